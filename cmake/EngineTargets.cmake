@@ -1,0 +1,64 @@
+# Helpers that keep every system folder built the same way.
+
+# engine_library(NAME [DEPS lib...] [PRIVATE_DEPS lib...])
+# A static library from every .cpp directly in the calling folder.
+# Headers are included by their path from the project root: "misc/nstl/vector.h".
+function(engine_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# engine_link_new(TARGET): executables get the pool allocator as their global
+# operator new/delete unless a sanitizer build turned it off.
+function(engine_link_new target)
+  if(ENGINE_REPLACE_NEW AND TARGET memorylib_new)
+    target_link_libraries(${target} PRIVATE memorylib_new memorylib)
+  endif()
+endfunction()
+
+# engine_executable(NAME SOURCES... [DEPS lib...])
+function(engine_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  engine_link_new(${name})
+endfunction()
+
+# engine_tests(LABEL [DEPS lib...] [SOURCES files...] [NO_NEW])
+# One GoogleTest binary per test source (from SOURCES, or every .cpp in the
+# folder's tests/ directory), named test_<label>_<file>. Every test carries
+# LABEL, so `ctest -L LABEL` runs one system's tests. Tests see the source and
+# build trees through ENGINE_SOURCE_DIR and ENGINE_BINARY_DIR.
+function(engine_tests label)
+  cmake_parse_arguments(ARG "NO_NEW" "" "DEPS;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  endif()
+  foreach(src ${sources})
+    get_filename_component(stem ${src} NAME_WE)
+    set(bin test_${label}_${stem})
+    add_executable(${bin} ${src})
+    target_link_libraries(${bin} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${bin} PRIVATE
+      ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      ENGINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    if(NOT ARG_NO_NEW)
+      engine_link_new(${bin})
+    endif()
+    gtest_discover_tests(${bin}
+      WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+      PROPERTIES LABELS ${label}
+      DISCOVERY_TIMEOUT 60)
+  endforeach()
+endfunction()
