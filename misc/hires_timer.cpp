@@ -1,0 +1,84 @@
+#include "misc/hires_timer.h"
+
+#include "platform/clock.h"
+
+namespace
+{
+// 1.0 also means "not calibrated yet".
+double secondsPerTick = 1.0;
+
+struct SCalibration
+{
+	bool started = false;
+	uint32_t startTick = 0;
+	uint64_t startCounter = 0;
+	int64_t startValue = 0;
+	int64_t frequency = 0;
+};
+SCalibration calibration;
+
+// Shorter intervals are too coarse for the millisecond tick count.
+constexpr uint32_t MIN_INTERVAL_MS = 50;
+// How far the tick count and the performance counter may disagree, in seconds.
+constexpr double MAX_DISAGREEMENT = 0.05;
+} // namespace
+
+double TickTimer::Lap()
+{
+	const uint64_t now = NPlatform::ReadTimeStampCounter();
+	const double seconds = static_cast<double>(now - value) * secondsPerTick;
+	value = now;
+	return seconds;
+}
+
+double TickTimer::ToSeconds() const { return static_cast<double>(value) * secondsPerTick; }
+
+void ReadTickCounter(TickTimer *stamp) { stamp->value = NPlatform::ReadTimeStampCounter(); }
+
+double GetTickFrequency() { return 1.0 / secondsPerTick; }
+
+void UpdateTickCalibration()
+{
+	if (!calibration.started)
+		calibration.frequency = NPlatform::GetPerformanceFrequency();
+	else
+	{
+		const uint64_t counterNow = NPlatform::ReadTimeStampCounter();
+		const uint64_t counterDelta = counterNow - calibration.startCounter;
+		const double tscSeconds = static_cast<double>(counterDelta) * secondsPerTick;
+		const int64_t nowValue = NPlatform::GetPerformanceCounter();
+		const uint32_t elapsed = NPlatform::GetTickCountMs() - calibration.startTick;
+		if (elapsed < MIN_INTERVAL_MS)
+			return; // let the interval grow
+		// The tick count is taken in 1/1024 s, so intervals beyond about 2.1 s
+		// never agree and only restart the interval.
+		const double tickSeconds = elapsed * 0.0009765625;
+		const int64_t valueDelta = nowValue - calibration.startValue;
+		const double pcSeconds = static_cast<double>(valueDelta) / static_cast<double>(calibration.frequency);
+		const double disagreement = tickSeconds - pcSeconds;
+		// A counter that did not move would make the factor infinite.
+		if (disagreement < MAX_DISAGREEMENT && disagreement > -MAX_DISAGREEMENT && counterDelta > 0)
+			secondsPerTick = 1.0 / (tscSeconds * static_cast<double>(calibration.frequency) /
+			                        static_cast<double>(valueDelta) / secondsPerTick);
+	}
+	calibration.started = true;
+	calibration.startTick = NPlatform::GetTickCountMs();
+	calibration.startCounter = NPlatform::ReadTimeStampCounter();
+	calibration.startValue = NPlatform::GetPerformanceCounter();
+}
+
+void CalibrateTickTimer()
+{
+	UpdateTickCalibration();
+	while (secondsPerTick == 1.0)
+	{
+		NPlatform::SleepMs(100);
+		UpdateTickCalibration();
+	}
+}
+
+void ResetTickCalibration()
+{
+	secondsPerTick = 1.0;
+	calibration = SCalibration();
+}
