@@ -1,0 +1,36 @@
+#include "platform/virtual_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+TEST(VirtualMemory, ReservesLargeRangeAndCommitsChunksOfIt)
+{
+	const std::size_t size = std::size_t(384) << 20;
+	char *base = static_cast<char *>(NPlatform::ReserveAddressSpace(size));
+	ASSERT_NE(base, nullptr);
+	EXPECT_EQ(reinterpret_cast<std::uintptr_t>(base) % 4096, 0u);
+	const std::size_t chunk = 0x10000;
+	ASSERT_TRUE(NPlatform::CommitMemory(base + size - chunk, chunk));
+	std::memset(base + size - chunk, 0x7f, chunk);
+	EXPECT_EQ(base[size - 1], 0x7f);
+	// A freshly committed chunk reads as zeros.
+	ASSERT_TRUE(NPlatform::CommitMemory(base, chunk));
+	EXPECT_EQ(base[chunk - 1], 0);
+	NPlatform::ReleaseAddressSpace(base, size);
+}
+
+TEST(VirtualMemory, ReservationFailureCanBeInjected)
+{
+	NPlatform::SetReservationFailure(true);
+	EXPECT_EQ(NPlatform::ReserveAddressSpace(0x10000), nullptr);
+	NPlatform::SetReservationFailure(false);
+	void *base = NPlatform::ReserveAddressSpace(0x10000);
+	EXPECT_NE(base, nullptr);
+	NPlatform::ReleaseAddressSpace(base, 0x10000);
+	EXPECT_FALSE(NPlatform::CommitMemory(nullptr, 0x10000));
+}
+} // namespace

@@ -1,0 +1,22 @@
+#pragma once
+// Address space reserved now and backed by memory later: a large range is set
+// aside without costing anything, then committed a chunk at a time as it fills.
+#include <cstddef>
+
+namespace NPlatform
+{
+// Sets aside size bytes of address space with no access and no memory behind
+// it. Returns the page-aligned start, or null when no such range is free.
+void *ReserveAddressSpace(std::size_t size);
+
+// Makes [address, address + size) of a reserved range readable and writable.
+// address and size must be multiples of the page size.
+bool CommitMemory(void *address, std::size_t size);
+
+// Returns a whole reserved range, committed parts included, to the system.
+void ReleaseAddressSpace(void *address, std::size_t size);
+
+// While set, ReserveAddressSpace fails as if the address space were too
+// fragmented: lets tests drive the callers' fall-back paths.
+void SetReservationFailure(bool fail);
+} // namespace NPlatform
