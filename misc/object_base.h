@@ -4,6 +4,7 @@
 // contents are reset (the object becomes an empty shell); when no reference of
 // any kind remains, the memory is freed. Releases that happen while another
 // destruction runs are queued and run afterwards, so destructors never nest.
+#include "misc/nstl/fwd.h"
 #include <cstdint>
 #include <new>
 
@@ -43,11 +44,18 @@ public:
 	void ReleaseOwningRef(uint32_t amount, uint32_t mask);
 	void ReleasePlainRef();
 
-	// Run `DestroyContents` now (or after the running destruction) keeping the
-	// memory: used for objects loaded as "destroyed" and by explicit resets.
+	// Marks the contents destroyed and runs `DestroyContents` now (or after the
+	// running destruction), whatever owning references remain: used for objects
+	// loaded as "destroyed" and by explicit resets. The memory stays while any
+	// reference holds it; an object nothing refers to is freed afterwards.
 	void ForceDestroyContents();
 
 private:
+	// Runs queued deletions and contents resets until both queues are empty.
+	static void DrainPendingQueues();
+	void DeleteNowOrLater();
+	void ResetNowOrLater();
+
 	template <class T> friend void ResetObjectInPlace(T *obj);
 	uint32_t owning = 0;
 	int32_t plain = 0;
@@ -159,3 +167,22 @@ template <class T, class P> bool IsValid(const NObjectPtr::CCountedPtr<T, P> &p)
 	return IsValidObject(p.GetPtr());
 }
 template <class T> bool IsValid(const T *p) { return IsValidObject(p); }
+
+// Erases every element of a list of counted pointers (in practice held
+// resources) whose object is null or has its contents destroyed; reports
+// whether it erased any.
+template <class T, class P> bool EraseDestroyedObjects(nstl::list<NObjectPtr::CCountedPtr<T, P>> &objects)
+{
+	bool erased = false;
+	for (auto it = objects.begin(); it != objects.end();)
+	{
+		if (IsValidObject(it->GetPtr()))
+			++it;
+		else
+		{
+			it = objects.erase(it);
+			erased = true;
+		}
+	}
+	return erased;
+}
