@@ -347,6 +347,9 @@ private:
 	}
 	void SetLength(size_t n)
 	{
+		// A string that never allocated owns no buffer; its length can only be 0.
+		if (first == nullptr)
+			return;
 		last = first + n;
 		*last = 0;
 	}

@@ -168,6 +168,16 @@ TEST(String, AppendingToFullSixGivesTwelve)
 	EXPECT_EQ(s.capacity(), 12u);
 }
 
+TEST(String, ShrinkingAStringWithoutBufferKeepsItEmpty)
+{
+	nstl::string s;
+	s.resize(0);
+	s.erase(0, 0);
+	s.append("", 0);
+	EXPECT_TRUE(s.empty());
+	EXPECT_STREQ(s.c_str(), "");
+}
+
 TEST(String, OperationsMatchStd)
 {
 	const std::string text = "the quick brown fox jumps over the lazy dog";
