@@ -1,0 +1,53 @@
+#pragma once
+// An LZ77 coder for the serializer's large chunks: a 1 KB sliding window,
+// byte literals and fixed prefix codes for match lengths and distances, written
+// as a bit stream interleaved with the literal bytes.
+//
+// Compressed layout: the uncompressed length N (4 bytes, little-endian), then
+// tokens until N bytes are described. A literal is a 0 bit and one raw byte; a
+// match is a length code (starting with a 1 bit) and a distance code.
+#include <cstdint>
+
+class CMemoryStream;
+
+class CChunkCompressor
+{
+public:
+	CChunkCompressor() { Reset(); }
+
+	void Reset();
+	// Compresses the whole source (position 0 to its size) and writes the
+	// result at the target's position, leaving the position after it.
+	void Compress(CMemoryStream &source, CMemoryStream &target);
+	// The same layout with every byte sent as a literal; always decodes.
+	void CompressLiterals(CMemoryStream &source, CMemoryStream &target);
+	// Decodes from the source's position and writes N bytes at the target's
+	// position. A truncated or malformed input raises SFileIOError
+	// "read overflow": the source's position moves to its end, the target's
+	// position and size stay as they were, and no byte is read past the input
+	// or written past the N bytes.
+	void Decompress(CMemoryStream &source, CMemoryStream &target);
+
+	// Window positions of the match finder.
+	static constexpr int WINDOW = 1024;
+	// Longest match the coder sends.
+	static constexpr int MAX_MATCH = 225;
+	// Chain walks stop at this distance, so a growing match stays in the window.
+	static constexpr int MAX_CHAIN_DISTANCE = 798;
+
+private:
+	// Kept twice in a row so that runs may pass the window's end unwrapped.
+	uint8_t window[2 * WINDOW];
+	// Distance from a position back to the previous one of the same pair hash.
+	int link[WINDOW];
+	// Last position of each pair hash.
+	int head[WINDOW];
+
+	// The window bytes at pos and pos + 1 as one value, first byte low.
+	uint16_t PairAt(int pos) const { return static_cast<uint16_t>(window[pos] | window[pos + 1] << 8); }
+	void PutWindow(int pos, uint8_t b)
+	{
+		window[pos] = b;
+		window[pos + WINDOW] = b;
+	}
+};
