@@ -6,9 +6,7 @@
 
 namespace NPlatform
 {
-namespace
-{
-bool FillRandom(uint8_t *buffer, size_t size)
+bool FillRandomBytes(uint8_t *buffer, size_t size)
 {
 	size_t done = 0;
 	while (done < size)
@@ -24,7 +22,6 @@ bool FillRandom(uint8_t *buffer, size_t size)
 	}
 	return true;
 }
-} // namespace
 
 SGuid MakeRandomGuid(const uint8_t (&bytes)[16])
 {
@@ -46,7 +43,7 @@ bool CreateGuid(SGuid *guid)
 	if (!guid)
 		return false;
 	uint8_t bytes[16];
-	if (!FillRandom(bytes, sizeof(bytes)))
+	if (!FillRandomBytes(bytes, sizeof(bytes)))
 		return false;
 	*guid = MakeRandomGuid(bytes);
 	return true;

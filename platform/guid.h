@@ -1,5 +1,6 @@
 #pragma once
 // Globally unique identifiers: 128 random bits in the usual four-field layout.
+#include <cstddef>
 #include <cstdint>
 
 namespace NPlatform
@@ -13,6 +14,9 @@ struct SGuid
 
 	bool operator==(const SGuid &) const = default;
 };
+
+// Fills buffer with bytes from the kernel's random source; false when it fails.
+bool FillRandomBytes(uint8_t *buffer, size_t size);
 
 // Fills guid with a new random (version 4) identifier from the kernel's random
 // source. Returns false, leaving guid untouched, when no randomness could be had.
