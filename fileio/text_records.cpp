@@ -48,23 +48,6 @@ int SScript::Serialize(IBinSaver &saver)
 
 namespace
 {
-// The value node base keeps its version private and offers no way to bump it
-// from outside a refresh; the ticker is the one writer of a clock node that
-// moves without a refresh. These reach the two fields directly.
-template <int CVersioningBase::*Member> struct SVersionAccess
-{
-	friend int CVersioningBase::*VersionField() { return Member; }
-};
-int CVersioningBase::*VersionField();
-template struct SVersionAccess<&CVersioningBase::nVersion>;
-
-struct STimeValueAccess : public CCTime
-{
-	static uint32_t &Value(CCTime *node) { return node->*(&STimeValueAccess::value); }
-};
-
-void BumpVersion(CCTime *node) { node->*VersionField() += 1; }
-
 // The floating-point unit's conversion: to the nearest integer, and the
 // "integer indefinite" value for anything a 32-bit integer cannot hold.
 int32_t ConvertStep(float step)
@@ -79,14 +62,14 @@ void STimeTicker::Init()
 {
 	nLastTick = 0;
 	CObj<CCTime> fresh = new CCTime(0);
-	BumpVersion(fresh);
+	fresh->IncrementVersion();
 	pTime = fresh;
 }
 
 void STimeTicker::Set(uint32_t value)
 {
-	STimeValueAccess::Value(pTime) = value;
-	BumpVersion(pTime);
+	pTime->SetValue(value);
+	pTime->IncrementVersion();
 }
 
 void STimeTicker::Advance(float speed, uint32_t now)
@@ -104,7 +87,7 @@ void STimeTicker::Advance(float speed, uint32_t now)
 	int32_t units = ConvertStep(step);
 	if (units > MAX_STEP)
 		units = MAX_STEP;
-	STimeValueAccess::Value(pTime) += static_cast<uint32_t>(units);
-	BumpVersion(pTime);
+	pTime->SetValue(pTime->GetValue() + static_cast<uint32_t>(units));
+	pTime->IncrementVersion();
 	nLastTick = now;
 }

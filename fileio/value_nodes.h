@@ -24,6 +24,8 @@ public:
 
 	int GetVersion() const { return nVersion; }
 	int GetUpdateStamp() const { return nUpdateStamp; }
+	// For nodes whose value is set from outside rather than recalculated.
+	void IncrementVersion() { ++nVersion; }
 
 	// Whether the inputs changed since the last recalculation.
 	virtual bool NeedUpdate() { return false; }
@@ -39,6 +41,8 @@ template <class T> class CFuncBase : public CVersioningBase
 {
 public:
 	const T &GetValue() const { return value; }
+	// Sets the value of a node driven from outside; the caller bumps the version.
+	void SetValue(const T &newValue) { value = newValue; }
 
 protected:
 	T value{};

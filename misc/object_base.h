@@ -31,7 +31,16 @@ public:
 	virtual void DestroyContents() = 0;
 	// A new object made by the copy constructor; null when the class does not clone.
 	virtual CObjectBase *Clone() const { return nullptr; }
-	virtual ~CObjectBase() = default;
+	virtual ~CObjectBase()
+	{
+		// A reset in place keeps the counts as they stand once the members are
+		// gone, including releases the members made of this very object.
+		if (countsWatch != nullptr && countsWatch->target == this)
+		{
+			countsWatch->owning = owning;
+			countsWatch->plain = plain;
+		}
+	}
 	virtual int Serialize(IBinSaver &) { return 0; }
 
 	bool IsContentsDestroyed() const { return (owning & DESTROYED_BIT) != 0; }
@@ -57,6 +66,15 @@ private:
 	void ResetNowOrLater();
 
 	template <class T> friend void ResetObjectInPlace(T *obj);
+	// The counts of the object being reset in place, taken by its destructor.
+	struct SCountsWatch
+	{
+		const CObjectBase *target;
+		uint32_t owning;
+		int32_t plain;
+	};
+	static inline SCountsWatch *countsWatch = nullptr;
+
 	uint32_t owning = 0;
 	int32_t plain = 0;
 };
@@ -66,13 +84,15 @@ private:
 template <class T> void ResetObjectInPlace(T *obj)
 {
 	CObjectBase *base = obj;
-	const uint32_t owning = base->owning;
-	const int32_t plain = base->plain;
+	CObjectBase::SCountsWatch counts{base, base->owning, base->plain};
+	CObjectBase::SCountsWatch *outer = CObjectBase::countsWatch;
+	CObjectBase::countsWatch = &counts;
 	obj->~T();
+	CObjectBase::countsWatch = outer;
 	new (obj) T();
 	base = obj;
-	base->owning += owning;
-	base->plain += plain;
+	base->owning += counts.owning;
+	base->plain += counts.plain;
 }
 
 // Every concrete class derived from CObjectBase puts one of these in its body.

@@ -2,8 +2,17 @@
 // Text of narrow or wide characters: begin, end and capacity end, with a
 // terminating zero always stored at end (the buffer holds one character more
 // than the capacity). An empty, never-grown string owns no buffer.
+#include <cstring>
+
 #include "misc/nstl/fwd.h"
 #include "misc/nstl/memory.h"
+
+// g++ 12 reports impossible lengths (SIZE_MAX, "region of size 0") for
+// copies it inlines through the empty-string paths; the warning is a known
+// false positive there, so it is silenced for this header only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wrestrict"
 
 namespace nstl
 {
@@ -435,3 +444,5 @@ template <class TChar> basic_string<TChar> operator+(TChar c, const basic_string
 	return r;
 }
 } // namespace nstl
+
+#pragma GCC diagnostic pop

@@ -206,6 +206,30 @@ TEST_F(ObjectBase, ResetWithoutRemainingReferencesFreesAfterReset)
 	EXPECT_EQ(events.size(), 2u);
 }
 
+// Holds a plain reference to itself, as a record that names itself does.
+class CSelfLinked : public CObjectBase
+{
+	OBJECT_NOCOPY_METHODS(CSelfLinked);
+
+public:
+	static int freed;
+	CPtr<CSelfLinked> self;
+	~CSelfLinked() override { ++freed; }
+};
+int CSelfLinked::freed = 0;
+
+TEST_F(ObjectBase, ObjectReferringToItselfIsFreedAfterReset)
+{
+	CSelfLinked::freed = 0;
+	{
+		CObj<CSelfLinked> owner = new CSelfLinked;
+		owner->self = owner.GetPtr();
+	}
+	// One destructor for the reset, one for the free: the self reference
+	// released during the reset must not keep the memory alive.
+	EXPECT_EQ(CSelfLinked::freed, 2);
+}
+
 TEST_F(ObjectBase, SelfAssignmentKeepsCounts)
 {
 	CObj<CNode> strong(new CNode("s"));
