@@ -42,6 +42,7 @@ def write_if_changed(path, data):
 
 def build_pak(folder, out_path):
     tmp = out_path + ".tmp"
+    os.makedirs(os.path.dirname(out_path), exist_ok=True)
     with zipfile.ZipFile(tmp, "w") as archive:
         for name in files_under(folder):
             with open(os.path.join(folder, name), "rb") as f:
