@@ -1,0 +1,332 @@
+#include "main/saved_games.h"
+
+#include "fileio/data_stream.h"
+#include "fileio/file.h"
+#include "fileio/file_paths.h"
+#include "fileio/random_gen_seed.h"
+#include "fileio/structure_saver.h"
+#include "main/console_registry.h"
+#include "main/console_stream.h"
+#include "main/profiles.h"
+#include "main/screen_stack.h"
+#include "misc/class_registry.h"
+#include "misc/nstl/vector.h"
+#include "misc/singletons.h"
+#include "misc/string_utils.h"
+#include "platform/path_translate.h"
+
+REGISTER_CLASS(CLASS_ID_IC_SAVE, CICSave)
+REGISTER_CLASS(CLASS_ID_IC_LOAD, CICLoad)
+// The program's entry links this unit for its console commands and classes.
+DEFINE_REGISTRATION_UNIT(SavedGames)
+
+const char QUICK_SAVE_NAME[] = "quick";
+const char SAVES_FOLDER[] = "Saves\\";
+const char SAVE_FILE_EXTENSION[] = ".sav";
+
+namespace
+{
+// Chunks of the saved-game body.
+constexpr uint8_t CHUNK_SINGLETONS = 1;
+constexpr uint8_t CHUNK_COMMANDS = 2;
+constexpr uint8_t CHUNK_SCREENS = 3;
+constexpr uint8_t CHUNK_INPUT_SWITCH = 4;
+constexpr uint8_t CHUNK_RANDOM = 11;
+
+// Top-level chunks of the serializer's file, as far as the load checks them.
+constexpr uint8_t TOP_CHUNK_BODY = 1;
+constexpr uint8_t TOP_CHUNK_VERSION = 4;
+constexpr uint8_t TOP_CHUNK_LAST_ID = 5;
+
+TInputCommandMatcher inputCommandMatcher = nullptr;
+
+CConsoleStream &ErrorLine()
+{
+	return GetConsoleOut() << EConsoleColor::Red;
+}
+
+// Every registered singleton, so the saver stores them by id.
+TExternalObjects GetSingletonExternals()
+{
+	nstl::vector<int> ids;
+	ListSingletonIds(&ids);
+	TExternalObjects externals;
+	for (int id : ids)
+		externals.push_back(nstl::pair<int32_t, CObjectBase *>(id, GetSingleton(id)));
+	return externals;
+}
+
+// The save name checked as a file name, so that the path cannot leave the
+// Saves folder; the resolved folder is compared as well.
+bool IsInsideFolder(const nstl::string &path, const nstl::string &folder)
+{
+	const nstl::string fullFolder = NFile::MakeFullPath(folder);
+	const nstl::string fullPathFolder = NFile::MakeFullPath(NFile::GetFolder(path));
+	return !fullFolder.empty() && NPlatform::NamesEqualNoCase(fullFolder.c_str(), fullPathFolder.c_str());
+}
+
+bool ReadWholeFile(const nstl::string &path, CMemoryStream *data)
+{
+	NFile::CFile file;
+	if (!file.Open(path.c_str(), NFile::FILE_READ | NFile::FILE_SHARE_READ))
+		return false;
+	const int size = file.GetSize();
+	if (size < 0)
+		return false;
+	data->SetSize(size);
+	if (size > 0 && file.Read(data->GetBuffer(), size) != size)
+		return false;
+	data->Seek(0);
+	return true;
+}
+
+bool WriteWholeFile(const nstl::string &path, CMemoryStream &data)
+{
+	NFile::CreateDirectoryPath(NFile::GetFolder(path));
+	NFile::CFile file;
+	if (!file.Open(path.c_str(), NFile::FILE_WRITE | NFile::FILE_CREATE))
+		return false;
+	const int size = data.GetSize();
+	if (size > 0 && file.Write(data.GetBuffer(), size) != size)
+		return false;
+	return file.Flush();
+}
+
+uint32_t GetUInt32(const uint8_t *bytes)
+{
+	return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+		(static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+// The serializer reads whatever it is given, filling gaps with zeros. A
+// saved game must at least be a whole sequence of top-level chunks, with a
+// version this program reads and a body.
+bool HasSaveFileLayout(const CMemoryStream &data, int size)
+{
+	const uint8_t *bytes = reinterpret_cast<const uint8_t *>(data.GetBuffer());
+	bool hasBody = false;
+	bool hasVersion = false;
+	int pos = 0;
+	while (pos < size)
+	{
+		if (size - pos < 2)
+			return false;
+		const uint8_t id = bytes[pos];
+		uint32_t value = bytes[pos + 1];
+		int header = 2;
+		if (value & 1)
+		{
+			if (size - pos < 5)
+				return false;
+			value = GetUInt32(bytes + pos + 1);
+			header = 5;
+		}
+		const int64_t length = value >> 1;
+		if (id > TOP_CHUNK_LAST_ID || length > size - pos - header)
+			return false;
+		const uint8_t *payload = bytes + pos + header;
+		if (id == TOP_CHUNK_VERSION)
+		{
+			const int32_t version = length == 4 ? static_cast<int32_t>(GetUInt32(payload)) : 0;
+			hasVersion = version >= 1 && version <= CStructureSaver::CURRENT_VERSION;
+		}
+		if (id == TOP_CHUNK_BODY)
+			hasBody = length > 0;
+		pos += header + static_cast<int>(length);
+	}
+	return hasVersion && hasBody;
+}
+
+bool HasChunk(IBinSaver &saver, uint8_t id)
+{
+	if (!saver.StartChunk(id, 1))
+		return false;
+	saver.FinishChunk();
+	return true;
+}
+
+// What a load reads before it touches the running game: the body's parts are
+// present and every saved screen came back as a screen. The lists are kept
+// until the load is over, so the objects they hold stay alive in between.
+struct SLoadedLists
+{
+	TInterfaceCommandQueue commands;
+	TScreenList screens;
+};
+
+bool PreloadLists(IBinSaver &saver, SLoadedLists *lists)
+{
+	if (!HasChunk(saver, CHUNK_SINGLETONS) || !HasChunk(saver, CHUNK_COMMANDS) || !HasChunk(saver, CHUNK_SCREENS))
+		return false;
+	saver.Add(CHUNK_COMMANDS, &lists->commands);
+	saver.Add(CHUNK_SCREENS, &lists->screens);
+	for (const CObj<IInterfaceBase> &screen : lists->screens)
+	{
+		if (!IsValid(screen))
+			return false;
+	}
+	return true;
+}
+
+// The first console argument, or the quick save's name.
+nstl::string GetSaveNameArgument(const nstl::vector<nstl::wstring> &args)
+{
+	if (args.empty())
+		return QUICK_SAVE_NAME;
+	nstl::string name;
+	NStr::ToNarrow(name, args[0]);
+	return name;
+}
+
+void LoadCommand(const nstl::string &, const nstl::vector<nstl::wstring> &args, void *)
+{
+	PushInterfaceCommand(NewCICLoad(GetSaveNameArgument(args)));
+}
+
+void SaveCommand(const nstl::string &, const nstl::vector<nstl::wstring> &args, void *)
+{
+	PushInterfaceCommand(NewCICSave(GetSaveNameArgument(args)));
+}
+
+void ExitCommand(const nstl::string &, const nstl::vector<nstl::wstring> &, void *)
+{
+	PushInterfaceCommand(new CICExitGame());
+}
+
+// The shell's subscriptions, newest first.
+struct SShellSubscription
+{
+	const char *inputCommand;
+	void (*queue)();
+};
+
+const SShellSubscription shellSubscriptions[] = {
+	{"close_interface", [] { PushInterfaceCommand(NewCICCloseInterface()); }},
+	{"load", [] { PushInterfaceCommand(NewCICLoad(QUICK_SAVE_NAME)); }},
+	{"save", [] { PushInterfaceCommand(NewCICSave(QUICK_SAVE_NAME)); }},
+	{"exit", [] { PushInterfaceCommand(new CICExitGame()); }},
+};
+
+const bool shellCommandsRegistered = (NGlobal::RegisterCommand("load", &LoadCommand, nullptr),
+	NGlobal::RegisterCommand("save", &SaveCommand, nullptr), NGlobal::RegisterCommand("exit", &ExitCommand, nullptr),
+	SetShellMessageHandler(&ProcessShellMessages), true);
+} // namespace
+
+nstl::string GetSaveFilePath(const nstl::string &name)
+{
+	(void)shellCommandsRegistered;
+	if (!NFile::IsValidFileName(NStr::ToWideString(name)))
+		return nstl::string();
+	const nstl::string folder = GetCurrentProfileFolder() + SAVES_FOLDER;
+	const nstl::string path = folder + name + SAVE_FILE_EXTENSION;
+	return IsInsideFolder(path, folder) ? path : nstl::string();
+}
+
+void SerializeGameState(IBinSaver &saver)
+{
+	SerializeShares(saver);
+	SerializeSingletons(CHUNK_SINGLETONS, saver);
+	saver.Add(CHUNK_COMMANDS, &GetInterfaceCommandQueue());
+	saver.Add(CHUNK_SCREENS, &GetScreenList());
+	uint8_t inputSwitch = IsInputSwitchOn() ? 1 : 0;
+	saver.DataChunk(CHUNK_INPUT_SWITCH, &inputSwitch, 1, 1);
+	if (saver.IsReading())
+		SetInputSwitch(inputSwitch != 0);
+	SetGlobalRandom(CHUNK_RANDOM, saver);
+}
+
+void CICSaveBase::Exec()
+{
+	Progress(0);
+	const nstl::string path = GetSaveFilePath(name);
+	if (path.empty())
+	{
+		ErrorLine() << "Invalid saved game name '" << name << "'" << CConsoleStream::EndLine;
+		return;
+	}
+	CMemoryStream data;
+	{
+		// The saver writes everything when it is released.
+		CObj<IBinSaver> saver = NewStructureSaver(&data, SAVER_WRITE_COMPRESSED, GetSingletonExternals());
+		SerializeGameState(*saver);
+	}
+	if (!WriteWholeFile(path, data))
+	{
+		ErrorLine() << "Can't write saved game " << path << CConsoleStream::EndLine;
+		return;
+	}
+	Progress(1);
+}
+
+void CICLoadBase::Exec()
+{
+	Progress(0);
+	const nstl::string path = GetSaveFilePath(name);
+	if (path.empty())
+	{
+		ErrorLine() << "Invalid saved game name '" << name << "'" << CConsoleStream::EndLine;
+		return;
+	}
+	CMemoryStream data;
+	if (!ReadWholeFile(path, &data))
+	{
+		ErrorLine() << "Can't open saved game " << path << CConsoleStream::EndLine;
+		return;
+	}
+	if (!HasSaveFileLayout(data, data.GetSize()))
+	{
+		ErrorLine() << "Saved game is damaged: " << path << CConsoleStream::EndLine;
+		return;
+	}
+	// The file is read whole before the running game is touched.
+	CObj<IBinSaver> saver = NewStructureSaver(&data, SAVER_READ, GetSingletonExternals());
+	SLoadedLists preloaded;
+	if (!PreloadLists(*saver, &preloaded))
+	{
+		ErrorLine() << "Saved game is damaged: " << path << CConsoleStream::EndLine;
+		return;
+	}
+	PopAllScreens();
+	SerializeGameState(*saver);
+	Progress(1);
+	saver.Reset();
+	RunAfterLoad();
+	Progress(2);
+}
+
+IInterfaceCommand *NewCICSave(const nstl::string &name)
+{
+	CICSave *command = new CICSave();
+	command->SetParam(name);
+	return command;
+}
+
+IInterfaceCommand *NewCICLoad(const nstl::string &name)
+{
+	CICLoad *command = new CICLoad();
+	command->SetParam(name);
+	return command;
+}
+
+bool ProcessShellMessages(const SGameMessage &message)
+{
+	if (!inputCommandMatcher)
+		return false;
+	for (const SShellSubscription &subscription : shellSubscriptions)
+	{
+		if (inputCommandMatcher(message, subscription.inputCommand))
+		{
+			subscription.queue();
+			return true;
+		}
+	}
+	return false;
+}
+
+TInputCommandMatcher SetInputCommandMatcher(TInputCommandMatcher matcher)
+{
+	(void)shellCommandsRegistered;
+	const TInputCommandMatcher previous = inputCommandMatcher;
+	inputCommandMatcher = matcher;
+	return previous;
+}
