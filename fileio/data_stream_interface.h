@@ -32,6 +32,19 @@ enum ESeekOrigin : int
 	SEEK_FROM_END = 2,
 };
 
+// The position a seek gives for streams that keep their own position over a
+// known size (memory files, ranges of other streams); other origins leave it.
+inline int SeekPosition(int pos, int size, int offset, int origin)
+{
+	switch (origin)
+	{
+	case SEEK_FROM_START: return offset;
+	case SEEK_FROM_CURRENT: return pos + offset;
+	case SEEK_FROM_END: return size + offset;
+	default: return pos;
+	}
+}
+
 class IDataStream : public CObjectBase
 {
 public:

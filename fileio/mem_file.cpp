@@ -91,13 +91,7 @@ int CMemFile::Write(const void *src, int n)
 
 int CMemFile::Seek(int offset, int origin)
 {
-	switch (origin)
-	{
-	case SEEK_FROM_START: pos = offset; break;
-	case SEEK_FROM_CURRENT: pos += offset; break;
-	case SEEK_FROM_END: pos = GetSize() + offset; break;
-	default: break;
-	}
+	pos = SeekPosition(pos, GetSize(), offset, origin);
 	return pos;
 }
 

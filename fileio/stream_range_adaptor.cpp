@@ -74,13 +74,7 @@ int CStreamRangeAdaptor::Write(const void *buffer, int n)
 
 int CStreamRangeAdaptor::Seek(int offset, int origin)
 {
-	switch (origin)
-	{
-	case SEEK_FROM_START: pos = offset; break;
-	case SEEK_FROM_CURRENT: pos += offset; break;
-	case SEEK_FROM_END: pos = GetSize() + offset; break;
-	default: break;
-	}
+	pos = SeekPosition(pos, GetSize(), offset, origin);
 	return pos;
 }
 
