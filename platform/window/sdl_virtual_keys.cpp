@@ -1,0 +1,89 @@
+#include "platform/window/sdl_virtual_keys.h"
+
+#include "platform/window_messages.h"
+
+namespace NPlatform
+{
+namespace
+{
+struct SKeyRow
+{
+	SDL_Scancode scancode;
+	uint32_t virtualKey;
+};
+
+// Keys outside the letter, digit, function-key and keypad-digit runs.
+const SKeyRow KEY_ROWS[] = {
+	{SDL_SCANCODE_RETURN, VIRTUAL_KEY_RETURN},
+	{SDL_SCANCODE_ESCAPE, VIRTUAL_KEY_ESCAPE},
+	{SDL_SCANCODE_BACKSPACE, VIRTUAL_KEY_BACK},
+	{SDL_SCANCODE_TAB, VIRTUAL_KEY_TAB},
+	{SDL_SCANCODE_SPACE, VIRTUAL_KEY_SPACE},
+	{SDL_SCANCODE_MINUS, 0xBD},
+	{SDL_SCANCODE_EQUALS, 0xBB},
+	{SDL_SCANCODE_LEFTBRACKET, 0xDB},
+	{SDL_SCANCODE_RIGHTBRACKET, 0xDD},
+	{SDL_SCANCODE_BACKSLASH, 0xDC},
+	{SDL_SCANCODE_NONUSHASH, 0xDC},
+	{SDL_SCANCODE_SEMICOLON, 0xBA},
+	{SDL_SCANCODE_APOSTROPHE, 0xDE},
+	{SDL_SCANCODE_GRAVE, 0xC0},
+	{SDL_SCANCODE_COMMA, 0xBC},
+	{SDL_SCANCODE_PERIOD, 0xBE},
+	{SDL_SCANCODE_SLASH, 0xBF},
+	{SDL_SCANCODE_CAPSLOCK, 0x14},
+	{SDL_SCANCODE_PRINTSCREEN, 0x2C},
+	{SDL_SCANCODE_SCROLLLOCK, 0x91},
+	{SDL_SCANCODE_PAUSE, 0x13},
+	{SDL_SCANCODE_INSERT, 0x2D},
+	{SDL_SCANCODE_HOME, 0x24},
+	{SDL_SCANCODE_PAGEUP, 0x21},
+	{SDL_SCANCODE_DELETE, 0x2E},
+	{SDL_SCANCODE_END, 0x23},
+	{SDL_SCANCODE_PAGEDOWN, 0x22},
+	{SDL_SCANCODE_RIGHT, 0x27},
+	{SDL_SCANCODE_LEFT, 0x25},
+	{SDL_SCANCODE_DOWN, 0x28},
+	{SDL_SCANCODE_UP, 0x26},
+	{SDL_SCANCODE_NUMLOCKCLEAR, 0x90},
+	{SDL_SCANCODE_KP_DIVIDE, 0x6F},
+	{SDL_SCANCODE_KP_MULTIPLY, 0x6A},
+	{SDL_SCANCODE_KP_MINUS, 0x6D},
+	{SDL_SCANCODE_KP_PLUS, 0x6B},
+	{SDL_SCANCODE_KP_ENTER, VIRTUAL_KEY_RETURN},
+	{SDL_SCANCODE_KP_0, 0x60},
+	{SDL_SCANCODE_KP_PERIOD, 0x6E},
+	{SDL_SCANCODE_NONUSBACKSLASH, 0xE2},
+	{SDL_SCANCODE_APPLICATION, 0x5D},
+	{SDL_SCANCODE_LCTRL, VIRTUAL_KEY_CONTROL},
+	{SDL_SCANCODE_RCTRL, VIRTUAL_KEY_CONTROL},
+	{SDL_SCANCODE_LSHIFT, VIRTUAL_KEY_SHIFT},
+	{SDL_SCANCODE_RSHIFT, VIRTUAL_KEY_SHIFT},
+	{SDL_SCANCODE_LALT, VIRTUAL_KEY_MENU},
+	{SDL_SCANCODE_RALT, VIRTUAL_KEY_MENU},
+	{SDL_SCANCODE_LGUI, 0x5B},
+	{SDL_SCANCODE_RGUI, 0x5C},
+};
+} // namespace
+
+uint32_t VirtualKeyFromScancode(SDL_Scancode scancode)
+{
+	if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+		return 'A' + (scancode - SDL_SCANCODE_A);
+	// SDL orders the digit row 1-9 then 0.
+	if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
+		return '1' + (scancode - SDL_SCANCODE_1);
+	if (scancode == SDL_SCANCODE_0)
+		return '0';
+	if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
+		return VIRTUAL_KEY_F1 + (scancode - SDL_SCANCODE_F1);
+	if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
+		return 0x61 + (scancode - SDL_SCANCODE_KP_1);
+	for (const SKeyRow &row : KEY_ROWS)
+	{
+		if (row.scancode == scancode)
+			return row.virtualKey;
+	}
+	return 0;
+}
+} // namespace NPlatform
