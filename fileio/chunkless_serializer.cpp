@@ -1,7 +1,6 @@
 #include "fileio/chunkless_serializer.h"
 
 #include "fileio/data_stream.h"
-#include "platform/clock.h"
 
 CChunklessSerializer::CChunklessSerializer(IPointerSerialization *pointerSerialization, CMemoryStream *target,
 	int serializerMode)
@@ -82,34 +81,4 @@ CObjectBase *CChunklessSerializer::LoadObject()
 	if (stream == nullptr || !HasPointers())
 		return nullptr;
 	return pointers->GetPointer(stream->ReadInt32());
-}
-
-////////////////////////////////////////////////////////////////////////////////
-// Random pick
-
-namespace
-{
-uint32_t lcgState = 0;
-}
-
-void SeedRandomLCG(uint32_t seed)
-{
-	lcgState = seed;
-}
-
-uint32_t GetRandomLCGSeed()
-{
-	return lcgState;
-}
-
-int RandomLCG()
-{
-	lcgState = lcgState * 214013u + 2531011u;
-	return int((lcgState >> 16) & 0x7fff);
-}
-
-int PickRandomIndex(int count)
-{
-	SeedRandomLCG(NPlatform::GetTickCountMs());
-	return RandomLCG() % count;
 }

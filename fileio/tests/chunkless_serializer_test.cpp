@@ -6,7 +6,6 @@
 
 #include "fileio/chunkless_serializer.h"
 #include "fileio/data_stream.h"
-#include "platform/clock.h"
 
 namespace
 {
@@ -167,45 +166,4 @@ TEST(ChunklessSerializer, ReadingPastTheEndOrADamagedLengthRaisesReadOverflow)
 	EXPECT_EQ(ReadError({0xfe, 0xff, 0xff, 0xff}), "read overflow"); // negative
 	EXPECT_EQ(ReadError({2, 0}), "read overflow");
 	EXPECT_EQ(ReadError({2, 0, 0, 0, 'o', 'k'}), "");
-}
-
-TEST(RandomPick, GeneratorFollowsTheClassicLinearCongruentialSequence)
-{
-	// The well-known sequence of this generator seeded with 1.
-	SeedRandomLCG(1);
-	EXPECT_EQ(RandomLCG(), 41);
-	EXPECT_EQ(RandomLCG(), 18467);
-	EXPECT_EQ(RandomLCG(), 6334);
-	EXPECT_EQ(RandomLCG(), 26500);
-}
-
-namespace
-{
-struct SView
-{
-	int chosen = -1;
-	float time = 0;
-	void SetAmbientLight(int light, float when)
-	{
-		chosen = light;
-		time = when;
-	}
-};
-} // namespace
-
-TEST(RandomPick, CallWithRandomElementSeedsFromTheTickCount)
-{
-	NPlatform::CFakeClock clock(3000000000ull, 1);
-	NPlatform::CScopedClock scoped(&clock);
-	nstl::vector<int> lights;
-	SView view;
-	CallWithRandomElement(lights, 2.0f, &view, &SView::SetAmbientLight);
-	EXPECT_EQ(view.chosen, -1) << "nothing for an empty list";
-
-	for (int i = 0; i < 5; ++i)
-		lights.push_back(10 + i);
-	CallWithRandomElement(lights, 2.0f, &view, &SView::SetAmbientLight);
-	EXPECT_EQ(view.chosen, 10 + 41 % 5); // seed 1 draws 41 first
-	EXPECT_EQ(view.time, 2.0f);
-	EXPECT_EQ(GetRandomLCGSeed(), 1u * 214013u + 2531011u);
 }
