@@ -61,6 +61,8 @@ struct SFileLoader
 	std::vector<SWatchRecord> watchList;
 	std::deque<CFileRequest *> queue; // null: the stop marker
 	bool busy = false;
+	// The thread has taken a request off the queue and not finished it yet.
+	bool threadLoading = false;
 
 	// Main thread only.
 	pthread_t thread{};
@@ -103,10 +105,12 @@ struct SFileLoaderAccess
 					return nullptr;
 				request->bQueued = false;
 				request->bLoadingOnThread = true;
+				loader.threadLoading = true;
 				list.unlock();
 				request->Load();
 				list.lock();
 				request->bLoadingOnThread = false;
+				loader.threadLoading = false;
 				loader.loadFinished.notify_all();
 				list.unlock();
 				work.unlock();
@@ -293,7 +297,7 @@ void QueueFileRequest(NGScene::CFileRequest *request) { SFileLoaderAccess::Queue
 bool IsFileLoaderBusy()
 {
 	std::lock_guard<std::mutex> list(loader.listLock);
-	return loader.busy || !loader.queue.empty();
+	return loader.busy || loader.threadLoading || !loader.queue.empty();
 }
 
 int GetFileRequestCount()
