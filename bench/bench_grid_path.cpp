@@ -1,0 +1,126 @@
+// Grid path searches on a 256 x 256 square grid with 30% of the cells blocked:
+// the bucket-queue search against a textbook Dijkstra (std::priority_queue,
+// distance and parent vectors) over the same grid and the same start/target
+// pairs in the same run. The "ratio" counter is the textbook search's time
+// over ours (above 1 means ours is faster).
+#include "world/grid_path_search.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <queue>
+#include <random>
+#include <vector>
+
+using namespace NWorld;
+
+namespace
+{
+constexpr int SIDE = 256;
+constexpr int PAIRS = 64;
+
+struct SFixture
+{
+	std::unique_ptr<SBlockMap> map = std::make_unique<SBlockMap>();
+	std::vector<std::pair<SGridCell, SGridCell>> pairs;
+};
+
+SFixture MakeFixture()
+{
+	SFixture fixture;
+	std::mt19937 random(2024u);
+	CGridPath blocked;
+	for (int y = 0; y < SIDE; ++y)
+		for (int x = 0; x < SIDE; ++x)
+			if (random() % 100 < 30)
+				blocked.push_back(SGridCell{ x, y });
+	BuildBlockMapFromCells(fixture.map.get(), SIDE, SIDE, blocked, GRID_KIND_SQUARE);
+	CGridPath path;
+	while (static_cast<int>(fixture.pairs.size()) < PAIRS)
+	{
+		const SGridCell start{ 1 + static_cast<int>(random() % (SIDE - 2)), 1 + static_cast<int>(random() % (SIDE - 2)) };
+		const SGridCell target{ 1 + static_cast<int>(random() % (SIDE - 2)), 1 + static_cast<int>(random() % (SIDE - 2)) };
+		if (FindGridPath(&path, *fixture.map, start, target) != GRID_NO_PATH && path.size() > 1)
+			fixture.pairs.push_back({ start, target });
+	}
+	return fixture;
+}
+
+// The textbook version: a binary heap of (distance, cell), lazy deletion,
+// stopping when the start is settled, then following parents to the target.
+int TextbookSearch(const SBlockMap &map, SGridCell start, SGridCell target, std::vector<SGridCell> *path)
+{
+	static const int dx[8] = { 0, 0, -1, 1, 1, 1, -1, -1 };
+	static const int dy[8] = { -1, 1, 0, 0, -1, 1, -1, 1 };
+	std::vector<int> dist(GRID_CELLS, -1);
+	std::vector<int> parent(GRID_CELLS, -1);
+	using TItem = std::pair<int, int>;
+	std::priority_queue<TItem, std::vector<TItem>, std::greater<TItem>> open;
+	const int s = start.x + SIDE * start.y;
+	const int t = target.x + SIDE * target.y;
+	dist[t] = 0;
+	open.push({ 0, t });
+	while (!open.empty())
+	{
+		const auto [d, c] = open.top();
+		open.pop();
+		if (d != dist[c])
+			continue;
+		if (c == s)
+			break;
+		const int x = c % SIDE, y = c / SIDE;
+		for (int i = 0; i < 8; ++i)
+		{
+			const int nx = x + dx[i], ny = y + dy[i];
+			if (nx < 0 || ny < 0 || nx >= map.width || ny >= map.height)
+				continue;
+			const int n = nx + SIDE * ny;
+			if (map.cells[n] != 0 && n != s)
+				continue;
+			const int nd = d + (i < 4 ? 2 : 3);
+			if (dist[n] < 0 || nd < dist[n])
+			{
+				dist[n] = nd;
+				parent[n] = c;
+				open.push({ nd, n });
+			}
+		}
+	}
+	path->clear();
+	for (int c = s; c >= 0; c = parent[c])
+		path->push_back(SGridCell{ c % SIDE, c / SIDE });
+	return dist[s];
+}
+
+void BM_GridPathSearch(benchmark::State &state)
+{
+	const SFixture fixture = MakeFixture();
+	CGridPath path;
+	std::vector<SGridCell> textbookPath;
+	double oursTotal = 0, textbookTotal = 0;
+	for (auto _ : state)
+	{
+		auto begin = std::chrono::steady_clock::now();
+		for (const auto &[start, target] : fixture.pairs)
+			benchmark::DoNotOptimize(FindGridPath(&path, *fixture.map, start, target));
+		oursTotal += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+
+		state.PauseTiming();
+		begin = std::chrono::steady_clock::now();
+		for (const auto &[start, target] : fixture.pairs)
+			benchmark::DoNotOptimize(TextbookSearch(*fixture.map, start, target, &textbookPath));
+		textbookTotal += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+		state.ResumeTiming();
+	}
+	const double searches = static_cast<double>(state.iterations()) * PAIRS;
+	state.SetItemsProcessed(static_cast<int64_t>(searches));
+	state.counters["ours_per_s"] = oursTotal > 0 ? searches / oursTotal : 0;
+	state.counters["textbook_per_s"] = textbookTotal > 0 ? searches / textbookTotal : 0;
+	state.counters["ratio"] = oursTotal > 0 ? textbookTotal / oursTotal : 0;
+}
+BENCHMARK(BM_GridPathSearch)->Unit(benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();
