@@ -293,6 +293,20 @@ public:
 		FinishChunk();
 	}
 
+	// Stored counts exist from version 2; older data has as many element
+	// chunks as elements. A count the chunk cannot hold reads as empty.
+	int ReadElementCount(uint8_t countId, int bytesEach)
+	{
+		int32_t count = 0;
+		if (GetVersion() > 1)
+			DataChunk(countId, &count, 4, 1);
+		else
+			count = CountChunks(1);
+		if (count < 0 || !CanHoldElements(count, bytesEach))
+			return 0;
+		return count;
+	}
+
 private:
 	template <class T, class P> void AddCountedPtr(uint8_t id, NObjectPtr::CCountedPtr<T, P> *ptr, int index)
 	{
@@ -332,19 +346,6 @@ private:
 	{
 		int32_t count = static_cast<int32_t>(size);
 		DataChunk(countId, &count, 4, 1);
-	}
-	// Stored counts exist from version 2; older data has as many element
-	// chunks as elements. A count the chunk cannot hold reads as empty.
-	int ReadElementCount(uint8_t countId, int bytesEach)
-	{
-		int32_t count = 0;
-		if (GetVersion() > 1)
-			DataChunk(countId, &count, 4, 1);
-		else
-			count = CountChunks(1);
-		if (count < 0 || !CanHoldElements(count, bytesEach))
-			return 0;
-		return count;
 	}
 
 	template <class TMap> void WriteHashMap(TMap *map)

@@ -260,11 +260,7 @@ bool DumpDatabaseImage(const uint8_t *data, int size, const char *name, nstl::st
 	bool ok = true;
 	if (saver.StartChunk(1, 1))
 	{
-		int32_t count = 0;
-		if (saver.GetVersion() >= 2)
-			saver.DataChunk(2, &count, 4, 1);
-		else
-			count = saver.CountChunks(1);
+		const int count = saver.ReadElementCount(2, NBinSaver::ELEMENT_CHUNK_MIN_BYTES);
 		for (int i = 1; i <= count; ++i)
 		{
 			if (!saver.StartChunk(1, i))

@@ -134,11 +134,7 @@ bool LoadDatabaseFile(const char *name)
 
 void LoadRecordList(IBinSaver &saver)
 {
-	int32_t count = 0;
-	if (saver.GetVersion() >= 2)
-		saver.DataChunk(2, &count, 4, 1);
-	else
-		count = saver.CountChunks(1);
+	const int count = saver.ReadElementCount(2, NBinSaver::ELEMENT_CHUNK_MIN_BYTES);
 	for (int i = 1; i <= count; ++i)
 	{
 		if (!saver.StartChunk(1, i))

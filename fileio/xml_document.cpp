@@ -1,5 +1,7 @@
 #include "fileio/xml_document.h"
 
+#include "misc/string_utils.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -50,16 +52,6 @@ bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 bool IsNameStart(char c) { return IsAsciiLetter(c) || c == '_'; }
 bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == ':'; }
 
-int HexDigitValue(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return -1;
-}
 
 bool HasNonBlank(const nstl::string &text)
 {
@@ -114,8 +106,8 @@ const char *DecodeEntity(nstl::string *out, const char *pos, const char *end)
 		// so it has to be there.
 		if (left < 5 || pos[4] == 0)
 			return Fail("character reference cut off by the end of the text", pos - 1);
-		const int high = HexDigitValue(pos[2]);
-		const int low = HexDigitValue(pos[3]);
+		const int high = NStr::HexDigitValue(pos[2]);
+		const int low = NStr::HexDigitValue(pos[3]);
 		if (high >= 0 && low >= 0)
 		{
 			out->push_back(static_cast<char>(high * 16 + low));

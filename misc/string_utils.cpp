@@ -26,17 +26,6 @@ template <class T> T Scan(const char *text, const char *format)
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// -1 when c is no hexadecimal digit.
-int HexValue(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return -1;
-}
 
 const char *SkipSign(const char *text) { return (*text == '+' || *text == '-') ? text + 1 : text; }
 
@@ -104,6 +93,17 @@ void FormatArgs(const char *format, va_list args)
 }
 } // namespace
 
+int HexDigitValue(char c)
+{
+	if (c >= '0' && c <= '9')
+		return c - '0';
+	if (c >= 'a' && c <= 'f')
+		return c - 'a' + 10;
+	if (c >= 'A' && c <= 'F')
+		return c - 'A' + 10;
+	return -1;
+}
+
 int32_t ParseInt(const char *text) { return Scan<int32_t>(text, "%i"); }
 uint32_t ParseUInt(const char *text) { return Scan<uint32_t>(text, "%u"); }
 float ParseFloat(const char *text) { return Scan<float>(text, "%f"); }
@@ -141,7 +141,7 @@ bool IsHexInteger(const char *text)
 		return false;
 	for (p += 2; *p != 0; ++p)
 	{
-		if (HexValue(*p) < 0)
+		if (HexDigitValue(*p) < 0)
 			return false;
 	}
 	return true;
@@ -304,8 +304,8 @@ bool HexToBytes(const char *text, void *out, size_t *count)
 	// the terminator is never passed.
 	for (const char *p = text; *p != 0; p += 2)
 	{
-		const int high = HexValue(p[0]);
-		const int low = high < 0 ? -1 : HexValue(p[1]);
+		const int high = HexDigitValue(p[0]);
+		const int low = high < 0 ? -1 : HexDigitValue(p[1]);
 		if (low < 0)
 		{
 			whole = false;

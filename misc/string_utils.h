@@ -15,6 +15,8 @@ namespace NStr
 // Numbers as sscanf reads them: "%i" (decimal, "0x" hex, leading-0 octal,
 // optional sign), "%f", "%lf" and "%u". 0 when the text starts with no number.
 int32_t ParseInt(const char *text);
+// The value of one hexadecimal digit of either case; -1 for any other character.
+int HexDigitValue(char c);
 uint32_t ParseUInt(const char *text);
 float ParseFloat(const char *text);
 double ParseDouble(const char *text);
