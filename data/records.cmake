@@ -16,3 +16,7 @@ add_custom_target(demo_records ALL DEPENDS ${record_database})
 if(TARGET test_tools_gdbc_test)
   add_dependencies(test_tools_gdbc_test gdbc)
 endif()
+# The world model's test of the demo records reads the compiled database.
+if(TARGET test_world_demo_records_test)
+  add_dependencies(test_world_demo_records_test demo_records)
+endif()

@@ -28,6 +28,7 @@ enum class EFieldKind : uint8_t
 	Int,       // signed integer of the chunk's size (1, 2, 4 or 8 bytes): "-12"
 	UInt,      // unsigned integer: "12" (a source may also write "0x0C")
 	Float,     // 4-byte float or 8-byte double, written so that it reads back exactly
+	Floats,    // several 4-byte floats in one value (a point, a cell offset): "0.5 -2"
 	Bool,      // "true" or "false"
 	String,    // narrow text, the bytes as they are
 	WString,   // wide text, UTF-8 in the source

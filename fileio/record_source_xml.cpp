@@ -100,6 +100,26 @@ uint64_t LoadLittleEndian(const void *data, int size)
 
 bool IsIntegerSize(int size) { return size == 1 || size == 2 || size == 4 || size == 8; }
 
+// size / 4 floats separated by blanks (strtof skips those before each one).
+bool ParseFloats(const char *text, void *data, int size)
+{
+	if (size <= 0 || size % 4 != 0)
+		return false;
+	const char *at = text;
+	for (int i = 0; i < size / 4; ++i)
+	{
+		if (i > 0 && !IsBlankByte(*at))
+			return false;
+		char *stop = nullptr;
+		const float value = strtof(at, &stop);
+		if (stop == at)
+			return false;
+		memcpy(static_cast<uint8_t *>(data) + 4 * i, &value, 4);
+		at = stop;
+	}
+	return *at == 0;
+}
+
 // Parses text as the field's kind into size bytes; false when it is not a
 // value of that kind and size.
 bool ParseValue(EFieldKind kind, const nstl::string &text, void *data, int size)
@@ -129,7 +149,7 @@ bool ParseValue(EFieldKind kind, const nstl::string &text, void *data, int size)
 	{
 		if (!IsIntegerSize(size) || text.empty() || text[0] == '-' || text[0] == '+')
 			return false;
-		const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+		const bool hex = text.size() > 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X');
 		const unsigned long long value = strtoull(begin, &end, hex ? 16 : 10);
 		if (errno != 0 || *end != 0)
 			return false;
@@ -160,6 +180,8 @@ bool ParseValue(EFieldKind kind, const nstl::string &text, void *data, int size)
 		}
 		return false;
 	}
+	case EFieldKind::Floats:
+		return ParseFloats(begin, data, size);
 	case EFieldKind::Bool:
 		if (!IsIntegerSize(size))
 			return false;
@@ -213,6 +235,21 @@ bool FormatValue(EFieldKind kind, const void *data, int size, nstl::string *text
 		else
 			return false;
 		break;
+	case EFieldKind::Floats:
+	{
+		if (size <= 0 || size % 4 != 0)
+			return false;
+		nstl::string values;
+		for (int i = 0; i < size / 4; ++i)
+		{
+			float value;
+			memcpy(&value, static_cast<const uint8_t *>(data) + 4 * i, 4);
+			snprintf(buffer, sizeof(buffer), i > 0 ? " %.9g" : "%.9g", static_cast<double>(value));
+			values += buffer;
+		}
+		*text = values;
+		return true;
+	}
 	case EFieldKind::Bool:
 		if (!IsIntegerSize(size))
 			return false;
@@ -235,6 +272,8 @@ const char *KindName(EFieldKind kind)
 		return "an unsigned integer";
 	case EFieldKind::Float:
 		return "a number";
+	case EFieldKind::Floats:
+		return "blank-separated numbers";
 	case EFieldKind::Bool:
 		return "true or false";
 	default:
@@ -244,7 +283,8 @@ const char *KindName(EFieldKind kind)
 
 bool IsScalar(EFieldKind kind)
 {
-	return kind == EFieldKind::Int || kind == EFieldKind::UInt || kind == EFieldKind::Float || kind == EFieldKind::Bool;
+	return kind == EFieldKind::Int || kind == EFieldKind::UInt || kind == EFieldKind::Float || kind == EFieldKind::Floats ||
+		kind == EFieldKind::Bool;
 }
 
 const SFieldInfo *FindField(std::span<const SFieldInfo> fields, uint8_t id)

@@ -58,6 +58,9 @@ public:
 	// loaded as "destroyed" and by explicit resets. The memory stays while any
 	// reference holds it; an object nothing refers to is freed afterwards.
 	void ForceDestroyContents();
+	// Brings a destroyed object back to life in the same memory; the caller
+	// refills its contents (the world's version tracker rolling back a version).
+	void ClearContentsDestroyed() { owning &= ~DESTROYED_BIT; }
 
 private:
 	// Runs queued deletions and contents resets until both queues are empty.

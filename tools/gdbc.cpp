@@ -18,6 +18,7 @@
 
 // The record classes the compiler knows.
 LINK_REGISTRATION_UNIT(TextRecords)
+LINK_REGISTRATION_UNIT(GameDataRecords)
 
 namespace
 {

@@ -1,0 +1,16 @@
+#pragma once
+// Every game-data record of the world model in one include. A program that
+// reads these records from database files or record sources registers their
+// classes with one line in a file that is linked anyway:
+//
+//     LINK_REGISTRATION_UNIT(GameDataRecords)
+//
+// (the text and script records of the resource database come with it).
+#include "world/db_artifact.h"
+#include "world/db_creature.h"
+#include "world/db_external_records.h"
+#include "world/db_map_shared.h"
+#include "world/db_rpg_stats.h"
+#include "world/db_skill.h"
+#include "world/db_spell.h"
+#include "world/db_town_records.h"
