@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "game/graphics_standin.h"
+#include "game/placeholder_frame.h"
 #include "main/console_registry.h"
 #include "main/console_stream.h"
 #include "main/game_messages.h"
@@ -42,7 +42,7 @@ public:
 	void Step(bool active) override
 	{
 		if (active)
-			NGfxStandIn::PresentFrame();
+			NGame::DrawPlaceholderFrame();
 	}
 	bool ProcessMessage(const SGameMessage &message) override { return observers.ProcessEvent(message, this); }
 

@@ -2,11 +2,15 @@
 // the data storage mounts "..\data\" and the profiles are in "..\Profiles\".
 #include <SDL2/SDL.h>
 
-#include "game/graphics_standin.h"
 #include "game/interface_standins.h"
+#include "gfx/frame.h"
+#include "gfx/gfx_device.h"
 #include "main/program_entry.h"
 #include "platform/input/sdl/sdl_input_system.h"
 #include "platform/window/sdl_window_system.h"
+#ifdef ENGINE_HAS_GL_BACKEND
+#include "platform/gfxdevice/gl/gl_backend.h"
+#endif
 
 #ifdef ENGINE_SANITIZE
 // SDL's desktop integration leaves a buffer of the D-Bus library allocated at
@@ -24,11 +28,12 @@ SEntryServices MakeServices()
 	SEntryServices services;
 	services.createWindowSystem = &NPlatform::CreateSdlWindowSystem;
 	services.inputSystemFactory = &NPlatform::CreateSdlInputSystem;
-	services.gfxInit = &NGfxStandIn::Init;
-	services.gfxSetMode = &NGfxStandIn::SetMode;
-	services.gfxCheckWindowSize = &NGfxStandIn::CheckWindowSize;
-	services.gfxUpdateGamma = &NGfxStandIn::UpdateGamma;
-	services.gfxShutdown = &NGfxStandIn::Shutdown;
+	services.gfxInit = &NGfx::Init;
+	// The shell asks for no render targets of its own.
+	services.gfxSetMode = [](bool recreate, SDisplayMode *) { return NGfx::SetMode(recreate, NGfx::SDisplayMode()); };
+	services.gfxCheckWindowSize = &NGfx::CheckWindowSize;
+	services.gfxUpdateGamma = &NGfx::UpdateGamma;
+	services.gfxShutdown = &NGfx::Shutdown;
 	// Sound has no library to check or start yet: every sound step succeeds.
 	services.createDebugSingleton = &NInterfaceStandIn::CreateDebugSingleton;
 	services.createUIFactory = &NInterfaceStandIn::CreateUIFactory;
@@ -38,7 +43,11 @@ SEntryServices MakeServices()
 
 int main(int, char **)
 {
-	NGfxStandIn::RegisterCommands();
+#ifdef ENGINE_HAS_GL_BACKEND
+	// The device draws through OpenGL where a context can be made, else it
+	// records without drawing.
+	NGfxDevice::SetBackendFactory(NGfxDevice::GFX_BACKEND_OPENGL, &NGfxDevice::CreateGlSystem);
+#endif
 	NInterfaceStandIn::RegisterCommands();
 	const int exitCode = RunProgram(MakeServices());
 	DestroyMainWindow();

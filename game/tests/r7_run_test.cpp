@@ -242,7 +242,12 @@ TEST_F(R7Run, OneCopyRunsAndInputReachesTheGame)
 	// A second copy finds the lock taken and leaves at once with 0.
 	EXPECT_EQ(0, WaitForExit(Spawn({R7_PATH}, bin), START_TIMEOUT));
 
-	ASSERT_EQ(0, RunTool({"xdotool", "mousemove", "--window", window, "5", "7", "click", "1"}));
+	// The window shows before the graphics device and the first screen are
+	// up: click until the game reports a click, then type.
+	ASSERT_TRUE(WaitUntil([&] {
+		RunTool({"xdotool", "mousemove", "--window", window, "5", "7", "click", "1"});
+		return Console().find("win_left_button_up") != std::string::npos;
+	})) << Console();
 	// G was bound in user.cfg and dropped by "unbindall"; F toggles the variable once.
 	ASSERT_EQ(0, RunTool({"xdotool", "key", "g"}));
 	ASSERT_EQ(0, RunTool({"xdotool", "key", "f"}));

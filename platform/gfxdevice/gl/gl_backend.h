@@ -1,0 +1,25 @@
+#pragma once
+// The OpenGL backend of the device layer (library platform_gfxdevice_gl).
+// The program registers it with
+// SetBackendFactory(GFX_BACKEND_OPENGL, NGfxDevice::CreateGlSystem).
+#include <cstdint>
+#include <vector>
+
+#include "platform/gfxdevice/gfx_system.h"
+
+namespace NGfxDevice
+{
+// A device-creation object over OpenGL (one reference for the caller), or
+// null when no OpenGL context can be made here; the reason goes to the
+// debugger output. Devices draw on the SDL window given to CreateDevice, or
+// headless (EGL without a surface) when the window is null or cannot carry
+// an OpenGL surface.
+IGfxSystem *CreateGlSystem();
+
+// Whether a device of this system belongs to the OpenGL backend.
+bool IsGlDevice(IGfxDevice *device);
+// The image the last Present showed, after the gamma ramp: width x height
+// A8R8G8B8 pixels, rows from the top. False for other backends' devices and
+// before the first Present.
+bool ReadPresentedImage(IGfxDevice *device, std::vector<uint32_t> *pixels, uint32_t *width, uint32_t *height);
+} // namespace NGfxDevice

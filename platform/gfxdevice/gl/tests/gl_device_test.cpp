@@ -1,0 +1,584 @@
+// The OpenGL backend headless on EGL (Mesa's llvmpipe where there is no
+// card): the adapter's description, a device with a mode, clears, the
+// gamma ramp in the shown image, read-backs, textures (DXT included) drawn
+// through the fixed-function pipeline, buffers and queries. Every test
+// skips with a message where no EGL context can be made.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/gfxdevice/gfx_formats.h"
+#include "platform/gfxdevice/gl/gl_backend.h"
+
+using namespace NGfxDevice;
+
+namespace
+{
+constexpr uint32_t WIDTH = 64;
+constexpr uint32_t HEIGHT = 48;
+
+struct SScreenVertex
+{
+	float x, y, z, rhw;
+	uint32_t color;
+	float u, v;
+};
+constexpr uint32_t SCREEN_FVF = FVF_XYZRHW | FVF_DIFFUSE | FVF_TEX1;
+
+struct SWorldVertex
+{
+	float x, y, z;
+	uint32_t color;
+};
+constexpr uint32_t WORLD_FVF = FVF_XYZ | FVF_DIFFUSE;
+
+int Channel(uint32_t pixel, int shift)
+{
+	return int((pixel >> shift) & 0xff);
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+	for (int shift = 0; shift < 32; shift += 8)
+	{
+		if (std::abs(Channel(a, shift) - Channel(b, shift)) > tolerance)
+			return false;
+	}
+	return true;
+}
+
+std::string Hex(uint32_t value)
+{
+	char text[16];
+	std::snprintf(text, sizeof(text), "%08X", value);
+	return text;
+}
+
+// A PNG of A8R8G8B8 pixels (rows from the top), written with zlib.
+bool WritePng(const std::string &path, const std::vector<uint32_t> &pixels, uint32_t width, uint32_t height)
+{
+	std::vector<uint8_t> raw;
+	for (uint32_t y = 0; y < height; ++y)
+	{
+		raw.push_back(0);
+		for (uint32_t x = 0; x < width; ++x)
+		{
+			const uint32_t p = pixels[y * width + x];
+			raw.push_back(uint8_t(p >> 16));
+			raw.push_back(uint8_t(p >> 8));
+			raw.push_back(uint8_t(p));
+		}
+	}
+	uLongf packedSize = compressBound(uLong(raw.size()));
+	std::vector<uint8_t> packed(packedSize);
+	if (compress(packed.data(), &packedSize, raw.data(), uLong(raw.size())) != Z_OK)
+		return false;
+	packed.resize(packedSize);
+	std::FILE *file = std::fopen(path.c_str(), "wb");
+	if (file == nullptr)
+		return false;
+	auto put32 = [](std::vector<uint8_t> *out, uint32_t v) {
+		for (int shift = 24; shift >= 0; shift -= 8)
+			out->push_back(uint8_t(v >> shift));
+	};
+	auto chunk = [&](const char *type, const std::vector<uint8_t> &data) {
+		std::vector<uint8_t> bytes;
+		put32(&bytes, uint32_t(data.size()));
+		bytes.insert(bytes.end(), type, type + 4);
+		bytes.insert(bytes.end(), data.begin(), data.end());
+		put32(&bytes, uint32_t(crc32(0, bytes.data() + 4, uInt(bytes.size() - 4))));
+		std::fwrite(bytes.data(), 1, bytes.size(), file);
+	};
+	const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+	std::fwrite(signature, 1, sizeof(signature), file);
+	std::vector<uint8_t> header;
+	put32(&header, width);
+	put32(&header, height);
+	header.insert(header.end(), {8, 2, 0, 0, 0});
+	chunk("IHDR", header);
+	chunk("IDAT", packed);
+	chunk("IEND", {});
+	std::fclose(file);
+	return true;
+}
+
+std::string RunCommand(const std::string &command)
+{
+	std::string output;
+	std::FILE *pipe = popen(command.c_str(), "r");
+	if (pipe == nullptr)
+		return output;
+	char buffer[256];
+	while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+		output += buffer;
+	pclose(pipe);
+	return output;
+}
+
+class GlDeviceTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		// llvmpipe's worker threads: two are plenty for these small pictures.
+		setenv("LP_NUM_THREADS", "2", 0);
+		system.Attach(CreateGlSystem());
+		if (!system)
+			GTEST_SKIP() << "No OpenGL context can be made here (EGL without a surface is missing)";
+		parameters.backBufferWidth = WIDTH;
+		parameters.backBufferHeight = HEIGHT;
+		parameters.backBufferFormat = FMT_X8R8G8B8;
+		parameters.backBufferCount = 1;
+		parameters.swapEffect = SWAPEFFECT_DISCARD;
+		parameters.windowed = 1;
+		parameters.enableAutoDepthStencil = 1;
+		parameters.autoDepthStencilFormat = FMT_D24S8;
+		parameters.presentationInterval = PRESENT_INTERVAL_IMMEDIATE;
+		ASSERT_EQ(GFX_OK, system->CreateDevice(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &parameters, device.GetAddressForWrite()));
+		ASSERT_TRUE(IsGlDevice(device.Get()));
+		// The pipeline as the graphics code sets it up: no lighting, no culling.
+		device->SetRenderState(RS_LIGHTING, 0);
+		device->SetRenderState(RS_CULLMODE, CULL_NONE);
+	}
+
+	// The back buffer's pixels through a system-memory copy.
+	std::vector<uint32_t> ReadBackBuffer()
+	{
+		TGfxPtr<IGfxSurface> back;
+		TGfxPtr<IGfxSurface> copy;
+		EXPECT_EQ(GFX_OK, device->GetBackBuffer(0, 0, back.GetAddressForWrite()));
+		EXPECT_EQ(GFX_OK, device->CreateOffscreenPlainSurface(WIDTH, HEIGHT, FMT_X8R8G8B8, POOL_SYSTEMMEM, copy.GetAddressForWrite()));
+		EXPECT_EQ(GFX_OK, device->GetRenderTargetData(back.Get(), copy.Get()));
+		SLockedRect locked;
+		EXPECT_EQ(GFX_OK, copy->LockRect(&locked, nullptr, LOCK_READONLY));
+		std::vector<uint32_t> pixels(WIDTH * HEIGHT);
+		for (uint32_t y = 0; y < HEIGHT; ++y)
+			std::memcpy(&pixels[y * WIDTH], static_cast<uint8_t *>(locked.bits) + y * locked.pitch, WIDTH * 4);
+		copy->UnlockRect();
+		return pixels;
+	}
+
+	// A screen-space quad over the given pixels, texture coordinates 0..1.
+	void DrawScreenQuad(float left, float top, float right, float bottom, uint32_t color)
+	{
+		// Pixel edges lie half a pixel before the centres.
+		const SScreenVertex quad[4] = {{left - 0.5f, top - 0.5f, 0.5f, 1.0f, color, 0, 0}, {right - 0.5f, top - 0.5f, 0.5f, 1.0f, color, 1, 0},
+			{left - 0.5f, bottom - 0.5f, 0.5f, 1.0f, color, 0, 1}, {right - 0.5f, bottom - 0.5f, 0.5f, 1.0f, color, 1, 1}};
+		ASSERT_EQ(GFX_OK, device->SetFVF(SCREEN_FVF));
+		ASSERT_EQ(GFX_OK, device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(SScreenVertex)));
+	}
+
+	TGfxPtr<IGfxTexture> MakeTexture(uint32_t format, uint32_t size, const std::vector<uint8_t> &bytes)
+	{
+		TGfxPtr<IGfxTexture> texture;
+		EXPECT_EQ(GFX_OK, device->CreateTexture(size, size, 1, 0, format, POOL_MANAGED, texture.GetAddressForWrite()));
+		SLockedRect locked;
+		EXPECT_EQ(GFX_OK, texture->LockRect(0, &locked, nullptr, 0));
+		const uint32_t rowBytes = GetRowPitch(format, size);
+		for (uint32_t row = 0; row < GetRowCount(format, size); ++row)
+			std::memcpy(static_cast<uint8_t *>(locked.bits) + row * locked.pitch, bytes.data() + row * rowBytes, rowBytes);
+		EXPECT_EQ(GFX_OK, texture->UnlockRect(0));
+		return texture;
+	}
+
+	SPresentParameters parameters;
+	TGfxPtr<IGfxSystem> system;
+	TGfxPtr<IGfxDevice> device;
+};
+} // namespace
+
+TEST_F(GlDeviceTest, AdapterOffersTheFormatsModesAndMultisamplingTheGameAsksFor)
+{
+	SAdapterIdentifier identifier;
+	ASSERT_EQ(GFX_OK, system->GetAdapterIdentifier(0, 0, &identifier));
+	EXPECT_NE(std::string(), identifier.description);
+	SGfxCaps caps;
+	ASSERT_EQ(GFX_OK, system->GetDeviceCaps(0, DEVTYPE_HAL, &caps));
+	EXPECT_GE(caps.maxTextureWidth, 1024u);
+	EXPECT_GE(caps.maxVertexIndex, 1000000u);
+	// The numbered programs are not there yet: the fixed-function pipeline only.
+	EXPECT_EQ(0u, caps.vertexShaderVersion & 0xffff);
+	EXPECT_EQ(0u, caps.pixelShaderVersion & 0xffff);
+	EXPECT_NE(0u, caps.caps2 & CAPS2_DYNAMICTEXTURES);
+
+	const struct
+	{
+		uint32_t format;
+		uint32_t usage;
+		uint32_t type;
+		TGfxResult expected;
+	} formats[] = {
+		{FMT_A8R8G8B8, 0, RTYPE_TEXTURE, GFX_OK},
+		{FMT_R5G6B5, 0, RTYPE_TEXTURE, GFX_OK},
+		{FMT_A1R5G5B5, 0, RTYPE_TEXTURE, GFX_OK},
+		{FMT_A4R4G4B4, 0, RTYPE_TEXTURE, GFX_OK},
+		{FMT_DXT1, 0, RTYPE_TEXTURE, GFX_OK},
+		{FMT_DXT3, 0, RTYPE_TEXTURE, GFX_OK},
+		{FMT_DXT5, 0, RTYPE_TEXTURE, GFX_OK},
+		{FMT_A32B32G32R32F, USAGE_RENDERTARGET, RTYPE_TEXTURE, GFX_OK},
+		{FMT_D24S8, USAGE_DEPTHSTENCIL, RTYPE_SURFACE, GFX_OK},
+		{FMT_DXT1, USAGE_RENDERTARGET, RTYPE_TEXTURE, GFXERR_NOTAVAILABLE},
+		{FMT_P8, 0, RTYPE_TEXTURE, GFXERR_NOTAVAILABLE},
+		{FMT_D24S8, 0, RTYPE_TEXTURE, GFXERR_NOTAVAILABLE},
+	};
+	for (const auto &c : formats)
+		EXPECT_EQ(c.expected, system->CheckDeviceFormat(0, DEVTYPE_HAL, FMT_X8R8G8B8, c.usage, c.type, c.format)) << GetFormatName(c.format);
+
+	EXPECT_EQ(GFX_OK, system->CheckDeviceType(0, DEVTYPE_HAL, FMT_X8R8G8B8, FMT_X8R8G8B8, false));
+	EXPECT_EQ(GFXERR_NOTAVAILABLE, system->CheckDeviceType(0, DEVTYPE_HAL, FMT_A8R8G8B8, FMT_A8R8G8B8, false));
+	uint32_t qualities = 0;
+	ASSERT_EQ(GFX_OK, system->CheckDeviceMultiSampleType(0, DEVTYPE_HAL, FMT_X8R8G8B8, false, MULTISAMPLE_NONMASKABLE, &qualities));
+	EXPECT_GE(qualities, 1u);
+	EXPECT_EQ(GFX_OK, system->CheckDeviceMultiSampleType(0, DEVTYPE_HAL, FMT_D24S8, false, MULTISAMPLE_NONMASKABLE, nullptr));
+
+	// Both display formats list the same sizes; 800x600 is among them.
+	const uint32_t modes = system->GetAdapterModeCount(0, FMT_X8R8G8B8);
+	ASSERT_GT(modes, 0u);
+	EXPECT_EQ(modes, system->GetAdapterModeCount(0, FMT_R5G6B5));
+	EXPECT_EQ(0u, system->GetAdapterModeCount(0, FMT_A8R8G8B8));
+	bool found = false;
+	for (uint32_t i = 0; i < modes; ++i)
+	{
+		SDisplayModeDesc mode;
+		ASSERT_EQ(GFX_OK, system->EnumAdapterModes(0, FMT_R5G6B5, i, &mode));
+		EXPECT_EQ(uint32_t(FMT_R5G6B5), mode.format);
+		found = found || (mode.width == 800 && mode.height == 600);
+	}
+	EXPECT_TRUE(found);
+}
+
+TEST_F(GlDeviceTest, FullScreenDevicesNeedAListedMode)
+{
+	SPresentParameters full = parameters;
+	full.windowed = 0;
+	full.backBufferWidth = 800;
+	full.backBufferHeight = 600;
+	TGfxPtr<IGfxDevice> second;
+	EXPECT_EQ(GFX_OK, system->CreateDevice(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &full, second.GetAddressForWrite()));
+	SDisplayModeDesc mode;
+	ASSERT_EQ(GFX_OK, second->GetDisplayMode(0, &mode));
+	EXPECT_EQ(800u, mode.width);
+	second.Reset();
+	full.backBufferWidth = 1000;
+	full.backBufferHeight = 700;
+	EXPECT_EQ(GFXERR_INVALIDCALL, system->CreateDevice(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &full, second.GetAddressForWrite()));
+	EXPECT_FALSE(second);
+}
+
+TEST_F(GlDeviceTest, ClearedFrameIsPresentedAndTheShownImageCarriesTheGammaRamp)
+{
+	const uint32_t color = 0xff336699;
+	ASSERT_EQ(GFX_OK, device->BeginScene());
+	ASSERT_EQ(GFX_OK, device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, color, 1.0f, 0));
+	ASSERT_EQ(GFX_OK, device->EndScene());
+	// A dark ramp (gamma 2.2 the other way) so that every channel moves.
+	SGammaRamp ramp;
+	for (int i = 0; i < 256; ++i)
+	{
+		const uint16_t value = uint16_t(std::lround(65535.0 * std::pow(i / 255.0, 2.2)));
+		ramp.red[i] = ramp.green[i] = value;
+		ramp.blue[i] = uint16_t(65535 - i * 256);
+	}
+	device->SetGammaRamp(0, SGR_NO_CALIBRATION, &ramp);
+	ASSERT_EQ(GFX_OK, device->Present(nullptr, nullptr, nullptr, nullptr));
+
+	// The front image is the picture itself: the ramp acts on the display only.
+	SDisplayModeDesc display;
+	ASSERT_EQ(GFX_OK, device->GetDisplayMode(0, &display));
+	TGfxPtr<IGfxSurface> front;
+	ASSERT_EQ(GFX_OK, device->CreateOffscreenPlainSurface(display.width, display.height, FMT_A8R8G8B8, POOL_SCRATCH, front.GetAddressForWrite()));
+	ASSERT_EQ(GFX_OK, device->GetFrontBufferData(0, front.Get()));
+	SLockedRect locked;
+	ASSERT_EQ(GFX_OK, front->LockRect(&locked, nullptr, LOCK_READONLY));
+	const uint32_t *frontRow0 = static_cast<const uint32_t *>(locked.bits);
+	const uint32_t *frontRowLast = reinterpret_cast<const uint32_t *>(static_cast<uint8_t *>(locked.bits) + (HEIGHT - 1) * locked.pitch);
+	EXPECT_EQ(Hex(color), Hex(frontRow0[0]));
+	EXPECT_EQ(Hex(color), Hex(frontRowLast[WIDTH - 1]));
+	EXPECT_EQ(Hex(0xff000000u), Hex(frontRow0[WIDTH])); // beyond the picture
+	front->UnlockRect();
+
+	// The shown image went through the ramp: each channel is the high byte of its entry.
+	std::vector<uint32_t> shown;
+	uint32_t width = 0;
+	uint32_t height = 0;
+	ASSERT_TRUE(ReadPresentedImage(device.Get(), &shown, &width, &height));
+	ASSERT_EQ(WIDTH, width);
+	ASSERT_EQ(HEIGHT, height);
+	const uint32_t expected = 0xff000000u | uint32_t(ramp.red[0x33] >> 8) << 16 | uint32_t(ramp.green[0x66] >> 8) << 8 | uint32_t(ramp.blue[0x99] >> 8);
+	for (uint32_t pixel : {shown[0], shown[WIDTH * HEIGHT / 2 + 7], shown.back()})
+		EXPECT_TRUE(Near(expected, pixel, 1)) << Hex(expected) << " shown " << Hex(pixel);
+
+	// ImageMagick reads the PNG of the shown image as the colour expected.
+	const std::string dir = testing::TempDir();
+	const std::string png = dir + "gl_device_gamma.png";
+	ASSERT_TRUE(WritePng(png, shown, width, height));
+	if (std::system("compare -version > /dev/null 2>&1") != 0)
+		GTEST_SKIP() << "ImageMagick's compare is not installed";
+	char reference[64];
+	std::snprintf(reference, sizeof(reference), "xc:#%06X", expected & 0xffffff);
+	const std::string command = "compare -metric AE -fuzz 1% " + png + " -size " + std::to_string(width) + "x" + std::to_string(height) + " " + reference +
+		" null: 2>&1";
+	EXPECT_EQ("0", RunCommand(command));
+	std::remove(png.c_str());
+}
+
+TEST_F(GlDeviceTest, TexturesOfEachKindAreDrawnWithTheirTexels)
+{
+	// A8R8G8B8: four texels, one per quarter of the screen.
+	const uint32_t quads[4] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xffffffffu};
+	std::vector<uint8_t> argb(16);
+	std::memcpy(argb.data(), quads, sizeof(quads));
+	// R5G6B5 and A4R4G4B4 words of the same four colours.
+	const uint16_t rgb565[4] = {0xf800, 0x07e0, 0x001f, 0xffff};
+	const uint16_t argb4[4] = {0xff00, 0xf0f0, 0xf00f, 0xffff};
+	std::vector<uint8_t> words565(8);
+	std::vector<uint8_t> words4444(8);
+	std::memcpy(words565.data(), rgb565, 8);
+	std::memcpy(words4444.data(), argb4, 8);
+	// DXT1 4x4: colour 0 red, colour 1 blue; the top two rows pick colour 0, the bottom two colour 1.
+	const std::vector<uint8_t> dxt1 = {0x00, 0xf8, 0x1f, 0x00, 0x00, 0x00, 0x55, 0x55};
+	// DXT5 4x4: alpha 255 throughout, colour green.
+	const std::vector<uint8_t> dxt5 = {0xff, 0xff, 0, 0, 0, 0, 0, 0, 0xe0, 0x07, 0xe0, 0x07, 0, 0, 0, 0};
+
+	struct SCase
+	{
+		const char *name;
+		uint32_t format;
+		uint32_t size;
+		std::vector<uint8_t> bytes;
+		uint32_t topLeft;
+		uint32_t bottomRight;
+	};
+	const SCase cases[] = {
+		{"A8R8G8B8", FMT_A8R8G8B8, 2, argb, 0xffff0000u, 0xffffffffu},
+		{"R5G6B5", FMT_R5G6B5, 2, words565, 0xffff0000u, 0xffffffffu},
+		{"A4R4G4B4", FMT_A4R4G4B4, 2, words4444, 0xffff0000u, 0xffffffffu},
+		{"DXT1", FMT_DXT1, 4, dxt1, 0xffff0000u, 0xff0000ffu},
+		{"DXT5", FMT_DXT5, 4, dxt5, 0xff00ff00u, 0xff00ff00u},
+	};
+	for (const SCase &c : cases)
+	{
+		TGfxPtr<IGfxTexture> texture = MakeTexture(c.format, c.size, c.bytes);
+		ASSERT_TRUE(texture) << c.name;
+		ASSERT_EQ(GFX_OK, device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xff000000u, 1.0f, 0));
+		ASSERT_EQ(GFX_OK, device->SetTexture(0, texture.Get()));
+		DrawScreenQuad(0, 0, float(WIDTH), float(HEIGHT), 0xffffffffu);
+		const std::vector<uint32_t> pixels = ReadBackBuffer();
+		// DXT colours are rebuilt from 5-6-5 words; allow their rounding.
+		EXPECT_TRUE(Near(c.topLeft, pixels[2 * WIDTH + 2], 8)) << c.name << " " << Hex(pixels[2 * WIDTH + 2]);
+		EXPECT_TRUE(Near(c.bottomRight, pixels[(HEIGHT - 3) * WIDTH + WIDTH - 3], 8)) << c.name << " " << Hex(pixels.back());
+	}
+	device->SetTexture(0, nullptr);
+}
+
+TEST_F(GlDeviceTest, CubeTexturesAreSampledByDirection)
+{
+	TGfxPtr<IGfxCubeTexture> cube;
+	ASSERT_EQ(GFX_OK, device->CreateCubeTexture(1, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, cube.GetAddressForWrite()));
+	const uint32_t faceColors[6] = {0xffff0000u, 0xff00ffffu, 0xff00ff00u, 0xffff00ffu, 0xff0000ffu, 0xffffff00u};
+	for (uint32_t face = 0; face < 6; ++face)
+	{
+		SLockedRect locked;
+		ASSERT_EQ(GFX_OK, cube->LockRect(face, 0, &locked, nullptr, 0));
+		*static_cast<uint32_t *>(locked.bits) = faceColors[face];
+		ASSERT_EQ(GFX_OK, cube->UnlockRect(face, 0));
+	}
+	struct SVertex
+	{
+		float x, y, z, rhw;
+		float u, v, w;
+	};
+	const struct
+	{
+		float direction[3];
+		uint32_t face;
+	} cases[] = {{{1, 0, 0}, CUBEFACE_POSITIVE_X}, {{0, -1, 0}, CUBEFACE_NEGATIVE_Y}, {{0, 0, 1}, CUBEFACE_POSITIVE_Z}};
+	ASSERT_EQ(GFX_OK, device->SetTexture(0, cube.Get()));
+	ASSERT_EQ(GFX_OK, device->SetFVF(FVF_XYZRHW | FVF_TEX1 | (1u << 16)));
+	for (const auto &c : cases)
+	{
+		const float *d = c.direction;
+		const SVertex quad[4] = {{-0.5f, -0.5f, 0.5f, 1, d[0], d[1], d[2]}, {WIDTH - 0.5f, -0.5f, 0.5f, 1, d[0], d[1], d[2]},
+			{-0.5f, HEIGHT - 0.5f, 0.5f, 1, d[0], d[1], d[2]}, {WIDTH - 0.5f, HEIGHT - 0.5f, 0.5f, 1, d[0], d[1], d[2]}};
+		ASSERT_EQ(GFX_OK, device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xff000000u, 1.0f, 0));
+		ASSERT_EQ(GFX_OK, device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(SVertex)));
+		EXPECT_EQ(Hex(faceColors[c.face]), Hex(ReadBackBuffer()[WIDTH * 10 + 10])) << "face " << c.face;
+	}
+	device->SetTexture(0, nullptr);
+}
+
+TEST_F(GlDeviceTest, IndexedTrianglesFromBuffersKeepTheirScreenSideAndWinding)
+{
+	// Clip space with y up: the upper half of the screen gets a red triangle
+	// (clockwise on screen, drawn), the lower half a blue one (counter-clockwise, culled).
+	const SWorldVertex vertices[6] = {{-1, 1, 0.5f, 0xffff0000u}, {1, 1, 0.5f, 0xffff0000u}, {-1, 0, 0.5f, 0xffff0000u},
+		{-1, 0, 0.5f, 0xff0000ffu}, {-1, -1, 0.5f, 0xff0000ffu}, {1, -1, 0.5f, 0xff0000ffu}};
+	const uint16_t triangleIndices[6] = {0, 1, 2, 3, 4, 5};
+	TGfxPtr<IGfxVertexBuffer> vb;
+	TGfxPtr<IGfxIndexBuffer> ib;
+	ASSERT_EQ(GFX_OK, device->CreateVertexBuffer(sizeof(vertices), USAGE_WRITEONLY, 0, POOL_MANAGED, vb.GetAddressForWrite()));
+	ASSERT_EQ(GFX_OK, device->CreateIndexBuffer(sizeof(triangleIndices), USAGE_WRITEONLY, FMT_INDEX16, POOL_MANAGED, ib.GetAddressForWrite()));
+	void *data = nullptr;
+	ASSERT_EQ(GFX_OK, vb->Lock(0, 0, &data, 0));
+	std::memcpy(data, vertices, sizeof(vertices));
+	ASSERT_EQ(GFX_OK, vb->Unlock());
+	ASSERT_EQ(GFX_OK, ib->Lock(0, 0, &data, 0));
+	std::memcpy(data, triangleIndices, sizeof(triangleIndices));
+	ASSERT_EQ(GFX_OK, ib->Unlock());
+
+	device->SetRenderState(RS_CULLMODE, CULL_CCW);
+	ASSERT_EQ(GFX_OK, device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xff000000u, 1.0f, 0));
+	ASSERT_EQ(GFX_OK, device->SetFVF(WORLD_FVF));
+	ASSERT_EQ(GFX_OK, device->SetStreamSource(0, vb.Get(), 0, sizeof(SWorldVertex)));
+	ASSERT_EQ(GFX_OK, device->SetIndices(ib.Get()));
+	// Stage 0 passes the vertex colour.
+	device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+	device->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+	ASSERT_EQ(GFX_OK, device->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 6, 0, 2));
+	std::vector<uint32_t> pixels = ReadBackBuffer();
+	EXPECT_EQ(Hex(0xffff0000u), Hex(pixels[2 * WIDTH + 2])) << "top left";
+	EXPECT_EQ(Hex(0xff000000u), Hex(pixels[(HEIGHT - 3) * WIDTH + 2])) << "bottom left, culled";
+
+	// Without culling both halves show.
+	device->SetRenderState(RS_CULLMODE, CULL_NONE);
+	ASSERT_EQ(GFX_OK, device->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 6, 0, 2));
+	pixels = ReadBackBuffer();
+	EXPECT_EQ(Hex(0xff0000ffu), Hex(pixels[(HEIGHT - 3) * WIDTH + 2])) << "bottom left";
+	device->SetStreamSource(0, nullptr, 0, 0);
+	device->SetIndices(nullptr);
+}
+
+TEST_F(GlDeviceTest, OcclusionQueriesCountThePixelsThatPassTheDepthTest)
+{
+	TGfxPtr<IGfxQuery> occlusion;
+	TGfxPtr<IGfxQuery> event;
+	ASSERT_EQ(GFX_OK, device->CreateQuery(QUERYTYPE_OCCLUSION, occlusion.GetAddressForWrite()));
+	ASSERT_EQ(GFX_OK, device->CreateQuery(QUERYTYPE_EVENT, event.GetAddressForWrite()));
+	ASSERT_EQ(GFX_OK, device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xff000000u, 1.0f, 0));
+	device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+	device->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+
+	const struct
+	{
+		const char *name;
+		uint32_t depthFunc;
+		uint32_t expected;
+	} cases[] = {{"10 x 10 pixels in front", CMP_LESSEQUAL, 100}, {"the same pixels behind", CMP_GREATER, 0}};
+	for (const auto &c : cases)
+	{
+		device->SetRenderState(RS_ZFUNC, c.depthFunc);
+		ASSERT_EQ(GFX_OK, occlusion->Issue(ISSUE_BEGIN));
+		DrawScreenQuad(10, 10, 20, 20, 0xff00ff00u);
+		ASSERT_EQ(GFX_OK, occlusion->Issue(ISSUE_END));
+		uint32_t samples = 12345;
+		TGfxResult result = GFX_FALSE;
+		while ((result = occlusion->GetData(&samples, sizeof(samples), GETDATA_FLUSH)) == GFX_FALSE)
+		{
+		}
+		ASSERT_EQ(GFX_OK, result) << c.name;
+		EXPECT_EQ(c.expected, samples) << c.name;
+	}
+	ASSERT_EQ(GFX_OK, event->Issue(ISSUE_END));
+	int32_t done = 0;
+	TGfxResult result = GFX_FALSE;
+	while ((result = event->GetData(&done, sizeof(done), GETDATA_FLUSH)) == GFX_FALSE)
+	{
+	}
+	EXPECT_EQ(GFX_OK, result);
+	EXPECT_EQ(1, done);
+
+	TGfxPtr<IGfxQuery> cache;
+	ASSERT_EQ(GFX_OK, device->CreateQuery(QUERYTYPE_VCACHE, cache.GetAddressForWrite()));
+	SVertexCacheInfo info;
+	ASSERT_EQ(GFX_OK, cache->GetData(&info, sizeof(info), GETDATA_FLUSH));
+	EXPECT_EQ(VERTEX_CACHE_PATTERN, info.pattern);
+	EXPECT_GT(info.cacheSize, 0u);
+}
+
+TEST_F(GlDeviceTest, ResetWaitsForDefaultPoolResourcesAndMakesANewBackBuffer)
+{
+	TGfxPtr<IGfxTexture> target;
+	ASSERT_EQ(GFX_OK, device->CreateTexture(32, 32, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, target.GetAddressForWrite()));
+	TGfxPtr<IGfxTexture> managed;
+	ASSERT_EQ(GFX_OK, device->CreateTexture(32, 32, 0, 0, FMT_DXT1, POOL_MANAGED, managed.GetAddressForWrite()));
+	EXPECT_EQ(6u, managed->GetLevelCount());
+	SPresentParameters bigger = parameters;
+	bigger.backBufferWidth = 96;
+	bigger.backBufferHeight = 80;
+	EXPECT_EQ(GFXERR_INVALIDCALL, device->Reset(&bigger));
+	target.Reset();
+	ASSERT_EQ(GFX_OK, device->Reset(&bigger));
+	TGfxPtr<IGfxSurface> back;
+	ASSERT_EQ(GFX_OK, device->GetBackBuffer(0, 0, back.GetAddressForWrite()));
+	SSurfaceDesc desc;
+	ASSERT_EQ(GFX_OK, back->GetDesc(&desc));
+	EXPECT_EQ(96u, desc.width);
+	EXPECT_EQ(80u, desc.height);
+	// The managed texture lived through it and still draws.
+	EXPECT_EQ(GFX_OK, device->SetTexture(0, managed.Get()));
+	EXPECT_EQ(GFX_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0, 1.0f, 0));
+}
+
+TEST_F(GlDeviceTest, WhatTheBackendLacksIsRefusedCleanly)
+{
+	TGfxPtr<IGfxVertexShader> vertexShader;
+	TGfxPtr<IGfxPixelShader> pixelShader;
+	TGfxPtr<IGfxQuery> query;
+	EXPECT_EQ(GFXERR_NOTAVAILABLE, device->CreateVertexShader(1, VertexShaderVersion(1, 1), vertexShader.GetAddressForWrite()));
+	EXPECT_EQ(GFXERR_NOTAVAILABLE, device->CreatePixelShader(24, PixelShaderVersion(1, 1), pixelShader.GetAddressForWrite()));
+	EXPECT_EQ(GFXERR_NOTAVAILABLE, device->CreateQuery(QUERYTYPE_TIMESTAMP, query.GetAddressForWrite()));
+	EXPECT_FALSE(vertexShader);
+	EXPECT_FALSE(query);
+	TGfxPtr<IGfxTexture> texture;
+	EXPECT_EQ(GFXERR_NOTAVAILABLE, device->CreateTexture(16, 16, 1, 0, FMT_P8, POOL_MANAGED, texture.GetAddressForWrite()));
+	EXPECT_EQ(GFXERR_INVALIDCALL, device->CreateTexture(16, 16, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_MANAGED, texture.GetAddressForWrite()));
+	// A draw with nothing to draw from fails instead of reading nowhere.
+	device->SetFVF(WORLD_FVF);
+	EXPECT_EQ(GFXERR_INVALIDCALL, device->DrawPrimitive(PT_TRIANGLELIST, 0, 1));
+}
+
+TEST_F(GlDeviceTest, MultisampledBackBuffersAreResolvedForReadingAndShowing)
+{
+	SPresentParameters multisampled = parameters;
+	multisampled.multiSampleType = MULTISAMPLE_NONMASKABLE;
+	multisampled.multiSampleQuality = 0;
+	device.Reset();
+	ASSERT_EQ(GFX_OK, system->CreateDevice(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &multisampled, device.GetAddressForWrite()));
+	ASSERT_EQ(GFX_OK, device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xff204060u, 1.0f, 0));
+	EXPECT_EQ(Hex(0xff204060u), Hex(ReadBackBuffer()[WIDTH + 1]));
+	ASSERT_EQ(GFX_OK, device->Present(nullptr, nullptr, nullptr, nullptr));
+	// The starting ramp is the identity.
+	std::vector<uint32_t> shown;
+	uint32_t width = 0;
+	uint32_t height = 0;
+	ASSERT_TRUE(ReadPresentedImage(device.Get(), &shown, &width, &height));
+	EXPECT_EQ(Hex(0xff204060u), Hex(shown[WIDTH + 1]));
+}
+
+TEST_F(GlDeviceTest, ResourcesThatOutliveTheirDeviceFailCleanly)
+{
+	TGfxPtr<IGfxTexture> texture;
+	TGfxPtr<IGfxVertexBuffer> buffer;
+	TGfxPtr<IGfxQuery> query;
+	ASSERT_EQ(GFX_OK, device->CreateTexture(8, 8, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, texture.GetAddressForWrite()));
+	ASSERT_EQ(GFX_OK, device->CreateVertexBuffer(64, 0, 0, POOL_DEFAULT, buffer.GetAddressForWrite()));
+	ASSERT_EQ(GFX_OK, device->CreateQuery(QUERYTYPE_OCCLUSION, query.GetAddressForWrite()));
+	ASSERT_EQ(GFX_OK, device->SetTexture(0, texture.Get()));
+	ASSERT_EQ(GFX_OK, query->Issue(ISSUE_BEGIN));
+	device.Reset();
+	TGfxPtr<IGfxDevice> owner;
+	EXPECT_EQ(GFXERR_INVALIDCALL, texture->GetDevice(owner.GetAddressForWrite()));
+	SLockedRect locked;
+	EXPECT_EQ(GFX_OK, texture->LockRect(0, &locked, nullptr, 0));
+	EXPECT_EQ(GFX_OK, texture->UnlockRect(0));
+	uint32_t samples = 0;
+	EXPECT_EQ(GFXERR_DEVICELOST, query->GetData(&samples, sizeof(samples), GETDATA_FLUSH));
+	EXPECT_EQ(GFXERR_DEVICELOST, query->Issue(ISSUE_END));
+}
