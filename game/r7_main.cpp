@@ -8,6 +8,9 @@
 #include "main/program_entry.h"
 #include "platform/input/sdl/sdl_input_system.h"
 #include "platform/window/sdl_window_system.h"
+#include "sound/fm_layer.h"
+#include "sound/sound_mode.h"
+#include "misc/class_registry.h"
 #ifdef ENGINE_HAS_GL_BACKEND
 #include "platform/gfxdevice/gl/gl_backend.h"
 #endif
@@ -20,6 +23,8 @@ extern "C" const char *__lsan_default_suppressions()
 	return "leak:libdbus-1.so\n";
 }
 #endif
+
+LINK_REGISTRATION_UNIT(SoundRecords);
 
 namespace
 {
@@ -34,7 +39,10 @@ SEntryServices MakeServices()
 	services.gfxCheckWindowSize = &NGfx::CheckWindowSize;
 	services.gfxUpdateGamma = &NGfx::UpdateGamma;
 	services.gfxShutdown = &NGfx::Shutdown;
-	// Sound has no library to check or start yet: every sound step succeeds.
+	// With no audio device the mixer runs silent, so the game goes on.
+	services.soundSetWindow = &NFMSound::SetWindow;
+	services.soundSetMode = &NSound::SetSoundMode;
+	services.soundClose = &NFMSound::Close;
 	services.createDebugSingleton = &NInterfaceStandIn::CreateDebugSingleton;
 	services.createUIFactory = &NInterfaceStandIn::CreateUIFactory;
 	return services;
