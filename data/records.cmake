@@ -20,3 +20,7 @@ endif()
 if(TARGET test_world_demo_records_test)
   add_dependencies(test_world_demo_records_test demo_records)
 endif()
+# So does its test of the demo maps.
+if(TARGET test_world_demo_maps_test)
+  add_dependencies(test_world_demo_maps_test demo_records)
+endif()

@@ -6,11 +6,14 @@
 REGISTER_CLASS(NDb::STexture::typeID, NDb::STexture)
 REGISTER_CLASS(NDb::SModel::typeID, NDb::SModel)
 REGISTER_CLASS(NDb::SAnimSet::typeID, NDb::SAnimSet)
+REGISTER_CLASS(NDb::SBasicSkelAnim::typeID, NDb::SBasicSkelAnim)
 REGISTER_CLASS(NDb::SEffect::typeID, NDb::SEffect)
 REGISTER_CLASS(NDb::SSound::typeID, NDb::SSound)
 REGISTER_CLASS(NDb::SCharacter::typeID, NDb::SCharacter)
 REGISTER_CLASS(NDb::SArenaDesc::typeID, NDb::SArenaDesc)
 REGISTER_CLASS(NDb::SArenaBuilding::typeID, NDb::SArenaBuilding)
+REGISTER_CLASS(NDb::SAmbientLight::typeID, NDb::SAmbientLight)
+REGISTER_CLASS(NDb::SWind::typeID, NDb::SWind)
 DEFINE_REGISTRATION_UNIT(ExternalRecords)
 
 namespace NDb
@@ -19,14 +22,54 @@ namespace
 {
 // Sources write these records without fields: <STexture ID="2003" />.
 constexpr std::span<const SFieldInfo> NO_FIELDS;
+
+constexpr SFieldInfo SKEL_ANIM_FIELDS[] = {
+	{3, "Speed", EFieldKind::Float},
+	{4, "MoveSpeed", EFieldKind::Float},
+	{5, "Sound", EFieldKind::RecordRef, {}, &IsRecordOf<SSound>},
+	{6, "Effect", EFieldKind::RecordRef, {}, &IsRecordOf<SEffect>},
+};
+constexpr SFieldInfo NAMED_ANIMATION_FIELDS[] = {
+	{1, "Name", EFieldKind::String},
+	{2, "Animation", EFieldKind::RecordRef, {}, &IsRecordOf<SBasicSkelAnim>},
+};
+constexpr SFieldInfo NAMED_ANIMATION_ITEM[] = {{1, "Entry", EFieldKind::Struct, NAMED_ANIMATION_FIELDS}};
+constexpr SFieldInfo ANIM_SET_FIELDS[] = {{1, "Animations", EFieldKind::Vector, NAMED_ANIMATION_ITEM}};
 } // namespace
 
 REGISTER_RECORD_SOURCE(STexture, "STexture", NO_FIELDS)
 REGISTER_RECORD_SOURCE(SModel, "SModel", NO_FIELDS)
-REGISTER_RECORD_SOURCE(SAnimSet, "SAnimSet", NO_FIELDS)
+REGISTER_RECORD_SOURCE(SAnimSet, "SAnimSet", ANIM_SET_FIELDS)
+REGISTER_RECORD_SOURCE(SBasicSkelAnim, "SBasicSkelAnim", SKEL_ANIM_FIELDS)
 REGISTER_RECORD_SOURCE(SEffect, "SEffect", NO_FIELDS)
 REGISTER_RECORD_SOURCE(SSound, "SSound", NO_FIELDS)
 REGISTER_RECORD_SOURCE(SCharacter, "SCharacter", NO_FIELDS)
 REGISTER_RECORD_SOURCE(SArenaDesc, "SArenaDesc", NO_FIELDS)
 REGISTER_RECORD_SOURCE(SArenaBuilding, "SArenaBuilding", NO_FIELDS)
+REGISTER_RECORD_SOURCE(SAmbientLight, "SAmbientLight", NO_FIELDS)
+REGISTER_RECORD_SOURCE(SWind, "SWind", NO_FIELDS)
+
+int SBasicSkelAnim::Serialize(IBinSaver &saver)
+{
+	if (saver.StartChunk(1, 1))
+		saver.FinishChunk();
+	saver.Add(3, &speed);
+	saver.Add(4, &moveSpeed);
+	saver.AddRecordRef(5, &sound);
+	saver.AddRecordRef(6, &effect);
+	return 0;
+}
+
+int SAnimSet::SNamedAnimation::Serialize(IBinSaver &saver)
+{
+	saver.AddString(1, &name);
+	saver.AddRecordRef(2, &animation);
+	return 0;
+}
+
+int SAnimSet::Serialize(IBinSaver &saver)
+{
+	saver.AddVector(1, &animations);
+	return 0;
+}
 } // namespace NDb

@@ -1,10 +1,12 @@
 #pragma once
 // Records of the presentation and arena code that the game-data records name:
 // textures, models, animation sets, effects, sounds, characters, arena
-// descriptions and arena buildings. Here they carry only their class ids, so
-// that typed references to them resolve (or read as null for a record of
-// another class) and record sources may name them; their fields belong to the
-// scene, sound and arena code, which fills these classes in when it comes.
+// descriptions and arena buildings, ambient lights and winds. Most carry only
+// their class ids, so that typed references to them resolve (or read as null
+// for a record of another class) and record sources may name them; their
+// fields belong to the scene, sound and arena code, which fills these classes
+// in when it comes. Animations and animation sets already carry the fields
+// the world's animated figures read: the names and the walking speed.
 #include "fileio/resource_db.h"
 
 namespace NDb
@@ -19,11 +21,6 @@ struct SModel : public CResource
 	DB_RECORD_METHODS(SModel, 0x12069B88);
 };
 
-struct SAnimSet : public CResource
-{
-	DB_RECORD_METHODS(SAnimSet, 0x500CEC40);
-};
-
 struct SEffect : public CResource
 {
 	DB_RECORD_METHODS(SEffect, 0x12069B83);
@@ -32,6 +29,45 @@ struct SEffect : public CResource
 struct SSound : public CResource
 {
 	DB_RECORD_METHODS(SSound, 0x4E118380);
+};
+
+// One skeletal animation (its record number names its animation file) and
+// how it plays.
+struct SBasicSkelAnim : public CResource
+{
+	DB_RECORD_METHODS(SBasicSkelAnim, 0x500CBB00);
+
+public:
+	// Distance the animation carries its owner per second at speed 1; 0 when
+	// it does not move it.
+	float moveSpeed = 0;
+	// Playback speed given to the animator.
+	float speed = 1.0f;
+	CRecordRef<SSound> sound;
+	CRecordRef<SEffect> effect;
+
+	// Chunk 1 the (empty) base part, 3 speed, 4 move speed, 5 sound, 6 effect.
+	int Serialize(IBinSaver &saver) override;
+};
+
+// The named animations of a figure ("idle00", "move", "attack", ...).
+struct SAnimSet : public CResource
+{
+	DB_RECORD_METHODS(SAnimSet, 0x500CEC40);
+
+public:
+	struct SNamedAnimation
+	{
+		nstl::string name;
+		CRecordRef<SBasicSkelAnim> animation;
+
+		// Chunk 1 the name, 2 the animation.
+		int Serialize(IBinSaver &saver);
+	};
+	nstl::vector<SNamedAnimation> animations;
+
+	// Chunk 1 the list.
+	int Serialize(IBinSaver &saver) override;
 };
 
 // Models and animation sets of a creature or a hero.
@@ -50,5 +86,17 @@ struct SArenaDesc : public CResource
 struct SArenaBuilding : public CResource
 {
 	DB_RECORD_METHODS(SArenaBuilding, 0xB4607170);
+};
+
+// The lighting of a view (both floors of a map).
+struct SAmbientLight : public CResource
+{
+	DB_RECORD_METHODS(SAmbientLight, 0x12069B80);
+};
+
+// The wind of a map's view.
+struct SWind : public CResource
+{
+	DB_RECORD_METHODS(SWind, 0x131683C0);
 };
 } // namespace NDb

@@ -181,9 +181,9 @@ int SAdvMapTownCombat::Serialize(IBinSaver &saver)
 int SAdvMapTownShared::Serialize(IBinSaver &saver)
 {
 	saver.AddBase<SAdvMapObjectBaseShared>(this);
+	saver.Add(2, &noKind2Bonus);
 	saver.AddRecordRef(3, &arena);
 	saver.AddRecordRef(4, &exterior);
-	saver.Add(2, &noKind2Bonus);
 	saver.AddRecordRef(5, &combat);
 	saver.Add(6, &buildings);
 	return 0;
@@ -193,8 +193,8 @@ int SAdvMapTreasureShared::Serialize(IBinSaver &saver)
 {
 	saver.AddBase<SAdvMapObjectBaseShared>(this);
 	saver.Add(2, &type);
-	saver.Add(6, &minimum);
 	saver.Add(5, &maximum);
+	saver.Add(6, &minimum);
 	return 0;
 }
 

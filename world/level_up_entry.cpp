@@ -1,0 +1,35 @@
+#include "world/level_up_entry.h"
+
+#include "fileio/bin_saver.h"
+#include "misc/class_registry.h"
+#include "world/hero_rules.h"
+#include "world/player.h"
+#include "world/version_tracker.h"
+
+REGISTER_CLASS(NWorld::CLevelUpDialogLogEntry::CLASS_ID, NWorld::CLevelUpDialogLogEntry)
+
+namespace NWorld
+{
+static_assert(sizeof(CLevelUpDialogLogEntry::TChoice) == 8, "a choice is saved as two raw int32");
+
+CLevelUpDialogLogEntry::CLevelUpDialogLogEntry(CRMVersionTracker *tracker, IPlayer *player, CHero *hero,
+	int32_t level, int32_t stat, const nstl::vector<TChoice> &offered)
+	: CBaseDialogLogEntry(tracker, player, nullptr), pHero(hero), nLevel(level), nStat(stat), choices(offered)
+{
+}
+
+NDb::SSound *CLevelUpDialogLogEntry::GetSound() const
+{
+	return dynamic_cast<NDb::SSound *>(NDb::GetRecordObject(NDb::SSound::typeID, LEVEL_UP_SOUND));
+}
+
+int CLevelUpDialogLogEntry::Serialize(IBinSaver &saver)
+{
+	saver.AddBase<CBaseDialogLogEntry>(this);
+	saver.AddPtr(2, &pHero);
+	saver.Add(3, &nLevel);
+	saver.Add(4, &nStat);
+	saver.AddRawVector(5, &choices);
+	return 0;
+}
+} // namespace NWorld

@@ -1,0 +1,84 @@
+#include "world/world_registrations.h"
+
+#include "misc/class_registry.h"
+#include "world/adv_map_floor.h"
+#include "world/artifact.h"
+#include "world/creature.h"
+#include "world/db_map_tile.h"
+#include "world/db_records.h"
+#include "world/hero.h"
+#include "world/message.h"
+#include "world/move_along_path_cmd.h"
+#include "world/player.h"
+#include "world/sync_source.h"
+#include "world/terrain.h"
+#include "world/terrain_info.h"
+#include "world/version_tracker.h"
+#include "world/war_machine.h"
+#include "world/world.h"
+#include "world/world_log.h"
+#include "world/world_objectives.h"
+
+LINK_REGISTRATION_UNIT(GameDataRecords)
+LINK_REGISTRATION_UNIT(MapTileRecords)
+DEFINE_REGISTRATION_UNIT(WorldModelClasses)
+
+namespace NWorld
+{
+namespace
+{
+#define WORLD_CLASS(id, ClassName) {static_cast<uint32_t>(id), &typeid(ClassName), #ClassName}
+
+// The ids are part of the file formats. Naming each type here also keeps the
+// file that registers it linked.
+const SWorldClass WORLD_CLASSES[] = {
+	WORLD_CLASS(0x200C2C12, NWorld::CWorld),
+	WORLD_CLASS(0x16125D00, NWorld::CAdvMapFloor),
+	WORLD_CLASS(0x200C2C08, NWorld::CCreature),
+	WORLD_CLASS(0x2D1234C0, NWorld::CArtifact),
+	WORLD_CLASS(0x200C2C09, NWorld::CHero),
+	WORLD_CLASS(0x2013EC81, NWorld::CWarMachine),
+	WORLD_CLASS(0x7513ECC0, NWorld::CWorldLogList),
+	WORLD_CLASS(0x200C2C0B, NWorld::CRMVersionTracker),
+	WORLD_CLASS(0x200C2C0A, NWorld::CPlayer),
+	WORLD_CLASS(0x1615D400, CRMBoolArray2D),
+	WORLD_CLASS(0x16130CC1, NDb::SAdvMapBuildingShared),
+	WORLD_CLASS(0xB4601131, NDb::SAdvMapEffectShared),
+	WORLD_CLASS(0x16132502, NDb::SAdvMapGarrisonShared),
+	WORLD_CLASS(0x16130CC3, NDb::SAdvMapMineShared),
+	WORLD_CLASS(0x16130CCD, NDb::SAdvMapMonsterShared),
+	WORLD_CLASS(0x16130CC5, NDb::SAdvMapAbanMineShared),
+	WORLD_CLASS(0x16132504, NDb::SAdvMapPrisonShared),
+	WORLD_CLASS(0x16132508, NDb::SAdvMapSeerHutShared),
+	WORLD_CLASS(0x1615FD00, NDb::SAdvMapShipyardShared),
+	WORLD_CLASS(0x16132506, NDb::SAdvMapShrineShared),
+	WORLD_CLASS(0x16132500, NDb::SAdvMapSignShared),
+	WORLD_CLASS(0x16130CC0, NDb::SAdvMapStaticShared),
+	WORLD_CLASS(0x1613250A, NDb::SAdvMapTentShared),
+	WORLD_CLASS(0x160C4300, NDb::SAdvMapTile),
+	WORLD_CLASS(0xB4607180, NDb::SAdvMapTownCombat),
+	WORLD_CLASS(0x16159C00, NDb::SAdvMapTownExterior),
+	WORLD_CLASS(0x16130CC8, NDb::SAdvMapTownShared),
+	WORLD_CLASS(0x16130CC9, NDb::SAdvMapTreasureShared),
+	WORLD_CLASS(0x1613250C, NDb::SAdvMapDwellingShared),
+	WORLD_CLASS(0xB4607170, NDb::SArenaBuilding),
+	WORLD_CLASS(0x500BDBC3, NDb::SArenaDesc),
+	WORLD_CLASS(0x21128C81, NDb::SArtifact),
+	WORLD_CLASS(0x4E11A3C0, NDb::SCreature),
+	WORLD_CLASS(0x7512DCC0, NDb::SRPGStats),
+	WORLD_CLASS(0x75159B80, NDb::SSkill),
+	WORLD_CLASS(0x1611F380, NDb::SSpell),
+	WORLD_CLASS(0x79168300, NDb::STownBuildingSharedStats),
+	WORLD_CLASS(0x75165500, NDb::STownSpecialization),
+	WORLD_CLASS(0x200C2C0C, NWorld::CTerrain),
+	WORLD_CLASS(0x7516D580, NWorld::CWorldObjectives),
+	WORLD_CLASS(0x20169380, NWorld::CMessage),
+	WORLD_CLASS(0x200C2C13, NWorld::CWorldSyncSrc),
+	WORLD_CLASS(0x200C0B00, NVisit::CCTerrainInfo),
+	WORLD_CLASS(0x2014E4C1, NWorld::CMoveAlongPathCmd),
+};
+#undef WORLD_CLASS
+} // namespace
+
+std::span<const SWorldClass> GetWorldModelClasses() { return WORLD_CLASSES; }
+} // namespace NWorld
