@@ -1,0 +1,118 @@
+#include "script/script_string.h"
+
+#include <cstring>
+#include <new>
+
+#include "misc/nstl/hash_map.h"
+#include "script/script_state.h"
+
+namespace NScript
+{
+uint32_t HashText(const char *text, size_t length)
+{
+	uint32_t h = 0;
+	for (size_t i = 0; i < length; ++i)
+		h = h * 5 + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(text[i])));
+	return h;
+}
+
+CStringTable::CStringTable() : buckets(nstl::NextHashPrime(10), nullptr) {}
+
+CStringTable::~CStringTable()
+{
+	Clear();
+}
+
+TString *CStringTable::Find(const char *text, size_t length) const
+{
+	const uint32_t h = HashText(text, length);
+	for (TString *s = buckets[h % buckets.size()]; s != nullptr; s = s->next)
+		if (s->hash == h && s->length == length && memcmp(s->GetText(), text, length) == 0)
+			return s;
+	return nullptr;
+}
+
+TString *CStringTable::Intern(const char *text, size_t length)
+{
+	const uint32_t h = HashText(text, length);
+	for (TString *s = buckets[h % buckets.size()]; s != nullptr; s = s->next)
+		if (s->hash == h && s->length == length && memcmp(s->GetText(), text, length) == 0)
+			return s;
+	if (count + 1 > buckets.size())
+		Rehash(nstl::NextHashPrime(count + 1));
+	void *memory = ::operator new(sizeof(TString) + length + 1);
+	TString *s = new (memory) TString;
+	s->hash = h;
+	s->length = static_cast<uint32_t>(length);
+	s->mark = STRING_MARK_NONE;
+	s->flag = 0;
+	char *bytes = reinterpret_cast<char *>(s + 1);
+	memcpy(bytes, text, length);
+	bytes[length] = 0;
+	TString *&head = buckets[h % buckets.size()];
+	s->next = head;
+	head = s;
+	++count;
+	return s;
+}
+
+// Each old bucket in order: its chain's head moves to the head of its new bucket.
+void CStringTable::Rehash(size_t bucketCount)
+{
+	nstl::vector<TString *> old(bucketCount, nullptr);
+	old.swap(buckets);
+	for (TString *&head : old)
+	{
+		while (head != nullptr)
+		{
+			TString *s = head;
+			head = s->next;
+			TString *&target = buckets[s->hash % buckets.size()];
+			s->next = target;
+			target = s;
+		}
+	}
+}
+
+void CStringTable::ReserveBuckets(size_t n)
+{
+	if (n > buckets.size())
+		Rehash(n);
+}
+
+void CStringTable::Clear()
+{
+	for (TString *&head : buckets)
+	{
+		while (head != nullptr)
+		{
+			TString *next = head->next;
+			head->~TString();
+			::operator delete(head);
+			head = next;
+		}
+	}
+	count = 0;
+}
+
+TString *NewString(lua_State *L, const char *text, size_t length)
+{
+	const void *zero = memchr(text, 0, length);
+	if (zero != nullptr)
+		length = static_cast<size_t>(static_cast<const char *>(zero) - text);
+	return L->strings.Intern(text, length);
+}
+
+TString *NewString(lua_State *L, const char *text)
+{
+	return L->strings.Intern(text, strlen(text));
+}
+
+TString *NewFixedString(lua_State *L, const char *text)
+{
+	TString *s = NewString(L, text);
+	if (s->mark == STRING_MARK_NONE)
+		s->mark = STRING_MARK_FIXED;
+	return s;
+}
+} // namespace NScript

@@ -1,0 +1,81 @@
+#pragma once
+// Interned strings. Every string of a state is one record of its string
+// table, found by its text; equal texts are one record, so string equality is
+// identity of the record. Records never move and live as long as the state.
+// Texts never hold a zero byte: creation cuts them at the first one.
+#include <cstddef>
+#include <cstdint>
+
+#include "misc/nstl/vector.h"
+
+namespace NScript
+{
+struct lua_State;
+
+// Mark words of string records (the lexer reads them: above 2 is a reserved word).
+constexpr int32_t STRING_MARK_NONE = 0;
+constexpr int32_t STRING_MARK_REACHED = 1;
+constexpr int32_t STRING_MARK_FIXED = 2;
+constexpr int32_t STRING_MARK_RESERVED = 3; // + word number 0..17
+
+// One interned text; its bytes follow the record and end with a NUL.
+struct TString
+{
+	TString *next;   // chain of its string-table bucket
+	uint32_t hash;   // h = h * 5 + signed byte over the text
+	uint32_t length; // bytes, without the NUL
+	int32_t mark;
+	uint8_t flag;
+
+	const char *GetText() const { return reinterpret_cast<const char *>(this + 1); }
+	size_t GetLength() const { return length; }
+};
+
+// The text hash of strings and of string keys.
+uint32_t HashText(const char *text, size_t length);
+
+// The hash set of string records. Bucket counts come from the prime list and
+// a new record goes to the head of its chain, so the visiting order (buckets
+// ascending, chains from their heads) is fixed by the texts and the order of
+// insertion; the heap save relies on it.
+class CStringTable
+{
+	nstl::vector<TString *> buckets;
+	size_t count = 0;
+
+	void Rehash(size_t bucketCount);
+
+public:
+	CStringTable();
+	~CStringTable();
+	CStringTable(const CStringTable &) = delete;
+	CStringTable &operator=(const CStringTable &) = delete;
+
+	// The record of the text (length bytes, no zero byte inside), inserted
+	// with mark 0 and flag 0 when absent.
+	TString *Intern(const char *text, size_t length);
+	// The record of the text, or null.
+	TString *Find(const char *text, size_t length) const;
+
+	size_t size() const { return count; }
+	size_t bucket_count() const { return buckets.size(); }
+	// Grows the buckets to at least n (a count of a saved table); never shrinks.
+	void ReserveBuckets(size_t n);
+	// Calls f(TString *) for each record in visiting order.
+	template <class F> void ForEach(F f) const
+	{
+		for (TString *head : buckets)
+			for (TString *s = head; s != nullptr; s = s->next)
+				f(s);
+	}
+	// Frees every record (values still referring to them become dangling).
+	void Clear();
+};
+
+// The interned string of length bytes of text, cut at its first zero byte.
+TString *NewString(lua_State *L, const char *text, size_t length);
+// The same for NUL-terminated text.
+TString *NewString(lua_State *L, const char *text);
+// As NewString, then a mark word of 0 becomes 2 (names the compiler fixes).
+TString *NewFixedString(lua_State *L, const char *text);
+} // namespace NScript

@@ -1,0 +1,251 @@
+#pragma once
+// Script tables: a chained hash map from value to value. Bucket counts come
+// from the prime list, a new entry goes to the head of its bucket's chain and
+// a growth moves every entry to the head of its new chain, so the order in
+// which scripts (and the heap save) visit a table is fixed by its keys and
+// the order of their insertion.
+//
+// Entries live in one node vector and chain by index. The collector erases
+// entries whose value is nil; an erased entry stays in its chain, invisible,
+// until the next collection or growth, so that a traversal standing on its
+// key (a table "for" that cleared the entry it stands on) can still continue.
+#include <cstdint>
+
+#include "misc/nstl/vector.h"
+#include "script/script_string.h"
+#include "script/script_value.h"
+
+namespace NScript
+{
+// The hash of a key: nil 0; a number the low 32 bits of its value truncated
+// to a 64-bit integer; a string its text hash; user data, tables and
+// functions their pool index shifted right by 3; other types 0.
+uint32_t HashKey(const TObject *key);
+
+inline uint32_t HashNumberKey(double n)
+{
+	// Out of the 64-bit range (and NaN) the conversion has no value; take
+	// what the processor's conversion gives there, whose low word is 0.
+	if (!(n > -9223372036854775808.0 && n < 9223372036854775808.0))
+		return 0;
+	return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(n)));
+}
+
+// Two records of equal text (one record within a state; the bytes are
+// compared as well so that a record kept from elsewhere still matches).
+inline bool StringsEqual(const TString *x, const TString *y)
+{
+	if (x == y)
+		return true;
+	if (x->hash != y->hash || x->length != y->length)
+		return false;
+	for (uint32_t i = 0; i < x->length; ++i)
+		if (x->GetText()[i] != y->GetText()[i])
+			return false;
+	return true;
+}
+
+// Key equality: same type tag and nil, equal doubles, equal texts or the same index.
+inline bool KeysEqual(const TObject *a, const TObject *b)
+{
+	if (a->tt != b->tt)
+		return false;
+	switch (a->tt)
+	{
+	case LUA_TNIL:
+		return true;
+	case LUA_TNUMBER:
+		return a->value.n == b->value.n;
+	case LUA_TSTRING:
+		return StringsEqual(a->value.ts, b->value.ts);
+	default:
+		return a->value.index == b->value.index;
+	}
+}
+
+class CTableMap
+{
+public:
+	// An entry: key.spare links the next node of the chain (or of the free
+	// list; -1 ends both), value.spare is 1 for an erased entry.
+	struct SNode
+	{
+		TObject key;
+		TObject value;
+	};
+
+private:
+	nstl::vector<int32_t> buckets; // head node per bucket, -1 when empty
+	// Nodes in one block, as many as buckets (see the block cache).
+	SNode *nodes = nullptr;
+	uint32_t nodeCount = 0;
+	uint32_t nodeCapacity = 0;
+	int32_t freeNodes = -1;
+	uint32_t count = 0;            // live entries
+	uint32_t erasedCount = 0;      // erased entries still chained
+	// Set by a collector pass that marked every string of the table and
+	// cleared by any write: a string stays marked once reached, so the next
+	// pass need not touch the strings again while this holds.
+	bool stringsMarked = false;
+	// Where the bytes of node and bucket blocks this map allocates are
+	// counted (the state's count since the last collection); may be null.
+	int64_t *allocationCount = nullptr;
+	uint64_t modMagic = 0;         // for the bucket modulo without a division
+
+	static bool IsErased(const SNode &node) { return node.value.spare != 0; }
+	static int32_t NextOf(const SNode &node) { return node.key.spare; }
+	uint32_t BucketOf(uint32_t hash) const
+	{
+		const uint64_t low = modMagic * hash;
+		return static_cast<uint32_t>((static_cast<unsigned __int128>(low) * buckets.size()) >> 64);
+	}
+	void SetBuckets(uint32_t bucketCount);
+	void Rehash(uint32_t bucketCount);
+	int32_t NewNode();
+	void FreeNode(int32_t node);
+	SNode *InsertNew(const TObject *key, uint32_t hash);
+	int32_t FirstLiveFrom(uint32_t bucket) const;
+	int32_t NextLive(int32_t node) const;
+
+public:
+	explicit CTableMap(uint32_t requestedBuckets = 10);
+	~CTableMap();
+	CTableMap(const CTableMap &) = delete;
+	CTableMap &operator=(const CTableMap &) = delete;
+
+	uint32_t size() const { return count; }
+	uint32_t bucket_count() const { return static_cast<uint32_t>(buckets.size()); }
+	// Bytes of the node and bucket blocks.
+	int64_t StorageBytes() const
+	{
+		return int64_t(nodeCapacity) * int64_t(sizeof(SNode)) + int64_t(buckets.size()) * int64_t(sizeof(int32_t));
+	}
+
+	// The value of the key, or the shared nil when absent.
+	const TObject *Get(const TObject *key) const;
+	const TObject *GetNumber(double n) const
+	{
+		for (int32_t i = buckets[BucketOf(HashNumberKey(n))]; i >= 0;)
+		{
+			const SNode &node = nodes[i];
+			if (node.key.tt == LUA_TNUMBER && node.key.value.n == n && !IsErased(node))
+				return &node.value;
+			i = NextOf(node);
+		}
+		return &NilObject;
+	}
+	const TObject *GetString(const TString *s) const
+	{
+		for (int32_t i = buckets[BucketOf(s->hash)]; i >= 0;)
+		{
+			const SNode &node = nodes[i];
+			if (node.key.tt == LUA_TSTRING && StringsEqual(node.key.value.ts, s) && !IsErased(node))
+				return &node.value;
+			i = NextOf(node);
+		}
+		return &NilObject;
+	}
+	// Counts the bytes of the blocks allocated from now on into *counter.
+	void SetAllocationCounter(int64_t *counter) { allocationCount = counter; }
+
+	// Must be called before writing through a pointer from Get.
+	void NoteWrite() { stringsMarked = false; }
+
+	// The value slot of the key, inserted with a nil value when absent. The
+	// pointer is valid until the next insertion.
+	TObject *GetOrInsert(const TObject *key);
+	TObject *GetOrInsertNumber(double n)
+	{
+		stringsMarked = false;
+		const uint32_t h = HashNumberKey(n);
+		for (int32_t i = buckets[BucketOf(h)]; i >= 0;)
+		{
+			SNode &node = nodes[i];
+			if (node.key.tt == LUA_TNUMBER && node.key.value.n == n && !IsErased(node))
+				return &node.value;
+			i = NextOf(node);
+		}
+		const TObject key = MakeNumber(n);
+		return &InsertNew(&key, h)->value;
+	}
+	TObject *GetOrInsertString(TString *s)
+	{
+		stringsMarked = false;
+		for (int32_t i = buckets[BucketOf(s->hash)]; i >= 0;)
+		{
+			SNode &node = nodes[i];
+			if (node.key.tt == LUA_TSTRING && StringsEqual(node.key.value.ts, s) && !IsErased(node))
+				return &node.value;
+			i = NextOf(node);
+		}
+		const TObject key = MakeString(s);
+		return &InsertNew(&key, s->hash)->value;
+	}
+
+	// The entry after the key (nil: the first entry) in visiting order; false
+	// after the last. A key that is not in the map at all also gives false
+	// and sets *found to false.
+	bool Next(const TObject *key, TObject *nextKey, TObject *nextValue, bool *found) const;
+	// The largest number key whose value is not nil (0 when none).
+	double LargestNumberKey() const;
+
+	// Collector: unlinks the entries erased by the previous pass, then erases
+	// every entry whose value is nil; calls mark(key, value, stringsKnown)
+	// for the others (nil keys are skipped without a call), where
+	// stringsKnown tells that the table's strings are marked already.
+	template <class F> void SweepAndVisit(F mark)
+	{
+		if (erasedCount > 0)
+			DropErased();
+		const bool stringsKnown = stringsMarked;
+		stringsMarked = true;
+		for (size_t b = 0; b < buckets.size(); ++b)
+		{
+			for (int32_t i = buckets[b]; i >= 0; i = NextOf(nodes[i]))
+			{
+				SNode &node = nodes[i];
+				if (node.key.tt == LUA_TNIL)
+					continue;
+				if (node.value.tt == LUA_TNIL)
+				{
+					node.value.spare = 1;
+					++erasedCount;
+					--count;
+					continue;
+				}
+				mark(node.key, node.value, stringsKnown);
+			}
+		}
+	}
+	// Unlinks every erased entry now.
+	void DropErased();
+
+	// Live entries in visiting order: f(const TObject &key, const TObject &value).
+	template <class F> void ForEach(F f) const
+	{
+		for (size_t b = 0; b < buckets.size(); ++b)
+			for (int32_t i = buckets[b]; i >= 0; i = NextOf(nodes[i]))
+				if (!IsErased(nodes[i]))
+					f(nodes[i].key, nodes[i].value);
+	}
+	// Empties the map keeping the bucket count.
+	void Clear();
+	// Grows the buckets to at least n (never shrinks); used when reading a saved table.
+	void ReserveBuckets(uint32_t n);
+	// Inserts a key known to be absent at the head of its chain (after the
+	// growth check) and returns its value slot: rebuilding a saved table.
+	TObject *InsertAbsent(const TObject *key);
+};
+
+// A script table.
+struct Hash
+{
+	Hash *markLink; // itself while unmarked
+	CTableMap map;
+	int32_t tag = LUA_TTABLE;
+
+	Hash() : markLink(this), map(10) {}
+	Hash(const Hash &) = delete;
+	Hash &operator=(const Hash &) = delete;
+};
+} // namespace NScript

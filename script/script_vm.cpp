@@ -1,0 +1,1503 @@
+#include "script/script_vm.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "main/console_stream.h"
+#include "script/instruction_format.h"
+#include "script/script_chunk.h"
+#include "script/script_collector.h"
+#include "script/script_error.h"
+#include "script/script_tagmethods.h"
+
+namespace NScript
+{
+namespace
+{
+// Room a native function gets above its arguments.
+constexpr int32_t NATIVE_MIN_STACK = 20;
+// Room a script function gets above its maximum stack size.
+constexpr int32_t SCRIPT_EXTRA_STACK = 8;
+
+// Keeps the synchronous run depth right when a protected run unwinds.
+class CSyncRunScope
+{
+	lua_State *L;
+
+public:
+	explicit CSyncRunScope(lua_State *state) : L(state) { ++L->syncRunDepth; }
+	~CSyncRunScope() { --L->syncRunDepth; }
+	CSyncRunScope(const CSyncRunScope &) = delete;
+	CSyncRunScope &operator=(const CSyncRunScope &) = delete;
+};
+
+// Appends a frame writing its fields one by one: the loop reads them one by
+// one right away, which a record copied in as a whole would delay.
+inline void PushFrame(CLuaThread *thread, int32_t protoIndex, int32_t closureIndex, int32_t base, int32_t nResults)
+{
+	thread->frames.resize(thread->frames.size() + 1);
+	CallFrame &frame = thread->frames.back();
+	frame.protoIndex = protoIndex;
+	frame.closureIndex = closureIndex;
+	frame.base = base;
+	frame.pc = 0;
+	frame.nResults = nResults;
+}
+
+const char *const PAIR_EVENT_NAMES[TM_N] = {"", "", "", "", "", "add", "sub", "mul", "div", "pow", "unm", "lt",
+	"concat", "", ""};
+
+// Calls a method with arguments and returns its first result (nil when it
+// gives none or the thread failed); the stack is left as it was.
+TObject CallMethod(lua_State *L, int32_t closure, const TObject *args, int32_t nArgs, int32_t nResults)
+{
+	CLuaThread *thread = L->Thread();
+	const int32_t slot = thread->top;
+	EnsureStack(thread, nArgs + 1);
+	thread->stack[thread->top++] = MakeIndexed(LUA_TFUNCTION, closure);
+	for (int32_t i = 0; i < nArgs; ++i)
+		thread->stack[thread->top++] = args[i];
+	CallSync(L, slot, nResults);
+	thread = L->Thread();
+	TObject result = NilObject;
+	if (nResults > 0 && !thread->failed && thread->top > slot)
+		result = thread->stack[slot];
+	thread->top = slot;
+	return result;
+}
+
+// The event's method for the tag of the value at t - 2, else t - 1, else
+// tag 0; when there is one it is called on (t - 2, t - 1, event name) and its
+// result left at t - 2 with top at t - 1.
+bool PairTagMethod(lua_State *L, int32_t t, int32_t event)
+{
+	CLuaThread *thread = L->Thread();
+	int32_t method = MethodOfValue(L, &thread->stack[t - 2], event);
+	if (method < 0)
+		method = MethodOfValue(L, &thread->stack[t - 1], event);
+	if (method < 0)
+		method = MethodOf(L, 0, event);
+	if (method < 0)
+		return false;
+	thread->top = t;
+	EnsureStack(thread, 2);
+	thread->stack[thread->top++] = MakeString(NewString(L, PAIR_EVENT_NAMES[event]));
+	CallTagMethod(L, method, 3, 1);
+	return true;
+}
+
+// Arithmetic of the operands at slot and slot + 1 (top is slot + 2): the
+// result goes to slot, top becomes slot + 1.
+void ArithSlow(lua_State *L, int32_t slot, int32_t event)
+{
+	CLuaThread *thread = L->Thread();
+	thread->top = slot + 2;
+	TObject *a = &thread->stack[slot];
+	TObject *b = &thread->stack[slot + 1];
+	const bool na = ToNumberInPlace(L, a);
+	const bool nb = ToNumberInPlace(L, b);
+	if (na && nb && event != TM_POW && event != TM_UNM)
+	{
+		const double x = a->value.n;
+		const double y = b->value.n;
+		double r = 0;
+		switch (event)
+		{
+		case TM_ADD:
+			r = x + y;
+			break;
+		case TM_SUB:
+			r = x - y;
+			break;
+		case TM_MUL:
+			r = x * y;
+			break;
+		default:
+			r = x / y;
+			break;
+		}
+		SetNumber(a, r);
+		thread->top = slot + 1;
+		return;
+	}
+	if (event == TM_UNM && na)
+	{
+		SetNumber(a, -a->value.n);
+		thread->top = slot + 1;
+		return;
+	}
+	if (!PairTagMethod(L, slot + 2, event))
+	{
+		thread = L->Thread();
+		if (event == TM_POW)
+			lua_error(L, "undefined operation");
+		else
+		{
+			const TObject first = thread->stack[slot];
+			const TObject second = thread->stack[slot + 1];
+			OperandError(L, &first, &second, LUA_TNUMBER, "perform arithmetic on");
+		}
+		thread = L->Thread();
+		thread->top = slot + 1;
+	}
+}
+
+void ReportFailedThread()
+{
+	GetConsoleStream(2) << EConsoleColor::Red << "Script failed, unknown error" << CConsoleStream::EndLine;
+}
+
+// Enters a script closure: base is the first argument slot.
+bool EnterScriptFunction(lua_State *L, int32_t closureIndex, int32_t base, int32_t nResults)
+{
+	CLuaThread *thread = L->Thread();
+	if (thread->frames.size() >= static_cast<size_t>(MAX_CALL_FRAMES))
+	{
+		FormatError(L, "stack overflow (more than %d nested calls)", MAX_CALL_FRAMES);
+		return false;
+	}
+	const Closure *closure = L->closures[closureIndex];
+	const int32_t protoIndex = closure->protoIndex;
+	const TObject &mark = thread->stack[base - 1];
+	if (mark.tt == LUA_TMARK)
+		L->callInfos[mark.value.index]->protoIndex = protoIndex;
+	const Proto *proto = L->protos[protoIndex];
+	EnsureStack(thread, proto->maxStackSize + SCRIPT_EXTRA_STACK);
+	const int32_t params = proto->paramCount;
+	if (proto->isVararg)
+	{
+		while (thread->top < base + params)
+			SetNil(&thread->stack[thread->top++]);
+		const int32_t first = base + params;
+		const int32_t count = thread->top - first;
+		const int32_t table = NewTable(L);
+		CTableMap &map = L->tables[table]->map;
+		for (int32_t i = 0; i < count; ++i)
+			*map.GetOrInsertNumber(i + 1) = thread->stack[first + i];
+		SetNumber(map.GetOrInsertString(NewString(L, "n")), count);
+		thread->top = first;
+		thread->stack[thread->top++] = MakeIndexed(LUA_TTABLE, table);
+	}
+	else
+	{
+		while (thread->top < base + params)
+			SetNil(&thread->stack[thread->top++]);
+		thread->top = base + params;
+	}
+	PushFrame(thread, protoIndex, closureIndex, base, nResults);
+	return true;
+}
+
+void CallNative(lua_State *L, const Closure *closure, int32_t funcSlot, int32_t nResults)
+{
+	CLuaThread *thread = L->Thread();
+	const int32_t oldBase = thread->base;
+	thread->base = funcSlot + 1;
+	const int32_t nUp = static_cast<int32_t>(closure->upvalues.size());
+	EnsureStack(thread, nUp + NATIVE_MIN_STACK);
+	for (int32_t i = 0; i < nUp; ++i)
+		thread->stack[thread->top++] = closure->upvalues[i];
+	const lua_CFunction entry = closure->nativeEntry;
+	int32_t n = 0;
+	if (entry != nullptr)
+		n = entry(L);
+	else
+		lua_error(L, "attempt to call a native function that is not bound");
+	thread = L->Thread();
+	thread->base = oldBase;
+	int32_t first = thread->top - (n < 0 ? 0 : n);
+	if (first < funcSlot + 1)
+		first = funcSlot + 1;
+	if (first > thread->top)
+		first = thread->top;
+	DeliverResults(L, funcSlot, nResults, first);
+}
+
+void ConsoleNilGlobalWarning(const TString *name)
+{
+	GetConsoleStream(2) << EConsoleColor::Red << "[Script warning!] Value was NIL when getting global with name "
+						<< name->GetText() << CConsoleStream::EndLine;
+}
+
+bool StringLess(const TString *a, const TString *b)
+{
+	const uint32_t n = a->length < b->length ? a->length : b->length;
+	const int c = memcmp(a->GetText(), b->GetText(), n);
+	if (c != 0)
+		return c < 0;
+	return a->length < b->length;
+}
+
+// The first result of a caller that waits on a tail call: the B of its
+// TAILCALL, the instruction before its pc.
+int32_t TailCallResultBase(const lua_State *L, const CallFrame &frame)
+{
+	const Instruction i = L->protos[frame.protoIndex]->code[frame.pc - 1];
+	return frame.base + GetArgB(i);
+}
+
+// Value equality, inlined for the comparison jumps.
+inline bool ValuesEqualInline(const TObject *a, const TObject *b)
+{
+	if (a->tt != b->tt)
+		return false;
+	switch (a->tt)
+	{
+	case LUA_TNUMBER:
+		return a->value.n == b->value.n;
+	case LUA_TSTRING:
+		return StringsEqual(a->value.ts, b->value.ts);
+	case LUA_TNIL:
+		return true;
+	default:
+		return a->value.index == b->value.index;
+	}
+}
+
+// The common call of a script function without variable arguments, done
+// in place: the callee's closure (its prototype in *entered), or null to
+// leave the general path (PrepareCall) to do it.
+inline const Closure *EnterPlainScriptCall(lua_State *L, CLuaThread *thread, int32_t funcSlot, int32_t nResults,
+	const Proto **entered)
+{
+	const TObject &func = thread->stack[funcSlot];
+	if (func.tt != LUA_TFUNCTION)
+		return nullptr;
+	const int32_t closureIndex = func.value.index;
+	const Closure *closure = L->closures[closureIndex];
+	if (closure->isNative || thread->frames.size() >= static_cast<size_t>(MAX_CALL_FRAMES))
+		return nullptr;
+	const Proto *proto = L->protos[closure->protoIndex];
+	if (proto->isVararg)
+		return nullptr;
+	EnsureStack(thread, proto->paramCount + proto->maxStackSize + SCRIPT_EXTRA_STACK);
+	const int32_t record = L->callInfos.Allocate();
+	CallInfo *info = L->callInfos[record];
+	info->closureIndex = closureIndex;
+	info->protoIndex = closure->protoIndex;
+	TObject *stack = thread->stack.data();
+	SetIndexed(stack + funcSlot, LUA_TMARK, record);
+	const int32_t base = funcSlot + 1;
+	const int32_t top = base + proto->paramCount;
+	for (int32_t slot = thread->top; slot < top; ++slot)
+		SetNil(stack + slot);
+	thread->top = top;
+	PushFrame(thread, closure->protoIndex, closureIndex, base, nResults);
+	*entered = proto;
+	return closure;
+}
+
+// A tail call whose results the caller returns as they are: the caller's
+// call ends here (its record is freed, its frame popped, the collector check
+// of its delivery made) and the callee is called from the caller's function
+// slot for the caller's results. A native callee has then delivered them; a
+// script callee has its frame.
+// Answers the caller's results wanted.
+int32_t ReplaceFrameByCall(lua_State *L, CLuaThread *thread, int32_t funcSlot)
+{
+	const int32_t callerBase = thread->frames.back().base;
+	const int32_t nResults = thread->frames.back().nResults;
+	thread->frames.pop_back();
+	const int32_t callerSlot = callerBase - 1;
+	TObject *stack = thread->stack.data();
+	const TObject &mark = stack[callerSlot];
+	if (mark.tt == LUA_TMARK && L->callInfos.Find(mark.value.index) != nullptr)
+		L->callInfos.Free(mark.value.index);
+	const int32_t count = thread->top - funcSlot;
+	for (int32_t k = 0; k < count; ++k)
+		stack[callerSlot + k] = stack[funcSlot + k];
+	thread->top = callerSlot + count;
+	CheckCollector(L);
+	const Proto *entered = nullptr;
+	if (!thread->failed && EnterPlainScriptCall(L, thread, callerSlot, nResults, &entered) == nullptr)
+		PrepareCall(L, callerSlot, nResults);
+	return nResults;
+}
+
+// DeliverResults for a fixed count of results, done in place; false when the
+// stack must grow first (the general path then does it).
+inline bool DeliverFixedResults(lua_State *L, CLuaThread *thread, int32_t funcSlot, int32_t nResults,
+	int32_t firstResult)
+{
+	if (static_cast<size_t>(funcSlot) + static_cast<size_t>(nResults) + 1 >= thread->stack.size())
+		return false;
+	TObject *stack = thread->stack.data();
+	const int32_t record = stack[funcSlot].tt == LUA_TMARK ? stack[funcSlot].value.index : -1;
+	int32_t count = thread->top - firstResult;
+	if (count > nResults)
+		count = nResults;
+	for (int32_t k = 0; k < count; ++k)
+		stack[funcSlot + k] = stack[firstResult + k];
+	for (int32_t k = count; k < nResults; ++k)
+		SetNil(stack + funcSlot + k);
+	thread->top = funcSlot + nResults;
+	if (L->gcBlockCount <= 0)
+	{
+		if (L->gcStepCounter >= COLLECTOR_CHECKS_PER_RUN || L->tableBytesSinceCollection >= L->tableBytesPerCollection)
+			CheckCollector(L);
+		else
+			++L->gcStepCounter;
+	}
+	if (record >= 0 && L->callInfos.Find(record) != nullptr)
+		L->callInfos.Free(record);
+	return true;
+}
+
+// Number arithmetic of ADD, SUB, MULT and DIV.
+inline double NumberArith(EOpCode op, double x, double y)
+{
+	switch (op)
+	{
+	case OP_ADD:
+		return x + y;
+	case OP_SUB:
+		return x - y;
+	case OP_MULT:
+		return x * y;
+	default:
+		return x / y;
+	}
+}
+inline bool IsNumberArith(EOpCode op)
+{
+	return op == OP_ADD || op == OP_SUB || op == OP_MULT || op == OP_DIV;
+}
+// Whether JMPNE .. JMPGE jump for two numbers.
+inline bool NumberJumps(EOpCode op, double x, double y)
+{
+	switch (op)
+	{
+	case OP_JMPNE:
+		return x != y;
+	case OP_JMPEQ:
+		return x == y;
+	case OP_JMPLT:
+		return x < y;
+	case OP_JMPLE:
+		return !(y < x);
+	case OP_JMPGT:
+		return y < x;
+	default:
+		return !(x < y);
+	}
+}
+inline bool IsComparisonJump(EOpCode op)
+{
+	return op >= OP_JMPNE && op <= OP_JMPGE;
+}
+
+void Execute(lua_State *L, size_t stopDepth);
+} // namespace
+
+bool ToNumberInPlace(lua_State *, TObject *slot)
+{
+	if (slot->tt == LUA_TNUMBER)
+		return true;
+	if (slot->tt != LUA_TSTRING)
+		return false;
+	double n = 0;
+	if (!StrToNumber(slot->value.ts->GetText(), &n))
+		return false;
+	SetNumber(slot, n);
+	return true;
+}
+
+TString *NumberToString(lua_State *L, double n)
+{
+	char buffer[32];
+	const int length = snprintf(buffer, sizeof(buffer), "%.16g", n);
+	return NewString(L, buffer, static_cast<size_t>(length < 0 ? 0 : length));
+}
+
+bool ToStringInPlace(lua_State *L, TObject *slot)
+{
+	if (slot->tt == LUA_TSTRING)
+		return true;
+	if (slot->tt != LUA_TNUMBER)
+		return false;
+	SetString(slot, NumberToString(L, slot->value.n));
+	return true;
+}
+
+void DeliverResults(lua_State *L, int32_t funcSlot, int32_t nResults, int32_t firstResult)
+{
+	CLuaThread *thread = L->Thread();
+	const TObject &mark = thread->stack[funcSlot];
+	const int32_t callInfo = mark.tt == LUA_TMARK ? mark.value.index : -1;
+	int32_t count = thread->top - firstResult;
+	if (count < 0)
+		count = 0;
+	TObject *stack = thread->stack.data();
+	if (nResults < 0) // all (also for a tail call's callee)
+	{
+		for (int32_t i = 0; i < count; ++i)
+			stack[funcSlot + i] = stack[firstResult + i];
+		thread->top = funcSlot + count;
+	}
+	else
+	{
+		thread->top = funcSlot;
+		EnsureStack(thread, nResults + 1);
+		stack = thread->stack.data();
+		const int32_t moved = count < nResults ? count : nResults;
+		for (int32_t i = 0; i < moved; ++i)
+			stack[funcSlot + i] = stack[firstResult + i];
+		for (int32_t i = moved; i < nResults; ++i)
+			SetNil(&stack[funcSlot + i]);
+		thread->top = funcSlot + nResults;
+	}
+	CheckCollector(L);
+	if (callInfo >= 0 && L->callInfos.Find(callInfo) != nullptr)
+		L->callInfos.Free(callInfo);
+}
+
+bool PrepareCall(lua_State *L, int32_t funcSlot, int32_t nResults)
+{
+	CLuaThread *thread = L->Thread();
+	TObject *func = &thread->stack[funcSlot];
+	if (func->tt != LUA_TFUNCTION)
+	{
+		const int32_t method = MethodOfValue(L, func, TM_FUNCTION);
+		if (method < 0)
+		{
+			const TObject value = *func;
+			TypeError(L, &value, "call");
+			return false;
+		}
+		EnsureStack(thread, 1);
+		TObject *stack = thread->stack.data();
+		for (int32_t i = thread->top; i > funcSlot; --i)
+			stack[i] = stack[i - 1];
+		++thread->top;
+		stack[funcSlot] = MakeIndexed(LUA_TFUNCTION, method);
+		func = &stack[funcSlot];
+	}
+	const int32_t closureIndex = func->value.index;
+	const int32_t callInfo = L->callInfos.Allocate();
+	L->callInfos[callInfo]->closureIndex = closureIndex;
+	SetIndexed(func, LUA_TMARK, callInfo);
+	const Closure *closure = L->closures[closureIndex];
+	if (closure->isNative)
+	{
+		CallNative(L, closure, funcSlot, nResults);
+		return false;
+	}
+	return EnterScriptFunction(L, closureIndex, funcSlot + 1, nResults);
+}
+
+void CallSync(lua_State *L, int32_t funcSlot, int32_t nResults)
+{
+	if (L->syncRunDepth >= MAX_SYNC_RUN_DEPTH)
+	{
+		L->Thread()->top = funcSlot;
+		FormatError(L, "stack overflow (more than %d nested native calls)", MAX_SYNC_RUN_DEPTH);
+		return;
+	}
+	CSyncRunScope scope(L);
+	const size_t depth = L->Thread()->frames.size();
+	if (PrepareCall(L, funcSlot, nResults))
+		Execute(L, depth);
+}
+
+void CallTagMethod(lua_State *L, int32_t closureIndex, int32_t nArgs, int32_t nResults)
+{
+	CLuaThread *thread = L->Thread();
+	EnsureStack(thread, 1);
+	const int32_t first = thread->top - nArgs;
+	TObject *stack = thread->stack.data();
+	for (int32_t i = thread->top; i > first; --i)
+		stack[i] = stack[i - 1];
+	++thread->top;
+	stack[first] = MakeIndexed(LUA_TFUNCTION, closureIndex);
+	CallSync(L, first, nResults);
+}
+
+void RunInterpreter(lua_State *L)
+{
+	if (L->Thread()->failed)
+	{
+		ReportFailedThread();
+		return;
+	}
+	Execute(L, 0);
+}
+
+void NewScriptClosure(lua_State *L, int32_t protoIndex, int32_t nUpvalues)
+{
+	CLuaThread *thread = L->Thread();
+	Closure *closure = new Closure;
+	closure->protoIndex = protoIndex;
+	closure->isNative = 0;
+	closure->upvalues.resize(static_cast<size_t>(nUpvalues));
+	thread->top -= nUpvalues;
+	for (int32_t i = 0; i < nUpvalues; ++i)
+		closure->upvalues[i] = thread->stack[thread->top + i];
+	const int32_t index = L->closures.Allocate(closure);
+	PushValue(L, MakeIndexed(LUA_TFUNCTION, index));
+}
+
+TObject GetTableValue(lua_State *L, const TObject &table, const TObject &key)
+{
+	if (table.tt == LUA_TTABLE)
+	{
+		const Hash *hash = L->tables[table.value.index];
+		const int32_t tag = hash->tag;
+		if (tag == LUA_TTABLE || MethodOf(L, tag, TM_GETTABLE) < 0)
+		{
+			const TObject value = *hash->map.Get(&key);
+			if (value.tt != LUA_TNIL)
+				return value;
+			const int32_t index = MethodOf(L, tag, TM_INDEX);
+			if (index < 0)
+				return value;
+			const TObject args[2] = {table, key};
+			return CallMethod(L, index, args, 2, 1);
+		}
+	}
+	const int32_t method = MethodOfValue(L, &table, TM_GETTABLE);
+	if (method < 0)
+	{
+		TypeError(L, &table, "index");
+		return NilObject;
+	}
+	const TObject args[2] = {table, key};
+	return CallMethod(L, method, args, 2, 1);
+}
+
+void SetTableValue(lua_State *L, const TObject &table, const TObject &key, const TObject &value)
+{
+	if (table.tt == LUA_TTABLE)
+	{
+		Hash *hash = L->tables[table.value.index];
+		if (hash->tag == LUA_TTABLE || MethodOf(L, hash->tag, TM_SETTABLE) < 0)
+		{
+			*hash->map.GetOrInsert(&key) = value;
+			return;
+		}
+	}
+	const int32_t method = MethodOfValue(L, &table, TM_SETTABLE);
+	if (method < 0)
+	{
+		TypeError(L, &table, "index");
+		return;
+	}
+	const TObject args[3] = {table, key, value};
+	CallMethod(L, method, args, 3, 0);
+}
+
+TObject GetGlobalValue(lua_State *L, TString *name)
+{
+	const TObject value = *L->Globals()->map.GetString(name);
+	if (value.tt == LUA_TNIL && strcmp(name->GetText(), "FALSE") != 0)
+		ConsoleNilGlobalWarning(name);
+	const int32_t method = MethodOfValue(L, &value, TM_GETGLOBAL);
+	if (method < 0)
+		return value;
+	const TObject args[2] = {MakeString(name), value};
+	return CallMethod(L, method, args, 2, 1);
+}
+
+void SetGlobalValue(lua_State *L, TString *name, const TObject &value)
+{
+	const TObject current = *L->Globals()->map.GetString(name);
+	const int32_t method = MethodOfValue(L, &current, TM_SETGLOBAL);
+	if (method < 0)
+	{
+		*L->Globals()->map.GetOrInsertString(name) = value;
+		return;
+	}
+	const TObject args[3] = {MakeString(name), current, value};
+	CallMethod(L, method, args, 3, 0);
+}
+
+bool LessThan(lua_State *L, const TObject &a, const TObject &b)
+{
+	if (a.tt == LUA_TNUMBER && b.tt == LUA_TNUMBER)
+		return a.value.n < b.value.n;
+	if (a.tt == LUA_TSTRING && b.tt == LUA_TSTRING)
+		return StringLess(a.value.ts, b.value.ts);
+	CLuaThread *thread = L->Thread();
+	EnsureStack(thread, 2);
+	const int32_t slot = thread->top;
+	thread->stack[thread->top++] = a;
+	thread->stack[thread->top++] = b;
+	if (!PairTagMethod(L, slot + 2, TM_LT))
+	{
+		OrderError(L, &a, &b);
+		L->Thread()->top = slot;
+		return false;
+	}
+	thread = L->Thread();
+	const bool result = !thread->failed && thread->stack[slot].tt != LUA_TNIL;
+	thread->top = slot;
+	return result;
+}
+
+void ConcatValues(lua_State *L, int32_t total, int32_t last)
+{
+	do
+	{
+		CLuaThread *thread = L->Thread();
+		thread->top = last + 1;
+		const int32_t top = last + 1;
+		int32_t n = 2;
+		TObject *stack = thread->stack.data();
+		if (!ToStringInPlace(L, &stack[top - 2]) || !ToStringInPlace(L, &stack[top - 1]))
+		{
+			if (!PairTagMethod(L, top, TM_CONCAT))
+			{
+				const TObject first = L->Thread()->stack[top - 2];
+				const TObject second = L->Thread()->stack[top - 1];
+				OperandError(L, &first, &second, LUA_TSTRING, "concat");
+				return;
+			}
+			if (L->Thread()->failed)
+				return;
+		}
+		else if (stack[top - 1].value.ts->length > 0)
+		{
+			size_t length = static_cast<size_t>(stack[top - 1].value.ts->length) + stack[top - 2].value.ts->length;
+			while (n < total && ToStringInPlace(L, &stack[top - n - 1]))
+			{
+				length += stack[top - n - 1].value.ts->length;
+				++n;
+			}
+			nstl::vector<char> &buffer = GrowScratch(L, length);
+			size_t at = 0;
+			for (int32_t i = n; i > 0; --i)
+			{
+				const TString *s = stack[top - i].value.ts;
+				memcpy(buffer.data() + at, s->GetText(), s->length);
+				at += s->length;
+			}
+			SetString(&stack[top - n], NewString(L, buffer.data(), length));
+		}
+		total -= n - 1;
+		last -= n - 1;
+	} while (total > 1);
+	L->Thread()->top = last + 1;
+}
+
+namespace
+{
+// The loop. Runs the current thread's frames until fewer than stopDepth + 1
+// remain (a synchronous call stops when its own frame returned), or the
+// thread sleeps (outside synchronous runs) or fails.
+//
+// The thread's top, the frame's pc and the stack address are kept in locals
+// and written back (SAVE) before anything that may call out, grow the stack
+// or raise; afterwards they are read again (RELOAD), since calls may move
+// the stack and the frame vector. Dispatch goes through a table of handler
+// addresses indexed by the 6-bit opcode, each handler jumping to the next.
+void Execute(lua_State *L, size_t stopDepth)
+{
+	CLuaThread *const thread = L->Thread();
+	CObj<CLuaThread> keepAlive(thread);
+
+#define SAVE()                                                                                    \
+	do                                                                                            \
+	{                                                                                             \
+		thread->top = static_cast<int32_t>(top - stack);                                          \
+		thread->frames[frameIndex].pc = static_cast<int32_t>(pc - code);                          \
+	} while (0)
+#define RELOAD()                                                                                  \
+	do                                                                                            \
+	{                                                                                             \
+		stack = thread->stack.data();                                                             \
+		top = stack + thread->top;                                                                \
+		base = stack + frameBase;                                                                 \
+		globals = L->tables[L->globalsTable];                                                     \
+	} while (0)
+#define RELOAD_OR_STOP()                                                                          \
+	do                                                                                            \
+	{                                                                                             \
+		RELOAD();                                                                                 \
+		if (thread->failed)                                                                       \
+			return;                                                                               \
+	} while (0)
+#define COLLECTOR_CHECK()                                                                         \
+	do                                                                                            \
+	{                                                                                             \
+		if (L->gcBlockCount <= 0)                                                                 \
+		{                                                                                         \
+			if (L->gcStepCounter >= COLLECTOR_CHECKS_PER_RUN ||                                   \
+				L->tableBytesSinceCollection >= L->tableBytesPerCollection)                       \
+			{                                                                                     \
+				SAVE();                                                                           \
+				CheckCollector(L);                                                                \
+				RELOAD_OR_STOP();                                                                 \
+			}                                                                                     \
+			else                                                                                  \
+				++L->gcStepCounter;                                                               \
+		}                                                                                         \
+	} while (0)
+#define NEXT()                                                                                    \
+	do                                                                                            \
+	{                                                                                             \
+		i = *pc++;                                                                                \
+		goto *handlers[GetOpCode(i)];                                                             \
+	} while (0)
+#define HANDLER(op) H_##op:
+// A number result about to be pushed: when the next instruction stores it in
+// a local, both run here (the value never goes through the stack).
+#define PUSH_NUMBER(value)                                                                        \
+	do                                                                                            \
+	{                                                                                             \
+		const double result_ = (value);                                                           \
+		const Instruction next_ = *pc;                                                            \
+		if (GetOpCode(next_) == OP_SETLOCAL)                                                      \
+		{                                                                                         \
+			SetNumber(base + GetArgU(next_), result_);                                            \
+			++pc;                                                                                 \
+		}                                                                                         \
+		else                                                                                      \
+			SetNumber(top++, result_);                                                            \
+	} while (0)
+
+	static const void *const handlers[64] = {&&H_OP_END, &&H_OP_RETURN, &&H_OP_CALL, &&H_OP_TAILCALL,
+		&&H_OP_PUSHNIL, &&H_OP_POP, &&H_OP_PUSHINT, &&H_OP_PUSHSTRING, &&H_OP_PUSHNUM, &&H_OP_PUSHNEGNUM,
+		&&H_OP_PUSHUPVALUE, &&H_OP_GETLOCAL, &&H_OP_GETGLOBAL, &&H_OP_GETTABLE, &&H_OP_GETDOTTED,
+		&&H_OP_GETINDEXED, &&H_OP_PUSHSELF, &&H_OP_CREATETABLE, &&H_OP_SETLOCAL, &&H_OP_SETGLOBAL,
+		&&H_OP_SETTABLE, &&H_OP_SETLIST, &&H_OP_SETMAP, &&H_OP_ADD, &&H_OP_ADDI, &&H_OP_SUB, &&H_OP_MULT,
+		&&H_OP_DIV, &&H_OP_POW, &&H_OP_CONCAT, &&H_OP_MINUS, &&H_OP_NOT, &&H_OP_JMPNE, &&H_OP_JMPEQ,
+		&&H_OP_JMPLT, &&H_OP_JMPLE, &&H_OP_JMPGT, &&H_OP_JMPGE, &&H_OP_JMPT, &&H_OP_JMPF, &&H_OP_JMPONT,
+		&&H_OP_JMPONF, &&H_OP_JMP, &&H_OP_PUSHNILJMP, &&H_OP_FORPREP, &&H_OP_FORLOOP, &&H_OP_LFORPREP,
+		&&H_OP_LFORLOOP, &&H_OP_CLOSURE, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
+		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
+		&&H_INVALID, &&H_INVALID, &&H_INVALID};
+
+	// The running frame, kept in locals.
+	size_t frameIndex = 0;
+	int32_t frameBase = 0;
+	const Proto *proto = nullptr;
+	const Closure *closure = nullptr;
+	const Instruction *code = nullptr;
+	const Instruction *pc = nullptr;
+	const double *numbers = nullptr;
+	TString *const *strings = nullptr;
+	TObject *stack = nullptr;
+	TObject *base = nullptr;
+	TObject *top = nullptr;
+	Hash *globals = nullptr;
+	int32_t returnFirst = 0;
+	int32_t doneResults = 0;
+	Instruction i = 0;
+
+// Takes the innermost frame into the locals.
+#define LOAD_FRAME()                                                                              \
+	do                                                                                            \
+	{                                                                                             \
+		frameIndex = thread->frames.size() - 1;                                                   \
+		const CallFrame &frame_ = thread->frames[frameIndex];                                     \
+		frameBase = frame_.base;                                                                  \
+		proto = L->protos[frame_.protoIndex];                                                     \
+		closure = L->closures[frame_.closureIndex];                                               \
+		code = proto->code.data();                                                                \
+		pc = code + frame_.pc;                                                                    \
+		numbers = proto->numberConstants.data();                                                  \
+		strings = proto->stringConstants.data();                                                  \
+		stack = thread->stack.data();                                                             \
+		base = stack + frameBase;                                                                 \
+		top = stack + thread->top;                                                                \
+		globals = L->tables[L->globalsTable];                                                     \
+	} while (0)
+
+	for (;;)
+	{
+		// Enter (or come back to) the innermost frame.
+		if (thread->frames.size() <= stopDepth)
+			return;
+		if (L->syncRunDepth <= 0 && thread->sleepCount > 0)
+			return;
+		LOAD_FRAME();
+		NEXT();
+
+		HANDLER(OP_END)
+		{
+			returnFirst = static_cast<int32_t>(top - stack);
+			goto do_return;
+		}
+		HANDLER(OP_RETURN)
+		{
+			returnFirst = frameBase + GetArgU(i);
+			goto do_return;
+		}
+		HANDLER(OP_CALL)
+		{
+			SAVE();
+			const int32_t b = GetArgB(i);
+			const int32_t funcSlot = frameBase + GetArgA(i);
+			const Proto *calleeProto = nullptr;
+			if (const Closure *callee = EnterPlainScriptCall(L, thread, funcSlot, b == MULT_RET ? -1 : b, &calleeProto))
+			{
+				// Straight into the callee's frame: its records are at hand.
+				++frameIndex;
+				frameBase = funcSlot + 1;
+				proto = calleeProto;
+				closure = callee;
+				code = proto->code.data();
+				pc = code;
+				numbers = proto->numberConstants.data();
+				strings = proto->stringConstants.data();
+				stack = thread->stack.data();
+				base = stack + frameBase;
+				top = stack + thread->top;
+				NEXT();
+			}
+			if (PrepareCall(L, funcSlot, b == MULT_RET ? -1 : b))
+				continue; // enter the callee's frame
+			RELOAD_OR_STOP();
+			if (thread->sleepCount > 0 && L->syncRunDepth <= 0)
+				return;
+			NEXT();
+		}
+		HANDLER(OP_TAILCALL)
+		{
+			SAVE();
+			if (GetArgA(i) == GetArgB(i))
+			{
+				// The callee takes the caller's place (the caller would return
+				// exactly its results), so tail recursion needs no frames.
+				const size_t depth = thread->frames.size();
+				doneResults = ReplaceFrameByCall(L, thread, frameBase + GetArgA(i));
+				if (thread->failed)
+					return;
+				if (thread->frames.size() == depth)
+					continue; // the script callee runs in the caller's place
+				goto return_chain; // a native callee returned for the caller
+			}
+			if (PrepareCall(L, frameBase + GetArgA(i), TAILCALL_RESULTS))
+				continue; // the caller waits; its return follows the callee's
+			RELOAD_OR_STOP();
+			returnFirst = frameBase + GetArgB(i);
+			goto do_return;
+		}
+		HANDLER(OP_PUSHNIL)
+		{
+			for (int32_t n = GetArgU(i); n > 0; --n)
+				SetNil(top++);
+			NEXT();
+		}
+		HANDLER(OP_POP)
+		{
+			top -= GetArgU(i);
+			NEXT();
+		}
+		HANDLER(OP_PUSHINT)
+		{
+			// Fused with a following number operation on the value below.
+			const Instruction next = *pc;
+			const EOpCode nextOp = GetOpCode(next);
+			if (top[-1].tt == LUA_TNUMBER)
+			{
+				if (IsNumberArith(nextOp))
+				{
+					++pc;
+					--top;
+					PUSH_NUMBER(NumberArith(nextOp, top->value.n, GetArgS(i)));
+					NEXT();
+				}
+				if (IsComparisonJump(nextOp))
+				{
+					++pc;
+					--top;
+					if (NumberJumps(nextOp, top->value.n, GetArgS(i)))
+						pc += GetArgS(next);
+					NEXT();
+				}
+			}
+			SetNumber(top++, GetArgS(i));
+			NEXT();
+		}
+		HANDLER(OP_PUSHSTRING)
+		{
+			SetString(top++, strings[GetArgU(i)]);
+			NEXT();
+		}
+		HANDLER(OP_PUSHNUM)
+		{
+			SetNumber(top++, numbers[GetArgU(i)]);
+			NEXT();
+		}
+		HANDLER(OP_PUSHNEGNUM)
+		{
+			SetNumber(top++, -numbers[GetArgU(i)]);
+			NEXT();
+		}
+		HANDLER(OP_PUSHUPVALUE)
+		{
+			*top++ = closure->upvalues[GetArgU(i)];
+			NEXT();
+		}
+		HANDLER(OP_GETLOCAL)
+		{
+			// Fused with a following number operation, or a second GETLOCAL.
+			const TObject *local = base + GetArgU(i);
+			const Instruction next = *pc;
+			const EOpCode nextOp = GetOpCode(next);
+			if (local->tt == LUA_TNUMBER)
+			{
+				if (IsNumberArith(nextOp) && top[-1].tt == LUA_TNUMBER)
+				{
+					++pc;
+					--top;
+					PUSH_NUMBER(NumberArith(nextOp, top->value.n, local->value.n));
+					NEXT();
+				}
+				if (nextOp == OP_ADDI)
+				{
+					++pc;
+					PUSH_NUMBER(local->value.n + GetArgS(next));
+					NEXT();
+				}
+				if (IsComparisonJump(nextOp) && top[-1].tt == LUA_TNUMBER)
+				{
+					++pc;
+					--top;
+					if (NumberJumps(nextOp, top->value.n, local->value.n))
+						pc += GetArgS(next);
+					NEXT();
+				}
+			}
+			if (nextOp == OP_GETLOCAL)
+			{
+				++pc;
+				top[0] = *local;
+				top[1] = base[GetArgU(next)];
+				top += 2;
+				NEXT();
+			}
+			if (local->tt == LUA_TTABLE && (nextOp == OP_GETDOTTED || nextOp == OP_GETINDEXED))
+			{
+				// A field of a local table: the table need not be pushed.
+				const Hash *hash = L->tables[local->value.index];
+				if (hash->tag == LUA_TTABLE)
+				{
+					const TObject *value;
+					if (nextOp == OP_GETDOTTED)
+						value = hash->map.GetString(strings[GetArgU(next)]);
+					else
+					{
+						const TObject *key = base + GetArgU(next);
+						value = key->tt == LUA_TNUMBER ? hash->map.GetNumber(key->value.n)
+							: key->tt == LUA_TSTRING ? hash->map.GetString(key->value.ts) : hash->map.Get(key);
+					}
+					if (value->tt != LUA_TNIL || MethodOf(L, LUA_TTABLE, TM_INDEX) < 0)
+					{
+						++pc;
+						*top++ = *value;
+						NEXT();
+					}
+				}
+			}
+			*top++ = *local;
+			NEXT();
+		}
+		HANDLER(OP_GETGLOBAL)
+		{
+			TString *name = strings[GetArgU(i)];
+			const TObject *value = globals->map.GetString(name);
+			if (value->tt != LUA_TNIL && MethodOfValue(L, value, TM_GETGLOBAL) < 0)
+			{
+				*top++ = *value;
+				NEXT();
+			}
+			SAVE();
+			const TObject result = GetGlobalValue(L, name);
+			RELOAD_OR_STOP();
+			*top++ = result;
+			NEXT();
+		}
+		HANDLER(OP_GETTABLE)
+		{
+			const TObject *t = top - 2;
+			if (t->tt == LUA_TTABLE)
+			{
+				const Hash *hash = L->tables[t->value.index];
+				if (hash->tag == LUA_TTABLE)
+				{
+					const TObject *key = top - 1;
+					const TObject *value = key->tt == LUA_TNUMBER ? hash->map.GetNumber(key->value.n)
+						: key->tt == LUA_TSTRING ? hash->map.GetString(key->value.ts) : hash->map.Get(key);
+					if (value->tt != LUA_TNIL || MethodOf(L, LUA_TTABLE, TM_INDEX) < 0)
+					{
+						top[-2] = *value;
+						--top;
+						NEXT();
+					}
+				}
+			}
+			goto get_table_slow;
+		}
+		HANDLER(OP_GETDOTTED)
+		{
+			const TObject *t = top - 1;
+			TString *key = strings[GetArgU(i)];
+			if (t->tt == LUA_TTABLE)
+			{
+				const Hash *hash = L->tables[t->value.index];
+				if (hash->tag == LUA_TTABLE)
+				{
+					const TObject *value = hash->map.GetString(key);
+					if (value->tt != LUA_TNIL || MethodOf(L, LUA_TTABLE, TM_INDEX) < 0)
+					{
+						top[-1] = *value;
+						NEXT();
+					}
+				}
+			}
+			SetString(top++, key);
+			goto get_table_slow;
+		}
+		HANDLER(OP_GETINDEXED)
+		{
+			const TObject *t = top - 1;
+			const TObject *key = base + GetArgU(i);
+			if (t->tt == LUA_TTABLE)
+			{
+				const Hash *hash = L->tables[t->value.index];
+				if (hash->tag == LUA_TTABLE)
+				{
+					const TObject *value = key->tt == LUA_TNUMBER ? hash->map.GetNumber(key->value.n)
+						: key->tt == LUA_TSTRING ? hash->map.GetString(key->value.ts) : hash->map.Get(key);
+					if (value->tt != LUA_TNIL || MethodOf(L, LUA_TTABLE, TM_INDEX) < 0)
+					{
+						top[-1] = *value;
+						NEXT();
+					}
+				}
+			}
+			*top++ = *key;
+			goto get_table_slow;
+		}
+	get_table_slow:
+		// Table at top - 2, key at top - 1.
+		{
+			SAVE();
+			const TObject table = top[-2];
+			const TObject key = top[-1];
+			const TObject result = GetTableValue(L, table, key);
+			RELOAD_OR_STOP();
+			top[-2] = result;
+			--top;
+			NEXT();
+		}
+		HANDLER(OP_PUSHSELF)
+		{
+			const TObject receiver = top[-1];
+			TString *name = strings[GetArgU(i)];
+			SetString(top++, name);
+			TObject method;
+			if (receiver.tt == LUA_TTABLE && L->tables[receiver.value.index]->tag == LUA_TTABLE &&
+				MethodOf(L, LUA_TTABLE, TM_INDEX) < 0)
+				method = *L->tables[receiver.value.index]->map.GetString(name);
+			else
+			{
+				SAVE();
+				method = GetTableValue(L, receiver, MakeString(name));
+				RELOAD_OR_STOP();
+			}
+			top[-2] = method;
+			top[-1] = receiver;
+			NEXT();
+		}
+		HANDLER(OP_CREATETABLE)
+		{
+			COLLECTOR_CHECK();
+			SetIndexed(top++, LUA_TTABLE, NewTable(L));
+			NEXT();
+		}
+		HANDLER(OP_SETLOCAL)
+		{
+			base[GetArgU(i)] = *--top;
+			NEXT();
+		}
+		HANDLER(OP_SETGLOBAL)
+		{
+			TString *name = strings[GetArgU(i)];
+			const TObject *current = globals->map.GetString(name);
+			if (MethodOfValue(L, current, TM_SETGLOBAL) < 0)
+			{
+				if (current != &NilObject)
+				{
+					globals->map.NoteWrite();
+					*const_cast<TObject *>(current) = top[-1];
+				}
+				else
+					*globals->map.GetOrInsertString(name) = top[-1];
+				--top;
+				NEXT();
+			}
+			SAVE();
+			const TObject value = top[-1];
+			SetGlobalValue(L, name, value);
+			RELOAD_OR_STOP();
+			--top;
+			NEXT();
+		}
+		HANDLER(OP_SETTABLE)
+		{
+			const int32_t a = GetArgA(i);
+			const TObject *t = top - a;
+			if (t->tt == LUA_TTABLE)
+			{
+				Hash *hash = L->tables[t->value.index];
+				if (hash->tag == LUA_TTABLE)
+				{
+					const TObject *key = t + 1;
+					TObject *slot = key->tt == LUA_TNUMBER ? hash->map.GetOrInsertNumber(key->value.n)
+						: key->tt == LUA_TSTRING ? hash->map.GetOrInsertString(key->value.ts)
+												  : hash->map.GetOrInsert(key);
+					*slot = top[-1];
+					top -= GetArgB(i);
+					NEXT();
+				}
+			}
+			SAVE();
+			const TObject table = *t;
+			const TObject key = t[1];
+			const TObject value = top[-1];
+			SetTableValue(L, table, key, value);
+			RELOAD_OR_STOP();
+			top -= GetArgB(i);
+			NEXT();
+		}
+		HANDLER(OP_SETLIST)
+		{
+			const int32_t b = GetArgB(i);
+			const int32_t offset = GetArgA(i) * LFIELDS_PER_FLUSH;
+			const TObject *t = top - b - 1;
+			if (t->tt == LUA_TTABLE)
+			{
+				CTableMap &map = L->tables[t->value.index]->map;
+				for (int32_t j = b; j >= 1; --j)
+					*map.GetOrInsertNumber(offset + j) = *--top;
+			}
+			else
+				top -= b;
+			NEXT();
+		}
+		HANDLER(OP_SETMAP)
+		{
+			const int32_t u = GetArgU(i);
+			const TObject *t = top - 2 * u - 1;
+			if (t->tt == LUA_TTABLE)
+			{
+				CTableMap &map = L->tables[t->value.index]->map;
+				for (int32_t j = 0; j < u; ++j)
+				{
+					top -= 2;
+					*map.GetOrInsert(top) = top[1];
+				}
+			}
+			else
+				top -= 2 * u;
+			NEXT();
+		}
+
+#define ARITH_HANDLER(op, event, expr)                                                            \
+	HANDLER(op)                                                                                   \
+	{                                                                                             \
+		TObject *a = top - 2;                                                                     \
+		if (a->tt == LUA_TNUMBER && a[1].tt == LUA_TNUMBER)                                       \
+		{                                                                                         \
+			const double x = a->value.n;                                                          \
+			const double y = a[1].value.n;                                                        \
+			top = a;                                                                              \
+			PUSH_NUMBER(expr);                                                                    \
+			NEXT();                                                                               \
+		}                                                                                         \
+		SAVE();                                                                                   \
+		ArithSlow(L, static_cast<int32_t>(a - stack), event);                                     \
+		RELOAD_OR_STOP();                                                                         \
+		NEXT();                                                                                   \
+	}
+		ARITH_HANDLER(OP_ADD, TM_ADD, x + y)
+		ARITH_HANDLER(OP_SUB, TM_SUB, x - y)
+		ARITH_HANDLER(OP_MULT, TM_MUL, x * y)
+		ARITH_HANDLER(OP_DIV, TM_DIV, x / y)
+#undef ARITH_HANDLER
+		HANDLER(OP_POW)
+		{
+			SAVE();
+			ArithSlow(L, static_cast<int32_t>(top - 2 - stack), TM_POW);
+			RELOAD_OR_STOP();
+			NEXT();
+		}
+		HANDLER(OP_ADDI)
+		{
+			TObject *a = top - 1;
+			if (a->tt == LUA_TNUMBER)
+			{
+				top = a;
+				PUSH_NUMBER(a->value.n + GetArgS(i));
+				NEXT();
+			}
+			SetNumber(top, GetArgS(i));
+			++top;
+			SAVE();
+			ArithSlow(L, static_cast<int32_t>(a - stack), TM_ADD);
+			RELOAD_OR_STOP();
+			NEXT();
+		}
+		HANDLER(OP_CONCAT)
+		{
+			const int32_t u = GetArgU(i);
+			SAVE();
+			ConcatValues(L, u, static_cast<int32_t>(top - stack) - 1);
+			RELOAD_OR_STOP();
+			COLLECTOR_CHECK();
+			NEXT();
+		}
+		HANDLER(OP_MINUS)
+		{
+			TObject *a = top - 1;
+			if (a->tt == LUA_TNUMBER)
+			{
+				SetNumber(a, -a->value.n);
+				NEXT();
+			}
+			SetNil(top);
+			++top;
+			SAVE();
+			ArithSlow(L, static_cast<int32_t>(a - stack), TM_UNM);
+			RELOAD_OR_STOP();
+			NEXT();
+		}
+		HANDLER(OP_NOT)
+		{
+			if (top[-1].tt == LUA_TNIL)
+				SetNumber(top - 1, 1);
+			else
+				SetNil(top - 1);
+			NEXT();
+		}
+		HANDLER(OP_JMPNE)
+		{
+			top -= 2;
+			if (!ValuesEqualInline(top, top + 1))
+				pc += GetArgS(i);
+			NEXT();
+		}
+		HANDLER(OP_JMPEQ)
+		{
+			top -= 2;
+			if (ValuesEqualInline(top, top + 1))
+				pc += GetArgS(i);
+			NEXT();
+		}
+
+#define ORDER_HANDLER(op, numberTest, swapped, wantLess)                                          \
+	HANDLER(op)                                                                                   \
+	{                                                                                             \
+		top -= 2;                                                                                 \
+		bool jump;                                                                                \
+		if (top[0].tt == LUA_TNUMBER && top[1].tt == LUA_TNUMBER)                                 \
+		{                                                                                         \
+			const double x = top[0].value.n;                                                      \
+			const double y = top[1].value.n;                                                      \
+			jump = (numberTest);                                                                  \
+		}                                                                                         \
+		else                                                                                      \
+		{                                                                                         \
+			const TObject va = top[0];                                                            \
+			const TObject vb = top[1];                                                            \
+			SAVE();                                                                               \
+			const bool less = swapped ? LessThan(L, vb, va) : LessThan(L, va, vb);                \
+			RELOAD_OR_STOP();                                                                     \
+			jump = less == (wantLess);                                                            \
+		}                                                                                         \
+		if (jump)                                                                                 \
+			pc += GetArgS(i);                                                                     \
+		NEXT();                                                                                   \
+	}
+		ORDER_HANDLER(OP_JMPLT, x < y, false, true)
+		ORDER_HANDLER(OP_JMPLE, !(y < x), true, false)
+		ORDER_HANDLER(OP_JMPGT, y < x, true, true)
+		ORDER_HANDLER(OP_JMPGE, !(x < y), false, false)
+#undef ORDER_HANDLER
+		HANDLER(OP_JMPT)
+		{
+			if ((--top)->tt != LUA_TNIL)
+				pc += GetArgS(i);
+			NEXT();
+		}
+		HANDLER(OP_JMPF)
+		{
+			if ((--top)->tt == LUA_TNIL)
+				pc += GetArgS(i);
+			NEXT();
+		}
+		HANDLER(OP_JMPONT)
+		{
+			if (top[-1].tt == LUA_TNIL)
+				--top;
+			else
+				pc += GetArgS(i);
+			NEXT();
+		}
+		HANDLER(OP_JMPONF)
+		{
+			if (top[-1].tt != LUA_TNIL)
+				--top;
+			else
+				pc += GetArgS(i);
+			NEXT();
+		}
+		HANDLER(OP_JMP)
+		{
+			pc += GetArgS(i);
+			NEXT();
+		}
+		HANDLER(OP_PUSHNILJMP)
+		{
+			SetNil(top++);
+			++pc;
+			NEXT();
+		}
+		HANDLER(OP_FORPREP)
+		{
+			const char *message = nullptr;
+			if (!ToNumberInPlace(L, top - 1))
+				message = "`for' step must be a number";
+			else if (!ToNumberInPlace(L, top - 2))
+				message = "`for' limit must be a number";
+			else if (!ToNumberInPlace(L, top - 3))
+				message = "`for' initial value must be a number";
+			if (message != nullptr)
+			{
+				SAVE();
+				lua_error(L, message);
+				RELOAD_OR_STOP();
+				NEXT();
+			}
+			const double step = top[-1].value.n;
+			const double limit = top[-2].value.n;
+			const double index = top[-3].value.n;
+			if (step > 0 ? index > limit : index < limit)
+			{
+				top -= 3;
+				pc += GetArgS(i);
+			}
+			NEXT();
+		}
+		HANDLER(OP_FORLOOP)
+		{
+			TObject *index = top - 3;
+			if (index->tt != LUA_TNUMBER)
+			{
+				SAVE();
+				lua_error(L, "`for' index must be a number");
+				RELOAD_OR_STOP();
+				NEXT();
+			}
+			const double step = top[-1].value.n;
+			const double limit = top[-2].value.n;
+			const double next = index->value.n + step;
+			SetNumber(index, next);
+			if (step > 0 ? next > limit : next < limit)
+				top -= 3;
+			else
+				pc += GetArgS(i);
+			NEXT();
+		}
+		HANDLER(OP_LFORPREP)
+		HANDLER(OP_LFORLOOP)
+		{
+			const bool first = GetOpCode(i) == OP_LFORPREP;
+			const TObject *t = first ? top - 1 : top - 3;
+			if (t->tt != LUA_TTABLE)
+			{
+				SAVE();
+				lua_error(L, "`for' table must be a table");
+				RELOAD_OR_STOP();
+				NEXT();
+			}
+			const CTableMap &map = L->tables[t->value.index]->map;
+			TObject key;
+			TObject value;
+			bool found = true;
+			const bool more = map.Next(first ? &NilObject : top - 2, &key, &value, &found);
+			if (!found)
+			{
+				SAVE();
+				lua_error(L, "invalid key for `next'");
+				RELOAD_OR_STOP();
+				NEXT();
+			}
+			if (first)
+			{
+				if (!more)
+				{
+					--top;
+					pc += GetArgS(i);
+				}
+				else
+				{
+					*top++ = key;
+					*top++ = value;
+				}
+			}
+			else if (!more)
+				top -= 3;
+			else
+			{
+				top[-2] = key;
+				top[-1] = value;
+				pc += GetArgS(i);
+			}
+			NEXT();
+		}
+		HANDLER(OP_CLOSURE)
+		{
+			SAVE();
+			NewScriptClosure(L, proto->nestedProtos[GetArgA(i)], GetArgB(i));
+			RELOAD_OR_STOP();
+			COLLECTOR_CHECK();
+			NEXT();
+		}
+	H_INVALID:
+		SAVE();
+		FormatError(L, "invalid instruction %u", static_cast<unsigned>(i));
+		return;
+
+	do_return:
+		// Pop the frame and deliver its results; then a caller waiting on a
+		// tail call returns in turn.
+		{
+			thread->top = static_cast<int32_t>(top - stack);
+			// Fields read one by one (see PushFrame).
+			doneResults = thread->frames.back().nResults;
+			const int32_t doneBase = thread->frames.back().base;
+			thread->frames.pop_back();
+			if (doneResults < 0 || !DeliverFixedResults(L, thread, doneBase - 1, doneResults, returnFirst))
+				DeliverResults(L, doneBase - 1, doneResults, returnFirst);
+		}
+	return_chain:
+		while (doneResults == TAILCALL_RESULTS && thread->frames.size() > stopDepth && !thread->failed)
+		{
+			const int32_t first = TailCallResultBase(L, thread->frames.back());
+			doneResults = thread->frames.back().nResults;
+			const int32_t doneBase = thread->frames.back().base;
+			thread->frames.pop_back();
+			DeliverResults(L, doneBase - 1, doneResults, first);
+		}
+		if (thread->failed || thread->frames.size() <= stopDepth)
+			return;
+		// A native tail callee may have put the thread to sleep.
+		if (L->syncRunDepth <= 0 && thread->sleepCount > 0)
+			return;
+		LOAD_FRAME();
+		NEXT();
+	}
+#undef SAVE
+#undef RELOAD
+#undef RELOAD_OR_STOP
+#undef COLLECTOR_CHECK
+#undef NEXT
+#undef HANDLER
+#undef PUSH_NUMBER
+#undef LOAD_FRAME
+}
+} // namespace
+} // namespace NScript
