@@ -22,7 +22,8 @@ namespace
 {
 const char R7_PATH[] = ENGINE_BINARY_DIR "/bin/r7";
 const char DEMO_DATA[] = ENGINE_BINARY_DIR "/data";
-constexpr auto TIMEOUT = std::chrono::seconds(30);
+// Generous: under the sanitizers on a loaded machine start-up takes many seconds.
+constexpr auto TIMEOUT = std::chrono::seconds(120);
 constexpr auto POLL_INTERVAL = std::chrono::milliseconds(50);
 
 bool IsOnPath(const char *program)

@@ -23,7 +23,8 @@ namespace
 {
 const char R7_PATH[] = ENGINE_BINARY_DIR "/bin/r7";
 const char DEMO_DATA[] = ENGINE_BINARY_DIR "/data";
-constexpr auto START_TIMEOUT = std::chrono::seconds(30);
+// Generous: under the sanitizers on a loaded machine start-up takes many seconds.
+constexpr auto START_TIMEOUT = std::chrono::seconds(120);
 constexpr auto POLL_INTERVAL = std::chrono::milliseconds(50);
 // 0x40000000 | (7 << 15) | 5: the click at (5, 7) packed.
 const char PACKED_CLICK[] = "1073971205";
