@@ -1,6 +1,10 @@
 #include "gfx/device_objects.h"
 
-#include "gfx/gfx_query.h"
+#include "gfx/device_state.h"
+#include "gfx/programs.h"
+#include "gfx/render_context.h"
+#include "gfx/render_target_sets.h"
+#include "gfx/resource_lifecycle.h"
 
 namespace NGfx
 {
@@ -10,43 +14,34 @@ namespace
 {
 int32_t drawnVertices = 0;
 int32_t drawnTriangles = 0;
-// The resource frame counter: +1 at every frame step.
-int32_t resourceFrame = 0;
 } // namespace
 
-// The resources layer keeps no default-pool resources of its own yet: the
-// texture, buffer and cache code adds its release and restoration here.
+// The device's reset, shutdown, mode set and frame end drive the resources
+// layer (textures, pages, render targets, buffers) through these.
 void ReleaseResources()
 {
-	IGfxDevice *device = GetDevice();
-	if (device == nullptr)
-		return;
-	device->SetIndices(nullptr);
-	device->SetStreamSource(0, nullptr, 0, 4);
-	for (uint32_t stage = 0; stage < TEXTURE_STAGE_COUNT; ++stage)
-		device->SetTexture(stage, nullptr);
+	ReleaseLayerResources();
 }
 
 void RestoreResources()
 {
+	RestoreLayerResources();
 }
 
 void ReleaseManagedList()
 {
+	ReleaseLayerManagedList();
 }
 
-void StepResources(int)
+void StepResources(int flag)
 {
-	++resourceFrame;
+	StepLayerResources(flag);
 }
 
 void SetNamedTargets(const SDisplayMode &requests, STargetSet *set)
 {
 	*set = STargetSet();
-	for (const STargetRequest &request : requests.targets)
-		++set->targets[STargetSet::TKey(request.size, request.formatKind)];
-	for (const STargetRequest &request : requests.cubeTargets)
-		++set->cubeTargets[STargetSet::TKey(request.size, request.formatKind)];
+	RegisterNamedTargets(requests, set);
 }
 
 int32_t &GetDrawnVertexCount()
@@ -61,28 +56,12 @@ int32_t &GetDrawnTriangleCount()
 
 void ReleaseRenderTargets()
 {
-	IGfxDevice *device = GetDevice();
-	IGfxSurface *backBuffer = GetBackBufferSurface();
-	// Target 0 goes back to the back buffer so that no other surface stays bound.
-	if (device != nullptr && backBuffer != nullptr)
-	{
-		device->SetRenderTarget(0, backBuffer);
-		device->SetDepthStencilSurface(GetBackBufferDepthSurface());
-	}
+	ReleaseContextTargets();
 }
 
 void InitDeviceStates()
 {
-	IGfxDevice *device = GetDevice();
-	if (device == nullptr)
-		return;
-	if (!GetCapabilities().hardwareVertexProcessing)
-		device->SetSoftwareVertexProcessing(true);
-	device->SetRenderState(RS_LIGHTING, 0);
-	device->SetRenderState(RS_DITHERENABLE, 1);
-	device->SetRenderState(RS_AMBIENTMATERIALSOURCE, MCS_COLOR1);
-	device->SetRenderState(RS_DIFFUSEMATERIALSOURCE, MCS_MATERIAL);
-	TestQueryAvailability();
+	InitRenderStates();
 }
 
 void ReapplyStates()
@@ -90,6 +69,7 @@ void ReapplyStates()
 	IGfxDevice *device = GetDevice();
 	if (device == nullptr)
 		return;
+	ReapplyRenderStates();
 	ReportResult(device->BeginScene(), "BeginScene failed");
 }
 
@@ -101,5 +81,6 @@ void ReleaseShaders()
 	device->SetVertexShader(nullptr);
 	device->SetPixelShader(nullptr);
 	device->SetVertexDeclaration(nullptr);
+	ReleasePrograms();
 }
 } // namespace NGfx

@@ -4,6 +4,7 @@
 #include "gfx/device_objects.h"
 #include "gfx/frame.h"
 #include "gfx/gfx_query.h"
+#include "gfx/render_context.h"
 
 namespace NGfx
 {
@@ -172,6 +173,8 @@ void Shutdown()
 	if (module.device)
 	{
 		ReleaseDeviceObjects();
+		// A device made after this one starts from a program that has drawn nothing.
+		ResetRenderContextState();
 		ReleaseManagedList();
 		ReleaseFrameLagQueries();
 		module.device.Reset();

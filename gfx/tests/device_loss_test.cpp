@@ -36,8 +36,10 @@ TEST_F(GfxFrameTest, LostDeviceIsResetWithEveryDefaultPoolResourceMadeAgain)
 	ASSERT_TRUE(Start());
 	CRecordingDevice *device = Device();
 	const int32_t generation = NGfx::GetDeviceGeneration();
-	// The depth surfaces of the two target sizes (512 and 1024).
-	EXPECT_EQ(device->GetDefaultPoolResourceCount(), 2);
+	// At least the depth surfaces of the two target sizes (512 and 1024),
+	// beside the buffers of the resources layer.
+	const int defaultPoolResources = device->GetDefaultPoolResourceCount();
+	EXPECT_GE(defaultPoolResources, 2);
 	NGfx::EndFrame();
 	CObj<NGfx::CQuery> occlusion = NGfx::CreateOcclusionQuery();
 	ASSERT_TRUE(IsValid(occlusion));
@@ -59,7 +61,7 @@ TEST_F(GfxFrameTest, LostDeviceIsResetWithEveryDefaultPoolResourceMadeAgain)
 	// The device accepts a reset only with every default-pool resource released;
 	// afterwards they are all there again.
 	EXPECT_EQ(device->GetCallCount("CreateDepthStencilSurface"), depthSurfacesMade + 2);
-	EXPECT_EQ(device->GetDefaultPoolResourceCount(), 2);
+	EXPECT_EQ(device->GetDefaultPoolResourceCount(), defaultPoolResources);
 	EXPECT_NE(NGfx::GetTargetDepthSurface(1024), nullptr);
 	EXPECT_NE(NGfx::GetBackBufferSurface(), nullptr);
 	// Queries die with the device; their holders see it.

@@ -1,0 +1,161 @@
+// Mesh processing of a 100,352-triangle mesh (a 224 x 224 grid of quads
+// with its triangles shuffled, as an importer may hand them over) for a
+// 24-entry FIFO vertex cache, against the meshoptimizer library in the same
+// run doing the same steps: order for a FIFO cache (its Tipsify optimiser),
+// renumber vertices by first use and drop the unused ones (optimizeVertexFetch)
+// and weld by position (generateVertexRemap on the positions).
+//
+// BM_MeshBuild times our whole build (packing, cache order, renumbering,
+// welding, maps and statistics) and the library's three steps; BM_CacheOrder
+// times only the two cache orders. "ratio" is the library's time over ours
+// (above 1 means ours is faster); "acmr_ours" and "acmr_outside" are the
+// average cache miss ratios (vertices transformed per triangle) of the two
+// orders, "acmr_input" that of the shuffled input.
+#include "gfx/mesh_data.h"
+#include "gfx/object_info.h"
+#include "gfx/vertex_cache_optimiser.h"
+
+#include <benchmark/benchmark.h>
+#include <meshoptimizer.h>
+
+#include <chrono>
+#include <vector>
+
+namespace
+{
+constexpr int SIDE = 224;
+constexpr int CACHE_SIZE = 24;
+
+CMeshData MakeShuffledGrid()
+{
+	CMeshData mesh;
+	const int row = SIDE + 1;
+	for (int y = 0; y < row; ++y)
+	{
+		for (int x = 0; x < row; ++x)
+		{
+			SMeshVertex vertex;
+			vertex.position = CVec3(float(x), float(y), float((x * 7 + y * 3) % 5) * 0.1f);
+			vertex.normal = CVec3(0, 0, 1);
+			vertex.u = float(x) / SIDE;
+			vertex.v = float(y) / SIDE;
+			mesh.vertices.push_back(vertex);
+		}
+	}
+	for (int y = 0; y < SIDE; ++y)
+	{
+		for (int x = 0; x < SIDE; ++x)
+		{
+			const uint16_t a = uint16_t(y * row + x);
+			const uint16_t c = uint16_t(a + row);
+			mesh.triangles.push_back(STriangle(a, uint16_t(a + 1), c));
+			mesh.triangles.push_back(STriangle(uint16_t(a + 1), uint16_t(c + 1), c));
+		}
+	}
+	uint32_t seed = 2024;
+	for (size_t i = mesh.triangles.size(); i > 1; --i)
+	{
+		seed = seed * 1664525u + 1013904223u;
+		const size_t j = (seed >> 8) % i;
+		const STriangle t = mesh.triangles[i - 1];
+		mesh.triangles[i - 1] = mesh.triangles[j];
+		mesh.triangles[j] = t;
+	}
+	return mesh;
+}
+
+std::vector<unsigned int> ToIndices(const nstl::vector<STriangle> &triangles)
+{
+	std::vector<unsigned int> indices;
+	indices.reserve(triangles.size() * 3);
+	for (const STriangle &t : triangles)
+		indices.insert(indices.end(), {t.i1, t.i2, t.i3});
+	return indices;
+}
+
+float GetAcmr(const std::vector<unsigned int> &indices, size_t vertexCount)
+{
+	return meshopt_analyzeVertexCache(indices.data(), indices.size(), vertexCount, CACHE_SIZE, 0, 0).acmr;
+}
+
+// The library's pipeline: cache order, first-use renumbering of the vertex
+// records, then the position welding map of the renumbered positions.
+size_t OutsideBuild(const std::vector<unsigned int> &input, const std::vector<SMeshVertex> &vertices, std::vector<unsigned int> *indices,
+	std::vector<SMeshVertex> *fetched, std::vector<unsigned int> *welded)
+{
+	indices->resize(input.size());
+	meshopt_optimizeVertexCacheFifo(indices->data(), input.data(), input.size(), vertices.size(), CACHE_SIZE);
+	fetched->resize(vertices.size());
+	const size_t used = meshopt_optimizeVertexFetch(fetched->data(), indices->data(), indices->size(), vertices.data(), vertices.size(), sizeof(SMeshVertex));
+	std::vector<CVec3> positions(used);
+	for (size_t i = 0; i < used; ++i)
+		positions[i] = (*fetched)[i].position;
+	welded->resize(used);
+	return meshopt_generateVertexRemap(welded->data(), nullptr, used, positions.data(), used, sizeof(CVec3));
+}
+
+void BM_MeshBuild(benchmark::State &state)
+{
+	const CMeshData mesh = MakeShuffledGrid();
+	const std::vector<unsigned int> input = ToIndices(mesh.triangles);
+	const std::vector<SMeshVertex> vertices(mesh.vertices.begin(), mesh.vertices.end());
+	NGScene::CObjectInfo info;
+	std::vector<unsigned int> indices, welded;
+	std::vector<SMeshVertex> fetched;
+	double oursTotal = 0, outsideTotal = 0;
+	for (auto _ : state)
+	{
+		auto begin = std::chrono::steady_clock::now();
+		benchmark::DoNotOptimize(mesh.Build(&info, true, CACHE_SIZE));
+		oursTotal += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+
+		state.PauseTiming();
+		begin = std::chrono::steady_clock::now();
+		benchmark::DoNotOptimize(OutsideBuild(input, vertices, &indices, &fetched, &welded));
+		outsideTotal += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+		state.ResumeTiming();
+	}
+	state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(mesh.triangles.size()));
+	state.counters["triangles"] = double(mesh.triangles.size());
+	state.counters["ours_ms"] = oursTotal * 1000 / double(state.iterations());
+	state.counters["outside_ms"] = outsideTotal * 1000 / double(state.iterations());
+	state.counters["ratio"] = oursTotal > 0 ? outsideTotal / oursTotal : 0;
+	state.counters["acmr_input"] = GetAcmr(input, vertices.size());
+	state.counters["acmr_ours"] = GetAcmr(ToIndices(info.triangles), info.packedVertices.size());
+	state.counters["acmr_outside"] = GetAcmr(indices, vertices.size());
+}
+BENCHMARK(BM_MeshBuild)->Unit(benchmark::kMillisecond);
+
+void BM_CacheOrder(benchmark::State &state)
+{
+	const CMeshData mesh = MakeShuffledGrid();
+	const std::vector<unsigned int> input = ToIndices(mesh.triangles);
+	nstl::vector<STriangle> order;
+	nstl::vector<uint16_t> renumbering;
+	int32_t used = 0;
+	std::vector<unsigned int> indices(input.size());
+	double oursTotal = 0, outsideTotal = 0;
+	for (auto _ : state)
+	{
+		order = mesh.triangles;
+		auto begin = std::chrono::steady_clock::now();
+		CVertexCacheOptimiser::Optimise(&order, CACHE_SIZE, &renumbering, &used);
+		oursTotal += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+
+		state.PauseTiming();
+		begin = std::chrono::steady_clock::now();
+		meshopt_optimizeVertexCacheFifo(indices.data(), input.data(), input.size(), mesh.vertices.size(), CACHE_SIZE);
+		outsideTotal += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+		state.ResumeTiming();
+	}
+	state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(mesh.triangles.size()));
+	state.counters["ours_ms"] = oursTotal * 1000 / double(state.iterations());
+	state.counters["outside_ms"] = outsideTotal * 1000 / double(state.iterations());
+	state.counters["ratio"] = oursTotal > 0 ? outsideTotal / oursTotal : 0;
+	state.counters["acmr_ours"] = GetAcmr(ToIndices(order), mesh.vertices.size());
+	state.counters["acmr_outside"] = GetAcmr(indices, mesh.vertices.size());
+}
+BENCHMARK(BM_CacheOrder)->Unit(benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();

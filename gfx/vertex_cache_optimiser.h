@@ -1,0 +1,70 @@
+#pragma once
+// Triangle order for the card's post-transform vertex cache, a first-in,
+// first-out cache of the last few transformed vertices: a hit does not
+// refresh a vertex. The optimiser grows the new order one triangle at a time,
+// preferring triangles whose vertices are still in the cache and, among
+// those, the ones whose vertices can have all their remaining triangles drawn
+// before they fall out. Candidates are judged by simulating their adds on the
+// real cache state and undoing them through fixed undo stacks, never by
+// copying the cache.
+#include <cstdint>
+
+#include "gfx/mesh_types.h"
+#include "misc/nstl/vector.h"
+
+class CVertexCacheOptimiser
+{
+public:
+	// Reorders triangles for a cache of cacheSize vertices. Lists of no more
+	// than cacheSize / 3 triangles keep their order. Then renumbers: each
+	// vertex gets, at its first use in the new order, the next number from 0
+	// (*usedCount is how many were used); vertices below the highest index
+	// that no triangle names get the numbers after those, in ascending old
+	// order. renumbering gets one entry per vertex up to the highest index.
+	static void Optimise(nstl::vector<STriangle> *triangles, int32_t cacheSize, nstl::vector<uint16_t> *renumbering, int32_t *usedCount);
+
+private:
+	CVertexCacheOptimiser(const nstl::vector<STriangle> &triangles, int32_t vertexCount, int32_t cacheSize);
+
+	struct SCandidate
+	{
+		int32_t triangle = -1;
+		int32_t hits = -1;
+		int32_t score = -1;
+		int32_t maxValence = 0;
+	};
+
+	void Reorder(nstl::vector<STriangle> *order);
+	int32_t PickTriangle();
+	void Evaluate(int32_t t, SCandidate *best);
+	int32_t PickByLowestValence();
+
+	// Age of the vertex's newest history entry; in the cache when below the cache size.
+	int32_t GetAge(int32_t v) const { return historyLength - 1 - timestamp[v]; }
+	// True on a hit.
+	bool Add(int32_t v);
+	void Undo();
+	void UndoMany(int32_t count);
+	// Misses of drawing every remaining triangle of v now; the cache is left as it was.
+	int32_t Cost(int32_t v);
+	void AddTriangle(int32_t t, int32_t *hits);
+
+	const nstl::vector<STriangle> &triangles;
+	nstl::vector<int32_t> adjacency;
+	nstl::vector<int32_t> offsets;
+	nstl::vector<int32_t> valence;
+	nstl::vector<uint8_t> emitted;
+	nstl::vector<int32_t> timestamp;
+	// Vertices in the order they entered the cache; sized once, historyLength in use.
+	nstl::vector<int32_t> history;
+	int32_t historyLength = 0;
+	nstl::vector<int32_t> undoVertices;
+	nstl::vector<int32_t> undoTimestamps;
+	int32_t undoCount = 0;
+	int32_t vertexCount = 0;
+	int32_t cacheSize = 0;
+	nstl::vector<int32_t> visitStamp;
+	int32_t visitCounter = 0;
+	// Triangles before this one are all emitted (only speeds up the lowest-valence scan).
+	int32_t firstPending = 0;
+};
