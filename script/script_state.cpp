@@ -44,7 +44,12 @@ lua_State *lua_open()
 	L->tagMethods.resize(NUM_BASIC_TAGS);
 	lua_newtable(L);
 	lua_ref(L, 1);
-	lua_register(L, "_ERRORMESSAGE", QuietErrorHandler);
+	// Registered under a name of its own: the name "_ERRORMESSAGE" belongs to
+	// the handler a host installs, which saved closures must bind to again
+	// when a game is read (reading opens a fresh state first).
+	lua_pushcfunction(L, QuietErrorHandler);
+	lua_setglobal(L, "_ERRORMESSAGE");
+	RegisterNativeName(QuietErrorHandler, "_ERRORMESSAGE (quiet)");
 	L->gcBlockCount = 0;
 	NPlatform::OutputDebugText("Opening LUA stack (new thread)\n");
 	return L;

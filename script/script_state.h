@@ -48,6 +48,8 @@ public:
 
 	CLuaThread();
 	explicit CLuaThread(const char *threadName);
+	// The saved form (script_heap_save.cpp).
+	int Serialize(IBinSaver &saver) override;
 };
 
 // Events of tag methods, in their fixed order.
@@ -133,6 +135,11 @@ struct lua_State
 	// CheckCollector).
 	int64_t tableBytesSinceCollection = 0;
 	int64_t tableBytesPerCollection = 0;
+	// Run-time only: set when the state was read from a saved game and not
+	// yet checked (the check runs before the first use, see script_heap_check.h),
+	// and the first damage the reading met.
+	uint8_t loadCheckPending = 0;
+	nstl::string loadDamage;
 
 	CLuaThread *Thread() const { return currentThread.GetPtr(); }
 	Hash *Table(int32_t index) const { return tables[index]; }

@@ -40,7 +40,7 @@ TString *CStringTable::Intern(const char *text, size_t length)
 			return s;
 	if (count + 1 > buckets.size())
 		Rehash(nstl::NextHashPrime(count + 1));
-	void *memory = ::operator new(sizeof(TString) + length + 1);
+	void *memory = AllocateRecord(sizeof(TString) + length + 1);
 	TString *s = new (memory) TString;
 	s->hash = h;
 	s->length = static_cast<uint32_t>(length);
@@ -54,6 +54,29 @@ TString *CStringTable::Intern(const char *text, size_t length)
 	head = s;
 	++count;
 	return s;
+}
+
+void *CStringTable::AllocateRecord(size_t bytes)
+{
+	constexpr size_t BLOCK_BYTES = 64 * 1024;
+	bytes = (bytes + alignof(TString) - 1) & ~(alignof(TString) - 1);
+	if (bytes > BLOCK_BYTES / 4)
+	{
+		// A long text gets a block of its own; the current block stays open.
+		char *block = static_cast<char *>(::operator new(bytes));
+		blocks.push_back(block);
+		return block;
+	}
+	if (bytes > blockLeft)
+	{
+		blockPosition = static_cast<char *>(::operator new(BLOCK_BYTES));
+		blocks.push_back(blockPosition);
+		blockLeft = BLOCK_BYTES;
+	}
+	void *memory = blockPosition;
+	blockPosition += bytes;
+	blockLeft -= bytes;
+	return memory;
 }
 
 // Each old bucket in order: its chain's head moves to the head of its new bucket.
@@ -83,15 +106,12 @@ void CStringTable::ReserveBuckets(size_t n)
 void CStringTable::Clear()
 {
 	for (TString *&head : buckets)
-	{
-		while (head != nullptr)
-		{
-			TString *next = head->next;
-			head->~TString();
-			::operator delete(head);
-			head = next;
-		}
-	}
+		head = nullptr;
+	for (char *block : blocks)
+		::operator delete(block);
+	blocks.clear();
+	blockPosition = nullptr;
+	blockLeft = 0;
 	count = 0;
 }
 

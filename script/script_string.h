@@ -42,8 +42,14 @@ class CStringTable
 {
 	nstl::vector<TString *> buckets;
 	size_t count = 0;
+	// Records are never freed one by one (strings live as long as the
+	// state), so they are carved from large blocks instead of allocated each.
+	nstl::vector<char *> blocks;
+	char *blockPosition = nullptr;
+	size_t blockLeft = 0;
 
 	void Rehash(size_t bucketCount);
+	void *AllocateRecord(size_t bytes);
 
 public:
 	CStringTable();

@@ -1,5 +1,6 @@
 #include "script/script_vm.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -405,6 +406,24 @@ bool ToNumberInPlace(lua_State *, TObject *slot)
 TString *NumberToString(lua_State *L, double n)
 {
 	char buffer[32];
+	// Whole numbers below 1e16 print under "%.16g" as their plain digits;
+	// writing those directly spares the general formatting (-0 excepted).
+	if (n > -1e16 && n < 1e16 && n == static_cast<double>(static_cast<int64_t>(n)) && !(n == 0 && std::signbit(n)))
+	{
+		int64_t value = static_cast<int64_t>(n);
+		char *end = buffer + sizeof(buffer);
+		char *at = end;
+		const bool negative = value < 0;
+		uint64_t digits = negative ? static_cast<uint64_t>(-value) : static_cast<uint64_t>(value);
+		do
+		{
+			*--at = static_cast<char>('0' + digits % 10);
+			digits /= 10;
+		} while (digits != 0);
+		if (negative)
+			*--at = '-';
+		return NewString(L, at, static_cast<size_t>(end - at));
+	}
 	const int length = snprintf(buffer, sizeof(buffer), "%.16g", n);
 	return NewString(L, buffer, static_cast<size_t>(length < 0 ? 0 : length));
 }

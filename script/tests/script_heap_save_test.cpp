@@ -1,0 +1,270 @@
+// Saving a script host with its whole state and reading it back: globals and
+// table order, sleeping threads, native closures bound by name, strings, and
+// the refusal of damaged saved states.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fileio/data_stream.h"
+#include "fileio/structure_saver.h"
+#include "main/console_buffer.h"
+#include "platform/debug_output.h"
+#include "script/instruction_format.h"
+#include "script/script_api.h"
+#include "script/script_host.h"
+#include "script/script_state.h"
+
+using namespace NScript;
+
+namespace
+{
+std::vector<std::string> TakeLines(int channel)
+{
+	std::vector<std::string> lines;
+	while (const char *line = GetConsoleBuffer()->ReadA(channel))
+		lines.push_back(line);
+	return lines;
+}
+
+bool AnyLineHas(const std::vector<std::string> &lines, const std::string &text)
+{
+	for (const std::string &line : lines)
+		if (line.find(text) != std::string::npos)
+			return true;
+	return false;
+}
+
+int32_t Twice(lua_State *L)
+{
+	lua_pushnumber(L, lua_tonumber(L, 1) * 2);
+	return 1;
+}
+
+int32_t NeverRegistered(lua_State *L)
+{
+	lua_pushnumber(L, 1);
+	return 1;
+}
+
+CMemoryStream Save(CObj<CScriptWrapper> host)
+{
+	CMemoryStream file;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&file, SAVER_WRITE);
+		saver->AddObj(1, &host);
+	}
+	return file;
+}
+
+CObj<CScriptWrapper> Load(CMemoryStream &file)
+{
+	file.Seek(0);
+	CObj<CScriptWrapper> host;
+	CObj<IBinSaver> saver = CreateStructureSaver(&file, SAVER_READ);
+	saver->AddObj(1, &host);
+	return host;
+}
+
+class ScriptHeapSave : public ::testing::Test
+{
+protected:
+	NPlatform::TDebugSink oldSink;
+	CObj<CScriptWrapper> host;
+
+	void SetUp() override
+	{
+		oldSink = NPlatform::SetDebugSink([](const char *) {});
+		host = new CScriptWrapper;
+		host->Reset();
+		const SScriptFunction functions[] = {{"Twice", Twice}, {nullptr, nullptr}};
+		host->RegisterFunctions(functions);
+		TakeLines(1);
+		TakeLines(2);
+	}
+	void TearDown() override
+	{
+		host = nullptr;
+		NPlatform::SetDebugSink(oldSink);
+	}
+	CObj<CScriptWrapper> RoundTrip()
+	{
+		CMemoryStream file = Save(host);
+		return Load(file);
+	}
+};
+} // namespace
+
+TEST_F(ScriptHeapSave, GlobalsTablesAndTheirOrderSurvive)
+{
+	ASSERT_TRUE(host->RunBuffer("t = {}\n"
+								"for i = 1, 40 do t['k' .. i] = i t[i * 3] = 'v' .. i end\n"
+								"for i = 1, 40, 3 do t['k' .. i] = nil end\n"
+								"nested = {1, 2, 3; name = 'n', inner = {x = 1.5}}\n"
+								"f = function(a) return a end\n"
+								"doubled = Twice(21)\n"));
+	host->Step();
+	const nstl::string before = host->GetScript().DumpGlobals();
+	CObj<CScriptWrapper> loaded = RoundTrip();
+	ASSERT_TRUE(IsValid(loaded));
+	EXPECT_EQ(std::string(loaded->GetScript().DumpGlobals().c_str()), std::string(before.c_str()));
+	EXPECT_TRUE(TakeLines(2).empty());
+}
+
+TEST_F(ScriptHeapSave, ASleepingThreadResumesWithItsRemainingCount)
+{
+	ASSERT_TRUE(host->RunBuffer("G = {stage = 1} Sleep(3) G.stage = G.stage + 1 G.twice = Twice(G.stage)"));
+	host->Step(); // sleeps with 3
+	host->Step(); // 2 left
+	CObj<CScriptWrapper> loaded = RoundTrip();
+	host = nullptr;
+	ASSERT_TRUE(IsValid(loaded));
+	loaded->Step();
+	EXPECT_FLOAT_EQ(loaded->GetScript().GetNumber("G", "stage", 0.0f), 1.0f);
+	loaded->Step();
+	EXPECT_FLOAT_EQ(loaded->GetScript().GetNumber("G", "stage", 0.0f), 2.0f);
+	// The registered native function was bound again by its name.
+	EXPECT_FLOAT_EQ(loaded->GetScript().GetNumber("G", "twice", 0.0f), 4.0f);
+}
+
+TEST_F(ScriptHeapSave, AnUnregisteredNativeFunctionLoadsUnbound)
+{
+	lua_State *L = host->GetState();
+	lua_pushcfunction(L, NeverRegistered);
+	lua_setglobal(L, "unbound");
+	CObj<CScriptWrapper> loaded = RoundTrip();
+	ASSERT_TRUE(IsValid(loaded));
+	ASSERT_TRUE(loaded->RunBuffer("G = {before = 1} G.result = unbound() G.after = 1"));
+	loaded->Step();
+	EXPECT_FLOAT_EQ(loaded->GetScript().GetNumber("G", "before", 0.0f), 1.0f);
+	EXPECT_FLOAT_EQ(loaded->GetScript().GetNumber("G", "after", 0.0f), 0.0f);
+	const std::vector<std::string> lines = TakeLines(2);
+	EXPECT_TRUE(AnyLineHas(lines, "attempt to call a native function that is not bound")) << (lines.empty() ? "" : lines[0]);
+}
+
+TEST_F(ScriptHeapSave, ReferencedStringsReadBeforeTheStringTableStayValid)
+{
+	lua_State *L = host->GetState();
+	lua_pushstring(L, "a string only a reference holds");
+	const int32_t ref = lua_ref(L, 1);
+	CObj<CScriptWrapper> loaded = RoundTrip();
+	host = nullptr;
+	ASSERT_TRUE(IsValid(loaded));
+	lua_State *M = loaded->GetState();
+	ASSERT_EQ(lua_getref(M, ref), 1);
+	EXPECT_STREQ(lua_tostring(M, -1), "a string only a reference holds");
+	lua_pop(M, 1);
+}
+
+namespace
+{
+struct SDamage
+{
+	const char *name;
+	void (*apply)(lua_State *L);
+	const char *reason;
+};
+
+Proto *FirstProtoWithCode(lua_State *L)
+{
+	for (int32_t i = 0; i < L->protos.GetSlotCount(); ++i)
+		if (Proto *p = L->protos.Find(i))
+			if (p->code.size() > 2)
+				return p;
+	return nullptr;
+}
+
+CLuaThread *SleepingThread(lua_State *L)
+{
+	for (CObj<CLuaThread> &t : L->threads)
+		if (!t->frames.empty())
+			return t;
+	return nullptr;
+}
+
+const SDamage DAMAGES[] = {
+	{"value naming a missing table", [](lua_State *L) { SetIndexed(&SleepingThread(L)->stack[0], LUA_TTABLE, 99999); },
+		"a value names a missing table"},
+	{"unknown type tag", [](lua_State *L) { SleepingThread(L)->stack[0].tt = 42; }, "a value has an unknown type"},
+	{"string constant out of range",
+		[](lua_State *L) { FirstProtoWithCode(L)->code[0] = CreateU(OP_PUSHSTRING, 5000); },
+		"the code names a missing string constant"},
+	{"unknown instruction", [](lua_State *L) { FirstProtoWithCode(L)->code[0] = 60; },
+		"the code has an unknown instruction"},
+	{"jump outside the code", [](lua_State *L) { FirstProtoWithCode(L)->code[0] = CreateS(OP_JMP, 100000); },
+		"a jump leaves the code"},
+	{"stack overflow by pushes",
+		[](lua_State *L) { FirstProtoWithCode(L)->code[0] = CreateU(OP_PUSHNIL, 5000); },
+		"the code overflows its stack"},
+	{"program counter out of range", [](lua_State *L) { SleepingThread(L)->frames.back().pc = 100000; },
+		"a frame's program counter is damaged"},
+	{"frame naming a missing function", [](lua_State *L) { SleepingThread(L)->frames.back().closureIndex = 77777; },
+		"a frame names a missing function"},
+	{"globals table missing", [](lua_State *L) { L->globalsTable = 12345; }, "the globals table is missing"},
+	{"free list loop",
+		[](lua_State *L) {
+			const int32_t t = L->tables.Allocate(new Hash);
+			L->tables.Free(t);
+			L->tables.SetLink(t, t);
+		},
+		"a pool's free list is damaged"},
+};
+} // namespace
+
+TEST_F(ScriptHeapSave, DamagedStatesAreRefusedWithAMessage)
+{
+	for (const SDamage &damage : DAMAGES)
+	{
+		SCOPED_TRACE(damage.name);
+		host = new CScriptWrapper;
+		host->Reset();
+		ASSERT_TRUE(host->RunBuffer("local a, b = 1, 'x' G = {n = 0} while 1 do G.n = G.n + a Sleep() end"));
+		host->Step();
+		damage.apply(host->GetState());
+		CMemoryStream file = Save(host);
+		host = nullptr;
+		TakeLines(2);
+		CObj<CScriptWrapper> loaded = Load(file);
+		ASSERT_TRUE(IsValid(loaded));
+		loaded->Step();
+		const std::vector<std::string> lines = TakeLines(2);
+		EXPECT_TRUE(AnyLineHas(lines, std::string("saved script state refused: ") + damage.reason))
+			<< (lines.empty() ? "(no line)" : lines[0]);
+		// The host goes on with a fresh state.
+		ASSERT_TRUE(loaded->RunBuffer("G = {ok = 1}"));
+		loaded->Step();
+		EXPECT_FLOAT_EQ(loaded->GetScript().GetNumber("G", "ok", 0.0f), 1.0f);
+	}
+}
+
+TEST_F(ScriptHeapSave, CorruptedBytesNeverCrash)
+{
+	ASSERT_TRUE(host->RunBuffer("t = {1, 2; x = 'y'} function f(a, ...) Sleep(2) return a end\n"
+								"StartThread(f, 1, 2) while 1 do Sleep() t[1] = t[1] + 1 end"));
+	host->Step();
+	CMemoryStream file = Save(host);
+	const int size = file.GetSize();
+	std::vector<uint8_t> original(static_cast<size_t>(size));
+	file.Seek(0);
+	file.Read(original.data(), size);
+	// Every few bytes in turn takes a few damaging values; each damaged copy
+	// loads, steps and dumps without a fault (AddressSanitizer watches).
+	for (int at = 0; at < size; at += 1 + size / 150)
+	{
+		for (uint8_t value : {uint8_t(0x00), uint8_t(0xFF), uint8_t(original[at] ^ 0x10)})
+		{
+			std::vector<uint8_t> bytes = original;
+			bytes[at] = value;
+			CMemoryStream damaged;
+			damaged.Write(bytes.data(), size);
+			CObj<CScriptWrapper> loaded = Load(damaged);
+			if (!IsValid(loaded))
+				continue;
+			loaded->Step();
+			loaded->Step();
+			loaded->GetScript().DumpGlobals();
+		}
+	}
+	TakeLines(1);
+	TakeLines(2);
+}
