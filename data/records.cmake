@@ -24,3 +24,11 @@ endif()
 if(TARGET test_world_demo_maps_test)
   add_dependencies(test_world_demo_maps_test demo_records)
 endif()
+# And its test of the world's population from map 46.
+if(TARGET test_world_world_population_test)
+  add_dependencies(test_world_world_population_test demo_records)
+endif()
+# And the computer player's ten weeks on map 46.
+if(TARGET test_world_player_ai_game_test)
+  add_dependencies(test_world_player_ai_game_test demo_records)
+endif()

@@ -390,12 +390,18 @@ private:
 			if (buckets != 0 && buckets <= MAX_LOADED_BUCKETS && nstl::NextHashPrime(buckets) == buckets)
 				map->set_bucket_count(buckets);
 		}
+		// All keys first, then the values, as they were written: a saver
+		// without chunk frames (world snapshots) reads in call order.
+		// Grown key by key, so a damaged count fails at the end of the data
+		// instead of allocating for it.
+		nstl::vector<TKey> keys;
 		for (int i = 1; i <= count; ++i)
 		{
-			TKey key = TKey();
-			Add(1, &key, i);
-			Add(2, &(*map)[key], i);
+			keys.push_back(TKey());
+			Add(1, &keys.back(), i);
 		}
+		for (int i = 1; i <= count; ++i)
+			Add(2, &(*map)[keys[size_t(i - 1)]], i);
 	}
 
 	// Bucket counts above this (100 MB of bucket heads) come only from damaged data.

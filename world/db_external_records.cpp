@@ -23,7 +23,9 @@ namespace
 // Sources write these records without fields: <STexture ID="2003" />.
 constexpr std::span<const SFieldInfo> NO_FIELDS;
 
+// The animation base part carries no fields of its own.
 constexpr SFieldInfo SKEL_ANIM_FIELDS[] = {
+	{1, "AnimBase", EFieldKind::Struct},
 	{3, "Speed", EFieldKind::Float},
 	{4, "MoveSpeed", EFieldKind::Float},
 	{5, "Sound", EFieldKind::RecordRef, {}, &IsRecordOf<SSound>},
@@ -53,7 +55,10 @@ int SBasicSkelAnim::Serialize(IBinSaver &saver)
 {
 	if (saver.StartChunk(1, 1))
 		saver.FinishChunk();
-	saver.Add(3, &speed);
+	// A record that names no speed plays at normal speed, not frozen. (Records
+	// only pass through chunked savers: elsewhere they travel as references.)
+	if (!saver.IsReading() || saver.CountChunks(3) != 0)
+		saver.Add(3, &speed);
 	saver.Add(4, &moveSpeed);
 	saver.AddRecordRef(5, &sound);
 	saver.AddRecordRef(6, &effect);

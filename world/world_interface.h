@@ -14,11 +14,14 @@
 #include "misc/nstl/vector.h"
 #include "misc/object_base.h"
 #include "misc/vectors.h"
+#include "world/arena_town_interface.h"
 #include "world/resources.h"
 #include "world/sync_source.h"
+#include "world/town_buildings.h"
 
 namespace NDb
 {
+struct SAnimScene;
 struct SEffect;
 struct SSpell;
 } // namespace NDb
@@ -30,6 +33,7 @@ struct STerrainInfo;
 
 namespace NWorld
 {
+class CCreature;
 class CHero;
 class CRMVersionTracker;
 class CWorldLogList;
@@ -287,6 +291,8 @@ public:
 	virtual int GetReachableCount() { return 0; }
 	// Slot 10: one step of the walk to the cell.
 	virtual void StepTo(int32_t, int32_t) {}
+	// Slot 11: starts walking the path at the world time.
+	virtual void StartMove(uint32_t) {}
 	// Slot 14: the hero travels by sea.
 	virtual bool HasShip() { return false; }
 	// Slot 16: shows (true) or hides the hero's model from the time on.
@@ -307,29 +313,81 @@ public:
 class IAdvMapTown : virtual public CObjectBase
 {
 public:
+	// Slot 1: the town's type, also the record number of the arena
+	// description its town scene shows.
+	virtual int32_t GetTownTypeID() { return 0; }
 	// Slot 2: the hero takes the place (owning; the old one released).
 	virtual void SetHero(CHero *hero, bool garrison) = 0;
 	// Slot 3.
 	virtual CHero *GetHero(bool garrison) = 0;
+	// Slot 6: the town's own seven garrison slots (null for an empty slot).
+	virtual const nstl::vector<CObj<CCreature>> &GetGarrison();
+	// Slot 7: the building table.
+	virtual const TTownBuildings &GetBuildings();
+	// Raises the building of the key by one level; false when the town
+	// refuses (unknown key, at its maximum, or, unless free, the town's own
+	// build rules).
+	virtual bool UpgradeBuilding(const nstl::string &, bool) { return false; }
 	// Slot 10: the town's daily update.
 	virtual void NewDay(IWorld *) {}
 	// Slot 12.
 	virtual nstl::wstring GetName() { return nstl::wstring(); }
+	// Slot 19: the owning player, null when nobody owns the town.
+	virtual IPlayer *GetOwner() { return nullptr; }
 };
 
-// The town a player has open.
-class ITown : virtual public CObjectBase
+// The town a player has open, with its scene (world/town.h).
+class ITown : public virtual IArenaTownBase
 {
 public:
+	// Own slot 0: the map town's hero of that place.
+	virtual CHero *GetHero(bool garrison)
+	{
+		IAdvMapTown *town = GetAdvMapTown();
+		return town != nullptr ? town->GetHero(garrison) : nullptr;
+	}
 	// Own slot 1: the town's map object.
 	virtual IAdvMapTown *GetAdvMapTown() = 0;
+	// Own slot 2: the scene's building models follow the levels built.
+	virtual void SyncBuildings() {}
 };
 
-// The battle a player fights and the cut-scene it watches: the player only holds them.
+// One side of a battle.
+class ICombatArmy : virtual public CObjectBase
+{
+public:
+	// The player the side fights for, null for guards without one.
+	virtual IPlayer *GetPlayer() { return nullptr; }
+	// Every unit of the side that is not dead yet dies.
+	virtual void KillAll() {}
+};
+
+// The battle a player fights and the cut-scene it watches. The battle's own
+// rules come with the combat; the world's commands reach it through these.
 class ICombat : virtual public CObjectBase
 {
+public:
+	// Slot 14: the army of side 0 (the defender) or side 1 (the attacker).
+	virtual ICombatArmy *GetArmy(int) { return nullptr; }
+	// Ends the battle with the loser (null: the battle finds it) and the
+	// result kind (1 beaten, 2 retreat, 3 surrender); only the first call counts.
+	virtual void FinishCombat(IWorld *, ICombatArmy *, int32_t) {}
 };
+// An animated scene played in a world of its own (world/cutscene.h).
 class ICutscene : virtual public CObjectBase
 {
+public:
+	// Slot 0: the scene record.
+	virtual NDb::SAnimScene *GetScene() { return nullptr; }
+	// Slot 1: the scene's own world.
+	virtual IWorld *GetWorld() { return nullptr; }
+	// Slot 2: the centre of the scene, where its actors stand.
+	virtual const CVec3 &GetPosition()
+	{
+		static const CVec3 origin;
+		return origin;
+	}
+	// Slot 3: the scene's world time has passed its end.
+	virtual bool IsFinished() { return true; }
 };
 } // namespace NWorld

@@ -1,18 +1,35 @@
 #include "world/world_registrations.h"
 
 #include "misc/class_registry.h"
+#include "world/adv_map_commands.h"
 #include "world/adv_map_floor.h"
+#include "world/arena_scenery.h"
+#include "world/arena_town_base.h"
 #include "world/artifact.h"
+#include "world/combat_commands.h"
 #include "world/creature.h"
+#include "world/cutscene.h"
+#include "world/db_anim_scene.h"
 #include "world/db_map_tile.h"
 #include "world/db_records.h"
+#include "world/enter_town_cmd.h"
 #include "world/hero.h"
 #include "world/message.h"
 #include "world/move_along_path_cmd.h"
 #include "world/player.h"
+#include "world/rm_sync_base.h"
+#include "world/player_ai.h"
+#include "world/render_cmd.h"
+#include "world/render_object.h"
+#include "world/animated_creature.h"
+#include "world/animation_path.h"
 #include "world/sync_source.h"
 #include "world/terrain.h"
 #include "world/terrain_info.h"
+#include "world/terrain_region.h"
+#include "world/town_building_cmd.h"
+#include "world/town.h"
+#include "world/ui_scene.h"
 #include "world/version_tracker.h"
 #include "world/war_machine.h"
 #include "world/world.h"
@@ -76,6 +93,35 @@ const SWorldClass WORLD_CLASSES[] = {
 	WORLD_CLASS(0x200C2C13, NWorld::CWorldSyncSrc),
 	WORLD_CLASS(0x200C0B00, NVisit::CCTerrainInfo),
 	WORLD_CLASS(0x2014E4C1, NWorld::CMoveAlongPathCmd),
+	WORLD_CLASS(0x200C2C0D, NWorld::CTerrainRegion),
+	WORLD_CLASS(0x501684C0, NWorld::CCutscene),
+	WORLD_CLASS(0x501684C1, NWorld::CRenderObjectSync),
+	WORLD_CLASS(0x50167B40, NDb::SAnimScene),
+	WORLD_CLASS(0x2012D4C0, NWorld::CSetWorldTime),
+	WORLD_CLASS(0x2014E4C0, NWorld::CSetWalkPathCmd),
+	WORLD_CLASS(0x2014E4C2, NWorld::CStartMoveHeroCmd),
+	WORLD_CLASS(0x751294C0, NWorld::CEndOfTurn),
+	WORLD_CLASS(0x21126480, NWorld::CUpgradeTownBuildingCmd),
+	WORLD_CLASS(0x75130B80, NWorld::CKillCombatEnemyCmd),
+	WORLD_CLASS(0x75134CC0, NWorld::CFinishCombat),
+	WORLD_CLASS(0x75134CC1, NWorld::CCloseCombat),
+	WORLD_CLASS(0x0C163AC0, NWorld::CPlayerAI),
+	WORLD_CLASS(0x2111B380, NWorld::CTown),
+	WORLD_CLASS(0xB4622120, NWorld::CUIScene),
+	WORLD_CLASS(0x2111AC01, NWorld::CArenaTownBase),
+	WORLD_CLASS(0x2111AC00, NWorld::CArenaTownObjectSet),
+	WORLD_CLASS(0x2111AC04, NWorld::CArenaTownModObject),
+	WORLD_CLASS(0x2111AC02, NWorld::CArenaTownLocator),
+	WORLD_CLASS(0x2111B340, NWorld::CEnterTownCmd),
+	WORLD_CLASS(NWorld::CRenderObject::CLASS_ID, NWorld::CRenderObject),
+	WORLD_CLASS(NWorld::CAnimatedCreature::CLASS_ID, NWorld::CAnimatedCreature),
+	WORLD_CLASS(NVisit::CAnimationPath::CLASS_ID, NVisit::CAnimationPath),
+	WORLD_CLASS(NVisit::CRenderCmdMeshStatic::CLASS_ID, NVisit::CRenderCmdMeshStatic),
+	WORLD_CLASS(NVisit::CRenderCmdAnimMesh::CLASS_ID, NVisit::CRenderCmdAnimMesh),
+	WORLD_CLASS(NVisit::CRenderCmdMesh::CLASS_ID, NVisit::CRenderCmdMesh),
+	WORLD_CLASS(NVisit::CRenderCmdEffect::CLASS_ID, NVisit::CRenderCmdEffect),
+	WORLD_CLASS(NVisit::CRenderCmdPostFilter::CLASS_ID, NVisit::CRenderCmdPostFilter),
+	WORLD_CLASS(NVisit::CRenderCmdApplyLightmaps::CLASS_ID, NVisit::CRenderCmdApplyLightmaps),
 };
 #undef WORLD_CLASS
 } // namespace

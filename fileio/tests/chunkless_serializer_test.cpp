@@ -167,3 +167,29 @@ TEST(ChunklessSerializer, ReadingPastTheEndOrADamagedLengthRaisesReadOverflow)
 	EXPECT_EQ(ReadError({2, 0}), "read overflow");
 	EXPECT_EQ(ReadError({2, 0, 0, 0, 'o', 'k'}), "");
 }
+
+TEST(ChunklessSerializer, HashMapsReadBackInTheOrderTheyWereWritten)
+{
+	// Keys and values of different widths: a reader out of step with the
+	// writer misreads or runs past the end.
+	nstl::hash_map<nstl::string, int32_t> map;
+	for (const char *key : {"town_hall", "fort", "mage_guild", "tavern", "a"})
+		map[nstl::string(key)] = int32_t(nstl::string(key).size()) * 1000;
+	CMemoryStream stream;
+	CObj<CChunklessSerializer> writer = CreateChunklessSerializer(nullptr, &stream, CHUNKLESS_WRITE);
+	writer->Add(1, &map);
+	stream.Seek(0);
+
+	nstl::hash_map<nstl::string, int32_t> back;
+	back[nstl::string("stale")] = 1;
+	CObj<CChunklessSerializer> reader = CreateChunklessSerializer(nullptr, &stream, CHUNKLESS_READ);
+	reader->Add(1, &back);
+	EXPECT_EQ(stream.GetPosition(), stream.GetSize());
+	ASSERT_EQ(back.size(), map.size());
+	auto it = map.begin();
+	for (auto read = back.begin(); read != back.end(); ++read, ++it)
+	{
+		EXPECT_TRUE(read->first == it->first);
+		EXPECT_EQ(read->second, it->second);
+	}
+}

@@ -79,6 +79,21 @@ int64_t VoiceLength(const SVoice &voice)
 		return voice.stream->length;
 	return 0;
 }
+
+// The volume of a playing voice, 0 to 255; absolute: the SFX master volume
+// does not scale it.
+bool SetVoiceVolume(int channel, int volume, bool absolute)
+{
+	TGuard guard(State().lock);
+	SVoice *voice = ActiveVoiceOrFail(channel);
+	if (voice == nullptr)
+		return false;
+	if (!InRange(volume, 0, 255))
+		return Fail(ERR_INVALID_PARAM);
+	voice->volume = volume;
+	voice->absoluteVolume = absolute;
+	return true;
+}
 } // namespace
 
 // ---- Library control -------------------------------------------------------------
@@ -571,31 +586,9 @@ uint32_t GetCurrentPosition(int channel)
 	return static_cast<uint32_t>(index);
 }
 
-bool SetVolume(int channel, int volume)
-{
-	TGuard guard(State().lock);
-	SVoice *voice = ActiveVoiceOrFail(channel);
-	if (voice == nullptr)
-		return false;
-	if (!InRange(volume, 0, 255))
-		return Fail(ERR_INVALID_PARAM);
-	voice->volume = volume;
-	voice->absoluteVolume = false;
-	return true;
-}
+bool SetVolume(int channel, int volume) { return SetVoiceVolume(channel, volume, false); }
 
-bool SetVolumeAbsolute(int channel, int volume)
-{
-	TGuard guard(State().lock);
-	SVoice *voice = ActiveVoiceOrFail(channel);
-	if (voice == nullptr)
-		return false;
-	if (!InRange(volume, 0, 255))
-		return Fail(ERR_INVALID_PARAM);
-	voice->volume = volume;
-	voice->absoluteVolume = true;
-	return true;
-}
+bool SetVolumeAbsolute(int channel, int volume) { return SetVoiceVolume(channel, volume, true); }
 
 int GetVolume(int channel)
 {

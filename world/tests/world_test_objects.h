@@ -150,7 +150,7 @@ public:
 		const int end = GetReachablePathEnd(pHero, &total, pWorld, TerrainOf(pWorld, nFloor), full);
 		return end > 0 ? end : 0;
 	}
-	void StartMove(uint32_t time)
+	void StartMove(uint32_t time) override
 	{
 		MarkChanged();
 		stepTimes.clear();

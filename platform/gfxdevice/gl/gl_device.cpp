@@ -25,6 +25,20 @@ void Report(const std::string &text)
 	NPlatform::OutputDebugText(("OpenGL device: " + text + "\n").c_str());
 }
 
+// A surface kept in a renderbuffer: a depth surface or a multisampled target.
+CGlSurface *NewRenderbufferSurface(CGlDevice *device, uint32_t format, uint32_t usage, uint32_t width, uint32_t height, uint32_t multiSample,
+	uint32_t multiSampleQuality, const SGlFormat &glFormat, uint32_t samples)
+{
+	SSurfaceDesc desc;
+	desc.format = format;
+	desc.usage = usage;
+	desc.width = width;
+	desc.height = height;
+	desc.multiSampleType = multiSample;
+	desc.multiSampleQuality = multiSampleQuality;
+	return new CGlSurface(std::make_unique<CGlRenderbuffer>(device, width, height, glFormat, samples, POOL_DEFAULT, false), desc);
+}
+
 template <class T> T *As(void *object)
 {
 	return static_cast<T *>(object);
@@ -713,35 +727,35 @@ TGfxResult CGlDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_
 	return GFX_OK;
 }
 
+TGfxResult CGlDevice::CheckTargetSurface(uint32_t width, uint32_t height, uint32_t format, bool depth, uint32_t multiSample, uint32_t multiSampleQuality,
+	SGlFormat *glFormat, uint32_t *samples)
+{
+	if (width == 0 || height == 0 || width > uint32_t(features.maxTextureSize) || height > uint32_t(features.maxTextureSize))
+		return GFXERR_INVALIDCALL;
+	if (!FindGlFormat(format, features.s3tc, glFormat) || !(depth ? glFormat->depth : glFormat->renderable))
+		return GFXERR_NOTAVAILABLE;
+	*samples = SamplesOf(multiSample, multiSampleQuality);
+	if (multiSample != MULTISAMPLE_NONE && *samples == 0)
+		return GFXERR_INVALIDCALL;
+	if (!MakeCurrent())
+		return GFXERR_DEVICELOST;
+	return GFX_OK;
+}
+
 TGfxResult CGlDevice::CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample, uint32_t multiSampleQuality, bool, IGfxSurface **surface)
 {
 	if (surface == nullptr)
 		return GFXERR_INVALIDCALL;
 	*surface = nullptr;
 	SGlFormat glFormat;
-	if (width == 0 || height == 0 || width > uint32_t(features.maxTextureSize) || height > uint32_t(features.maxTextureSize))
-		return GFXERR_INVALIDCALL;
-	if (!FindGlFormat(format, features.s3tc, &glFormat) || !glFormat.renderable)
-		return GFXERR_NOTAVAILABLE;
-	const uint32_t samples = SamplesOf(multiSample, multiSampleQuality);
-	if (multiSample != MULTISAMPLE_NONE && samples == 0)
-		return GFXERR_INVALIDCALL;
-	if (!MakeCurrent())
-		return GFXERR_DEVICELOST;
+	uint32_t samples = 0;
+	if (const TGfxResult failure = CheckTargetSurface(width, height, format, false, multiSample, multiSampleQuality, &glFormat, &samples))
+		return failure;
 	const uint64_t bytes = uint64_t(GetLevelBytes(format, width, height)) * std::max(1u, samples);
 	if (usedBytes + int64_t(bytes) > int64_t(features.videoMemoryBytes))
 		return GFXERR_OUTOFVIDEOMEMORY;
 	if (samples > 1)
-	{
-		SSurfaceDesc desc;
-		desc.format = format;
-		desc.usage = USAGE_RENDERTARGET;
-		desc.width = width;
-		desc.height = height;
-		desc.multiSampleType = multiSample;
-		desc.multiSampleQuality = multiSampleQuality;
-		*surface = new CGlSurface(std::make_unique<CGlRenderbuffer>(this, width, height, glFormat, samples, POOL_DEFAULT, false), desc);
-	}
+		*surface = NewRenderbufferSurface(this, format, USAGE_RENDERTARGET, width, height, multiSample, multiSampleQuality, glFormat, samples);
 	else
 		*surface = new CGlSurface(std::make_unique<CGlImageStore>(this, GL_TEXTURE_2D, width, height, 1, 1, format, glFormat, USAGE_RENDERTARGET, POOL_DEFAULT, false, false));
 	return GFX_OK;
@@ -753,25 +767,12 @@ TGfxResult CGlDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height,
 		return GFXERR_INVALIDCALL;
 	*surface = nullptr;
 	SGlFormat glFormat;
-	if (width == 0 || height == 0 || width > uint32_t(features.maxTextureSize) || height > uint32_t(features.maxTextureSize))
-		return GFXERR_INVALIDCALL;
-	if (!FindGlFormat(format, features.s3tc, &glFormat) || !glFormat.depth)
-		return GFXERR_NOTAVAILABLE;
-	const uint32_t samples = SamplesOf(multiSample, multiSampleQuality);
-	if (multiSample != MULTISAMPLE_NONE && samples == 0)
-		return GFXERR_INVALIDCALL;
-	if (!MakeCurrent())
-		return GFXERR_DEVICELOST;
+	uint32_t samples = 0;
+	if (const TGfxResult failure = CheckTargetSurface(width, height, format, true, multiSample, multiSampleQuality, &glFormat, &samples))
+		return failure;
 	if (usedBytes + int64_t(width) * height * 4 > int64_t(features.videoMemoryBytes))
 		return GFXERR_OUTOFVIDEOMEMORY;
-	SSurfaceDesc desc;
-	desc.format = format;
-	desc.usage = USAGE_DEPTHSTENCIL;
-	desc.width = width;
-	desc.height = height;
-	desc.multiSampleType = multiSample;
-	desc.multiSampleQuality = multiSampleQuality;
-	*surface = new CGlSurface(std::make_unique<CGlRenderbuffer>(this, width, height, glFormat, samples, POOL_DEFAULT, false), desc);
+	*surface = NewRenderbufferSurface(this, format, USAGE_DEPTHSTENCIL, width, height, multiSample, multiSampleQuality, glFormat, samples);
 	return GFX_OK;
 }
 

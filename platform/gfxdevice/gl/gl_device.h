@@ -156,6 +156,11 @@ private:
 	void DeleteFrameObjects();
 	TGfxResult CheckParameters(SPresentParameters *parameters) const;
 	uint32_t SamplesOf(uint32_t multiSample, uint32_t quality) const;
+	// The checks a new render target or depth surface passes (size, a format
+	// the kind can use, a supported multisample type, a current context),
+	// giving its OpenGL format and sample count.
+	TGfxResult CheckTargetSurface(uint32_t width, uint32_t height, uint32_t format, bool depth, uint32_t multiSample, uint32_t multiSampleQuality,
+		SGlFormat *glFormat, uint32_t *samples);
 
 	// Binds the draw framebuffer with the current targets; false when unusable.
 	bool BindTargets();

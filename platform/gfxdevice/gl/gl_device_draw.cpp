@@ -234,6 +234,41 @@ void MultiplyRowMajor(const SGfxMatrix &a, const SGfxMatrix &b, SGfxMatrix *out)
 	*out = result;
 }
 
+// The OpenGL mode of a primitive type and how many vertices (or indices)
+// primitiveCount primitives of it take; false for an unknown type.
+bool PrimitiveVerticesOf(uint32_t type, uint32_t primitiveCount, GLenum *mode, uint32_t *count)
+{
+	switch (type)
+	{
+	case PT_POINTLIST:
+		*mode = GL_POINTS;
+		*count = primitiveCount;
+		return true;
+	case PT_LINELIST:
+		*mode = GL_LINES;
+		*count = primitiveCount * 2;
+		return true;
+	case PT_LINESTRIP:
+		*mode = GL_LINE_STRIP;
+		*count = primitiveCount + 1;
+		return true;
+	case PT_TRIANGLELIST:
+		*mode = GL_TRIANGLES;
+		*count = primitiveCount * 3;
+		return true;
+	case PT_TRIANGLESTRIP:
+		*mode = GL_TRIANGLE_STRIP;
+		*count = primitiveCount + 2;
+		return true;
+	case PT_TRIANGLEFAN:
+		*mode = GL_TRIANGLE_FAN;
+		*count = primitiveCount + 2;
+		return true;
+	default:
+		return false;
+	}
+}
+
 void AddElement(std::vector<SVertexElement> *elements, uint16_t *offset, uint8_t type, uint8_t usage, uint8_t usageIndex, uint16_t bytes)
 {
 	elements->push_back(SVertexElement{0, *offset, type, DECLMETHOD_DEFAULT, usage, usageIndex});
@@ -928,36 +963,9 @@ TGfxResult CGlDevice::Draw(uint32_t type, uint32_t primitiveCount, uint32_t firs
 	const SVertexSource *override)
 {
 	GLenum mode = GL_TRIANGLES;
-	GLsizei count = 0;
-	switch (type)
-	{
-	case PT_POINTLIST:
-		mode = GL_POINTS;
-		count = GLsizei(primitiveCount);
-		break;
-	case PT_LINELIST:
-		mode = GL_LINES;
-		count = GLsizei(primitiveCount * 2);
-		break;
-	case PT_LINESTRIP:
-		mode = GL_LINE_STRIP;
-		count = GLsizei(primitiveCount + 1);
-		break;
-	case PT_TRIANGLELIST:
-		mode = GL_TRIANGLES;
-		count = GLsizei(primitiveCount * 3);
-		break;
-	case PT_TRIANGLESTRIP:
-		mode = GL_TRIANGLE_STRIP;
-		count = GLsizei(primitiveCount + 2);
-		break;
-	case PT_TRIANGLEFAN:
-		mode = GL_TRIANGLE_FAN;
-		count = GLsizei(primitiveCount + 2);
-		break;
-	default:
+	uint32_t count = 0;
+	if (!PrimitiveVerticesOf(type, primitiveCount, &mode, &count))
 		return GFXERR_INVALIDCALL;
-	}
 	if (primitiveCount == 0)
 		return GFX_OK;
 	if (!MakeCurrent())
@@ -965,9 +973,9 @@ TGfxResult CGlDevice::Draw(uint32_t type, uint32_t primitiveCount, uint32_t firs
 	if (!PrepareDraw(override))
 		return GFXERR_INVALIDCALL;
 	if (indexType == 0)
-		glDrawArrays(mode, GLint(firstVertex), count);
+		glDrawArrays(mode, GLint(firstVertex), GLsizei(count));
 	else
-		glDrawElementsBaseVertex(mode, count, indexType, reinterpret_cast<const void *>(indexOffset), baseVertex);
+		glDrawElementsBaseVertex(mode, GLsizei(count), indexType, reinterpret_cast<const void *>(indexOffset), baseVertex);
 	return GFX_OK;
 }
 
@@ -992,28 +1000,10 @@ TGfxResult CGlDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, co
 {
 	if (vertices == nullptr || stride == 0)
 		return GFXERR_INVALIDCALL;
+	GLenum mode = GL_TRIANGLES;
 	uint32_t count = 0;
-	switch (type)
-	{
-	case PT_POINTLIST:
-		count = primitiveCount;
-		break;
-	case PT_LINELIST:
-		count = primitiveCount * 2;
-		break;
-	case PT_LINESTRIP:
-		count = primitiveCount + 1;
-		break;
-	case PT_TRIANGLELIST:
-		count = primitiveCount * 3;
-		break;
-	case PT_TRIANGLESTRIP:
-	case PT_TRIANGLEFAN:
-		count = primitiveCount + 2;
-		break;
-	default:
+	if (!PrimitiveVerticesOf(type, primitiveCount, &mode, &count))
 		return GFXERR_INVALIDCALL;
-	}
 	if (!MakeCurrent())
 		return GFXERR_DEVICELOST;
 	glBindBuffer(GL_ARRAY_BUFFER, streamingVertices);
@@ -1030,28 +1020,10 @@ TGfxResult CGlDevice::DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, u
 {
 	if (indexData == nullptr || vertices == nullptr || stride == 0 || (indexFormat != FMT_INDEX16 && indexFormat != FMT_INDEX32))
 		return GFXERR_INVALIDCALL;
+	GLenum mode = GL_TRIANGLES;
 	uint32_t count = 0;
-	switch (type)
-	{
-	case PT_POINTLIST:
-		count = primitiveCount;
-		break;
-	case PT_LINELIST:
-		count = primitiveCount * 2;
-		break;
-	case PT_LINESTRIP:
-		count = primitiveCount + 1;
-		break;
-	case PT_TRIANGLELIST:
-		count = primitiveCount * 3;
-		break;
-	case PT_TRIANGLESTRIP:
-	case PT_TRIANGLEFAN:
-		count = primitiveCount + 2;
-		break;
-	default:
+	if (!PrimitiveVerticesOf(type, primitiveCount, &mode, &count))
 		return GFXERR_INVALIDCALL;
-	}
 	if (!MakeCurrent())
 		return GFXERR_DEVICELOST;
 	const bool wide = indexFormat == FMT_INDEX32;

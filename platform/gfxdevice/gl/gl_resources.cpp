@@ -588,37 +588,20 @@ GLuint CGlBufferStore::GetGlName()
 	return name;
 }
 
-TGfxResult CGlVertexBuffer::GetDevice(IGfxDevice **device)
+TGfxResult CGlBufferStore::GetDevice(IGfxDevice **device) const
 {
-	if (device == nullptr || store->GetOwner() == nullptr)
+	if (device == nullptr || GetOwner() == nullptr)
 		return GFXERR_INVALIDCALL;
-	*device = store->GetOwner();
+	*device = GetOwner();
 	(*device)->AddRef();
 	return GFX_OK;
 }
 
-TGfxResult CGlVertexBuffer::GetDesc(SBufferDesc *desc)
+TGfxResult CGlBufferStore::CopyDesc(SBufferDesc *out) const
 {
-	if (desc == nullptr)
+	if (out == nullptr)
 		return GFXERR_INVALIDCALL;
-	*desc = store->GetDesc();
-	return GFX_OK;
-}
-
-TGfxResult CGlIndexBuffer::GetDevice(IGfxDevice **device)
-{
-	if (device == nullptr || store->GetOwner() == nullptr)
-		return GFXERR_INVALIDCALL;
-	*device = store->GetOwner();
-	(*device)->AddRef();
-	return GFX_OK;
-}
-
-TGfxResult CGlIndexBuffer::GetDesc(SBufferDesc *desc)
-{
-	if (desc == nullptr)
-		return GFXERR_INVALIDCALL;
-	*desc = store->GetDesc();
+	*out = desc;
 	return GFX_OK;
 }
 

@@ -222,6 +222,9 @@ public:
 	CGlBufferStore(CGlDevice *device, const SBufferDesc &desc);
 	~CGlBufferStore() override;
 	const SBufferDesc &GetDesc() const { return desc; }
+	// The interface calls of both buffer kinds.
+	TGfxResult GetDevice(IGfxDevice **device) const;
+	TGfxResult CopyDesc(SBufferDesc *out) const;
 	TGfxResult Lock(uint32_t offset, uint32_t size, void **data, uint32_t flags);
 	TGfxResult Unlock();
 	// The OpenGL buffer, made and filled on first use; 0 when orphaned.
@@ -242,14 +245,15 @@ private:
 	uint32_t dirtyEnd = 0;
 };
 
-class CGlVertexBuffer : public IGfxVertexBuffer
+// A vertex or an index buffer: the interface over a buffer store.
+template <class TInterface, uint32_t RESOURCE_TYPE> class CGlBuffer : public TInterface
 {
 public:
-	explicit CGlVertexBuffer(std::unique_ptr<CGlBufferStore> store) : store(std::move(store)) {}
-	uint32_t GetResourceType() const override { return RTYPE_VERTEXBUFFER; }
+	explicit CGlBuffer(std::unique_ptr<CGlBufferStore> store) : store(std::move(store)) {}
+	uint32_t GetResourceType() const override { return RESOURCE_TYPE; }
 	uint32_t GetPool() const override { return store->GetDesc().pool; }
-	TGfxResult GetDevice(IGfxDevice **device) override;
-	TGfxResult GetDesc(SBufferDesc *desc) override;
+	TGfxResult GetDevice(IGfxDevice **device) override { return store->GetDevice(device); }
+	TGfxResult GetDesc(SBufferDesc *desc) override { return store->CopyDesc(desc); }
 	TGfxResult Lock(uint32_t offset, uint32_t size, void **data, uint32_t flags) override { return store->Lock(offset, size, data, flags); }
 	TGfxResult Unlock() override { return store->Unlock(); }
 	CGlBufferStore *GetStore() const { return store.get(); }
@@ -258,21 +262,8 @@ private:
 	std::unique_ptr<CGlBufferStore> store;
 };
 
-class CGlIndexBuffer : public IGfxIndexBuffer
-{
-public:
-	explicit CGlIndexBuffer(std::unique_ptr<CGlBufferStore> store) : store(std::move(store)) {}
-	uint32_t GetResourceType() const override { return RTYPE_INDEXBUFFER; }
-	uint32_t GetPool() const override { return store->GetDesc().pool; }
-	TGfxResult GetDevice(IGfxDevice **device) override;
-	TGfxResult GetDesc(SBufferDesc *desc) override;
-	TGfxResult Lock(uint32_t offset, uint32_t size, void **data, uint32_t flags) override { return store->Lock(offset, size, data, flags); }
-	TGfxResult Unlock() override { return store->Unlock(); }
-	CGlBufferStore *GetStore() const { return store.get(); }
-
-private:
-	std::unique_ptr<CGlBufferStore> store;
-};
+using CGlVertexBuffer = CGlBuffer<IGfxVertexBuffer, RTYPE_VERTEXBUFFER>;
+using CGlIndexBuffer = CGlBuffer<IGfxIndexBuffer, RTYPE_INDEXBUFFER>;
 
 class CGlVertexDeclaration : public IGfxVertexDeclaration
 {

@@ -184,13 +184,7 @@ TEST(MixerRenderTest, PanSurroundAndStereoPanSetTheTwoSides)
 TEST(MixerRenderTest, StereoSampleKeepsItsSidesUnderStereoPan)
 {
 	COfflineMixer mixer;
-	std::vector<float> frames;
-	for (int i = 0; i < 16; ++i)
-	{
-		frames.push_back(0.25f);
-		frames.push_back(-0.5f);
-	}
-	NMixer::TSampleHandle sample = LoadBytes(MakeSoundFile(frames, 2, 44100), MODE_2D);
+	NMixer::TSampleHandle sample = LoadBytes(MakeSoundFile(Stereo(16, 0.25f, -0.5f), 2, 44100), MODE_2D);
 	EXPECT_EQ(NMixer::GetSampleChannels(sample), 2);
 	const int channel = NMixer::PlaySound(NMixer::FREE_CHANNEL, sample, nullptr, true);
 	NMixer::SetPan(channel, NMixer::STEREO_PAN);

@@ -149,14 +149,8 @@ TEST(MixerStreamTest, CueMarkersAreReportedFromUpdateEachTimePlaybackPassesThem)
 TEST(MixerStreamTest, ResampledStereoStreamAndItsSampleHandle)
 {
 	CStreamFiles files;
-	std::vector<float> frames;
-	for (int i = 0; i < 22050; ++i)
-	{
-		frames.push_back(0.25f);
-		frames.push_back(-0.25f);
-	}
 	const std::string path = files / "stereo.ogg";
-	ASSERT_TRUE(WriteBytes(path, MakeSoundFile(frames, 2, 22050, SF_FORMAT_OGG | SF_FORMAT_VORBIS)));
+	ASSERT_TRUE(WriteBytes(path, MakeSoundFile(Stereo(22050, 0.25f, -0.25f), 2, 22050, SF_FORMAT_OGG | SF_FORMAT_VORBIS)));
 	COfflineMixer mixer;
 	NMixer::TStreamHandle stream = NMixer::OpenStream(path.c_str(), 0, 0, 0);
 	ASSERT_NE(stream, nullptr);

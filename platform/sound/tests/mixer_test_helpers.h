@@ -154,6 +154,18 @@ inline std::vector<float> Sine(int frames, int rate, float hz, float amplitude)
 	return data;
 }
 
+// Interleaved stereo frames holding left on one side and right on the other.
+inline std::vector<float> Stereo(int frames, float left, float right)
+{
+	std::vector<float> out;
+	for (int i = 0; i < frames; ++i)
+	{
+		out.push_back(left);
+		out.push_back(right);
+	}
+	return out;
+}
+
 inline NMixer::TSampleHandle LoadBytes(const std::vector<uint8_t> &bytes, uint32_t mode)
 {
 	return NMixer::LoadSample(-2, bytes.data(), mode | NMixer::MODE_LOAD_MEMORY, static_cast<int>(bytes.size()));

@@ -1,0 +1,186 @@
+// The computer player's turn on map 46 of the demo data: two computer
+// players play the map the way the adventure screen drives them (a step per
+// 200 ms segment while nothing walks), and each iteration is one whole turn
+// of one player. Only the computer player's own steps are timed (selecting
+// heroes, finding paths, trying plans on the world and rolling them back,
+// probing town builds), not the segments that walk the heroes it sent.
+//
+// There is no outside program that plays this game, so there is no honest
+// reference to compare with: the run prints our mean time per turn beside
+// the target of 50 ms (a turn must not hold up the game noticeably).
+//
+// The adventure-map objects are not built yet: heroes and treasures are the
+// world tests' stand-ins (heroes that walk and visit, treasures that pay),
+// the other objects the population's placeholders.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fileio/data_storage.h"
+#include "misc/class_registry.h"
+#include "world/adv_map_commands.h"
+#include "world/map_object_creators.h"
+#include "world/player.h"
+#include "world/player_ai.h"
+#include "world/tests/ai_test_objects.h"
+#include "world/version_tracker.h"
+#include "world/world.h"
+#include "world/world_population.h"
+#include "world/world_registrations.h"
+
+LINK_REGISTRATION_UNIT(WorldModelClasses)
+LINK_REGISTRATION_UNIT(GameDataRecords)
+
+using namespace NWorld;
+
+namespace
+{
+constexpr int32_t MAP = 46;
+constexpr double TARGET_MS = 50.0;
+// A game is played from the start again after ten weeks.
+constexpr int32_t LAST_DAY = 70;
+constexpr uint32_t SEGMENT_MS = 200;
+constexpr int SEGMENTS_PER_TURN_LIMIT = 5000;
+
+double meanTurnMs = 0;
+int64_t turnsTimed = 0;
+
+IAdvMapHero *MakeWalkingHero(IWorld *world, CHero *hero, NDb::SAdvMapHero *, const SMapPlacement &placement)
+{
+	return new NWorldTest::CVisitingHero(world, hero, WorldToTile(placement.vPosition.x, placement.vPosition.y),
+		placement.nFloor);
+}
+
+CObjectBase *MakeTreasure(IWorld *world, NDb::SAdvMapObjectBase *, NDb::SAdvMapObjectBaseShared *, const SMapPlacement &placement)
+{
+	return new NWorldTest::CGoldChest(world, WorldToTile(placement.vPosition.x, placement.vPosition.y), placement.nFloor,
+		500, true);
+}
+
+// The transceiver's part: commands queued for the next segment.
+class CQueueSink : public ITransceiver
+{
+	OBJECT_NOCOPY_METHODS(CQueueSink);
+
+public:
+	std::vector<CObj<CWorldCmd>> queue;
+	int64_t endsOfTurn = 0;
+
+	void AddCommand(CWorldCmd *command) override
+	{
+		queue.push_back(command);
+		if (dynamic_cast<CEndOfTurn *>(command) != nullptr)
+			++endsOfTurn;
+	}
+};
+
+struct SGame
+{
+	CObj<CRMVersionTracker> tracker = CreateVersionTracker();
+	CObj<CWorld> world;
+	CObj<CQueueSink> sink = new CQueueSink;
+	std::vector<std::pair<CPtr<IPlayer>, CObj<CPlayerAI>>> players;
+	uint32_t time = 0;
+
+	SGame()
+	{
+		world = CreateWorld(tracker, 3, 0);
+		for (int32_t id : {1, 2})
+		{
+			IPlayer *player = CreatePlayer(world, id, PLAYER_COMPUTER);
+			players.emplace_back(player, CreatePlayerAI(world, player, sink));
+		}
+		PopulateWorldFromMap(world, MAP, false);
+		for (auto &entry : players)
+			entry.first->InitExploredMaps(world);
+		tracker->DropVersionsBefore(tracker->CommitVersion());
+	}
+	// Segments until the current player's turn has ended; answers the time
+	// its computer player spent in its steps.
+	double PlayTurn()
+	{
+		const int64_t ends = sink->endsOfTurn;
+		double thinking = 0;
+		for (int i = 0; i < SEGMENTS_PER_TURN_LIMIT && sink->endsOfTurn == ends; ++i)
+		{
+			tracker->CommitVersion();
+			const std::vector<CObj<CWorldCmd>> running = std::move(sink->queue);
+			sink->queue.clear();
+			for (const CObj<CWorldCmd> &command : running)
+				command->Execute();
+			tracker->DropVersionsBefore(tracker->CommitVersion());
+			time += SEGMENT_MS;
+			sink->AddCommand(new CSetWorldTime(world, time));
+			if (world->IsBusy())
+				continue;
+			for (auto &entry : players)
+				if (entry.first.GetPtr() == world->GetCurrentPlayer())
+				{
+					const auto begin = std::chrono::steady_clock::now();
+					entry.second->Step(false);
+					thinking += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+				}
+		}
+		return thinking;
+	}
+};
+
+void BM_ComputerTurnOnMap46(benchmark::State &state)
+{
+	std::unique_ptr<SGame> game = std::make_unique<SGame>();
+	double total = 0;
+	int64_t turns = 0;
+	for (auto _ : state)
+	{
+		const double seconds = game->PlayTurn();
+		state.SetIterationTime(seconds);
+		total += seconds;
+		++turns;
+		if (game->world->GetDay() >= LAST_DAY)
+			game = std::make_unique<SGame>();
+	}
+	meanTurnMs = turns > 0 ? total * 1000.0 / double(turns) : 0;
+	turnsTimed = turns;
+	state.counters["turn_ms"] = meanTurnMs;
+	state.counters["target_ms"] = TARGET_MS;
+}
+BENCHMARK(BM_ComputerTurnOnMap46)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The demo data folder beside the executable's folder (build/bin/../data),
+// or the folder that BENCH_DATA_DIR names.
+std::string FindDataFolder()
+{
+	if (const char *folder = std::getenv("BENCH_DATA_DIR"); folder != nullptr && folder[0] != 0)
+		return folder;
+	std::error_code error;
+	const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+	return error ? std::string("data") : (exe.parent_path().parent_path() / "data").string();
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+	const std::string folder = FindDataFolder();
+	if (!NDataStorage::Mount(folder.c_str()) || NDb::GetRecordObject(NDb::SAdvMapDesc::typeID, MAP) == nullptr)
+	{
+		std::fprintf(stderr, "bench_player_ai: no demo data with map %d in %s (build the demo_records target)\n", MAP,
+			folder.c_str());
+		return 1;
+	}
+	NDb::PostLoadAll();
+	SetMapHeroCreator(&MakeWalkingHero);
+	SetMapObjectCreator(NMapObjectClass::TREASURE, &MakeTreasure);
+	benchmark::Initialize(&argc, argv);
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	std::printf("computer turn on map %d: %.3f ms mean over %lld turns; target under %.0f ms (%s)\n", MAP, meanTurnMs,
+		static_cast<long long>(turnsTimed), TARGET_MS, meanTurnMs < TARGET_MS ? "met" : "missed");
+	NDataStorage::Shutdown();
+	return 0;
+}

@@ -1,0 +1,201 @@
+// What the end-to-end runs of r7 share: starting and waiting for programs,
+// reading and writing files, and a fixture that keeps a virtual X display for
+// the suite and a throw-away game folder (bin, Profiles, data) for each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace NR7Process
+{
+namespace fs = std::filesystem;
+
+inline const char R7_PATH[] = ENGINE_BINARY_DIR "/bin/r7";
+inline const char DEMO_DATA[] = ENGINE_BINARY_DIR "/data";
+// Generous: under the sanitizers on a loaded machine start-up takes many seconds.
+inline constexpr auto START_TIMEOUT = std::chrono::seconds(120);
+inline constexpr auto POLL_INTERVAL = std::chrono::milliseconds(50);
+
+inline bool IsOnPath(const char *program)
+{
+	const char *path = std::getenv("PATH");
+	std::stringstream folders(path != nullptr ? path : "");
+	std::string folder;
+	while (std::getline(folders, folder, ':'))
+	{
+		if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0)
+			return true;
+	}
+	return false;
+}
+
+inline std::string ReadFile(const fs::path &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+inline void WriteFile(const fs::path &path, const std::string &text)
+{
+	std::ofstream(path, std::ios::binary) << text;
+}
+
+// Starts a program; folder empty: the current one.
+inline pid_t Spawn(const std::vector<std::string> &args, const fs::path &folder)
+{
+	const pid_t pid = fork();
+	if (pid == 0)
+	{
+		if (!folder.empty() && chdir(folder.c_str()) != 0)
+			_exit(126);
+		std::vector<char *> argv;
+		for (const std::string &arg : args)
+			argv.push_back(const_cast<char *>(arg.c_str()));
+		argv.push_back(nullptr);
+		execvp(argv[0], argv.data());
+		_exit(127);
+	}
+	return pid;
+}
+
+// The exit code, or -1 when the program did not end in time (it is killed then).
+inline int WaitForExit(pid_t pid, std::chrono::seconds timeout = START_TIMEOUT)
+{
+	const auto deadline = std::chrono::steady_clock::now() + timeout;
+	int status = 0;
+	while (waitpid(pid, &status, WNOHANG) == 0)
+	{
+		if (std::chrono::steady_clock::now() > deadline)
+		{
+			kill(pid, SIGKILL);
+			waitpid(pid, &status, 0);
+			return -1;
+		}
+		std::this_thread::sleep_for(POLL_INTERVAL);
+	}
+	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline std::string RunForOutput(const std::string &command)
+{
+	std::string output;
+	if (FILE *pipe = popen(command.c_str(), "r"))
+	{
+		char buffer[256];
+		while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
+			output += buffer;
+		pclose(pipe);
+	}
+	return output;
+}
+
+// Polls until the condition holds; false when it still does not after START_TIMEOUT.
+template <class TCondition> bool WaitUntil(TCondition condition)
+{
+	const auto deadline = std::chrono::steady_clock::now() + START_TIMEOUT;
+	while (!condition())
+	{
+		if (std::chrono::steady_clock::now() > deadline)
+			return false;
+		std::this_thread::sleep_for(POLL_INTERVAL);
+	}
+	return true;
+}
+
+// The id of the visible game window, empty while there is none.
+inline std::string FindGameWindow()
+{
+	std::string window = RunForOutput("xdotool search --onlyvisible --name '^R7$' 2>/dev/null");
+	return window.substr(0, window.find('\n'));
+}
+
+// Runs r7 under its own virtual X display: the suite starts Xvfb once
+// (StartDisplay from SetUpTestSuite), each test gets a fresh game folder.
+class CR7Test : public ::testing::Test
+{
+protected:
+	// Xvfb picks a free display and writes its number to the pipe; without
+	// Xvfb or xdotool the display stays empty and the tests skip.
+	static void StartDisplay(const char *screen)
+	{
+		if (!IsOnPath("Xvfb") || !IsOnPath("xdotool"))
+			return;
+		int fds[2];
+		if (pipe(fds) != 0)
+			return;
+		xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"}, {});
+		close(fds[1]);
+		char number[16] = {};
+		const ssize_t length = read(fds[0], number, sizeof(number) - 1);
+		close(fds[0]);
+		if (length > 0)
+			display = ":" + std::string(number, strcspn(number, "\n"));
+	}
+	static void TearDownTestSuite()
+	{
+		if (xvfb > 0)
+		{
+			kill(xvfb, SIGTERM);
+			waitpid(xvfb, nullptr, 0);
+		}
+	}
+
+	// pattern: the mkdtemp pattern of each test's game folder.
+	explicit CR7Test(const char *pattern) : folderPattern(pattern) {}
+
+	// Skips without a display; otherwise makes the game folder and points
+	// the game at the display.
+	void SetUp() override
+	{
+		if (display.empty())
+			GTEST_SKIP() << "Xvfb or xdotool is not installed";
+		std::string name = folderPattern;
+		ASSERT_NE(nullptr, mkdtemp(name.data()));
+		root = name;
+		bin = root / "bin";
+		profiles = root / "Profiles";
+		fs::create_directories(bin);
+		fs::create_directories(profiles / "default");
+		fs::create_directory_symlink(DEMO_DATA, root / "data");
+		// The lock lives in the runtime folder: one of our own keeps parallel runs apart.
+		setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
+		setenv("DISPLAY", display.c_str(), 1);
+		unsetenv("SDL_VIDEODRIVER");
+	}
+	void TearDown() override
+	{
+		if (game > 0)
+		{
+			kill(game, SIGKILL);
+			waitpid(game, nullptr, 0);
+		}
+		if (!root.empty())
+			fs::remove_all(root);
+	}
+
+	std::string Console() const { return ReadFile(bin / "console.txt"); }
+
+	static inline pid_t xvfb = 0;
+	static inline std::string display;
+	const char *folderPattern;
+	fs::path root;
+	fs::path bin;
+	fs::path profiles;
+	pid_t game = 0;
+};
+} // namespace NR7Process

@@ -1,0 +1,72 @@
+#pragma once
+// The two visitors through which the views learn what a world object looks
+// like: the render world asks for models, effects, sounds and render
+// commands, the AI map for collision shapes. A world object never builds
+// scene objects itself; it only calls these operations from its Visit.
+//
+// Only the operations the world's render descriptions use are declared so
+// far; the views add theirs when they come.
+//
+// References: a visitor takes its own reference to whatever it keeps (a
+// command, a position node); the caller releases its own after the call.
+#include <cstdint>
+
+#include "fileio/value_nodes.h"
+#include "misc/matrix.h"
+#include "misc/object_base.h"
+#include "misc/vectors.h"
+
+namespace NDb
+{
+struct SModel;
+struct SEffect;
+struct SSound;
+struct SAIGeometry;
+} // namespace NDb
+
+namespace NGScene
+{
+// A position that never changes, as the value node that positioned sounds follow.
+// Seam: the scene engine's constant value nodes take this class over.
+class CCVec3 : public CFuncBase<CVec3>
+{
+	OBJECT_BASIC_METHODS(CCVec3);
+
+public:
+	CCVec3() = default;
+	explicit CCVec3(const CVec3 &position) { value = position; }
+};
+} // namespace NGScene
+
+namespace NVisit
+{
+class CRenderCmd;
+
+// Seam: the render world implements it over its game view, sound scene and sync entries.
+class IRenderVisitor
+{
+public:
+	virtual ~IRenderVisitor() = default;
+
+	// A render node of the model; the caller takes the reference (null when none is made).
+	virtual CObjectBase *CreateRenderNode(NDb::SModel *model) = 0;
+	// Records a command for the object being visited; null or destroyed commands are ignored.
+	virtual void AddRenderCmd(CRenderCmd *command) = 0;
+	// A sound at the node's position from the time on; nothing without a sound record.
+	virtual void AddSound3D(uint32_t time, NDb::SSound *sound, CFuncBase<CVec3> *position) = 0;
+	// An effect at a fixed placement from the time on.
+	virtual void AddWindModel(uint32_t time, NDb::SEffect *effect, int32_t objectValue, const SFBTransform &placement) = 0;
+};
+
+// Seam: the AI map implements it over its hulls.
+class IAIVisitor
+{
+public:
+	virtual ~IAIVisitor() = default;
+
+	// A hull built from an in-memory mesh placed by the matrix.
+	virtual void AddHullFromGeometry(CObjectBase *mesh, const SHMatrix &placement, CObjectBase *owner, int32_t kind, int32_t mask) = 0;
+	// The collision shape of an AI geometry record placed by the matrix.
+	virtual void AddAIGeometry(NDb::SAIGeometry *geometry, const SHMatrix &placement, CObjectBase *owner, int32_t kind, int32_t mask) = 0;
+};
+} // namespace NVisit
