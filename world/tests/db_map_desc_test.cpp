@@ -27,19 +27,6 @@ protected:
 	void TearDown() override { ClearCache(); }
 };
 
-void List(IBinSaver &s, uint8_t id, int count, const std::function<void(IBinSaver &, int)> &element)
-{
-	s.StartChunk(id, 1);
-	Int(s, 2, count);
-	for (int i = 1; i <= count; ++i)
-	{
-		s.StartChunk(1, i);
-		element(s, i);
-		s.FinishChunk();
-	}
-	s.FinishChunk();
-}
-
 TEST_F(DbMapDescTest, DescriptionChunks)
 {
 	LoadImage(EntryImage(SAdvMapDesc::typeID, 46, [](IBinSaver &s) {

@@ -85,6 +85,20 @@ template <class T> T *Record(int32_t number) { return dynamic_cast<T *>(NDb::Get
 // Writers of the chunk forms the records use.
 inline void Int(IBinSaver &saver, uint8_t id, int32_t value) { saver.DataChunk(id, &value, 4, 1); }
 inline void Byte(IBinSaver &saver, uint8_t id, uint8_t value) { saver.DataChunk(id, &value, 1, 1); }
+
+// A structured list whose element i (from 1) is written by element(saver, i).
+inline void List(IBinSaver &saver, uint8_t id, int count, const std::function<void(IBinSaver &, int)> &element)
+{
+	saver.StartChunk(id, 1);
+	Int(saver, 2, count);
+	for (int i = 1; i <= count; ++i)
+	{
+		saver.StartChunk(1, i);
+		element(saver, i);
+		saver.FinishChunk();
+	}
+	saver.FinishChunk();
+}
 inline void Text(IBinSaver &saver, uint8_t id, const char *text)
 {
 	nstl::string bytes(text);
