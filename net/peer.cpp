@@ -1,0 +1,141 @@
+#include "net/peer.h"
+
+#include "net/datagram_reader.h"
+
+namespace NNet
+{
+SPeer::SPeer(int clientId, const SAddressRecord &addressRecord)
+	: nClientId(clientId), address(addressRecord.address), record(addressRecord)
+{
+	bProbe = addressRecord.address.nAddress != addressRecord.local.addresses[0] || addressRecord.local.addresses[1] == 0;
+}
+
+bool ParsePeerPacket(const uint8_t *datagram, int size, SPeerPacket *packet)
+{
+	CDatagramReader in(datagram, size);
+	if (in.ReadUInt8() != DATAGRAM_PEER_PACKET)
+		return false;
+	packet->nSenderId = in.ReadInt32();
+	packet->nNumber = in.ReadUInt16();
+	packet->nAckHighest = in.ReadUInt16();
+	packet->nAckMask = in.ReadUInt32();
+	packet->nOffset = in.ReadUInt32();
+	packet->nLength = in.ReadUInt8();
+	packet->pData = in.Take(packet->nLength);
+	return !in.IsFailed();
+}
+
+void UpdatePeer(SPeer &peer, CGroup &group, float dt, float lifetime, bool announce)
+{
+	nstl::vector<uint16_t> lost;
+	nstl::vector<uint16_t> expired;
+	peer.tracker.Update(dt, lifetime, &lost, &expired);
+	peer.channel.ApplyLoss(lost, expired);
+	// Packets that go unanswered may be refused for coming from an address
+	// the member does not know yet: probe again until acknowledgements flow.
+	if (!lost.empty())
+		peer.bProbe = true;
+	DeliverPeerMessages(peer, group, announce);
+}
+
+bool PeerNeedsPacket(const SPeer &peer) { return peer.channel.HasDataToSend() || peer.tracker.NeedsSend(); }
+
+uint16_t WritePeerPacket(SPeer &peer, int ownId, CMemoryStream &datagram)
+{
+	datagram.SetSizeKeepContents(0);
+	datagram.WriteUInt8(DATAGRAM_PEER_PACKET);
+	datagram.WriteInt32(ownId);
+	const uint16_t number = peer.tracker.WritePacketHeader(datagram);
+	peer.channel.WriteChunk(datagram, number);
+	return number;
+}
+
+void CancelPeerPacket(SPeer &peer, uint16_t number)
+{
+	peer.tracker.Cancel(number);
+	peer.channel.CancelPacket(number);
+}
+
+void WriteAddressProbe(CMemoryStream &datagram, int ownId, int32_t gameKey)
+{
+	datagram.SetSizeKeepContents(0);
+	datagram.WriteUInt8(DATAGRAM_ADDRESS_PROBE);
+	datagram.WriteInt32(ownId);
+	datagram.WriteInt32(gameKey);
+}
+
+void AcceptAddressProbe(SPeer &peer, const SSocketAddress &source)
+{
+	peer.address = source;
+	peer.bProbe = false;
+}
+
+bool SendPeerPackets(SPeer &peer, int ownId, int32_t gameKey, ILinksManager &links, CMemoryStream &datagram)
+{
+	while (peer.tracker.CanSend() && PeerNeedsPacket(peer))
+	{
+		if (peer.bProbe)
+		{
+			SSocketAddress reported;
+			for (int i = 0; peer.record.local.GetAddress(i, &reported); ++i)
+			{
+				WriteAddressProbe(datagram, ownId, gameKey);
+				links.Send(reported, datagram);
+			}
+		}
+		const uint16_t number = WritePeerPacket(peer, ownId, datagram);
+		if (!links.Send(peer.address, datagram))
+		{
+			CancelPeerPacket(peer, number);
+			return false;
+		}
+	}
+	return true;
+}
+
+EPeerPacketResult ReceivePeerPacket(SPeer &peer, CGroup &group, const SSocketAddress &source, const SPeerPacket &packet,
+	bool announce)
+{
+	if (!group.IsActive(peer.nClientId) || packet.nSenderId != peer.nClientId)
+		return PEER_PACKET_NOT_MEMBER;
+	if (!(source == peer.address))
+		return PEER_PACKET_WRONG_ADDRESS;
+	if (!peer.channel.CanReceive())
+		return PEER_PACKET_RING_FULL;
+	nstl::vector<uint16_t> acknowledged;
+	if (!peer.tracker.ReceivePacket(packet.nNumber, packet.nAckHighest, packet.nAckMask, &acknowledged))
+		return PEER_PACKET_STALE;
+	if (packet.nLength > 0)
+		peer.channel.ReceiveChunk(packet.nOffset, packet.pData, packet.nLength);
+	// Our packets are acknowledged: the member takes them from where they
+	// come from, so probing can stop.
+	if (!acknowledged.empty())
+		peer.bProbe = false;
+	peer.channel.Acknowledge(acknowledged);
+	DeliverPeerMessages(peer, group, announce);
+	return PEER_PACKET_TAKEN;
+}
+
+bool DeliverPeerMessages(SPeer &peer, CGroup &group, bool announce)
+{
+	if (!group.IsActive(peer.nClientId))
+		return true; // nothing is taken from a member that is gone
+	CMemoryStream message;
+	for (;;)
+	{
+		switch (peer.channel.ExtractMessage(&message))
+		{
+		case MESSAGE_READY:
+			group.Deliver(peer.nClientId, message, announce);
+			if (!group.IsActive(peer.nClientId))
+				return true;
+			break;
+		case MESSAGE_INCOMPLETE:
+			return true;
+		case MESSAGE_OVERSIZED:
+			group.RemoveMember(peer.nClientId, announce);
+			return false;
+		}
+	}
+}
+} // namespace NNet

@@ -1,0 +1,192 @@
+#include "net/packet_tracker.h"
+
+#include <gtest/gtest.h>
+
+#include "fileio/data_stream.h"
+#include "net/datagram_reader.h"
+
+using namespace NNet;
+
+namespace
+{
+struct SHeader
+{
+	uint16_t number;
+	uint16_t ackHighest;
+	uint32_t ackMask;
+};
+
+SHeader Write(CPacketTracker &tracker)
+{
+	CMemoryStream out;
+	tracker.WritePacketHeader(out);
+	CDatagramReader in(out);
+	SHeader h;
+	h.number = in.ReadUInt16();
+	h.ackHighest = in.ReadUInt16();
+	h.ackMask = in.ReadUInt32();
+	return h;
+}
+
+// Passes a packet written by `from` into `to`; the numbers `to` saw acknowledged.
+nstl::vector<uint16_t> Carry(CPacketTracker &from, CPacketTracker &to, bool *taken = nullptr)
+{
+	const SHeader h = Write(from);
+	nstl::vector<uint16_t> acked;
+	const bool ok = to.ReceivePacket(h.number, h.ackHighest, h.ackMask, &acked);
+	if (taken)
+		*taken = ok;
+	return acked;
+}
+
+void Pass(CPacketTracker &tracker, float dt, nstl::vector<uint16_t> *lost = nullptr, nstl::vector<uint16_t> *expired = nullptr)
+{
+	nstl::vector<uint16_t> l, e;
+	tracker.Update(dt, 20.0f, lost ? lost : &l, expired ? expired : &e);
+}
+} // namespace
+
+TEST(PacketTracker, NumbersWrapAndStayNewerAcrossTheWrap)
+{
+	CPacketTracker sender(65533);
+	CPacketTracker receiver(100);
+	nstl::vector<uint16_t> acked;
+	nstl::vector<SHeader> sent;
+	for (int i = 0; i < 6; ++i) // 65533, 65534, 65535, 0, 1, 2
+		sent.push_back(Write(sender));
+	EXPECT_EQ(sent[3].number, 0);
+	for (const SHeader &h : sent)
+		EXPECT_TRUE(receiver.ReceivePacket(h.number, h.ackHighest, h.ackMask, &acked)) << h.number;
+	// Duplicates on both sides of the wrap are refused.
+	EXPECT_FALSE(receiver.ReceivePacket(65535, 0, 0, &acked));
+	EXPECT_FALSE(receiver.ReceivePacket(1, 0, 0, &acked));
+	// The acknowledgement names 2 as newest and 65533..1 in the mask.
+	const SHeader answer = Write(receiver);
+	EXPECT_EQ(answer.ackHighest, 2);
+	EXPECT_EQ(answer.ackMask, 0x1Fu);
+	acked.clear();
+	EXPECT_TRUE(sender.ReceivePacket(answer.number, answer.ackHighest, answer.ackMask, &acked));
+	EXPECT_EQ(acked.size(), 6u);
+	EXPECT_EQ(sender.GetInFlight(), 0);
+}
+
+TEST(PacketTracker, OldPacketsAreRefused)
+{
+	CPacketTracker receiver(0);
+	nstl::vector<uint16_t> acked;
+	EXPECT_TRUE(receiver.ReceivePacket(1000, 0, 0, &acked));
+	EXPECT_TRUE(receiver.ReceivePacket(968, 0, 0, &acked)); // 32 below: still reachable
+	EXPECT_FALSE(receiver.ReceivePacket(967, 0, 0, &acked));
+	EXPECT_TRUE(receiver.ReceivePacket(999, 0, 0, &acked)); // late but new
+}
+
+TEST(PacketTracker, StartsWithFiveSecondTimeoutAndNoAverage)
+{
+	CPacketTracker tracker(0);
+	EXPECT_FLOAT_EQ(tracker.GetRetransmitTimeout(20.0f), 5.0f);
+	EXPECT_FLOAT_EQ(tracker.GetRetransmitTimeout(2.0f), 2.0f);
+	EXPECT_TRUE(tracker.NeedsSend());
+	EXPECT_TRUE(tracker.CanSend());
+	EXPECT_FLOAT_EQ(tracker.GetAverageTime(), 0.0f);
+}
+
+TEST(PacketTracker, AverageAppearsAfterTheFirstMeasuringWindow)
+{
+	CPacketTracker a(0), b(500);
+	for (int step = 0; step < 60; ++step)
+	{
+		Carry(a, b);
+		Pass(a, 0.1f);
+		Pass(b, 0.1f);
+		Carry(b, a);
+		if (step < 35)
+		{
+			EXPECT_FLOAT_EQ(a.GetAverageTime(), 0.0f) << step; // clock not yet past 4 s
+		}
+	}
+	EXPECT_NEAR(a.GetAverageTime(), 0.1f, 0.01f);
+	EXPECT_LT(a.GetSmoothedTime(), 1.0f);
+}
+
+TEST(PacketTracker, WindowGrowsWithAcknowledgedWindowLimitedPackets)
+{
+	CPacketTracker a(0), b(0);
+	for (int i = 0; i < 50; ++i)
+	{
+		Carry(a, b); // one in flight with a window of ~1..2: window-limited
+		Carry(b, a);
+	}
+	EXPECT_NEAR(a.GetCongestionWindow(), 2.0f, 0.001f);
+}
+
+TEST(PacketTracker, LossShrinksTheWindowAndLateAcksStillCount)
+{
+	CPacketTracker a(10), b(0);
+	for (int i = 0; i < 50; ++i)
+	{
+		Carry(a, b);
+		Carry(b, a);
+	}
+	const float window = a.GetCongestionWindow();
+	const SHeader lostOne = Write(a);
+	EXPECT_EQ(a.GetInFlight(), 1);
+	nstl::vector<uint16_t> lost, expired;
+	Pass(a, 0.05f, &lost, &expired);
+	EXPECT_TRUE(lost.empty());
+	// Well past any time-out derived from instant round trips.
+	Pass(a, 6.0f, &lost, &expired);
+	ASSERT_EQ(lost.size(), 1u);
+	EXPECT_EQ(lost[0], lostOne.number);
+	EXPECT_FLOAT_EQ(a.GetCongestionWindow(), window - 0.5f);
+	EXPECT_EQ(a.GetInFlight(), 0);
+	// The acknowledgement arrives late: the number is still reported.
+	nstl::vector<uint16_t> acked;
+	b.ReceivePacket(lostOne.number, lostOne.ackHighest, lostOne.ackMask, &acked);
+	acked = Carry(b, a);
+	ASSERT_EQ(acked.size(), 1u);
+	EXPECT_EQ(acked[0], lostOne.number);
+	// A lost record is forgotten after the lifetime.
+	Write(a);
+	lost.clear();
+	Pass(a, 6.0f, &lost, &expired);
+	ASSERT_EQ(lost.size(), 1u);
+	Pass(a, 15.0f, &lost, &expired);
+	ASSERT_EQ(expired.size(), 1u);
+	EXPECT_EQ(expired[0], lost[0]);
+}
+
+TEST(PacketTracker, CancelledPacketLeavesTheFlight)
+{
+	CPacketTracker a(0);
+	const SHeader h = Write(a);
+	EXPECT_FALSE(a.CanSend());
+	a.Cancel(h.number);
+	EXPECT_EQ(a.GetInFlight(), 0);
+	EXPECT_TRUE(a.CanSend());
+	EXPECT_FLOAT_EQ(a.GetCongestionWindow(), 1.0f);
+	EXPECT_FALSE(a.NeedsSend());
+	Pass(a, 1.01f);
+	EXPECT_TRUE(a.NeedsSend()); // idle for more than a second
+}
+
+TEST(PacketTracker, AcknowledgementMaskNamesEarlierPackets)
+{
+	CPacketTracker sender(200), receiver(0);
+	nstl::vector<SHeader> sent;
+	for (int i = 0; i < 4; ++i) // 200..203
+		sent.push_back(Write(sender));
+	nstl::vector<uint16_t> acked;
+	receiver.ReceivePacket(sent[0].number, sent[0].ackHighest, sent[0].ackMask, &acked);
+	receiver.ReceivePacket(sent[3].number, sent[3].ackHighest, sent[3].ackMask, &acked);
+	const SHeader answer = Write(receiver);
+	EXPECT_EQ(answer.ackHighest, 203);
+	EXPECT_EQ(answer.ackMask, 0x4u); // 203 - 3 = 200
+	acked = Carry(receiver, sender);
+	ASSERT_EQ(acked.size(), 2u);
+	EXPECT_EQ(acked[0], 203);
+	EXPECT_EQ(acked[1], 200);
+	// Repeating the same acknowledgement reports nothing new.
+	receiver.ReceivePacket(Write(sender).number, 0, 0, &acked);
+	acked = Carry(receiver, sender);
+	EXPECT_TRUE(acked.empty() || (acked.size() == 1 && acked[0] == 204));
+}
