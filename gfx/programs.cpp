@@ -89,6 +89,15 @@ uint32_t ChoosePixelShaderCode(const SProgram &program, const SCapabilityFlags &
 	return code;
 }
 
+// A device without code for a program number answers "not available": that
+// program draws without a shader, as a missing shader always does, so only
+// real failures reach the console.
+void ReportShaderResult(TGfxResult result, const char *what)
+{
+	if (result != GFXERR_NOTAVAILABLE)
+		ReportResult(result, "%s", what);
+}
+
 void CreatePixelShaders(IGfxDevice *device)
 {
 	SProgramObjects &objects = GetObjects();
@@ -99,7 +108,7 @@ void CreatePixelShaders(IGfxDevice *device)
 		if (code == 0)
 			continue;
 		TGfxPtr<IGfxPixelShader> &slot = objects.pixelShaders[number - 1];
-		ReportResult(device->CreatePixelShader(uint32_t(number), code, slot.GetAddressForWrite()), "CreatePixelShader failed");
+		ReportShaderResult(device->CreatePixelShader(uint32_t(number), code, slot.GetAddressForWrite()), "CreatePixelShader failed");
 	}
 }
 
@@ -109,7 +118,7 @@ void CreateVertexObjects(IGfxDevice *device)
 	for (int32_t number = 1; number <= VERTEX_PROGRAM_COUNT; ++number)
 	{
 		TGfxPtr<IGfxVertexShader> &slot = objects.vertexShaders[number];
-		ReportResult(device->CreateVertexShader(uint32_t(number), GetVertexProgramVersion(number), slot.GetAddressForWrite()), "CreateVertexShader failed");
+		ReportShaderResult(device->CreateVertexShader(uint32_t(number), GetVertexProgramVersion(number), slot.GetAddressForWrite()), "CreateVertexShader failed");
 	}
 	for (int32_t format = 0; format < VERTEX_FORMAT_COUNT; ++format)
 	{

@@ -29,46 +29,54 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 {
 	const int32_t triangleCount = int32_t(triangles.size());
 	valence.resize(size_t(vertexCount), 0);
-	for (const STriangle &t : triangles)
+	states.resize(size_t(triangleCount));
+	for (int32_t t = 0; t < triangleCount; ++t)
 	{
+		const STriangle &tri = triangles[size_t(t)];
+		STriangleState &state = states[size_t(t)];
 		for (int c = 0; c < 3; ++c)
-			++valence[t[c]];
+		{
+			state.corners[c] = tri[c];
+			++valence[tri[c]];
+		}
+		state.emitted = 0;
+		state.visitStamp = 0;
 	}
 	// Running sums of the valences, then each triangle listed under each of its corners.
 	offsets.resize(size_t(vertexCount) + 1, 0);
 	for (int32_t v = 0; v < vertexCount; ++v)
 		offsets[size_t(v) + 1] = offsets[size_t(v)] + valence[size_t(v)];
 	adjacency.resize(size_t(triangleCount) * 3, 0);
-	nstl::vector<int32_t> fill(offsets.begin(), offsets.end() - 1);
+	liveEnd = nstl::vector<int32_t>(offsets.begin(), offsets.end() - 1);
 	for (int32_t t = 0; t < triangleCount; ++t)
 	{
 		for (int c = 0; c < 3; ++c)
-			adjacency[size_t(fill[triangles[size_t(t)][c]]++)] = t;
+			adjacency[size_t(liveEnd[triangles[size_t(t)][c]]++)] = t;
 	}
-	emitted.resize(size_t(triangleCount), 0);
 	timestamp.resize(size_t(vertexCount), 0);
 	// With a cache of 100 or more the fixed 100 empty entries would put every
-	// unseen vertex inside the cache; enough entries keep them outside. The
-	// caller only gets here when the cache is below three entries per
-	// triangle, so this stays within the size of the input.
+	// unseen vertex inside the cache; enough entries keep them outside.
 	const int32_t prefill = cacheSize >= HISTORY_PREFILL ? cacheSize + 1 : HISTORY_PREFILL;
-	// The undo stacks hold every committed add (3 per triangle) plus one
-	// candidate's 3 and the adds of one vertex's cost (3 per corner of the
-	// vertex). Sound meshes never pass 3 per triangle + 3; the largest
-	// valence covers meshes with triangles that name a vertex twice.
+	// One evaluation adds a candidate's 3 vertices and then, for the cost of
+	// one of them, 3 per triangle of that vertex.
 	int32_t largestValence = 0;
 	for (int32_t v : valence)
 	{
 		if (v > largestValence)
 			largestValence = v;
 	}
-	const size_t undoSize = size_t(triangleCount) * 3 + size_t(largestValence) * 3 + 300;
-	undoVertices.resize(undoSize, 0);
-	undoTimestamps.resize(undoSize, 0);
-	// Each add makes at most one history entry.
-	history.resize(size_t(prefill) + undoSize, -1);
+	const int32_t pending = 3 + 3 * largestValence + 3;
+	undoVertices.resize(size_t(pending), 0);
+	undoTimestamps.resize(size_t(pending), 0);
+	// The ring holds the cache's entries and one evaluation's on top, so no
+	// entry that is read is overwritten; entries before the prefill's end are
+	// empty (-1) until written.
+	int32_t ring = 1;
+	while (ring < cacheSize + pending + 1)
+		ring *= 2;
+	history.resize(size_t(ring), -1);
+	historyMask = ring - 1;
 	historyLength = prefill;
-	visitStamp.resize(size_t(triangleCount), 0);
 }
 
 bool CVertexCacheOptimiser::Add(int32_t v)
@@ -79,7 +87,7 @@ bool CVertexCacheOptimiser::Add(int32_t v)
 	++undoCount;
 	if (GetAge(v) < cacheSize)
 		return true;
-	history[size_t(historyLength)] = v;
+	HistoryAt(historyLength) = v;
 	timestamp[size_t(v)] = historyLength++;
 	return false;
 }
@@ -104,76 +112,105 @@ void CVertexCacheOptimiser::UndoMany(int32_t count)
 		Undo();
 }
 
-void CVertexCacheOptimiser::AddTriangle(int32_t t, int32_t *hits)
+int32_t CVertexCacheOptimiser::AddTriangle(const STriangleState &state)
 {
-	const STriangle &tri = triangles[size_t(t)];
+	int32_t hits = 0;
 	for (int c = 0; c < 3; ++c)
 	{
-		if (Add(tri[c]))
-			++*hits;
+		if (Add(state.corners[c]))
+			++hits;
 	}
+	return hits;
 }
 
 int32_t CVertexCacheOptimiser::Cost(int32_t v)
 {
 	int32_t adds = 0;
 	int32_t misses = 0;
-	for (int32_t k = offsets[size_t(v)]; k < offsets[size_t(v) + 1]; ++k)
+	for (int32_t k = offsets[size_t(v)]; k < liveEnd[size_t(v)]; ++k)
 	{
-		const int32_t t = adjacency[size_t(k)];
-		if (emitted[size_t(t)] != 0)
+		const STriangleState &state = states[size_t(adjacency[size_t(k)])];
+		if (state.emitted != 0)
 			continue;
-		int32_t hits = 0;
-		AddTriangle(t, &hits);
-		misses += 3 - hits;
+		misses += 3 - AddTriangle(state);
 		adds += 3;
 	}
 	UndoMany(adds);
 	return misses;
 }
 
+int32_t CVertexCacheOptimiser::PreviewTriangle(const STriangleState &state, int32_t ages[3]) const
+{
+	const uint16_t *tri = state.corners;
+	int32_t stamps[3];
+	int32_t length = historyLength;
+	int32_t hits = 0;
+	for (int c = 0; c < 3; ++c)
+	{
+		const int32_t v = tri[c];
+		// A vertex named twice: its first add may have moved it.
+		int32_t stamp = timestamp[size_t(v)];
+		for (int earlier = 0; earlier < c; ++earlier)
+		{
+			if (tri[earlier] == v)
+				stamp = stamps[earlier];
+		}
+		if (length - 1 - stamp < cacheSize)
+			++hits;
+		else
+			stamp = length++;
+		stamps[c] = stamp;
+	}
+	// Ages after all three adds (a repeated vertex has its last stamp).
+	for (int c = 0; c < 3; ++c)
+	{
+		int32_t stamp = stamps[c];
+		for (int later = c + 1; later < 3; ++later)
+		{
+			if (tri[later] == tri[c])
+				stamp = stamps[later];
+		}
+		ages[c] = length - 1 - stamp;
+	}
+	return hits;
+}
+
 void CVertexCacheOptimiser::Evaluate(int32_t t, SCandidate *best)
 {
-	int32_t hits = 0;
-	AddTriangle(t, &hits);
+	// Hits and ages come from a preview; only a candidate that gets as far
+	// as its score is added to the cache for real.
+	STriangleState &state = states[size_t(t)];
+	int32_t ages[3];
+	int32_t hits = PreviewTriangle(state, ages);
 	if (hits == 3)
 	{
-		UndoMany(3);
 		best->triangle = t;
 		best->hits = 3;
 		return;
 	}
 	if (hits < best->hits)
-	{
-		UndoMany(3);
 		return;
-	}
 	// Two hits are worth no more than one: the score below decides between them.
 	if (hits == 2)
 		hits = 1;
-	const STriangle &tri = triangles[size_t(t)];
-	int32_t ages[3];
 	int32_t bound = 0;
 	for (int c = 0; c < 3; ++c)
 	{
-		ages[c] = GetAge(tri[c]);
 		if (ages[c] < cacheSize - 1 && ages[c] > bound)
 			bound = ages[c];
 	}
 	// The score cannot exceed the bound, so this one cannot beat the best.
 	if (hits == best->hits && bound < best->score)
-	{
-		UndoMany(3);
 		return;
-	}
-	emitted[size_t(t)] = 1;
+	AddTriangle(state);
+	state.emitted = 1;
 	// The oldest vertex that can still have all its remaining triangles drawn
 	// before it leaves the cache: drawing t now keeps that possible.
 	int32_t score = 0;
 	int32_t maxValence = 0;
 	for (int c = 0; c < 3; ++c)
 	{
-		const int32_t v = tri[c];
+		const int32_t v = state.corners[c];
 		const int32_t age = ages[c];
 		if (age > score && age + 1 < cacheSize &&
 			(age + 3 * valence[size_t(v)] + 1 < cacheSize || age + Cost(v) + 1 < cacheSize))
@@ -182,7 +219,7 @@ void CVertexCacheOptimiser::Evaluate(int32_t t, SCandidate *best)
 			maxValence = valence[size_t(v)];
 	}
 	UndoMany(3);
-	emitted[size_t(t)] = 0;
+	state.emitted = 0;
 	const bool better = hits > best->hits ||
 		(hits == best->hits && (score > best->score || (score == best->score && maxValence < best->maxValence)));
 	if (better)
@@ -194,22 +231,44 @@ void CVertexCacheOptimiser::Evaluate(int32_t t, SCandidate *best)
 	}
 }
 
+void CVertexCacheOptimiser::Commit(int32_t t)
+{
+	STriangleState &state = states[size_t(t)];
+	AddTriangle(state);
+	state.emitted = 1;
+	undoCount = 0;
+	for (int c = 0; c < 3; ++c)
+	{
+		const int32_t v = state.corners[c];
+		// Order-keeping removal (the scans' order decides ties); a vertex
+		// named twice loses every entry on its first corner.
+		int32_t kept = offsets[size_t(v)];
+		for (int32_t k = offsets[size_t(v)]; k < liveEnd[size_t(v)]; ++k)
+		{
+			if (adjacency[size_t(k)] != t)
+				adjacency[size_t(kept++)] = adjacency[size_t(k)];
+		}
+		liveEnd[size_t(v)] = kept;
+	}
+}
+
 int32_t CVertexCacheOptimiser::PickByLowestValence()
 {
-	while (firstPending < int32_t(triangles.size()) && emitted[size_t(firstPending)] != 0)
+	const int32_t triangleCount = int32_t(states.size());
+	while (firstPending < triangleCount && states[size_t(firstPending)].emitted != 0)
 		++firstPending;
 	int32_t bestTriangle = -1;
 	int32_t bestValue = VALENCE_BOUND;
-	for (int32_t t = firstPending; t < int32_t(triangles.size()); ++t)
+	for (int32_t t = firstPending; t < triangleCount; ++t)
 	{
-		if (emitted[size_t(t)] != 0)
+		const STriangleState &state = states[size_t(t)];
+		if (state.emitted != 0)
 			continue;
-		const STriangle &tri = triangles[size_t(t)];
 		int32_t value = 0;
 		for (int c = 0; c < 3; ++c)
 		{
-			if (valence[tri[c]] > value)
-				value = valence[tri[c]];
+			if (valence[state.corners[c]] > value)
+				value = valence[state.corners[c]];
 		}
 		if (value < bestValue)
 		{
@@ -232,15 +291,17 @@ int32_t CVertexCacheOptimiser::PickTriangle()
 	const int32_t end = historyLength;
 	for (int32_t i = start; i < end; ++i)
 	{
-		const int32_t v = history[size_t(i)];
+		const int32_t v = HistoryAt(i);
 		if (v < 0)
 			continue;
-		for (int32_t k = offsets[size_t(v)]; k < offsets[size_t(v) + 1]; ++k)
+		for (int32_t k = offsets[size_t(v)]; k < liveEnd[size_t(v)]; ++k)
 		{
+			// Live runs hold no emitted triangle (each evaluation clears its own mark).
 			const int32_t t = adjacency[size_t(k)];
-			if (emitted[size_t(t)] != 0 || visitStamp[size_t(t)] == visitCounter)
+			STriangleState &state = states[size_t(t)];
+			if (state.visitStamp == visitCounter)
 				continue;
-			visitStamp[size_t(t)] = visitCounter;
+			state.visitStamp = visitCounter;
 			Evaluate(t, &best);
 			if (best.hits == 3)
 				break;
@@ -259,9 +320,7 @@ void CVertexCacheOptimiser::Reorder(nstl::vector<STriangle> *order)
 	for (int32_t n = 0; n < triangleCount; ++n)
 	{
 		const int32_t t = PickTriangle();
-		int32_t hits = 0;
-		AddTriangle(t, &hits);
-		emitted[size_t(t)] = 1;
+		Commit(t);
 		order->push_back(triangles[size_t(t)]);
 	}
 }

@@ -34,36 +34,60 @@ private:
 		int32_t maxValence = 0;
 	};
 
+	// What the scans read of a triangle, in one place: its corners, whether
+	// it has its place in the new order, and the pick that last visited it.
+	struct STriangleState
+	{
+		uint16_t corners[3];
+		uint8_t emitted;
+		int32_t visitStamp;
+	};
+
 	void Reorder(nstl::vector<STriangle> *order);
 	int32_t PickTriangle();
 	void Evaluate(int32_t t, SCandidate *best);
 	int32_t PickByLowestValence();
 
 	// Age of the vertex's newest history entry; in the cache when below the cache size.
-	int32_t GetAge(int32_t v) const { return historyLength - 1 - timestamp[v]; }
+	int32_t GetAge(int32_t v) const { return historyLength - 1 - timestamp[size_t(v)]; }
+	int32_t &HistoryAt(int32_t position) { return history[size_t(position & historyMask)]; }
+	// The hits of adding t's three vertices and their ages after the adds,
+	// found without touching the cache (the adds run in corner order, so an
+	// earlier corner's miss ages the later ones).
+	int32_t PreviewTriangle(const STriangleState &state, int32_t ages[3]) const;
+	// t has its place in the new order: it leaves the live triangle lists,
+	// and its adds, which are never undone, leave the undo stacks.
+	void Commit(int32_t t);
 	// True on a hit.
 	bool Add(int32_t v);
 	void Undo();
 	void UndoMany(int32_t count);
 	// Misses of drawing every remaining triangle of v now; the cache is left as it was.
 	int32_t Cost(int32_t v);
-	void AddTriangle(int32_t t, int32_t *hits);
+	int32_t AddTriangle(const STriangleState &state);
 
 	const nstl::vector<STriangle> &triangles;
+	nstl::vector<STriangleState> states;
 	nstl::vector<int32_t> adjacency;
 	nstl::vector<int32_t> offsets;
+	// End of each vertex's live run: adjacency[offsets[v], liveEnd[v]) are its
+	// triangles not yet emitted, in their first order (emitted ones are taken
+	// out, so the scans do not walk past them again and again).
+	nstl::vector<int32_t> liveEnd;
 	nstl::vector<int32_t> valence;
-	nstl::vector<uint8_t> emitted;
 	nstl::vector<int32_t> timestamp;
-	// Vertices in the order they entered the cache; sized once, historyLength in use.
+	// Vertices in the order they entered the cache, by position in a ring:
+	// only the newest cache-size entries and the adds of one evaluation are
+	// ever read or taken back. historyLength counts every entry made.
 	nstl::vector<int32_t> history;
+	int32_t historyMask = 0;
 	int32_t historyLength = 0;
+	// The adds of the evaluation in progress.
 	nstl::vector<int32_t> undoVertices;
 	nstl::vector<int32_t> undoTimestamps;
 	int32_t undoCount = 0;
 	int32_t vertexCount = 0;
 	int32_t cacheSize = 0;
-	nstl::vector<int32_t> visitStamp;
 	int32_t visitCounter = 0;
 	// Triangles before this one are all emitted (only speeds up the lowest-valence scan).
 	int32_t firstPending = 0;

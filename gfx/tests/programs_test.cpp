@@ -237,18 +237,30 @@ TEST_F(GfxProgramsTest, TargetMappingIsInTexelsUnderTheNonPowerOfTwoQuirk)
 TEST_F(GfxProgramsTest, AFailedShaderIsReportedAndLeavesItsProgramWithoutOne)
 {
 	UseProfile(SRecordingProfile::Default());
-	system->FailCall("CreatePixelShader", GFXERR_NOTAVAILABLE, 1);
+	system->FailCall("CreatePixelShader", GFXERR_OUTOFMEMORY, 1);
 	// The device's start-up makes the programs' shaders, so the failure is
 	// reported there, once.
 	ASSERT_TRUE(StartWith());
 	const std::vector<std::string> lines = TakeConsoleLines();
 	const auto failures = std::count_if(lines.begin(), lines.end(), [](const std::string &line) {
-		return line.rfind("ERROR: CreatePixelShader failed. CODE: GFXERR_NOTAVAILABLE. DESCRIPTION: ", 0) == 0;
+		return line.rfind("ERROR: CreatePixelShader failed. CODE: GFXERR_OUTOFMEMORY. DESCRIPTION: ", 0) == 0;
 	});
 	EXPECT_EQ(failures, 1);
 	EXPECT_EQ(NGfx::GetCreatedPixelShaderVersion(1), 0u);
 	EXPECT_NE(NGfx::GetCreatedPixelShaderVersion(2), 0u);
 	NGfx::ApplyProgram(NGfx::GetProgram(2));
+	NGfx::ApplyProgram(NGfx::GetProgram(1));
+	EXPECT_EQ(Device()->GetBoundPixelShader(), nullptr);
+}
+
+TEST_F(GfxProgramsTest, AProgramTheDeviceHasNoCodeForIsLeftWithoutAShaderSilently)
+{
+	UseProfile(SRecordingProfile::Default());
+	system->FailCall("CreatePixelShader", GFXERR_NOTAVAILABLE, 1);
+	ASSERT_TRUE(StartWith());
+	for (const std::string &line : TakeConsoleLines())
+		EXPECT_EQ(line.find("CreatePixelShader failed"), std::string::npos) << line;
+	EXPECT_EQ(NGfx::GetCreatedPixelShaderVersion(1), 0u);
 	NGfx::ApplyProgram(NGfx::GetProgram(1));
 	EXPECT_EQ(Device()->GetBoundPixelShader(), nullptr);
 }

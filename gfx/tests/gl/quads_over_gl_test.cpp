@@ -61,6 +61,8 @@ TEST(QuadsOverGl, RectanglesLandOnTheirPixels)
 	NGfx::SetSystemOverride(system.Get());
 	NGlobal::SetVar("gfx_fullscreen", NGlobal::CValue(0), NGlobal::STORE_KEEP);
 	NGlobal::SetVar("gfx_resolution", NGlobal::CValue("320x240"), NGlobal::STORE_KEEP);
+	// The fixed-function path (the programs have their own test over the backend).
+	NGlobal::SetVar("gfx_nopixelshaders", NGlobal::CValue(1), NGlobal::STORE_KEEP);
 	ASSERT_TRUE(NGfx::Init(nullptr));
 	ASSERT_TRUE(NGfx::SetMode(true, NGfx::SDisplayMode()));
 	// Until the device's reset runs them itself: the resources layer and the

@@ -27,6 +27,8 @@ TEST(TexturesOverGl, RenderTargetsStagedLocksAndEveryFormatKind)
 	NGfx::SetSystemOverride(system.Get());
 	NGlobal::SetVar("gfx_fullscreen", NGlobal::CValue(0), NGlobal::STORE_KEEP);
 	NGlobal::SetVar("gfx_resolution", NGlobal::CValue("320x240"), NGlobal::STORE_KEEP);
+	// Textures only: without the pixel programs (their start-up reports the numbers not written yet).
+	NGlobal::SetVar("gfx_nopixelshaders", NGlobal::CValue(1), NGlobal::STORE_KEEP);
 	NGfx::SDisplayMode requests;
 	requests.targets.push_back(NGfx::STargetRequest(64, "Target", NGfx::TFK_A8R8G8B8));
 	ASSERT_TRUE(NGfx::Init(nullptr));

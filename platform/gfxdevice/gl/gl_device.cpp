@@ -377,6 +377,8 @@ void CGlDevice::SetDefaultStates()
 	fvf = 0;
 	std::fill(vertexConstants.begin(), vertexConstants.end(), 0.0f);
 	std::fill(pixelConstants.begin(), pixelConstants.end(), 0.0f);
+	vertexShader.Reset();
+	pixelShader.Reset();
 	inScene = false;
 	statesDirty = true;
 	samplersDirty = true;
@@ -811,19 +813,36 @@ TGfxResult CGlDevice::CreateVertexDeclaration(const SVertexElement *elements, IG
 	return GFX_OK;
 }
 
-TGfxResult CGlDevice::CreateVertexShader(uint32_t, uint32_t, IGfxVertexShader **shader)
+TGfxResult CGlDevice::CreateVertexShader(uint32_t number, uint32_t version, IGfxVertexShader **shader)
 {
-	// The numbered programs are not part of this backend yet.
-	if (shader != nullptr)
-		*shader = nullptr;
-	return GFXERR_NOTAVAILABLE;
+	if (shader == nullptr)
+		return GFXERR_INVALIDCALL;
+	*shader = nullptr;
+	if ((version & 0xFFFF0000u) != (GL_VERTEX_SHADER_VERSION & 0xFFFF0000u) || (version & 0xFFFF) > (GL_VERTEX_SHADER_VERSION & 0xFFFF))
+		return GFXERR_INVALIDCALL;
+	// Numbers whose program is not written yet have none.
+	const SGlVertexProgram *program = FindVertexProgram(number);
+	if (program == nullptr)
+		return GFXERR_NOTAVAILABLE;
+	*shader = new CGlVertexShader(program, version);
+	return GFX_OK;
 }
 
-TGfxResult CGlDevice::CreatePixelShader(uint32_t, uint32_t, IGfxPixelShader **shader)
+TGfxResult CGlDevice::CreatePixelShader(uint32_t number, uint32_t version, IGfxPixelShader **shader)
 {
-	if (shader != nullptr)
-		*shader = nullptr;
-	return GFXERR_NOTAVAILABLE;
+	if (shader == nullptr)
+		return GFXERR_INVALIDCALL;
+	*shader = nullptr;
+	if ((version & 0xFFFF0000u) != (GL_PIXEL_SHADER_VERSION & 0xFFFF0000u) || (version & 0xFFFF) > (GL_PIXEL_SHADER_VERSION & 0xFFFF))
+		return GFXERR_INVALIDCALL;
+	const SGlPixelProgram *program = FindPixelProgram(number);
+	if (program == nullptr)
+		return GFXERR_NOTAVAILABLE;
+	// A program written for a higher version than asked for is not that version's code.
+	if ((version & 0xFFFF) < (program->version & 0xFFFF))
+		return GFXERR_NOTAVAILABLE;
+	*shader = new CGlPixelShader(program, version);
+	return GFX_OK;
 }
 
 TGfxResult CGlDevice::CreateQuery(uint32_t type, IGfxQuery **query)

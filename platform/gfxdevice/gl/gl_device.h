@@ -16,6 +16,7 @@
 #include "platform/gfxdevice/gfx_device.h"
 #include "platform/gfxdevice/gl/gl_context.h"
 #include "platform/gfxdevice/gl/gl_fixed_function.h"
+#include "platform/gfxdevice/gl/gl_programs.h"
 #include "platform/gfxdevice/gl/gl_resources.h"
 
 namespace NGfxDevice::NGl
@@ -170,6 +171,8 @@ private:
 	bool ReadSurfacePixels(CGlSurface *surface, uint8_t *dest, uint32_t pitch);
 	void ApplyRenderStates();
 	void ApplySamplers();
+	// Binds the texture of a stage for a draw: 0 none, 1 a 2D texture, 2 a cube.
+	uint8_t BindStageTexture(uint32_t stage);
 	// Sets up targets, states, vertex input, textures and the program for a
 	// draw; `override` replaces stream 0 (the UP draws).
 	bool PrepareDraw(const SVertexSource *override);
@@ -218,6 +221,9 @@ private:
 	uint32_t fvfElementsOf = 0xffffffffu;
 	std::vector<float> vertexConstants;
 	std::vector<float> pixelConstants;
+	// The numbered programs in force (null: that half is the fixed-function stage).
+	TGfxPtr<CGlVertexShader> vertexShader;
+	TGfxPtr<CGlPixelShader> pixelShader;
 	TGfxPtr<CGlSurface> renderTarget;
 	TGfxPtr<CGlSurface> depthStencil;
 	bool targetsDirty = true;

@@ -213,6 +213,8 @@ int LocationOf(const SVertexElement &element)
 		return element.usageIndex < 2 ? int(ATTRIB_DIFFUSE) + element.usageIndex : -1;
 	case DECLUSAGE_TEXCOORD:
 		return element.usageIndex < 8 ? int(ATTRIB_TEXCOORD0) + element.usageIndex : -1;
+	case DECLUSAGE_TANGENT:
+		return element.usageIndex < 2 ? int(ATTRIB_TANGENT0) + element.usageIndex : -1;
 	default:
 		return -1;
 	}
@@ -604,13 +606,20 @@ TGfxResult CGlDevice::SetFVF(uint32_t value)
 
 TGfxResult CGlDevice::SetVertexShader(IGfxVertexShader *shader)
 {
-	// This backend makes no vertex shaders: only "none" can be set.
-	return shader == nullptr ? GFX_OK : GFXERR_INVALIDCALL;
+	CGlVertexShader *glShader = dynamic_cast<CGlVertexShader *>(shader);
+	if (shader != nullptr && glShader == nullptr)
+		return GFXERR_INVALIDCALL;
+	vertexShader = glShader;
+	return GFX_OK;
 }
 
 TGfxResult CGlDevice::SetPixelShader(IGfxPixelShader *shader)
 {
-	return shader == nullptr ? GFX_OK : GFXERR_INVALIDCALL;
+	CGlPixelShader *glShader = dynamic_cast<CGlPixelShader *>(shader);
+	if (shader != nullptr && glShader == nullptr)
+		return GFXERR_INVALIDCALL;
+	pixelShader = glShader;
+	return GFX_OK;
 }
 
 TGfxResult CGlDevice::SetVertexShaderConstantF(uint32_t startRegister, const float *data, uint32_t registerCount)
@@ -821,6 +830,25 @@ void CGlDevice::ApplySamplers()
 	samplersDirty = false;
 }
 
+uint8_t CGlDevice::BindStageTexture(uint32_t stage)
+{
+	glActiveTexture(GL_TEXTURE0 + stage);
+	IGfxBaseTexture *bound = textures[stage].Get();
+	if (auto *texture = dynamic_cast<CGlTexture *>(bound); texture != nullptr && texture->GetStore()->GetOwner() == this)
+	{
+		const GLuint name = texture->GetStore()->GetGlName();
+		glBindTexture(GL_TEXTURE_2D, name);
+		return name != 0 ? 1 : 0;
+	}
+	if (auto *cube = dynamic_cast<CGlCubeTexture *>(bound); cube != nullptr && cube->GetStore()->GetOwner() == this)
+	{
+		const GLuint name = cube->GetStore()->GetGlName();
+		glBindTexture(GL_TEXTURE_CUBE_MAP, name);
+		return name != 0 ? 2 : 0;
+	}
+	return 0;
+}
+
 bool CGlDevice::PrepareDraw(const SVertexSource *override)
 {
 	if (!BindTargets())
@@ -869,6 +897,10 @@ bool CGlDevice::PrepareDraw(const SVertexSource *override)
 		case ATTRIB_SPECULAR:
 			key.hasSpecular = 1;
 			break;
+		case ATTRIB_TANGENT0:
+		case ATTRIB_TANGENT1:
+			// Read only by the numbered vertex programs.
+			break;
 		default:
 			key.texCoordSize[location - ATTRIB_TEXCOORD0] = format.components;
 			break;
@@ -877,45 +909,101 @@ bool CGlDevice::PrepareDraw(const SVertexSource *override)
 	if (!hasPosition)
 		return false;
 	const uint32_t *rs = renderStates;
-	key.lighting = rs[RS_LIGHTING] != 0 ? 1 : 0;
 	key.colorVertex = rs[RS_COLORVERTEX] != 0 ? 1 : 0;
-	key.diffuseSource = uint8_t(rs[RS_DIFFUSEMATERIALSOURCE]);
 	key.ambientSource = uint8_t(rs[RS_AMBIENTMATERIALSOURCE]);
 	key.emissiveSource = uint8_t(rs[RS_EMISSIVEMATERIALSOURCE]);
 	key.alphaFunc = rs[RS_ALPHATESTENABLE] != 0 ? uint8_t(rs[RS_ALPHAFUNC]) : uint8_t(CMP_ALWAYS);
-	key.specularEnable = rs[RS_SPECULARENABLE] != 0 ? 1 : 0;
-	for (uint32_t stage = 0; stage < TEXTURE_STAGE_COUNT && stageStates[stage][TSS_COLOROP] != TOP_DISABLE; ++stage)
+	// The vertex half: a written program, a lighting set-up over the
+	// constant transform, or the fixed-function stage as the states say.
+	const SGlVertexProgram *vertexProgram = vertexShader ? &vertexShader->GetProgram() : nullptr;
+	uint32_t vertexTexCoords = 0;
+	if (vertexProgram != nullptr && !vertexProgram->generated)
+	{
+		key.vertexProgram = uint8_t(vertexProgram->number);
+		vertexTexCoords = vertexProgram->texCoordCount;
+	}
+	else if (vertexProgram != nullptr)
+	{
+		key.constantTransform = 1;
+		key.lighting = vertexProgram->lighting;
+		key.diffuseSource = vertexProgram->diffuseSource;
+	}
+	else
+	{
+		key.lighting = rs[RS_LIGHTING] != 0 ? 1 : 0;
+		key.diffuseSource = uint8_t(rs[RS_DIFFUSEMATERIALSOURCE]);
+	}
+	// The pixel half: a written program, a program's own stage settings, or
+	// the stages as set (up to the first disabled one).
+	const SGlPixelProgram *pixelProgram = pixelShader ? &pixelShader->GetProgram() : nullptr;
+	uint32_t samplerCount = 0;
+	uint32_t pixelTexCoords = 0;
+	if (pixelProgram != nullptr && pixelProgram->stages == nullptr)
+	{
+		key.pixelProgram = uint8_t(pixelProgram->number);
+		samplerCount = pixelProgram->samplerCount;
+		pixelTexCoords = pixelProgram->texCoordCount;
+	}
+	else if (pixelProgram != nullptr)
+	{
+		for (uint32_t stage = 0; stage < pixelProgram->stageCount; ++stage)
+		{
+			const SGlStageOps &ops = pixelProgram->stages[stage];
+			SFfStage &st = key.stages[stage];
+			st.colorOp = ops.colorOp;
+			st.colorArg[1] = ops.colorArg1;
+			st.colorArg[2] = ops.colorArg2;
+			st.alphaOp = ops.alphaOp;
+			st.alphaArg[1] = ops.alphaArg1;
+			st.alphaArg[2] = ops.alphaArg2;
+			st.resultArg = TA_CURRENT;
+		}
+		key.stageCount = uint8_t(pixelProgram->stageCount);
+		samplerCount = pixelProgram->stageCount;
+		pixelTexCoords = pixelProgram->stageCount;
+	}
+	else
+	{
+		key.specularEnable = rs[RS_SPECULARENABLE] != 0 ? 1 : 0;
+		for (uint32_t stage = 0; stage < TEXTURE_STAGE_COUNT && stageStates[stage][TSS_COLOROP] != TOP_DISABLE; ++stage)
+		{
+			const uint32_t *ts = stageStates[stage];
+			SFfStage &st = key.stages[stage];
+			st.colorOp = uint8_t(ts[TSS_COLOROP]);
+			st.colorArg[0] = uint8_t(ts[TSS_COLORARG0]);
+			st.colorArg[1] = uint8_t(ts[TSS_COLORARG1]);
+			st.colorArg[2] = uint8_t(ts[TSS_COLORARG2]);
+			st.alphaOp = uint8_t(ts[TSS_ALPHAOP]);
+			st.alphaArg[0] = uint8_t(ts[TSS_ALPHAARG0]);
+			st.alphaArg[1] = uint8_t(ts[TSS_ALPHAARG1]);
+			st.alphaArg[2] = uint8_t(ts[TSS_ALPHAARG2]);
+			st.resultArg = uint8_t(ts[TSS_RESULTARG]);
+			key.stageCount = uint8_t(stage + 1);
+		}
+		samplerCount = key.stageCount;
+		pixelTexCoords = key.stageCount;
+	}
+	key.texCoordCount = uint8_t(std::max<uint32_t>({1, vertexTexCoords, pixelTexCoords}));
+	// Where each passed texture coordinate comes from (for the generated
+	// vertex halves): the stage's coordinate set and transform, or for a
+	// lighting set-up set n on stage n with its transform on stage 0.
+	for (uint32_t stage = 0; stage < key.texCoordCount && key.vertexProgram == 0; ++stage)
 	{
 		const uint32_t *ts = stageStates[stage];
 		SFfStage &st = key.stages[stage];
-		st.colorOp = uint8_t(ts[TSS_COLOROP]);
-		st.colorArg[0] = uint8_t(ts[TSS_COLORARG0]);
-		st.colorArg[1] = uint8_t(ts[TSS_COLORARG1]);
-		st.colorArg[2] = uint8_t(ts[TSS_COLORARG2]);
-		st.alphaOp = uint8_t(ts[TSS_ALPHAOP]);
-		st.alphaArg[0] = uint8_t(ts[TSS_ALPHAARG0]);
-		st.alphaArg[1] = uint8_t(ts[TSS_ALPHAARG1]);
-		st.alphaArg[2] = uint8_t(ts[TSS_ALPHAARG2]);
-		st.resultArg = uint8_t(ts[TSS_RESULTARG]);
+		if (vertexProgram != nullptr)
+		{
+			st.texCoordIndex = uint8_t(stage);
+			st.transformCount = stage == 0 ? vertexProgram->textureTransform : 0;
+			st.projected = 0;
+			continue;
+		}
 		st.texCoordIndex = uint8_t(ts[TSS_TEXCOORDINDEX] & 7);
 		st.transformCount = uint8_t(ts[TSS_TEXTURETRANSFORMFLAGS] & 0xff);
 		st.projected = (ts[TSS_TEXTURETRANSFORMFLAGS] & TTFF_PROJECTED) != 0 ? 1 : 0;
-		glActiveTexture(GL_TEXTURE0 + stage);
-		IGfxBaseTexture *bound = textures[stage].Get();
-		if (auto *texture = dynamic_cast<CGlTexture *>(bound); texture != nullptr && texture->GetStore()->GetOwner() == this)
-		{
-			const GLuint name = texture->GetStore()->GetGlName();
-			st.textureKind = name != 0 ? 1 : 0;
-			glBindTexture(GL_TEXTURE_2D, name);
-		}
-		else if (auto *cube = dynamic_cast<CGlCubeTexture *>(bound); cube != nullptr && cube->GetStore()->GetOwner() == this)
-		{
-			const GLuint name = cube->GetStore()->GetGlName();
-			st.textureKind = name != 0 ? 2 : 0;
-			glBindTexture(GL_TEXTURE_CUBE_MAP, name);
-		}
-		key.stageCount = uint8_t(stage + 1);
 	}
+	for (uint32_t stage = 0; stage < samplerCount && stage < TEXTURE_STAGE_COUNT; ++stage)
+		key.stages[stage].textureKind = BindStageTexture(stage);
 	const SFfProgram *program = programs->Get(key);
 	if (program == nullptr)
 		return false;
@@ -934,17 +1022,17 @@ bool CGlDevice::PrepareDraw(const SVertexSource *override)
 	// program multiplies row vectors, as the layer's callers do.
 	glUniformMatrix4fv(program->worldViewProj, 1, GL_FALSE, &worldViewProj.m[0][0]);
 	glUniform4f(program->viewport, float(viewport.x), float(viewport.y), float(viewport.width), float(viewport.height));
-	if (key.stageCount > 0)
+	const int texCoords = std::min(InterfaceTexCoords(key), int(TEXTURE_STAGE_COUNT));
 	{
 		SGfxMatrix textureMatrices[TEXTURE_STAGE_COUNT];
 		float constants[TEXTURE_STAGE_COUNT][4];
-		for (uint32_t stage = 0; stage < key.stageCount; ++stage)
+		for (int stage = 0; stage < texCoords; ++stage)
 		{
 			GetTransform(TS_TEXTURE0 + stage, &textureMatrices[stage]);
 			ColorOf(stageStates[stage][TSS_CONSTANT], constants[stage]);
 		}
-		glUniformMatrix4fv(program->texMatrix, key.stageCount, GL_FALSE, &textureMatrices[0].m[0][0]);
-		glUniform4fv(program->stageConstant, key.stageCount, constants[0]);
+		glUniformMatrix4fv(program->texMatrix, texCoords, GL_FALSE, &textureMatrices[0].m[0][0]);
+		glUniform4fv(program->stageConstant, texCoords, constants[0]);
 	}
 	glUniform4fv(program->materialDiffuse, 1, &material.diffuse.r);
 	glUniform4fv(program->materialAmbient, 1, &material.ambient.r);
@@ -952,8 +1040,18 @@ bool CGlDevice::PrepareDraw(const SVertexSource *override)
 	float color[4];
 	ColorOf(rs[RS_AMBIENT], color);
 	glUniform4fv(program->ambient, 1, color);
-	ColorOf(rs[RS_TEXTUREFACTOR], color);
-	glUniform4fv(program->textureFactor, 1, color);
+	// With a pixel program the texture factor is its constant c0.
+	if (pixelProgram != nullptr)
+		glUniform4fv(program->textureFactor, 1, &pixelConstants[0]);
+	else
+	{
+		ColorOf(rs[RS_TEXTUREFACTOR], color);
+		glUniform4fv(program->textureFactor, 1, color);
+	}
+	if (program->vertexConstantCount != 0)
+		glUniform4fv(program->vertexConstants, GLsizei(program->vertexConstantCount), vertexConstants.data());
+	if (key.pixelProgram != 0)
+		glUniform4fv(program->pixelConstants, GLsizei(PS_CONSTANT_COUNT), pixelConstants.data());
 	glUniform1f(program->alphaRef, float(rs[RS_ALPHAREF] & 0xff));
 	glUniform1f(program->pointSize, std::clamp(FloatOf(rs[RS_POINTSIZE]), 1.0f, 64.0f));
 	return true;

@@ -1,9 +1,11 @@
 #include "platform/gfxdevice/gl/gl_fixed_function.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/debug_output.h"
 #include "platform/gfxdevice/gfx_types.h"
+#include "platform/gfxdevice/gl/gl_programs.h"
 
 namespace NGfxDevice::NGl
 {
@@ -195,9 +197,87 @@ std::string SFfKey::Encode() const
 	return std::string(reinterpret_cast<const char *>(this), sizeof(*this));
 }
 
+int InterfaceTexCoords(const SFfKey &key)
+{
+	return std::max({1, int(key.texCoordCount), int(key.stageCount)});
+}
+
+namespace
+{
+// Clip space with y up and depth 0..1, pixel centres on whole numbers,
+// into OpenGL's: rows counted from the top, depth -1..1, centres on halves.
+const char CLIP_TO_GL[] = "\tgl_Position = vec4(clip.x + clip.w / uViewport.z, -clip.y + clip.w / uViewport.w, 2.0 * clip.z - clip.w, clip.w);\n";
+
+std::string VersionHeader(const SFfKey &key)
+{
+	return "#version 330 core\n#define TEXCOORDS " + Num(InterfaceTexCoords(key)) + "\n";
+}
+
+std::string VertexInputs()
+{
+	std::string s = "layout(location = 0) in vec4 aPosition;\nlayout(location = 1) in vec4 aNormal;\n"
+					"layout(location = 2) in vec4 aDiffuse;\nlayout(location = 3) in vec4 aSpecular;\n";
+	for (int set = 0; set < 8; ++set)
+		s += "layout(location = " + Num(ATTRIB_TEXCOORD0 + set) + ") in vec4 aTexCoord" + Num(set) + ";\n";
+	s += "layout(location = " + Num(ATTRIB_TANGENT0) + ") in vec4 aTangent0;\n";
+	s += "layout(location = " + Num(ATTRIB_TANGENT1) + ") in vec4 aTangent1;\n";
+	return s;
+}
+
+// A written vertex program inside the frame every one shares: the D3D-style
+// outputs start as white, black and (0, 0, 0, 1) and are clamped as the
+// fixed-function stage clamps its colours.
+std::string WrittenVertexSource(const SFfKey &key, const SGlVertexProgram &program)
+{
+	std::string s = VersionHeader(key) + VertexInputs();
+	s += "uniform vec4 uVc[" + Num(int(std::max<uint32_t>(program.constantCount, 1))) + "];\nuniform vec4 uViewport;\n";
+	s += "out vec4 vDiffuse;\nout vec4 vSpecular;\nout vec4 vTexCoord[TEXCOORDS];\n";
+	s += "vec4 oPos = vec4(0.0, 0.0, 0.0, 1.0);\nvec4 oD0 = vec4(1.0);\nvec4 oD1 = vec4(0.0);\nvec4 oT[TEXCOORDS];\n";
+	s += "vec4 Transform(vec4 p)\n{\n\tvec4 q = vec4(p.xyz, 1.0);\n"
+		 "\treturn vec4(dot(uVc[10], q), dot(uVc[11], q), dot(uVc[12], q), dot(uVc[13], q));\n}\n";
+	s += program.source;
+	s += "void main()\n{\n\tfor (int i = 0; i < TEXCOORDS; ++i)\n\t\toT[i] = vec4(0.0, 0.0, 0.0, 1.0);\n\tVertexProgram();\n";
+	s += "\tvec4 clip = oPos;\n";
+	s += CLIP_TO_GL;
+	s += "\tvDiffuse = clamp(oD0, 0.0, 1.0);\n\tvSpecular = clamp(oD1, 0.0, 1.0);\n";
+	s += "\tfor (int i = 0; i < TEXCOORDS; ++i)\n\t\tvTexCoord[i] = oT[i];\n}\n";
+	return s;
+}
+
+std::string AlphaTest(const SFfKey &key)
+{
+	if (key.alphaFunc == CMP_ALWAYS)
+		return "";
+	// The test compares 8-bit alpha with the 8-bit reference.
+	return "\tfloat alphaByte = floor(current.a * 255.0 + 0.5);\n\tif (!(" + AlphaCompare(key.alphaFunc) + "))\n\t\tdiscard;\n";
+}
+
+// A written pixel program: its result clamped, then the alpha test, which
+// the render states apply with pixel programs too.
+std::string WrittenFragmentSource(const SFfKey &key, const SGlPixelProgram &program)
+{
+	std::string s = VersionHeader(key);
+	s += "in vec4 vDiffuse;\nin vec4 vSpecular;\nin vec4 vTexCoord[TEXCOORDS];\n";
+	for (uint32_t sampler = 0; sampler < program.samplerCount; ++sampler)
+		s += "uniform sampler2D uTexture" + Num(int(sampler)) + ";\n";
+	s += "uniform vec4 uPc[" + Num(int(PS_CONSTANT_COUNT)) + "];\nuniform float uAlphaRef;\nout vec4 fragColor;\n";
+	s += program.source;
+	s += "void main()\n{\n\tvec4 current = clamp(PixelProgram(), 0.0, 1.0);\n";
+	s += AlphaTest(key);
+	s += "\tfragColor = current;\n}\n";
+	return s;
+}
+} // namespace
+
 std::string MakeFfVertexSource(const SFfKey &key)
 {
-	std::string s = "#version 330 core\n";
+	if (key.vertexProgram != 0)
+	{
+		if (const SGlVertexProgram *program = FindVertexProgram(key.vertexProgram); program != nullptr && program->source != nullptr)
+			return WrittenVertexSource(key, *program);
+	}
+	const int texCoords = InterfaceTexCoords(key);
+	std::string s = VersionHeader(key);
 	s += "layout(location = 0) in vec4 aPosition;\n";
 	if (key.hasDiffuse != 0)
 		s += "layout(location = 2) in vec4 aDiffuse;\n";
@@ -211,9 +291,9 @@ std::string MakeFfVertexSource(const SFfKey &key)
 	s += "uniform mat4 uWorldViewProj;\nuniform vec4 uViewport;\nuniform mat4 uTexMatrix[8];\n";
 	s += "uniform vec4 uMaterialDiffuse;\nuniform vec4 uMaterialAmbient;\nuniform vec4 uMaterialEmissive;\n";
 	s += "uniform vec4 uAmbient;\nuniform float uPointSize;\n";
-	s += "out vec4 vDiffuse;\nout vec4 vSpecular;\n";
-	if (key.stageCount > 0)
-		s += "out vec4 vTexCoord[" + Num(key.stageCount) + "];\n";
+	if (key.constantTransform != 0)
+		s += "uniform vec4 uVc[" + Num(int(VS_TRANSFORM_END)) + "];\n";
+	s += "out vec4 vDiffuse;\nout vec4 vSpecular;\nout vec4 vTexCoord[TEXCOORDS];\n";
 	s += "void main()\n{\n";
 	if (key.pretransformed != 0)
 	{
@@ -224,10 +304,15 @@ std::string MakeFfVertexSource(const SFfKey &key)
 	}
 	else
 	{
-		// Clip space with y up and depth 0..1, pixel centres on whole numbers,
-		// into OpenGL's: rows counted from the top, depth -1..1, centres on halves.
-		s += "\tvec4 clip = uWorldViewProj * vec4(aPosition.xyz, 1.0);\n";
-		s += "\tgl_Position = vec4(clip.x + clip.w / uViewport.z, -clip.y + clip.w / uViewport.w, 2.0 * clip.z - clip.w, clip.w);\n";
+		if (key.constantTransform != 0)
+		{
+			// The rows of the transform in c10-c13, as the vertex programs take it.
+			s += "\tvec4 p = vec4(aPosition.xyz, 1.0);\n";
+			s += "\tvec4 clip = vec4(dot(uVc[10], p), dot(uVc[11], p), dot(uVc[12], p), dot(uVc[13], p));\n";
+		}
+		else
+			s += "\tvec4 clip = uWorldViewProj * vec4(aPosition.xyz, 1.0);\n";
+		s += CLIP_TO_GL;
 	}
 	s += "\tgl_PointSize = uPointSize;\n";
 	if (key.lighting != 0)
@@ -244,7 +329,7 @@ std::string MakeFfVertexSource(const SFfKey &key)
 		s += key.hasDiffuse != 0 ? "\tvDiffuse = aDiffuse;\n" : "\tvDiffuse = vec4(1.0);\n";
 		s += key.hasSpecular != 0 ? "\tvSpecular = aSpecular;\n" : "\tvSpecular = vec4(0.0);\n";
 	}
-	for (int stage = 0; stage < key.stageCount; ++stage)
+	for (int stage = 0; stage < texCoords; ++stage)
 	{
 		const SFfStage &st = key.stages[stage];
 		const int set = st.texCoordIndex & 7;
@@ -260,10 +345,13 @@ std::string MakeFfVertexSource(const SFfKey &key)
 
 std::string MakeFfFragmentSource(const SFfKey &key)
 {
-	std::string s = "#version 330 core\n";
-	s += "in vec4 vDiffuse;\nin vec4 vSpecular;\n";
-	if (key.stageCount > 0)
-		s += "in vec4 vTexCoord[" + Num(key.stageCount) + "];\n";
+	if (key.pixelProgram != 0)
+	{
+		if (const SGlPixelProgram *program = FindPixelProgram(key.pixelProgram); program != nullptr && program->source != nullptr)
+			return WrittenFragmentSource(key, *program);
+	}
+	std::string s = VersionHeader(key);
+	s += "in vec4 vDiffuse;\nin vec4 vSpecular;\nin vec4 vTexCoord[TEXCOORDS];\n";
 	for (int stage = 0; stage < key.stageCount; ++stage)
 	{
 		if (key.stages[stage].textureKind == 1)
@@ -296,12 +384,7 @@ std::string MakeFfFragmentSource(const SFfKey &key)
 	}
 	if (key.specularEnable != 0)
 		s += "\tcurrent.rgb = clamp(current.rgb + vSpecular.rgb, 0.0, 1.0);\n";
-	if (key.alphaFunc != CMP_ALWAYS)
-	{
-		// The test compares 8-bit alpha with the 8-bit reference.
-		s += "\tfloat alphaByte = floor(current.a * 255.0 + 0.5);\n";
-		s += "\tif (!(" + AlphaCompare(key.alphaFunc) + "))\n\t\tdiscard;\n";
-	}
+	s += AlphaTest(key);
 	s += "\tfragColor = current;\n}\n";
 	return s;
 }
@@ -362,6 +445,15 @@ const SFfProgram *CFixedFunctionPrograms::Get(const SFfKey &key)
 	entry.alphaRef = glGetUniformLocation(p, "uAlphaRef");
 	entry.stageConstant = glGetUniformLocation(p, "uStageConstant");
 	entry.pointSize = glGetUniformLocation(p, "uPointSize");
+	entry.vertexConstants = glGetUniformLocation(p, "uVc");
+	entry.pixelConstants = glGetUniformLocation(p, "uPc");
+	if (key.vertexProgram != 0)
+	{
+		const SGlVertexProgram *program = FindVertexProgram(key.vertexProgram);
+		entry.vertexConstantCount = program != nullptr ? program->constantCount : 0;
+	}
+	else if (key.constantTransform != 0)
+		entry.vertexConstantCount = VS_TRANSFORM_END;
 	glUseProgram(p);
 	for (int stage = 0; stage < FF_STAGES; ++stage)
 	{

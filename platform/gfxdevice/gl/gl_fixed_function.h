@@ -1,8 +1,12 @@
 #pragma once
 // The fixed-function pipeline as GLSL: the device reduces its vertex layout,
 // lighting switches and texture-stage settings to a key, and each distinct
-// key gets a program generated and linked once. Also the pass Present runs:
-// the front image through the gamma ramp.
+// key gets a program generated and linked once. The key also names the
+// numbered programs in force (gl_programs.h): a written vertex or pixel
+// program takes the place of that half of the pipeline, and a generated one
+// is the pipeline with the program's own settings. Both halves talk through
+// vDiffuse, vSpecular and vTexCoord[]. Also the pass Present runs: the front
+// image through the gamma ramp.
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -19,7 +23,10 @@ enum EFfAttribute : GLuint
 	ATTRIB_DIFFUSE = 2,
 	ATTRIB_SPECULAR = 3,
 	ATTRIB_TEXCOORD0 = 4,
-	ATTRIB_COUNT = 12,
+	// The two tangents of the packed vertex layout (read by the numbered programs).
+	ATTRIB_TANGENT0 = 12,
+	ATTRIB_TANGENT1 = 13,
+	ATTRIB_COUNT = 14,
 };
 
 constexpr int FF_STAGES = 8;
@@ -57,6 +64,14 @@ struct SFfKey
 	uint8_t specularEnable = 0;
 	uint8_t stageCount = 0;
 	SFfStage stages[FF_STAGES];
+	// A written vertex or pixel program in place of that half (0: none).
+	uint8_t vertexProgram = 0;
+	uint8_t pixelProgram = 0;
+	// The vertex half transforms by the constants c10-c13 instead of the
+	// world, view and projection transforms (a generated vertex program).
+	uint8_t constantTransform = 0;
+	// Texture coordinates passed between the halves (at least the stages).
+	uint8_t texCoordCount = 0;
 
 	std::string Encode() const;
 };
@@ -76,8 +91,14 @@ struct SFfProgram
 	GLint alphaRef = -1;
 	GLint stageConstant = -1;
 	GLint pointSize = -1;
+	// The numbered programs' constant registers: uVc[vertexConstantCount], uPc[8].
+	GLint vertexConstants = -1;
+	GLint pixelConstants = -1;
+	uint32_t vertexConstantCount = 0;
 };
 
+// Texture coordinates the two halves of a key's program pass.
+int InterfaceTexCoords(const SFfKey &key);
 // The GLSL of a key (exposed for tests and failure messages).
 std::string MakeFfVertexSource(const SFfKey &key);
 std::string MakeFfFragmentSource(const SFfKey &key);

@@ -9,6 +9,7 @@
 #include "platform/debug_output.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
 #include "platform/gfxdevice/gl/gl_formats.h"
+#include "platform/gfxdevice/gl/gl_programs.h"
 
 namespace NGfxDevice::NGl
 {
@@ -83,10 +84,10 @@ SGfxCaps MakeCaps(const SGlFeatures &features)
 	caps.maxVertexIndex = 0xffffff;
 	caps.maxStreams = 16;
 	caps.maxStreamStride = 2048;
-	// The numbered vertex and pixel programs are not in this backend yet, so
-	// it offers the fixed-function pipeline only.
-	caps.vertexShaderVersion = 0;
-	caps.pixelShaderVersion = 0;
+	// The numbered programs (gl_programs.h): vertex programs 1.1, pixel
+	// programs up to 2.0.
+	caps.vertexShaderVersion = GL_VERTEX_SHADER_VERSION;
+	caps.pixelShaderVersion = GL_PIXEL_SHADER_VERSION;
 	caps.maxVertexShaderConst = 256;
 	caps.numSimultaneousRTs = 1;
 	return caps;

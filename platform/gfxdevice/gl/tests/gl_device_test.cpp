@@ -203,9 +203,9 @@ TEST_F(GlDeviceTest, AdapterOffersTheFormatsModesAndMultisamplingTheGameAsksFor)
 	ASSERT_EQ(GFX_OK, system->GetDeviceCaps(0, DEVTYPE_HAL, &caps));
 	EXPECT_GE(caps.maxTextureWidth, 1024u);
 	EXPECT_GE(caps.maxVertexIndex, 1000000u);
-	// The numbered programs are not there yet: the fixed-function pipeline only.
-	EXPECT_EQ(0u, caps.vertexShaderVersion & 0xffff);
-	EXPECT_EQ(0u, caps.pixelShaderVersion & 0xffff);
+	// The numbered programs: vertex programs 1.1, pixel programs up to 2.0.
+	EXPECT_EQ(VertexShaderVersion(1, 1), caps.vertexShaderVersion);
+	EXPECT_EQ(PixelShaderVersion(2, 0), caps.pixelShaderVersion);
 	EXPECT_NE(0u, caps.caps2 & CAPS2_DYNAMICTEXTURES);
 
 	const struct
@@ -531,10 +531,17 @@ TEST_F(GlDeviceTest, WhatTheBackendLacksIsRefusedCleanly)
 	TGfxPtr<IGfxVertexShader> vertexShader;
 	TGfxPtr<IGfxPixelShader> pixelShader;
 	TGfxPtr<IGfxQuery> query;
-	EXPECT_EQ(GFXERR_NOTAVAILABLE, device->CreateVertexShader(1, VertexShaderVersion(1, 1), vertexShader.GetAddressForWrite()));
-	EXPECT_EQ(GFXERR_NOTAVAILABLE, device->CreatePixelShader(24, PixelShaderVersion(1, 1), pixelShader.GetAddressForWrite()));
+	// Programs not written yet, versions above what the backend runs, a
+	// program asked for below the version it is written for, and the wrong kind.
+	EXPECT_EQ(GFXERR_NOTAVAILABLE, device->CreateVertexShader(35, VertexShaderVersion(1, 1), vertexShader.GetAddressForWrite()));
+	EXPECT_EQ(GFXERR_NOTAVAILABLE, device->CreatePixelShader(1, PixelShaderVersion(1, 1), pixelShader.GetAddressForWrite()));
+	EXPECT_EQ(GFXERR_INVALIDCALL, device->CreateVertexShader(5, VertexShaderVersion(2, 0), vertexShader.GetAddressForWrite()));
+	EXPECT_EQ(GFXERR_INVALIDCALL, device->CreatePixelShader(24, PixelShaderVersion(3, 0), pixelShader.GetAddressForWrite()));
+	EXPECT_EQ(GFXERR_NOTAVAILABLE, device->CreatePixelShader(32, PixelShaderVersion(1, 4), pixelShader.GetAddressForWrite()));
+	EXPECT_EQ(GFXERR_INVALIDCALL, device->CreatePixelShader(24, VertexShaderVersion(1, 1), pixelShader.GetAddressForWrite()));
 	EXPECT_EQ(GFXERR_NOTAVAILABLE, device->CreateQuery(QUERYTYPE_TIMESTAMP, query.GetAddressForWrite()));
 	EXPECT_FALSE(vertexShader);
+	EXPECT_FALSE(pixelShader);
 	EXPECT_FALSE(query);
 	TGfxPtr<IGfxTexture> texture;
 	EXPECT_EQ(GFXERR_NOTAVAILABLE, device->CreateTexture(16, 16, 1, 0, FMT_P8, POOL_MANAGED, texture.GetAddressForWrite()));

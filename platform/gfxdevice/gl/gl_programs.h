@@ -1,0 +1,103 @@
+#pragma once
+// The numbered vertex and pixel programs of the OpenGL backend. The drawing
+// code asks for a program by number; what each number computes is held here
+// in one of two forms:
+// - generated: a set-up of the fixed-function stages (a vertex program's
+//   lighting set-up, a pixel program's texture-stage operations), turned into
+//   GLSL by the fixed-function generator with the program's own inputs (the
+//   transform from constants c10-c13, the texture factor from pixel constant
+//   c0);
+// - written: a GLSL function body of our own.
+// Numbers with neither have no program on this backend yet.
+#include <cstdint>
+
+#include "platform/gfxdevice/gfx_resources.h"
+
+namespace NGfxDevice::NGl
+{
+// The shader versions the backend runs: every vertex program is written for
+// 1.1, pixel programs for 1.1 up to 2.0.
+constexpr uint32_t GL_VERTEX_SHADER_VERSION = 0xFFFE0101u;
+constexpr uint32_t GL_PIXEL_SHADER_VERSION = 0xFFFF0200u;
+
+// Vertex-shader constant registers the programs read.
+constexpr uint32_t VS_TRANSFORM_REGISTER = 10;
+constexpr uint32_t VS_TRANSFORM_END = 14;
+// Where written pixel programs find their constants, and how many they see.
+constexpr uint32_t PS_CONSTANT_COUNT = 8;
+
+struct SGlVertexProgram
+{
+	uint32_t number;
+	// Generated from a lighting set-up: lighting on, the diffuse material
+	// source, and the texture transform of stage 0 (0 off, else its count).
+	bool generated;
+	uint8_t lighting;
+	uint8_t diffuseSource;
+	uint8_t textureTransform;
+	// Written: the body of "void VertexProgram()" writing oPos, oD0, oD1 and
+	// oT[], reading the attributes and uVc[]; Transform(p) applies c10-c13.
+	const char *source;
+	// Registers c0.. it reads, and texture coordinates it writes.
+	uint32_t constantCount;
+	uint32_t texCoordCount;
+};
+
+// One texture stage of a generated pixel program.
+struct SGlStageOps
+{
+	uint8_t colorOp;
+	uint8_t colorArg1;
+	uint8_t colorArg2;
+	uint8_t alphaOp;
+	uint8_t alphaArg1;
+	uint8_t alphaArg2;
+};
+
+struct SGlPixelProgram
+{
+	uint32_t number;
+	// The version word it is written for (lower versions are refused).
+	uint32_t version;
+	// Generated: the stages (null for a written program).
+	const SGlStageOps *stages;
+	uint32_t stageCount;
+	// Written: the body of "vec4 PixelProgram()" reading vDiffuse, vSpecular,
+	// vTexCoord[], uTexture0.. and uPc[].
+	const char *source;
+	uint32_t samplerCount;
+	uint32_t texCoordCount;
+};
+
+// The program of a number, null when the backend has none.
+const SGlVertexProgram *FindVertexProgram(uint32_t number);
+const SGlPixelProgram *FindPixelProgram(uint32_t number);
+
+// The shader objects CreateVertexShader and CreatePixelShader hand out: the
+// program's description, which lives for the whole run.
+class CGlVertexShader : public IGfxVertexShader
+{
+public:
+	CGlVertexShader(const SGlVertexProgram *program, uint32_t version) : program(program), version(version) {}
+	uint32_t GetNumber() const override { return program->number; }
+	uint32_t GetVersion() const override { return version; }
+	const SGlVertexProgram &GetProgram() const { return *program; }
+
+private:
+	const SGlVertexProgram *program;
+	uint32_t version;
+};
+
+class CGlPixelShader : public IGfxPixelShader
+{
+public:
+	CGlPixelShader(const SGlPixelProgram *program, uint32_t version) : program(program), version(version) {}
+	uint32_t GetNumber() const override { return program->number; }
+	uint32_t GetVersion() const override { return version; }
+	const SGlPixelProgram &GetProgram() const { return *program; }
+
+private:
+	const SGlPixelProgram *program;
+	uint32_t version;
+};
+} // namespace NGfxDevice::NGl
