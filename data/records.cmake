@@ -16,19 +16,12 @@ add_custom_target(demo_records ALL DEPENDS ${record_database})
 if(TARGET test_tools_gdbc_test)
   add_dependencies(test_tools_gdbc_test gdbc)
 endif()
-# The world model's test of the demo records reads the compiled database.
-if(TARGET test_world_demo_records_test)
-  add_dependencies(test_world_demo_records_test demo_records)
-endif()
-# So does its test of the demo maps.
-if(TARGET test_world_demo_maps_test)
-  add_dependencies(test_world_demo_maps_test demo_records)
-endif()
-# And its test of the world's population from map 46.
-if(TARGET test_world_world_population_test)
-  add_dependencies(test_world_world_population_test demo_records)
-endif()
-# And the computer player's ten weeks on map 46.
-if(TARGET test_world_player_ai_game_test)
-  add_dependencies(test_world_player_ai_game_test demo_records)
-endif()
+# The world model's tests that read the compiled database: the demo records
+# and maps, the population from map 46, the computer player's weeks on it,
+# the demo arenas and their scenery, and the map objects on the demo maps.
+foreach(stem demo_records demo_maps world_population player_ai_game arena_records arena_scenery adv_map_mon_demo
+    adv_map_town_demo)
+  if(TARGET test_world_${stem}_test)
+    add_dependencies(test_world_${stem}_test demo_records)
+  endif()
+endforeach()

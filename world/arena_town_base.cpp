@@ -3,35 +3,39 @@
 #include "fileio/bin_saver.h"
 #include "fileio/resource_db.h"
 #include "misc/class_registry.h"
+#include "world/version_tracker.h"
 
 REGISTER_CLASS(NWorld::CArenaTownBase::CLASS_ID, NWorld::CArenaTownBase)
 
 namespace NWorld
 {
-CArenaTownBase::CArenaTownBase(CRMVersionTracker *tracker) : CRMBase(tracker) {}
+CArenaTownBase::CArenaTownBase(CRMVersionTracker *tracker) : CRMBase(tracker), pSyncSource(new CWorldSyncSrc)
+{
+	if (tracker != nullptr)
+		tracker->AddForeignObject(pSyncSource);
+}
 
 void CArenaTownBase::AddObject(CObjectBase *object)
 {
 	MarkChanged();
-	objects.push_back(object);
+	objectList.push_back(object);
 }
 
 void CArenaTownBase::RemoveObject(CObjectBase *object)
 {
-	for (size_t i = 0; i < objects.size(); ++i)
+	for (size_t i = 0; i < objectList.size(); ++i)
 	{
-		if (objects[i].GetPtr() != object)
+		if (objectList[i].GetPtr() != object)
 			continue;
 		MarkChanged();
-		objects.erase(objects.begin() + i);
+		objectList.erase(objectList.begin() + i);
 		return;
 	}
 }
 
-CObjectBase *CArenaTownBase::SetArena(int32_t arenaDesc, bool lightsEnabled)
+CObjectBase *CArenaTownBase::CreateObjectSet(int32_t arenaDesc, bool lightsEnabled)
 {
-	NDb::SArenaDesc *desc =
-		dynamic_cast<NDb::SArenaDesc *>(NDb::GetRecordObject(NDb::SArenaDesc::typeID, arenaDesc));
+	NDb::SArenaDesc *desc = dynamic_cast<NDb::SArenaDesc *>(NDb::GetRecordObject(NDb::SArenaDesc::typeID, arenaDesc));
 	if (desc == nullptr)
 		return nullptr;
 	MarkChanged();
@@ -75,33 +79,25 @@ ILocator *CArenaTownBase::FindLocator(const nstl::string &name)
 	return IsValid(pObjectSet) ? pObjectSet->FindLocator(name) : nullptr;
 }
 
-int32_t CArenaTownBase::GetObjectIndex(CObjectBase *object)
+int32_t CArenaTownBase::GetObjectPartId(CObjectBase *object)
 {
-	return IsValid(pObjectSet) ? pObjectSet->GetMemberIndex(object) : -1;
+	return IsValid(pObjectSet) ? pObjectSet->GetObjectPartId(object) : -1;
 }
 
-void CArenaTownBase::MarkSceneChanged()
+void CArenaTownBase::RefreshObjectSet()
 {
 	if (IsValid(pObjectSet))
 		pObjectSet->MarkChanged();
 }
 
-void CArenaTownBase::SetAttachedObject(CObjectBase *object)
-{
-	if (pAttached.GetPtr() == object)
-		return;
-	MarkChanged();
-	pAttached = object;
-}
-
 int CArenaTownBase::Serialize(IBinSaver &saver)
 {
 	saver.AddBase<CRMBase>(this);
-	saver.AddObj(2, &pAttached);
-	saver.AddObjVector(3, &objects);
+	saver.AddObj(2, &pSyncSource);
+	saver.AddObjVector(3, &objectList);
 	saver.AddObj(4, &pObjectSet);
-	saver.Add(5, &nSceneValue);
-	saver.Add(6, &nSpareValue);
+	saver.Add(5, &nTime);
+	saver.Add(6, &nExtraWord);
 	return 0;
 }
 } // namespace NWorld

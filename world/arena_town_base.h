@@ -2,10 +2,11 @@
 // The common base of the world objects that show a 3D scene of town or arena
 // scenery next to their game logic: the open town (world/town.h), the combat
 // arena and the plain scenes of the town and hero screens (world/ui_scene.h).
-// It keeps the scene (the object set an arena description yields, through
-// SetArena), the objects added to it, an object its owner attaches, and two
-// values; as a versioned world object every change of the scene is marked,
-// rolled back and saved with the world.
+// It keeps the synchronisation source its visual objects are mirrored in, the
+// scene (the object set an arena description yields, through
+// CreateObjectSet), the objects added to the arena (the set, obstacles, the
+// combat's own units) and the scene's time; as a versioned world object every
+// change of the scene is marked, rolled back and saved with the world.
 #include <cstdint>
 
 #include "misc/nstl/string.h"
@@ -13,6 +14,7 @@
 #include "world/arena_scenery.h"
 #include "world/arena_town_interface.h"
 #include "world/rm_base.h"
+#include "world/sync_source.h"
 
 namespace NWorld
 {
@@ -23,17 +25,19 @@ class CArenaTownBase : public virtual IArenaTownBase, public CRMBase
 public:
 	static constexpr uint32_t CLASS_ID = 0x2111AC01;
 
-	// No tracker, no scene, values 0: what loading fills.
+	// No tracker, source or scene, values 0: what loading fills.
 	CArenaTownBase() = default;
-	// Registers with the tracker; no objects, no scene yet.
+	// Registers with the tracker and makes the arena's synchronisation
+	// source, which every committed version of the tracker refers to; no
+	// objects, no scene yet.
 	explicit CArenaTownBase(CRMVersionTracker *tracker);
 
 	void AddObject(CObjectBase *object) override;
 	void RemoveObject(CObjectBase *object) override;
-	CObjectBase *GetAttachedObject() override { return pAttached; }
+	CSyncSrc<NVisit::IVisObj> *GetSyncSource() override { return pSyncSource.GetPtr(); }
 	// A description that is not in the database builds nothing: the scene
 	// stays as it was and the answer is null.
-	CObjectBase *SetArena(int32_t arenaDesc, bool lightsEnabled) override;
+	CObjectBase *CreateObjectSet(int32_t arenaDesc, bool lightsEnabled) override;
 	CObjectBase *GetObjectSet() override { return pObjectSet.GetPtr(); }
 	NDb::SArenaDesc *GetArenaDesc() override;
 	CRMVersionTracker *GetVersionTracker() override { return CRMBase::GetVersionTracker(); }
@@ -41,30 +45,27 @@ public:
 	IModObject *FindModObject(const nstl::string &name) override;
 	int GetLocatorNames(nstl::vector<nstl::string> *names) override;
 	ILocator *FindLocator(const nstl::string &name) override;
-	int32_t GetObjectIndex(CObjectBase *object) override;
-	void MarkSceneChanged() override;
-	int32_t GetSceneValue() override { return nSceneValue; }
-	void SetSceneValue(int32_t value) override { ChangeValue(&nSceneValue, value); }
+	int32_t GetObjectPartId(CObjectBase *object) override;
+	void RefreshObjectSet() override;
+	int32_t GetTime() override { return nTime; }
+	void SetTime(int32_t time) override { ChangeValue(&nTime, time); }
 
-	// The owner's attachment and spare value: carried, copied and saved here;
-	// what they mean is the owner's (the combat arena's).
-	void SetAttachedObject(CObjectBase *object);
-	int32_t GetSpareValue() const { return nSpareValue; }
-	void SetSpareValue(int32_t value) { ChangeValue(&nSpareValue, value); }
+	// A word carried, copied and saved for the owner (the combat arena).
+	uint32_t GetExtraWord() const { return nExtraWord; }
+	void SetExtraWord(uint32_t value) { ChangeValue(&nExtraWord, value); }
 
-	const nstl::vector<CObj<CObjectBase>> &GetObjects() const { return objects; }
+	const nstl::vector<CObj<CObjectBase>> &GetObjects() const { return objectList; }
 	CArenaTownObjectSet *GetArenaObjectSet() const { return pObjectSet; }
 
-	// Chunk 1 the world-object part, 2 the attached object, 3 the objects,
-	// 4 the object set, 5 the scene value, 6 the spare value.
+	// Chunk 1 the world-object part, 2 the source, 3 the objects, 4 the
+	// object set, 5 the time, 6 the extra word.
 	int Serialize(IBinSaver &saver) override;
 
 private:
-	// Released in reverse: the object set, the objects, then the attachment.
-	CObj<CObjectBase> pAttached;
-	nstl::vector<CObj<CObjectBase>> objects;
+	CObj<CWorldSyncSrc> pSyncSource;
+	nstl::vector<CObj<CObjectBase>> objectList;
 	CObj<CArenaTownObjectSet> pObjectSet;
-	int32_t nSceneValue = 0;
-	int32_t nSpareValue = 0;
+	int32_t nTime = 0;
+	uint32_t nExtraWord = 0;
 };
 } // namespace NWorld

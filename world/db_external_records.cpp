@@ -10,8 +10,6 @@ REGISTER_CLASS(NDb::SBasicSkelAnim::typeID, NDb::SBasicSkelAnim)
 REGISTER_CLASS(NDb::SEffect::typeID, NDb::SEffect)
 REGISTER_CLASS(NDb::SSound::typeID, NDb::SSound)
 REGISTER_CLASS(NDb::SCharacter::typeID, NDb::SCharacter)
-REGISTER_CLASS(NDb::SArenaDesc::typeID, NDb::SArenaDesc)
-REGISTER_CLASS(NDb::SArenaBuilding::typeID, NDb::SArenaBuilding)
 REGISTER_CLASS(NDb::SAmbientLight::typeID, NDb::SAmbientLight)
 REGISTER_CLASS(NDb::SWind::typeID, NDb::SWind)
 DEFINE_REGISTRATION_UNIT(ExternalRecords)
@@ -37,6 +35,10 @@ constexpr SFieldInfo NAMED_ANIMATION_FIELDS[] = {
 };
 constexpr SFieldInfo NAMED_ANIMATION_ITEM[] = {{1, "Entry", EFieldKind::Struct, NAMED_ANIMATION_FIELDS}};
 constexpr SFieldInfo ANIM_SET_FIELDS[] = {{1, "Animations", EFieldKind::Vector, NAMED_ANIMATION_ITEM}};
+constexpr SFieldInfo CHARACTER_FIELDS[] = {
+	{1, "AnimSet", EFieldKind::RecordRef, {}, &IsRecordOf<SAnimSet>},
+	{2, "Model", EFieldKind::RecordRef, {}, &IsRecordOf<SModel>},
+};
 } // namespace
 
 REGISTER_RECORD_SOURCE(STexture, "STexture", NO_FIELDS)
@@ -45,9 +47,7 @@ REGISTER_RECORD_SOURCE(SAnimSet, "SAnimSet", ANIM_SET_FIELDS)
 REGISTER_RECORD_SOURCE(SBasicSkelAnim, "SBasicSkelAnim", SKEL_ANIM_FIELDS)
 REGISTER_RECORD_SOURCE(SEffect, "SEffect", NO_FIELDS)
 REGISTER_RECORD_SOURCE(SSound, "SSound", NO_FIELDS)
-REGISTER_RECORD_SOURCE(SCharacter, "SCharacter", NO_FIELDS)
-REGISTER_RECORD_SOURCE(SArenaDesc, "SArenaDesc", NO_FIELDS)
-REGISTER_RECORD_SOURCE(SArenaBuilding, "SArenaBuilding", NO_FIELDS)
+REGISTER_RECORD_SOURCE(SCharacter, "SCharacter", CHARACTER_FIELDS)
 REGISTER_RECORD_SOURCE(SAmbientLight, "SAmbientLight", NO_FIELDS)
 REGISTER_RECORD_SOURCE(SWind, "SWind", NO_FIELDS)
 
@@ -75,6 +75,12 @@ int SAnimSet::SNamedAnimation::Serialize(IBinSaver &saver)
 int SAnimSet::Serialize(IBinSaver &saver)
 {
 	saver.AddVector(1, &animations);
+	return 0;
+}
+int SCharacter::Serialize(IBinSaver &saver)
+{
+	saver.AddRecordRef(1, &animSet);
+	saver.AddRecordRef(2, &model);
 	return 0;
 }
 } // namespace NDb

@@ -1,11 +1,11 @@
 #pragma once
 // Records of the presentation and arena code that the game-data records name:
-// textures, models, animation sets, effects, sounds, characters, arena
-// descriptions and arena buildings, ambient lights and winds. Most carry only
-// their class ids, so that typed references to them resolve (or read as null
-// for a record of another class) and record sources may name them; their
-// fields belong to the scene, sound and arena code, which fills these classes
-// in when it comes. Animations and animation sets already carry the fields
+// textures, models, animation sets, effects, sounds, characters, ambient
+// lights and winds; the arena records (world/db_arena.h) come with them. Most
+// carry only their class ids, so that typed references to them resolve (or
+// read as null for a record of another class) and record sources may name
+// them; their fields belong to the scene and sound code, which fills these
+// classes in when it comes. Animations and animation sets already carry the fields
 // the world's animated figures read: the names and the walking speed.
 #include "fileio/resource_db.h"
 
@@ -74,18 +74,15 @@ public:
 struct SCharacter : public CResource
 {
 	DB_RECORD_METHODS(SCharacter, 0x16122B80);
-};
 
-// The combat arena of battles at one town type; its record number is the town type id.
-struct SArenaDesc : public CResource
-{
-	DB_RECORD_METHODS(SArenaDesc, 0x500BDBC3);
-};
+public:
+	// The figure's animation set and model (a wandering band without a model
+	// of its own is drawn with them).
+	CRecordRef<SAnimSet> animSet;
+	CRecordRef<SModel> model;
 
-// A town building standing on the combat arena.
-struct SArenaBuilding : public CResource
-{
-	DB_RECORD_METHODS(SArenaBuilding, 0xB4607170);
+	// Chunk 1 the animation set, 2 the model.
+	int Serialize(IBinSaver &saver) override;
 };
 
 // The lighting of a view (both floors of a map).
@@ -100,3 +97,6 @@ struct SWind : public CResource
 	DB_RECORD_METHODS(SWind, 0x131683C0);
 };
 } // namespace NDb
+
+// The arena records, which the map records name; they build on the records above.
+#include "world/db_arena.h"

@@ -6,6 +6,7 @@
 //     LINK_REGISTRATION_UNIT(GameDataRecords)
 //
 // (the text and script records of the resource database come with it).
+#include "world/db_arena.h"
 #include "world/db_artifact.h"
 #include "world/db_creature.h"
 #include "world/db_external_records.h"

@@ -7,13 +7,13 @@ namespace NWorld
 {
 CBaseDialogLogEntry::CBaseDialogLogEntry() = default;
 
-CBaseDialogLogEntry::CBaseDialogLogEntry(CRMVersionTracker *tracker, IPlayer *player, CObjectBase *object)
-	: CRMBase(tracker), pPlayer(player), pObject(object)
+CBaseDialogLogEntry::CBaseDialogLogEntry(CRMVersionTracker *tracker, IPlayer *player, NDb::SSound *sound)
+	: CRMBase(tracker), pPlayer(player), pSound(sound)
 {
 }
 
 CBaseDialogLogEntry::CBaseDialogLogEntry(const CBaseDialogLogEntry &src)
-	: CObjectBase(src), CRMBase(src), IWorldDialogLogEntry(src), pPlayer(src.pPlayer), pObject(src.pObject)
+	: CObjectBase(src), CRMBase(src), IWorldDialogLogEntry(src), pPlayer(src.pPlayer), pSound(src.pSound)
 {
 }
 
@@ -21,19 +21,19 @@ CBaseDialogLogEntry::~CBaseDialogLogEntry() = default;
 
 IPlayer *CBaseDialogLogEntry::GetPlayer() { return pPlayer; }
 
-CObjectBase *CBaseDialogLogEntry::GetObject() { return pObject; }
+NDb::SSound *CBaseDialogLogEntry::GetSound() { return pSound; }
 
 int CBaseDialogLogEntry::Serialize(IBinSaver &saver)
 {
 	saver.AddBase<CRMBase>(this);
-	saver.AddObj(2, &pPlayer);
-	saver.AddPtr(3, &pObject);
+	saver.AddPtr(2, &pPlayer);
+	saver.AddRecordRef(3, &pSound);
 	return 0;
 }
 
 CVictoryDialogLogEntry::CVictoryDialogLogEntry(CRMVersionTracker *tracker, IPlayer *player, CObjectBase *object,
 	const nstl::wstring &victoryText)
-	: CBaseDialogLogEntry(tracker, player, object), text(victoryText)
+	: CBaseDialogLogEntry(tracker, player, nullptr), text(victoryText), pObject(object)
 {
 }
 
@@ -41,6 +41,7 @@ int CVictoryDialogLogEntry::Serialize(IBinSaver &saver)
 {
 	saver.AddBase<CBaseDialogLogEntry>(this);
 	saver.AddWString(2, &text);
+	saver.AddPtr(3, &pObject);
 	return 0;
 }
 } // namespace NWorld

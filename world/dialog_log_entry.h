@@ -10,7 +10,9 @@
 // 13 interactive object. There is no kind 9.
 #include <cstdint>
 
+#include "fileio/resource_db.h"
 #include "misc/nstl/string.h"
+#include "world/db_external_records.h"
 #include "world/rm_base.h"
 
 namespace NWorld
@@ -39,29 +41,33 @@ public:
 	virtual int32_t GetType() = 0;
 	// The player the entry is for.
 	virtual IPlayer *GetPlayer() = 0;
-	// The object it is about, or null.
-	virtual CObjectBase *GetObject() = 0;
+	// The sound to play with the dialog, or null.
+	virtual NDb::SSound *GetSound() = 0;
+	// The map object the entry is about (the visited object, the monster, the
+	// shipyard), null for the kinds that name none.
+	virtual CObjectBase *GetObject() { return nullptr; }
 };
 
-// The common part of every entry: the player (owning) and the object (plain).
+// The common part of every entry: the player and the sound (plain references).
 class CBaseDialogLogEntry : public CRMBase, public IWorldDialogLogEntry
 {
 public:
 	CBaseDialogLogEntry();
-	// Registers the entry with the tracker.
-	CBaseDialogLogEntry(CRMVersionTracker *tracker, IPlayer *player, CObjectBase *object);
+	// Registers the entry with the tracker (next object id).
+	CBaseDialogLogEntry(CRMVersionTracker *tracker, IPlayer *player, NDb::SSound *sound);
 	CBaseDialogLogEntry(const CBaseDialogLogEntry &src);
 	~CBaseDialogLogEntry() override;
 
 	IPlayer *GetPlayer() override;
-	CObjectBase *GetObject() override;
+	NDb::SSound *GetSound() override;
 
-	// Chunk 1 the world-object part, 2 the player, 3 the object.
+	// Chunk 1: nested 1 the world-object part, 2 the player, 3 the sound
+	// (record reference).
 	int Serialize(IBinSaver &saver) override;
 
 private:
-	CObj<IPlayer> pPlayer;
-	CPtr<CObjectBase> pObject;
+	CPtr<IPlayer> pPlayer;
+	NDb::CRecordRef<NDb::SSound> pSound;
 };
 
 // The end of the game for a player, with its text ("Mission Complete!",
@@ -75,12 +81,14 @@ public:
 	CVictoryDialogLogEntry(CRMVersionTracker *tracker, IPlayer *player, CObjectBase *object, const nstl::wstring &text);
 
 	int32_t GetType() override { return DIALOG_VICTORY; }
+	CObjectBase *GetObject() override { return pObject.GetPtr(); }
 	const nstl::wstring &GetText() const { return text; }
 
-	// Chunk 1 the entry base, 2 the text.
+	// Chunk 1 the entry base, 2 the text, 3 the object.
 	int Serialize(IBinSaver &saver) override;
 
 private:
 	nstl::wstring text;
+	CPtr<CObjectBase> pObject;
 };
 } // namespace NWorld

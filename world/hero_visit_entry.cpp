@@ -9,16 +9,16 @@ REGISTER_CLASS(NWorld::CHeroVisitDialogLogEntry::CLASS_ID, NWorld::CHeroVisitDia
 
 namespace NWorld
 {
-CHeroVisitDialogLogEntry::CHeroVisitDialogLogEntry(CRMVersionTracker *tracker, IPlayer *player, CObjectBase *object,
+CHeroVisitDialogLogEntry::CHeroVisitDialogLogEntry(CRMVersionTracker *tracker, IPlayer *player, NDb::SSound *sound,
 	const nstl::wstring &visitTitle, const nstl::wstring &visitText)
-	: CBaseDialogLogEntry(tracker, player, object), title(visitTitle), text(visitText)
+	: CBaseDialogLogEntry(tracker, player, sound), title(visitTitle), text(visitText)
 {
 }
 
-CHeroVisitDialogLogEntry::CHeroVisitDialogLogEntry(CRMVersionTracker *tracker, IPlayer *player, CObjectBase *object,
+CHeroVisitDialogLogEntry::CHeroVisitDialogLogEntry(CRMVersionTracker *tracker, IPlayer *player, NDb::SSound *sound,
 	const nstl::wstring &visitTitle, const nstl::wstring &visitText, const nstl::vector<nstl::wstring> &texts,
 	const nstl::vector<TIcon> &icons)
-	: CBaseDialogLogEntry(tracker, player, object), title(visitTitle), text(visitText), itemTexts(texts), itemIcons(icons)
+	: CBaseDialogLogEntry(tracker, player, sound), title(visitTitle), text(visitText), itemTexts(texts), itemIcons(icons)
 {
 }
 
@@ -27,8 +27,8 @@ int CHeroVisitDialogLogEntry::Serialize(IBinSaver &saver)
 	saver.AddBase<CBaseDialogLogEntry>(this);
 	saver.AddWString(2, &title);
 	saver.AddWString(3, &text);
-	saver.Add(4, &itemTexts);
-	saver.Add(5, &itemIcons);
+	saver.AddStringVector(4, &itemTexts);
+	saver.AddVector(5, &itemIcons);
 	return 0;
 }
 } // namespace NWorld

@@ -21,9 +21,10 @@ public:
 	using TIcon = NDb::CRecordRef<NDb::STexture>;
 
 	CHeroVisitDialogLogEntry() = default;
-	CHeroVisitDialogLogEntry(CRMVersionTracker *tracker, IPlayer *player, CObjectBase *object, const nstl::wstring &title,
+	// With empty item lists.
+	CHeroVisitDialogLogEntry(CRMVersionTracker *tracker, IPlayer *player, NDb::SSound *sound, const nstl::wstring &title,
 		const nstl::wstring &text);
-	CHeroVisitDialogLogEntry(CRMVersionTracker *tracker, IPlayer *player, CObjectBase *object, const nstl::wstring &title,
+	CHeroVisitDialogLogEntry(CRMVersionTracker *tracker, IPlayer *player, NDb::SSound *sound, const nstl::wstring &title,
 		const nstl::wstring &text, const nstl::vector<nstl::wstring> &itemTexts, const nstl::vector<TIcon> &itemIcons);
 
 	int32_t GetType() override { return DIALOG_HERO_VISIT; }
@@ -32,9 +33,9 @@ public:
 	const nstl::vector<nstl::wstring> &GetItemTexts() const { return itemTexts; }
 	const nstl::vector<TIcon> &GetItemIcons() const { return itemIcons; }
 
-	// Chunk 1 the entry base, 2 title, 3 text, 4 item texts, 5 item icons
-	// (record references: class id and record number, so that they survive
-	// snapshots and saved games).
+	// Chunk 1 the entry base, 2 title, 3 text, 4 item texts (counted from
+	// format version 2 on), 5 item icons (each a record reference, class id and
+	// record number, so that a texture record is never saved as a copy).
 	int Serialize(IBinSaver &saver) override;
 
 private:

@@ -12,15 +12,22 @@ namespace NWorld
 {
 static_assert(sizeof(CLevelUpDialogLogEntry::TChoice) == 8, "a choice is saved as two raw int32");
 
+namespace
+{
+// The sound of the level-up dialog, null when the database lacks it.
+NDb::SSound *LevelUpSound() { return dynamic_cast<NDb::SSound *>(NDb::GetRecordObject(NDb::SSound::typeID, LEVEL_UP_SOUND)); }
+} // namespace
+
 CLevelUpDialogLogEntry::CLevelUpDialogLogEntry(CRMVersionTracker *tracker, IPlayer *player, CHero *hero,
 	int32_t level, int32_t stat, const nstl::vector<TChoice> &offered)
-	: CBaseDialogLogEntry(tracker, player, nullptr), pHero(hero), nLevel(level), nStat(stat), choices(offered)
+	: CLevelUpDialogLogEntry(tracker, player, LevelUpSound(), hero, level, stat, offered)
 {
 }
 
-NDb::SSound *CLevelUpDialogLogEntry::GetSound() const
+CLevelUpDialogLogEntry::CLevelUpDialogLogEntry(CRMVersionTracker *tracker, IPlayer *player, NDb::SSound *sound, CHero *hero,
+	int32_t level, int32_t stat, const nstl::vector<TChoice> &offered)
+	: CBaseDialogLogEntry(tracker, player, sound), pHero(hero), nLevel(level), nStat(stat), choices(offered)
 {
-	return dynamic_cast<NDb::SSound *>(NDb::GetRecordObject(NDb::SSound::typeID, LEVEL_UP_SOUND));
 }
 
 int CLevelUpDialogLogEntry::Serialize(IBinSaver &saver)

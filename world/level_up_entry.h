@@ -22,18 +22,20 @@ public:
 	using TChoice = nstl::pair<int32_t, int32_t>;
 
 	CLevelUpDialogLogEntry() = default;
+	// The hero's level-up, with the level-up sound (record 88).
 	CLevelUpDialogLogEntry(CRMVersionTracker *tracker, IPlayer *player, CHero *hero, int32_t level, int32_t stat,
 		const nstl::vector<TChoice> &choices);
+	CLevelUpDialogLogEntry(CRMVersionTracker *tracker, IPlayer *player, NDb::SSound *sound, CHero *hero, int32_t level,
+		int32_t stat, const nstl::vector<TChoice> &choices);
 
 	int32_t GetType() override { return DIALOG_LEVEL_UP; }
 	CHero *GetHero() const { return pHero.GetPtr(); }
 	int32_t GetLevel() const { return nLevel; }
 	int32_t GetStat() const { return nStat; }
 	const nstl::vector<TChoice> &GetChoices() const { return choices; }
-	// The sound of the dialog (record 88), null when the database lacks it.
-	NDb::SSound *GetSound() const;
 
-	// Chunk 1 the entry base, 2 hero, 3 level, 4 stat, 5 choices (raw pairs).
+	// Chunk 1 the entry base, 2 hero, 3 level, 4 stat, 5 choices (chunk 1 the
+	// pair count, chunk 2 the raw pairs when there are any).
 	int Serialize(IBinSaver &saver) override;
 
 private:

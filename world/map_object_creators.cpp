@@ -1,69 +1,63 @@
 #include "world/map_object_creators.h"
 
 #include "misc/nstl/hash_map.h"
-#include "world/db_map_hero_town.h"
-#include "world/db_map_objects.h"
-#include "world/placed_map_objects.h"
+#include "world/adv_map_buildings.h"
+#include "world/adv_map_dwelling.h"
+#include "world/adv_map_hero.h"
+#include "world/adv_map_monster.h"
+#include "world/adv_map_prison.h"
+#include "world/adv_map_seer_hut.h"
+#include "world/adv_map_ship.h"
+#include "world/adv_map_shipyard.h"
+#include "world/adv_map_shrine.h"
+#include "world/adv_map_simple_objects.h"
+#include "world/adv_map_tent.h"
+#include "world/adv_map_town.h"
 
 namespace NWorld
 {
 namespace
 {
-// The owner number of a placed record of an ownable kind; 0 (nobody) for the others.
-int32_t GetOwnerNumber(const NDb::SAdvMapObjectBase *record)
+struct SClassCreator
 {
-	if (const NDb::SAdvMapMine *mine = dynamic_cast<const NDb::SAdvMapMine *>(record))
-		return mine->owner;
-	if (const NDb::SAdvMapGarrison *garrison = dynamic_cast<const NDb::SAdvMapGarrison *>(record))
-		return garrison->owner;
-	if (const NDb::SAdvMapDwelling *dwelling = dynamic_cast<const NDb::SAdvMapDwelling *>(record))
-		return dwelling->owner;
-	if (const NDb::SAdvMapTown *town = dynamic_cast<const NDb::SAdvMapTown *>(record))
-		return town->owner;
-	return 0;
-}
+	uint32_t objectClass;
+	TMapObjectCreator creator;
+};
 
-IPlayer *GetRecordOwner(IWorld *world, const NDb::SAdvMapObjectBase *record)
-{
-	const int32_t owner = GetOwnerNumber(record);
-	return owner != 0 && world != nullptr ? world->GetPlayer(owner) : nullptr;
-}
+// The class each map-object class id is built as from its records.
+const SClassCreator CLASS_CREATORS[] = {
+	{NMapObjectClass::STATIC, &CreateAdvMapStatic},
+	{NMapObjectClass::TREASURE, &CreateAdvMapTreasure},
+	{NMapObjectClass::ARTIFACT, &CreateAdvMapArtifact},
+	{NMapObjectClass::MINE, &CreateAdvMapMine},
+	{NMapObjectClass::ABAN_MINE, &CreateAdvMapAbanMine},
+	{NMapObjectClass::GARRISON, &CreateAdvMapGarrison},
+	{NMapObjectClass::SIGN, &CreateAdvMapSign},
+	{NMapObjectClass::BUILDING, &CreateAdvMapBuilding},
+	{NMapObjectClass::BUILDING_GUARDED, &CreateAdvMapBuildingGuarded},
+	{NMapObjectClass::SHRINE, &CreateAdvMapShrine},
+	{NMapObjectClass::SHIPYARD, &CreateAdvMapShipyard},
+	{NMapObjectClass::TENT, &CreateAdvMapTent},
+	{NMapObjectClass::PRISON, &CreateAdvMapPrison},
+	{NMapObjectClass::SEER_HUT, &CreateAdvMapSeerHut},
+	{NMapObjectClass::MONSTER, &CreateAdvMapMonster},
+	{NMapObjectClass::DWELLING, &CreateAdvMapDwelling},
+	{NMapObjectClass::SHIP, &CreateAdvMapShip},
+	{NMapObjectClass::TOWN, &CreateAdvMapTown},
+};
 
-// The placeholder of every class built from records.
-CObjectBase *ConstructPlaceholder(uint32_t objectClass, IWorld *world, NDb::SAdvMapObjectBase *record,
-	NDb::SAdvMapObjectBaseShared *shared, const SMapPlacement &placement)
+TMapObjectCreator GetClassCreator(uint32_t objectClass)
 {
-	switch (objectClass)
+	for (const SClassCreator &entry : CLASS_CREATORS)
 	{
-	case NMapObjectClass::STATIC:
-		return new CPlacedMapObject(objectClass, world, record, shared, placement, false);
-	case NMapObjectClass::TREASURE:
-	case NMapObjectClass::ARTIFACT:
-	case NMapObjectClass::BUILDING:
-	case NMapObjectClass::BUILDING_GUARDED:
-	case NMapObjectClass::SHRINE:
-	case NMapObjectClass::TENT:
-	case NMapObjectClass::PRISON:
-	case NMapObjectClass::SEER_HUT:
-	case NMapObjectClass::SIGN:
-	case NMapObjectClass::SHIPYARD:
-		return new CPlacedInteractive(objectClass, world, record, shared, placement);
-	case NMapObjectClass::MONSTER:
-		return new CPlacedMonster(world, record, shared, placement);
-	case NMapObjectClass::MINE:
-	case NMapObjectClass::ABAN_MINE:
-	case NMapObjectClass::GARRISON:
-	case NMapObjectClass::DWELLING:
-	case NMapObjectClass::SHIP:
-		return new CPlacedOwned(objectClass, world, record, shared, placement, GetRecordOwner(world, record));
-	case NMapObjectClass::TOWN:
-		return new CPlacedTown(world, record, shared, placement, GetRecordOwner(world, record));
-	default:
-		return nullptr;
+		if (entry.objectClass == objectClass)
+			return entry.creator;
 	}
+	return nullptr;
 }
 
-nstl::hash_map<uint32_t, TMapObjectCreator> &GetCreators()
+// Creators installed in place of a class's own (tests use them).
+nstl::hash_map<uint32_t, TMapObjectCreator> &GetReplacedCreators()
 {
 	static nstl::hash_map<uint32_t, TMapObjectCreator> creators(10);
 	return creators;
@@ -74,7 +68,7 @@ TMapHeroCreator heroCreator = nullptr;
 
 TMapObjectCreator SetMapObjectCreator(uint32_t objectClassId, TMapObjectCreator creator)
 {
-	nstl::hash_map<uint32_t, TMapObjectCreator> &creators = GetCreators();
+	nstl::hash_map<uint32_t, TMapObjectCreator> &creators = GetReplacedCreators();
 	auto it = creators.find(objectClassId);
 	const TMapObjectCreator previous = it != creators.end() ? it->second : nullptr;
 	if (creator != nullptr)
@@ -94,17 +88,18 @@ TMapHeroCreator SetMapHeroCreator(TMapHeroCreator creator)
 CObjectBase *ConstructMapObject(uint32_t objectClassId, IWorld *world, NDb::SAdvMapObjectBase *record,
 	NDb::SAdvMapObjectBaseShared *shared, const SMapPlacement &placement)
 {
-	nstl::hash_map<uint32_t, TMapObjectCreator> &creators = GetCreators();
+	nstl::hash_map<uint32_t, TMapObjectCreator> &creators = GetReplacedCreators();
 	auto it = creators.find(objectClassId);
 	if (it != creators.end())
 		return it->second(world, record, shared, placement);
-	return ConstructPlaceholder(objectClassId, world, record, shared, placement);
+	const TMapObjectCreator creator = GetClassCreator(objectClassId);
+	return creator != nullptr ? creator(world, record, shared, placement) : nullptr;
 }
 
 IAdvMapHero *ConstructMapHero(IWorld *world, CHero *hero, NDb::SAdvMapHero *record, const SMapPlacement &placement)
 {
 	if (heroCreator != nullptr)
 		return heroCreator(world, hero, record, placement);
-	return new CPlacedHero(world, hero, record, placement);
+	return CreateAdvMapHero(world, hero, record, placement);
 }
 } // namespace NWorld

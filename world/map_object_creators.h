@@ -1,10 +1,9 @@
 #pragma once
-// Seam: the constructors of the adventure-map object classes, by the class id
-// each class is saved under. The world's population decides which class a
-// placed record makes (resolving random objects first) and constructs it
-// here. The adventure-map objects install their classes' constructors with
-// SetMapObjectCreator and SetMapHeroCreator; until they do, every class is
-// made as one of the placeholder objects of world/placed_map_objects.h.
+// The constructors of the adventure-map object classes, by the class id each
+// class is saved under. The world's population decides which class a placed
+// record makes (resolving random objects first) and constructs it here.
+// SetMapObjectCreator and SetMapHeroCreator put another constructor in the
+// place of a class's own (tests use them to place stand-ins).
 #include <cstdint>
 
 #include "world/world_interface.h"
@@ -53,8 +52,8 @@ using TMapObjectCreator = CObjectBase *(*)(IWorld *world, NDb::SAdvMapObjectBase
 // A hero's map object, from its placed record or, without one, at the placement alone.
 using TMapHeroCreator = IAdvMapHero *(*)(IWorld *world, CHero *hero, NDb::SAdvMapHero *record, const SMapPlacement &placement);
 
-// Installs the constructor of a class (null puts the placeholder back);
-// answers the one it replaces (null for the placeholder).
+// Installs a constructor in place of the class's own (null puts the class's
+// own back); answers the one it replaces (null for the class's own).
 TMapObjectCreator SetMapObjectCreator(uint32_t objectClassId, TMapObjectCreator creator);
 TMapHeroCreator SetMapHeroCreator(TMapHeroCreator creator);
 

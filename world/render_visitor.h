@@ -56,6 +56,15 @@ public:
 	virtual void AddSound3D(uint32_t time, NDb::SSound *sound, CFuncBase<CVec3> *position) = 0;
 	// An effect at a fixed placement from the time on.
 	virtual void AddWindModel(uint32_t time, NDb::SEffect *effect, int32_t objectValue, const SFBTransform &placement) = 0;
+	// A point light of the colour (red, green, blue) at the position, kept with
+	// the object being visited; none when the radius is not positive. Views
+	// that draw no lights ignore it.
+	virtual void AddPointLight(const CVec3 &colour, const CVec3 &position, float radius)
+	{
+		(void)colour;
+		(void)position;
+		(void)radius;
+	}
 };
 
 // Seam: the AI map implements it over its hulls.

@@ -12,7 +12,7 @@ CTown::CTown(CRMVersionTracker *tracker, IAdvMapTown *mapTown) : CArenaTownBase(
 {
 	if (!IsValid(pMapTown))
 		return;
-	SetArena(pMapTown->GetTownTypeID(), true);
+	CreateObjectSet(pMapTown->GetTownTypeID(), true);
 	SyncBuildings();
 }
 
@@ -36,7 +36,7 @@ void CTown::SyncBuildings()
 		const int32_t target = level < lastLook ? level : lastLook;
 		if (model->GetState() >= target)
 			continue;
-		model->SetChangeTime(GetSceneValue());
+		model->SetChangeTime(GetTime());
 		model->SetState(target);
 	}
 }

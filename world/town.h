@@ -29,7 +29,7 @@ public:
 	IAdvMapTown *GetAdvMapTown() override { return pMapTown; }
 	// Raises every building model below the level its building has reached
 	// to that level (never beyond the model's last look), the new look
-	// fading in from the scene value. A level 0, a building without a model
+	// fading in from the scene time. A level 0, a building without a model
 	// or a model already as high are left alone: a look is never lowered.
 	void SyncBuildings() override;
 

@@ -10,7 +10,7 @@ namespace NWorld
 {
 CUIScene::CUIScene(CRMVersionTracker *tracker, int32_t arenaDesc) : CArenaTownBase(tracker)
 {
-	SetArena(arenaDesc, true);
+	CreateObjectSet(arenaDesc, true);
 }
 
 int CUIScene::Serialize(IBinSaver &saver)

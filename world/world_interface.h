@@ -15,14 +15,18 @@
 #include "misc/object_base.h"
 #include "misc/vectors.h"
 #include "world/arena_town_interface.h"
+#include "world/recruit_offer.h"
 #include "world/resources.h"
 #include "world/sync_source.h"
 #include "world/town_buildings.h"
 
 namespace NDb
 {
+struct SAIGeometry;
+struct SAdvMapTown;
 struct SAnimScene;
 struct SEffect;
+struct SModel;
 struct SSpell;
 } // namespace NDb
 
@@ -183,8 +187,13 @@ class IAdvMapObject : virtual public CObjectBase
 public:
 	// Slot 0.
 	virtual void SetPosition(const CVec3 &) {}
+	// Slot 1: a new facing turns the cell lists again.
+	virtual void SetDirection(float) {}
 	// Slot 2: the world position.
 	virtual CVec3 GetPosition() = 0;
+	// Slot 3: the name (text 0 of the object's type) is written when the type
+	// has one; the second text is left to the classes that have one.
+	virtual void GetLabel(nstl::wstring &, nstl::wstring &) {}
 	// Slot 4: the facing in radians.
 	virtual float GetDirection() { return 0; }
 	// Slot 5: the floor index.
@@ -193,14 +202,40 @@ public:
 	// offsets from the object's cell already turned to its facing.
 	virtual const nstl::vector<CVec2> &GetFootprintCells() = 0;
 	virtual const nstl::vector<CVec2> &GetActiveCells() = 0;
+	// Slots 8 and 9: the 3D model and its collision shape, null without them.
+	virtual NDb::SModel *GetModel() { return nullptr; }
+	virtual NDb::SAIGeometry *GetAIGeometry() { return nullptr; }
+	// Slot 10: the type's render flag byte.
+	virtual uint8_t GetRenderFlag() { return 0; }
+	// Slots 11, 12.
+	virtual void Enable() {}
+	virtual void Disable() {}
 	// Slot 13: a disabled object is not drawn and not found at its cells.
 	virtual bool IsEnabled() { return true; }
+	// Slots 14 to 16: a marked object is drawn with a colour filter.
+	virtual void SetMarked() {}
+	virtual void ClearMarked() {}
+	virtual bool IsMarked() { return false; }
 	// Slot 17: the figure back to rest at the object's position and facing.
 	virtual void UpdateAnimation() {}
 	// Slot 18: the visual effects of the render object are dropped.
 	virtual void ClearEffects() {}
 	// Slot 19: whether a visitor is sent on from this object to the other.
 	virtual bool IsPairedWith(IAdvMapObject *) { return false; }
+};
+
+// The map record an object was placed from: its class id and record number,
+// both 0 for an object made without one.
+class IDatabaseID : virtual public CObjectBase
+{
+public:
+	virtual uint32_t GetRecordClassId() = 0;
+	virtual int32_t GetRecordNumber() = 0;
+};
+
+// Tags a decoration object: it is never visited.
+class IAdvMapStatic : virtual public CObjectBase
+{
 };
 
 // An object a hero visits: treasures, buildings, monsters, towns and the rest.
@@ -211,6 +246,9 @@ public:
 	virtual void Visit(IWorld *world, IAdvMapHero *hero) = 0;
 	// Slot 1: collected by stepping onto it (treasures, artifacts, monsters).
 	virtual bool IsRemovedAfterVisit() = 0;
+	// Slot 2: the texts a screen shows for the object (hero and player may be
+	// null); the status is left as it is unless the class has one.
+	virtual void GetNameAndDescription(nstl::wstring &, nstl::wstring &, nstl::wstring &, IAdvMapHero *, IPlayer *) {}
 };
 
 // An object a player can own.
@@ -232,12 +270,21 @@ public:
 	virtual void WeeklyUpdate(IWorld *world) = 0;
 };
 
-// A creature dwelling. Slot 0 (its offers) comes with the dwelling itself.
+// A creature dwelling.
 class IAdvMapDwelling : virtual public CObjectBase
 {
 public:
+	// Slot 0: the creatures for hire, one offer per creature the dwelling breeds.
+	virtual const nstl::vector<SRecruitOffer> &GetOffers()
+	{
+		static const nstl::vector<SRecruitOffer> none;
+		return none;
+	}
 	// Slot 1: false for the dwelling kinds whose creatures cannot be hired.
 	virtual bool CanHire() = 0;
+	// Slot 2: count creatures of the type were hired (the offer never goes
+	// below 0; a type the dwelling does not sell changes nothing).
+	virtual void TakeCreatures(int32_t, int32_t) {}
 	// Slot 3: moves delta of the dwelling's bonus growth into (or out of) the
 	// owner's towns; nothing without an owner.
 	virtual void AdjustOwnerTowns(IWorld *world, int32_t delta) = 0;
@@ -248,6 +295,24 @@ class IAdvMapShip : virtual public CObjectBase
 public:
 	// Slot 0: the hero aboard, null for an empty ship.
 	virtual IAdvMapHero *GetHero() = 0;
+};
+
+// Tags the small visited buildings of the map (plain, ownable and guarded).
+class IAdvMapBuilding : virtual public CObjectBase
+{
+};
+
+// An object guarded by creature stacks (guarded buildings, dwellings,
+// wandering monsters): a hero must beat the guards before the visit.
+class IAdvMapGuarded : virtual public CObjectBase
+{
+public:
+	// Slot 0: the guard stacks; an empty list means the object is unguarded.
+	virtual const nstl::vector<CObj<CCreature>> &GetGuards() = 0;
+	// Slot 1: a stack of the list has been destroyed in battle.
+	virtual void RemoveGuard(CCreature *stack) = 0;
+	// Slot 2: the guards have been beaten (the end of a battle calls it).
+	virtual void OnGuardsDefeated(IWorld *world) = 0;
 };
 
 // A band of wandering creatures.
@@ -289,12 +354,27 @@ public:
 	}
 	// Slot 7: how many leading steps of the path the movement points pay for.
 	virtual int GetReachableCount() { return 0; }
+	// Slot 8: the last cell of the path, (0, 0) without one.
+	virtual TCell GetDestination()
+	{
+		const TCellPath &path = GetWalkPath();
+		return path.empty() ? TCell(0, 0) : path.back();
+	}
+	// Slot 9: the path's last cell is an object to act on, not a cell to stand on.
+	virtual bool EndsWithAction() { return false; }
 	// Slot 10: one step of the walk to the cell.
 	virtual void StepTo(int32_t, int32_t) {}
 	// Slot 11: starts walking the path at the world time.
 	virtual void StartMove(uint32_t) {}
+	// Slot 12: the walk under way stops at the step the time falls in.
+	virtual void CancelMove(uint32_t) {}
+	// Slot 13: the hero acts on the object as on arriving at it (attack,
+	// board, enter, visit).
+	virtual void Visit(IWorld *, CObjectBase *) {}
 	// Slot 14: the hero travels by sea.
 	virtual bool HasShip() { return false; }
+	// Slot 15: the hero boards the ship.
+	virtual void SetShip(IAdvMapShip *) {}
 	// Slot 16: shows (true) or hides the hero's model from the time on.
 	virtual void AddEffect(uint32_t, bool) {}
 	// Slot 17: plays the effect at the position from the time; answers the
@@ -313,6 +393,8 @@ public:
 class IAdvMapTown : virtual public CObjectBase
 {
 public:
+	// Slot 0: the cell offset from the town at which its marker is drawn.
+	virtual void SetMarkerOffset(float, float) {}
 	// Slot 1: the town's type, also the record number of the arena
 	// description its town scene shows.
 	virtual int32_t GetTownTypeID() { return 0; }
@@ -320,20 +402,69 @@ public:
 	virtual void SetHero(CHero *hero, bool garrison) = 0;
 	// Slot 3.
 	virtual CHero *GetHero(bool garrison) = 0;
+	// Slot 4: merges the stack into the garrison: with slot -1 into the
+	// first living stack of its creature, else into the first empty slot;
+	// with a slot only into that slot's living stack of its creature.
+	// Answers slot + 1, or 0 when nothing was placed (the caller keeps it).
+	virtual int AddCreatures(CCreature *, int) { return 0; }
+	// Slot 5: the stack (or null) takes garrison slot 0 to 6; higher slots are ignored.
+	virtual void SetCreature(int, CCreature *) {}
 	// Slot 6: the town's own seven garrison slots (null for an empty slot).
 	virtual const nstl::vector<CObj<CCreature>> &GetGarrison();
 	// Slot 7: the building table.
 	virtual const TTownBuildings &GetBuildings();
-	// Raises the building of the key by one level; false when the town
-	// refuses (unknown key, at its maximum, or, unless free, the town's own
-	// build rules).
+	// Slot 8: the level of the first building of the kind in the table's
+	// order, 0 when the town has none.
+	virtual int32_t GetBuildingLevel(int32_t) { return 0; }
+	// Slot 9: raises the building of the key by one level; false when the
+	// town refuses (unknown key, at its maximum, or, unless free, the town's
+	// own build rules). The price is the caller's to take.
 	virtual bool UpgradeBuilding(const nstl::string &, bool) { return false; }
 	// Slot 10: the town's daily update.
 	virtual void NewDay(IWorld *) {}
+	// Slot 11: the share of the town's buildings built at least once.
+	virtual float GetBuildingsValue() { return 0; }
 	// Slot 12.
 	virtual nstl::wstring GetName() { return nstl::wstring(); }
+	// Slot 13: whether the building of the key may rise now with those
+	// resources (TOWN_BUILD_* below).
+	virtual int32_t CanUpgradeBuilding(IWorld *, const SResources &, const nstl::string &) { return TOWN_BUILD_NO_BUILDING; }
+	// Slot 14: the buildings (levels and keys) the next level of the key needs.
+	virtual void GetRequirements(nstl::vector<int32_t> *levels, nstl::vector<nstl::string> *keys, const nstl::string &)
+	{
+		levels->clear();
+		keys->clear();
+	}
+	// Slot 15: the creatures for hire, one offer per dwelling level.
+	virtual const nstl::vector<SRecruitOffer> &GetOffers()
+	{
+		static const nstl::vector<SRecruitOffer> none;
+		return none;
+	}
+	// Slot 16: the first offer selling the creature loses count (not below 0).
+	virtual void RemoveRecruits(int32_t, int32_t) {}
+	// Slot 17: the creature level whose first creature is the entry's first
+	// gains count in its extra weekly growth (a dwelling's bonus).
+	virtual void AddExtraGrowth(const SRecruitOffer &, int32_t) {}
+	// Slot 18: this week's growth, one entry per offer.
+	virtual void GetWeeklyGrowth(nstl::vector<SRecruitOffer> *growth) { growth->clear(); }
 	// Slot 19: the owning player, null when nobody owns the town.
 	virtual IPlayer *GetOwner() { return nullptr; }
+	// Slot 20: a hero or a living garrison stack is in the town.
+	virtual bool IsOccupied() { return false; }
+	// Slot 21: the placed town record, null for a town not made from one.
+	virtual NDb::SAdvMapTown *GetRecord() { return nullptr; }
+	// Slot 22: the cell at which the town's visiting hero stands.
+	virtual TCell GetEntranceCell() { return TCell(0, 0); }
+
+	// The answers of CanUpgradeBuilding.
+	static constexpr int32_t TOWN_BUILD_OK = 0;
+	static constexpr int32_t TOWN_BUILD_NO_BUILDING = 2; // unknown key, or at its maximum level
+	static constexpr int32_t TOWN_BUILD_REQUIREMENTS = 3; // a required building is missing
+	static constexpr int32_t TOWN_BUILD_RESOURCES = 4; // the price cannot be paid
+	static constexpr int32_t TOWN_BUILD_COOLDOWN = 5; // the town built today
+	static constexpr int32_t TOWN_BUILD_ENTRANCE = 6; // no usable entrance for the building
+	static constexpr int32_t TOWN_BUILD_TREASURY = 8; // only built with the town
 };
 
 // The town a player has open, with its scene (world/town.h).

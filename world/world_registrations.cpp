@@ -2,6 +2,19 @@
 
 #include "misc/class_registry.h"
 #include "world/adv_map_commands.h"
+#include "world/adv_map_buildings.h"
+#include "world/adv_map_prison.h"
+#include "world/adv_map_seer_hut.h"
+#include "world/adv_map_shipyard.h"
+#include "world/adv_map_shrine.h"
+#include "world/adv_map_tent.h"
+#include "world/adv_map_hero.h"
+#include "world/adv_map_ship.h"
+#include "world/adv_map_dwelling.h"
+#include "world/adv_map_monster.h"
+#include "world/adv_map_simple_objects.h"
+#include "world/dialog_entries.h"
+#include "world/visit_commands.h"
 #include "world/adv_map_floor.h"
 #include "world/arena_scenery.h"
 #include "world/arena_town_base.h"
@@ -14,10 +27,12 @@
 #include "world/db_records.h"
 #include "world/enter_town_cmd.h"
 #include "world/hero.h"
+#include "world/hero_map_commands.h"
 #include "world/message.h"
 #include "world/move_along_path_cmd.h"
 #include "world/player.h"
 #include "world/rm_sync_base.h"
+#include "world/stack_history.h"
 #include "world/player_ai.h"
 #include "world/render_cmd.h"
 #include "world/render_object.h"
@@ -29,6 +44,9 @@
 #include "world/terrain_region.h"
 #include "world/town_building_cmd.h"
 #include "world/town.h"
+#include "world/adv_map_town.h"
+#include "world/adv_map_town_hero_cmd.h"
+#include "world/hire_creatures_cmd.h"
 #include "world/ui_scene.h"
 #include "world/version_tracker.h"
 #include "world/war_machine.h"
@@ -80,6 +98,11 @@ const SWorldClass WORLD_CLASSES[] = {
 	WORLD_CLASS(0x1613250C, NDb::SAdvMapDwellingShared),
 	WORLD_CLASS(0xB4607170, NDb::SArenaBuilding),
 	WORLD_CLASS(0x500BDBC3, NDb::SArenaDesc),
+	WORLD_CLASS(0x16164BC0, NDb::SArenaLocObject),
+	WORLD_CLASS(0x500BDBC1, NDb::SArenaEnvObject),
+	WORLD_CLASS(0x160C7C40, NDb::SArenaModObject),
+	WORLD_CLASS(0x75146C40, NDb::SArenaObstacle),
+	WORLD_CLASS(0x751472C1, NDb::SArenaObstaclesGroup),
 	WORLD_CLASS(0x21128C81, NDb::SArtifact),
 	WORLD_CLASS(0x4E11A3C0, NDb::SCreature),
 	WORLD_CLASS(0x7512DCC0, NDb::SRPGStats),
@@ -112,7 +135,17 @@ const SWorldClass WORLD_CLASSES[] = {
 	WORLD_CLASS(0x2111AC00, NWorld::CArenaTownObjectSet),
 	WORLD_CLASS(0x2111AC04, NWorld::CArenaTownModObject),
 	WORLD_CLASS(0x2111AC02, NWorld::CArenaTownLocator),
+	WORLD_CLASS(0x2111AC03, NWorld::CArenaTownEnvObject),
+	WORLD_CLASS(0x2014B440, NWorld::CArenaTownObstacle),
+	WORLD_CLASS(0x75164D00, NWorld::CTimedStats),
 	WORLD_CLASS(0x2111B340, NWorld::CEnterTownCmd),
+	WORLD_CLASS(NWorld::CAdvMapTown::CLASS_ID, NWorld::CAdvMapTown),
+	WORLD_CLASS(NWorld::CHireCreaturesCmd::CLASS_ID, NWorld::CHireCreaturesCmd),
+	WORLD_CLASS(NWorld::CSetTownHero::CLASS_ID, NWorld::CSetTownHero),
+	WORLD_CLASS(NWorld::CAdvMapHero::CLASS_ID, NWorld::CAdvMapHero),
+	WORLD_CLASS(NWorld::CAdvMapShip::CLASS_ID, NWorld::CAdvMapShip),
+	WORLD_CLASS(NWorld::CCancelActionCmd::CLASS_ID, NWorld::CCancelActionCmd),
+	WORLD_CLASS(NWorld::CBuildShipCmd::CLASS_ID, NWorld::CBuildShipCmd),
 	WORLD_CLASS(NWorld::CRenderObject::CLASS_ID, NWorld::CRenderObject),
 	WORLD_CLASS(NWorld::CAnimatedCreature::CLASS_ID, NWorld::CAnimatedCreature),
 	WORLD_CLASS(NVisit::CAnimationPath::CLASS_ID, NVisit::CAnimationPath),
@@ -122,6 +155,37 @@ const SWorldClass WORLD_CLASSES[] = {
 	WORLD_CLASS(NVisit::CRenderCmdEffect::CLASS_ID, NVisit::CRenderCmdEffect),
 	WORLD_CLASS(NVisit::CRenderCmdPostFilter::CLASS_ID, NVisit::CRenderCmdPostFilter),
 	WORLD_CLASS(NVisit::CRenderCmdApplyLightmaps::CLASS_ID, NVisit::CRenderCmdApplyLightmaps),
+	WORLD_CLASS(NWorld::CAdvMapStatic::CLASS_ID, NWorld::CAdvMapStatic),
+	WORLD_CLASS(NWorld::CAdvMapTreasure::CLASS_ID, NWorld::CAdvMapTreasure),
+	WORLD_CLASS(NWorld::CAdvMapArtifact::CLASS_ID, NWorld::CAdvMapArtifact),
+	WORLD_CLASS(NWorld::CAdvMapMine::CLASS_ID, NWorld::CAdvMapMine),
+	WORLD_CLASS(NWorld::CAdvMapAbanMine::CLASS_ID, NWorld::CAdvMapAbanMine),
+	WORLD_CLASS(NWorld::CAdvMapGarrison::CLASS_ID, NWorld::CAdvMapGarrison),
+	WORLD_CLASS(NWorld::CAdvMapSign::CLASS_ID, NWorld::CAdvMapSign),
+	WORLD_CLASS(NWorld::CChestDialogLogEntry::CLASS_ID, NWorld::CChestDialogLogEntry),
+	WORLD_CLASS(NWorld::CTreasureDialogLogEntry::CLASS_ID, NWorld::CTreasureDialogLogEntry),
+	WORLD_CLASS(NWorld::CLevelUpDialogLogEntry::CLASS_ID, NWorld::CLevelUpDialogLogEntry),
+	WORLD_CLASS(NWorld::CHeroVisitDialogLogEntry::CLASS_ID, NWorld::CHeroVisitDialogLogEntry),
+	WORLD_CLASS(NWorld::CHeroVisitDwellingDialogLogEntry::CLASS_ID, NWorld::CHeroVisitDwellingDialogLogEntry),
+	WORLD_CLASS(NWorld::CFightGuardsDialogLogEntry::CLASS_ID, NWorld::CFightGuardsDialogLogEntry),
+	WORLD_CLASS(NWorld::CFleeFightDialogLogEntry::CLASS_ID, NWorld::CFleeFightDialogLogEntry),
+	WORLD_CLASS(NWorld::CJoinFleeDialogLogEntry::CLASS_ID, NWorld::CJoinFleeDialogLogEntry),
+	WORLD_CLASS(NWorld::CBuildShipDialogLogEntry::CLASS_ID, NWorld::CBuildShipDialogLogEntry),
+	WORLD_CLASS(NWorld::CCutSceneLogEntry::CLASS_ID, NWorld::CCutSceneLogEntry),
+	WORLD_CLASS(NWorld::CInteractiveDialogLogEntry::CLASS_ID, NWorld::CInteractiveDialogLogEntry),
+	WORLD_CLASS(NWorld::CHeroVisitCmd::CLASS_ID, NWorld::CHeroVisitCmd),
+	WORLD_CLASS(NWorld::CTakeChestCmd::CLASS_ID, NWorld::CTakeChestCmd),
+	WORLD_CLASS(NWorld::CRemoveObjectCmd::CLASS_ID, NWorld::CRemoveObjectCmd),
+	WORLD_CLASS(NWorld::CAdvMapMonster::CLASS_ID, NWorld::CAdvMapMonster),
+	WORLD_CLASS(NWorld::CAdvMapDwelling::CLASS_ID, NWorld::CAdvMapDwelling),
+	WORLD_CLASS(NWorld::CAdvMapBuilding::CLASS_ID, NWorld::CAdvMapBuilding),
+	WORLD_CLASS(NWorld::CAdvMapBuildingFlagged::CLASS_ID, NWorld::CAdvMapBuildingFlagged),
+	WORLD_CLASS(NWorld::CAdvMapBuildingGuarded::CLASS_ID, NWorld::CAdvMapBuildingGuarded),
+	WORLD_CLASS(NWorld::CAdvMapShrine::CLASS_ID, NWorld::CAdvMapShrine),
+	WORLD_CLASS(NWorld::CAdvMapShipyard::CLASS_ID, NWorld::CAdvMapShipyard),
+	WORLD_CLASS(NWorld::CAdvMapTent::CLASS_ID, NWorld::CAdvMapTent),
+	WORLD_CLASS(NWorld::CAdvMapPrison::CLASS_ID, NWorld::CAdvMapPrison),
+	WORLD_CLASS(NWorld::CAdvMapSeerHut::CLASS_ID, NWorld::CAdvMapSeerHut),
 };
 #undef WORLD_CLASS
 } // namespace

@@ -110,20 +110,20 @@ TEST_F(CArenaTownBaseTest, NamesMatchWholeNamesOnly)
 TEST_F(CArenaTownBaseTest, MembersAreNumberedByPlaceAndLook)
 {
 	// Member 0 is a model in state 0, variant 5.
-	EXPECT_EQ(scene->GetObjectIndex(Member(0)), 261);
-	EXPECT_EQ(scene->GetObjectIndex(Member(1)), 512);
-	EXPECT_EQ(scene->GetObjectIndex(Member(2)), 768);
+	EXPECT_EQ(scene->GetObjectPartId(Member(0)), 261);
+	EXPECT_EQ(scene->GetObjectPartId(Member(1)), 512);
+	EXPECT_EQ(scene->GetObjectPartId(Member(2)), 768);
 	IModObject *banners = scene->FindModObject("banners");
 	banners->SetState(2);
 	banners->SetVariant(1);
-	EXPECT_EQ(scene->GetObjectIndex(Member(3)), 1024 + 2 * 16 + 1);
+	EXPECT_EQ(scene->GetObjectPartId(Member(3)), 1024 + 2 * 16 + 1);
 	// Not members: the set itself, the scene, nothing.
-	EXPECT_EQ(scene->GetObjectIndex(Set()), -1);
-	EXPECT_EQ(scene->GetObjectIndex(scene), -1);
-	EXPECT_EQ(scene->GetObjectIndex(nullptr), -1);
+	EXPECT_EQ(scene->GetObjectPartId(Set()), -1);
+	EXPECT_EQ(scene->GetObjectPartId(scene), -1);
+	EXPECT_EQ(scene->GetObjectPartId(nullptr), -1);
 
 	CObj<CArenaTownBase> bare = new CArenaTownBase(tracker);
-	EXPECT_EQ(bare->GetObjectIndex(Member(0)), -1);
+	EXPECT_EQ(bare->GetObjectPartId(Member(0)), -1);
 	EXPECT_EQ(bare->GetArenaDesc(), nullptr);
 	EXPECT_EQ(bare->FindModObject("banner"), nullptr);
 	EXPECT_EQ(bare->FindLocator("ph_1"), nullptr);
@@ -137,7 +137,7 @@ TEST_F(CArenaTownBaseTest, SettingTheArenaAgainReplacesTheSet)
 	CPtr<CArenaTownObjectSet> first = Set();
 	const uint32_t owners = first->GetOwningWord() & CObjectBase::OWN_MASK;
 
-	CObjectBase *second = scene->SetArena(TOWN_TYPE, false);
+	CObjectBase *second = scene->CreateObjectSet(TOWN_TYPE, false);
 	ASSERT_NE(second, nullptr);
 	EXPECT_EQ(scene->GetObjectSet(), second);
 	EXPECT_EQ(scene->GetArenaDesc()->GetRecordNumber(), TOWN_TYPE);
@@ -151,13 +151,13 @@ TEST_F(CArenaTownBaseTest, SettingTheArenaAgainReplacesTheSet)
 	EXPECT_FALSE(IsValid(first));
 
 	// A description that is not in the database changes nothing.
-	EXPECT_EQ(scene->SetArena(99, true), nullptr);
+	EXPECT_EQ(scene->CreateObjectSet(99, true), nullptr);
 	EXPECT_EQ(scene->GetObjectSet(), second);
 	CObj<IArenaTownBase> withoutScenery = CreateUIScene(tracker, 99);
 	EXPECT_EQ(withoutScenery->GetObjectSet(), nullptr);
 
 	// An empty description still makes a (memberless) set.
-	ASSERT_NE(scene->SetArena(EMPTY_ARENA, true), nullptr);
+	ASSERT_NE(scene->CreateObjectSet(EMPTY_ARENA, true), nullptr);
 	EXPECT_TRUE(Set()->GetObjects().empty());
 }
 
@@ -195,14 +195,15 @@ TEST_F(CArenaTownBaseTest, EveryChangeIsMarked)
 	const SCase cases[] = {
 		{"add object", [&] { scene->AddObject(other); }, true, false, false},
 		{"remove object", [&] { scene->RemoveObject(Set()); }, true, false, false},
-		{"set arena", [&] { scene->SetArena(EMPTY_ARENA, true); }, true, false, false},
-		{"scene value", [&] { scene->SetSceneValue(400); }, true, false, false},
-		{"same scene value", [&] { scene->SetSceneValue(0); }, false, false, false},
-		{"attached object", [&] { scene->SetAttachedObject(other); }, true, false, false},
-		{"spare value", [&] { scene->SetSpareValue(3); }, true, false, false},
-		{"scene changed", [&] { scene->MarkSceneChanged(); }, false, true, false},
-		{"model state", [&] { banner->SetState(0); }, false, true, true},
+		{"set arena", [&] { scene->CreateObjectSet(EMPTY_ARENA, true); }, true, false, false},
+		{"time", [&] { scene->SetTime(400); }, true, false, false},
+		{"same time", [&] { scene->SetTime(0); }, false, false, false},
+		{"extra word", [&] { scene->SetExtraWord(3); }, true, false, false},
+		{"refresh", [&] { scene->RefreshObjectSet(); }, false, true, false},
+		{"model state", [&] { banner->SetState(1); }, false, true, true},
+		{"same model state", [&] { banner->SetState(0); }, false, false, false},
 		{"model variant", [&] { banner->SetVariant(2); }, false, true, true},
+		{"same model variant", [&] { banner->SetVariant(5); }, false, false, false},
 		{"change time", [&] { banner->SetChangeTime(900); }, false, false, true},
 	};
 	for (const SCase &c : cases)
@@ -220,7 +221,7 @@ TEST_F(CArenaTownBaseTest, EveryChangeIsMarked)
 
 TEST_F(CArenaTownBaseTest, RollingBackATrialRestoresTheSceneAndItsChecksum)
 {
-	scene->SetSceneValue(250);
+	scene->SetTime(250);
 	tracker->CommitVersion();
 	const int32_t crc = tracker->GetCRC();
 	CPtr<CArenaTownObjectSet> set = Set();
@@ -229,8 +230,8 @@ TEST_F(CArenaTownBaseTest, RollingBackATrialRestoresTheSceneAndItsChecksum)
 	scene->FindModObject("banners")->SetState(2);
 	scene->FindModObject("banner")->SetChangeTime(77);
 	scene->AddObject(new CUIScene(tracker, YARD_ARENA));
-	scene->SetArena(TOWN_TYPE, true);
-	scene->SetSceneValue(1000);
+	scene->CreateObjectSet(TOWN_TYPE, true);
+	scene->SetTime(1000);
 	tracker->CommitVersion();
 	EXPECT_NE(tracker->GetCRC(), crc);
 
@@ -238,7 +239,7 @@ TEST_F(CArenaTownBaseTest, RollingBackATrialRestoresTheSceneAndItsChecksum)
 	EXPECT_EQ(tracker->GetCRC(), crc);
 	EXPECT_EQ(scene->GetObjectSet(), static_cast<CObjectBase *>(set.GetPtr()));
 	EXPECT_EQ(scene->GetObjects().size(), 1u);
-	EXPECT_EQ(scene->GetSceneValue(), 250);
+	EXPECT_EQ(scene->GetTime(), 250);
 	EXPECT_EQ(StateOf(scene, "banners"), 0);
 	EXPECT_EQ(Set()->FindModObject("banner")->GetChangeTime(), 0);
 	EXPECT_EQ(scene->FindModObject("town_hall"), nullptr);
@@ -246,15 +247,14 @@ TEST_F(CArenaTownBaseTest, RollingBackATrialRestoresTheSceneAndItsChecksum)
 
 TEST_F(CArenaTownBaseTest, ASavedSceneLoadsBackWhole)
 {
-	CObj<CUIScene> attached = new CUIScene(tracker, EMPTY_ARENA);
-	scene->SetAttachedObject(attached);
-	scene->SetSpareValue(-4);
-	scene->SetSceneValue(1234);
-	scene->AddObject(attached);
+	CObj<CUIScene> added = new CUIScene(tracker, EMPTY_ARENA);
+	scene->SetExtraWord(0xFFFFFFFCu);
+	scene->SetTime(1234);
+	scene->AddObject(added);
 	scene->FindModObject("banners")->SetState(1);
 	scene->FindModObject("banners")->SetVariant(1);
 	scene->FindModObject("banners")->SetChangeTime(600);
-	attached = nullptr;
+	added = nullptr;
 	tracker->CommitVersion();
 	const int32_t crc = tracker->GetCRC();
 
@@ -266,11 +266,13 @@ TEST_F(CArenaTownBaseTest, ASavedSceneLoadsBackWhole)
 	EXPECT_EQ(loaded->GetObjectID(), scene->GetObjectID());
 	EXPECT_EQ(loadedTracker->GetCRC(), crc);
 	EXPECT_EQ(ResnapshotCRC(loadedTracker), crc);
-	EXPECT_EQ(loaded->GetSceneValue(), 1234);
-	EXPECT_EQ(loaded->GetSpareValue(), -4);
-	ASSERT_NE(loaded->GetAttachedObject(), nullptr);
+	EXPECT_EQ(loaded->GetTime(), 1234);
+	EXPECT_EQ(loaded->GetExtraWord(), 0xFFFFFFFCu);
 	ASSERT_EQ(loaded->GetObjects().size(), 2u);
-	EXPECT_EQ(loaded->GetObjects()[1].GetPtr(), loaded->GetAttachedObject());
+	EXPECT_NE(dynamic_cast<CUIScene *>(loaded->GetObjects()[1].GetPtr()), nullptr);
+	// The arena's source comes back as the one its scenery is mirrored in.
+	ASSERT_NE(loaded->GetSyncSource(), nullptr);
+	EXPECT_EQ(loaded->GetArenaObjectSet()->GetSyncSrc(), loaded->GetSyncSource());
 	EXPECT_EQ(loaded->GetArenaDesc(), scene->GetArenaDesc());
 	EXPECT_TRUE(loaded->GetArenaObjectSet()->AreLightsEnabled());
 
@@ -286,7 +288,7 @@ TEST_F(CArenaTownBaseTest, ASavedSceneLoadsBackWhole)
 	EXPECT_EQ(banners->GetChangeTime(), 600);
 	EXPECT_EQ(banners->GetVariantCount(1), 2);
 	EXPECT_EQ(banners->GetOwner(), loaded->GetArenaObjectSet());
-	EXPECT_EQ(loaded->GetObjectIndex(banners), 1024 + 17);
+	EXPECT_EQ(loaded->GetObjectPartId(banners), 1024 + 17);
 
 	// The loaded scene goes on being versioned.
 	loadedTracker->CommitVersion();
@@ -297,16 +299,17 @@ TEST_F(CArenaTownBaseTest, ASavedSceneLoadsBackWhole)
 
 TEST_F(CArenaTownBaseTest, ACloneSharesTheSceneryAndCopiesTheValues)
 {
-	scene->SetSceneValue(5);
-	scene->SetSpareValue(6);
+	scene->SetTime(5);
+	scene->SetExtraWord(6);
 	CObj<CObjectBase> copy = scene->Clone();
 	CUIScene *clone = dynamic_cast<CUIScene *>(copy.GetPtr());
 	ASSERT_NE(clone, nullptr);
 	EXPECT_EQ(clone->GetObjectSet(), scene->GetObjectSet());
 	ASSERT_EQ(clone->GetObjects().size(), 1u);
 	EXPECT_EQ(clone->GetObjects()[0].GetPtr(), scene->GetObjects()[0].GetPtr());
-	EXPECT_EQ(clone->GetSceneValue(), 5);
-	EXPECT_EQ(clone->GetSpareValue(), 6);
+	EXPECT_EQ(clone->GetTime(), 5);
+	EXPECT_EQ(clone->GetExtraWord(), 6u);
+	EXPECT_EQ(clone->GetSyncSource(), scene->GetSyncSource());
 	EXPECT_EQ(clone->GetObjectID(), scene->GetObjectID());
 }
 

@@ -21,7 +21,8 @@
 #include "world/db_records.h"
 #include "world/figure_animator.h"
 #include "world/hero.h"
-#include "world/placed_map_objects.h"
+#include "world/adv_map_object_base.h"
+#include "world/adv_map_hero.h"
 #include "world/player_interface.h"
 #include "world/render_object.h"
 #include "world/rm_sync_base.h"
@@ -194,9 +195,11 @@ TEST_F(CutsceneTest, TheActorsReachTheViewsThroughTheFloorsSourceAsTheirModels)
 		if (dynamic_cast<CRenderObjectSync *>(object) != nullptr)
 			object->Visit(&ai);
 	}
+	// The actors are drawn with their models; the scene's map objects have none.
 	std::vector<int32_t> models;
 	for (NDb::SModel *model : render.renderNodes)
-		models.push_back(model->GetRecordNumber());
+		if (model != nullptr)
+			models.push_back(model->GetRecordNumber());
 	std::sort(models.begin(), models.end());
 	EXPECT_EQ(models, (std::vector<int32_t>{1, 2, 3}));
 	EXPECT_GT(render.commands, 0);

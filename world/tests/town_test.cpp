@@ -94,7 +94,7 @@ TEST_F(TownTest, TheTownShowsTheSceneOfItsTypeWithItsBuildingsRaised)
 	EXPECT_EQ(bareView->GetAdvMapTown(), static_cast<IAdvMapTown *>(bare.GetPtr()));
 }
 
-TEST_F(TownTest, UpgradesRaiseTheirModelsFromTheSceneValue)
+TEST_F(TownTest, UpgradesRaiseTheirModelsFromTheSceneTime)
 {
 	CObj<CTown> view = new CTown(Tracker(), town);
 	ITown *open = view;
@@ -102,7 +102,7 @@ TEST_F(TownTest, UpgradesRaiseTheirModelsFromTheSceneValue)
 	{
 		const char *building;
 		int32_t level;
-		int32_t sceneValue;
+		int32_t sceneTime;
 		int32_t expectedState;
 		int32_t expectedChangeTime;
 		bool changes;
@@ -117,7 +117,7 @@ TEST_F(TownTest, UpgradesRaiseTheirModelsFromTheSceneValue)
 	for (const SStep &step : steps)
 	{
 		SCOPED_TRACE(step.building + std::to_string(step.level));
-		view->SetSceneValue(step.sceneValue);
+		view->SetTime(step.sceneTime);
 		town->SetLevel(step.building, step.level);
 		Tracker()->CommitVersion();
 		open->SyncBuildings();
@@ -225,7 +225,7 @@ TEST_F(TownTest, TheOpenTownIsSavedWithTheWorld)
 {
 	ASSERT_TRUE(Enter(game->humanHero, town, nullptr));
 	CTown *open = OpenTown(game->human);
-	open->SetSceneValue(4000);
+	open->SetTime(4000);
 	town->SetLevel("mage_guild", 1);
 	open->SyncBuildings();
 	game->Segment();
@@ -247,7 +247,7 @@ TEST_F(TownTest, TheOpenTownIsSavedWithTheWorld)
 	EXPECT_EQ(loadedTown->GetObjectID(), town->GetObjectID());
 	EXPECT_EQ(loaded->GetHero(false)->GetObjectID(), game->humanHero->GetHero()->GetObjectID());
 	EXPECT_EQ(loaded->GetArenaDesc()->GetRecordNumber(), TOWN_TYPE);
-	EXPECT_EQ(loaded->GetSceneValue(), 4000);
+	EXPECT_EQ(loaded->GetTime(), 4000);
 	for (const char *building : {"town_hall", "fort", "mage_guild", "tavern"})
 		EXPECT_EQ(StateOf(loaded, building), StateOf(open, building)) << building;
 	EXPECT_EQ(Model(loaded, "mage_guild")->GetChangeTime(), 4000);

@@ -1,8 +1,8 @@
 #pragma once
 // Shared by the tests of the scene base, the town and the enter-town command:
-// the scenery the arena code will build from two arena descriptions (given
-// here through the scenery builder), and a stand-in of the town's map object
-// with a type, a building table and its two hero places.
+// two arena descriptions with their scenery records (modifiable models and
+// locators) in the record cache, and a stand-in of the town's map object with
+// a type, a building table and its two hero places.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
 #include "world/arena_scenery.h"
+#include "world/db_arena.h"
 #include "world/arena_town_base.h"
 #include "world/tests/world_test_objects.h"
 #include "world/town_buildings.h"
@@ -37,57 +38,58 @@ struct STestModel
 	std::initializer_list<int32_t> variantCounts;
 };
 
-inline CArenaTownModObject *AddModel(CArenaTownObjectSet *set, const STestModel &entry)
+// Appends a modifiable model record (looks without models) to the description.
+inline NDb::SArenaModObject *AddModel(NDb::SArenaDesc *desc, int32_t number, const STestModel &entry)
 {
-	nstl::vector<int32_t> counts;
+	NDb::SArenaModObject *model =
+		dynamic_cast<NDb::SArenaModObject *>(NDb::GetOrCreateRecord(NDb::SArenaModObject::typeID, number)->pRecord.GetPtr());
+	model->name = entry.name;
+	model->initialState = entry.initialState;
+	model->initialVariant = entry.initialVariant;
 	for (int32_t count : entry.variantCounts)
-		counts.push_back(count);
-	CArenaTownModObject *model =
-		new CArenaTownModObject(set->GetVersionTracker(), set, entry.name, entry.initialState, entry.initialVariant, counts);
-	set->AddMember(model);
+	{
+		model->states.push_back(NDb::SArenaModState());
+		model->states.back().variants.resize(size_t(count));
+	}
+	desc->objects.push_back(model);
 	return model;
 }
 
-inline void AddLocator(CArenaTownObjectSet *set, const char *name, float x)
+inline void AddLocator(NDb::SArenaDesc *desc, int32_t number, const char *name, float x)
 {
-	set->AddMember(new CArenaTownLocator(set->GetVersionTracker(), name, SHMatrix::Translation(CVec3(x, 2, 0))));
+	NDb::SArenaLocObject *locator =
+		dynamic_cast<NDb::SArenaLocObject *>(NDb::GetOrCreateRecord(NDb::SArenaLocObject::typeID, number)->pRecord.GetPtr());
+	locator->name = name;
+	locator->placement = SHMatrix::Translation(CVec3(x, 2, 0));
+	desc->objects.push_back(locator);
 }
 
+inline NDb::SArenaDesc *ArenaRecord(int32_t number)
+{
+	return dynamic_cast<NDb::SArenaDesc *>(NDb::GetOrCreateRecord(NDb::SArenaDesc::typeID, number)->pRecord.GetPtr());
+}
+
+// The arena descriptions of the tests, in the record cache.
 // Town type 7: town_hall has looks for levels 0 to 3, fort 0 to 3 (built
 // to 3 in the scene), mage_guild 0 to 2, tavern 0 and 1.
 // Yard 35: banner (state 0, variant 5), ph_1, ph_10, banners.
-inline void BuildTestScenery(CArenaTownObjectSet *set, NDb::SArenaDesc *desc)
-{
-	if (desc->GetRecordNumber() == TOWN_TYPE)
-	{
-		AddModel(set, {"town_hall", 1, 0, {1, 1, 1, 1}});
-		AddModel(set, {"fort", 3, 0, {1, 1, 1, 1}});
-		AddModel(set, {"mage_guild", 0, 0, {1, 1, 1}});
-		AddModel(set, {"tavern", 0, 0, {1, 1}});
-	}
-	else if (desc->GetRecordNumber() == YARD_ARENA)
-	{
-		AddModel(set, {"banner", 0, 5, {6}});
-		AddLocator(set, "ph_1", 1);
-		AddLocator(set, "ph_10", 10);
-		AddModel(set, {"banners", 0, 0, {1, 2, 1}});
-	}
-}
-
-// The arena descriptions and the scenery builder, for one test.
 class CSceneryFixture
 {
 public:
 	CSceneryFixture()
 	{
-		for (int32_t number : {TOWN_TYPE, YARD_ARENA, EMPTY_ARENA})
-			NDb::GetOrCreateRecord(NDb::SArenaDesc::typeID, number);
-		previous = SetArenaSceneryBuilder(&BuildTestScenery);
+		NDb::SArenaDesc *town = ArenaRecord(TOWN_TYPE);
+		AddModel(town, 701, {"town_hall", 1, 0, {1, 1, 1, 1}});
+		AddModel(town, 702, {"fort", 3, 0, {1, 1, 1, 1}});
+		AddModel(town, 703, {"mage_guild", 0, 0, {1, 1, 1}});
+		AddModel(town, 704, {"tavern", 0, 0, {1, 1}});
+		NDb::SArenaDesc *yard = ArenaRecord(YARD_ARENA);
+		AddModel(yard, 3501, {"banner", 0, 5, {6}});
+		AddLocator(yard, 3502, "ph_1", 1);
+		AddLocator(yard, 3503, "ph_10", 10);
+		AddModel(yard, 3504, {"banners", 0, 0, {1, 2, 1}});
+		ArenaRecord(EMPTY_ARENA);
 	}
-	~CSceneryFixture() { SetArenaSceneryBuilder(previous); }
-
-private:
-	TArenaSceneryBuilder previous = nullptr;
 };
 
 // A town on the map: a type, a building table, its hero places and visits.

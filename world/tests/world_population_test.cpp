@@ -23,7 +23,8 @@
 #include "world/creature.h"
 #include "world/db_records.h"
 #include "world/hero.h"
-#include "world/placed_map_objects.h"
+#include "world/adv_map_object_base.h"
+#include "world/adv_map_hero.h"
 #include "world/player.h"
 #include "world/version_tracker.h"
 #include "world/war_machine.h"
@@ -70,11 +71,11 @@ struct SGame
 	}
 	IAdvMapFloor *Floor() { return world->GetFloor(0); }
 	// The object built from the placed record with that number.
-	CPlacedMapObject *ObjectOf(int32_t placedRecord)
+	CAdvMapObjectBase *ObjectOf(int32_t placedRecord)
 	{
 		for (const CObj<CObjectBase> &object : Floor()->GetObjects())
 		{
-			CPlacedMapObject *placed = dynamic_cast<CPlacedMapObject *>(object.GetPtr());
+			CAdvMapObjectBase *placed = dynamic_cast<CAdvMapObjectBase *>(object.GetPtr());
 			if (placed != nullptr && placed->GetRecord() != nullptr && placed->GetRecord()->GetRecordNumber() == placedRecord)
 				return placed;
 		}
@@ -82,12 +83,12 @@ struct SGame
 	}
 	int32_t SharedOf(int32_t placedRecord)
 	{
-		CPlacedMapObject *object = ObjectOf(placedRecord);
+		CAdvMapObjectBase *object = ObjectOf(placedRecord);
 		return object != nullptr && object->GetShared() != nullptr ? object->GetShared()->GetRecordNumber() : -1;
 	}
 	CHero *HeroOf(int32_t placedRecord)
 	{
-		CPlacedHero *hero = dynamic_cast<CPlacedHero *>(ObjectOf(placedRecord));
+		CAdvMapHero *hero = dynamic_cast<CAdvMapHero *>(ObjectOf(placedRecord));
 		return hero != nullptr ? hero->GetHero() : nullptr;
 	}
 	IAdvMapTown *TownOf(int32_t placedRecord) { return dynamic_cast<IAdvMapTown *>(ObjectOf(placedRecord)); }
@@ -174,7 +175,7 @@ TEST_F(PopulationTest, ThePopulatedWorldIsTheFirstCommittedVersion)
 	game.tracker->RestoreVersion(version);
 	EXPECT_EQ(game.tracker->GetCRC(), checksum);
 	// Every map object is committed and mirrored by its floor's source.
-	CPlacedMapObject *mine = game.ObjectOf(4607);
+	CAdvMapObjectBase *mine = game.ObjectOf(4607);
 	ASSERT_NE(mine, nullptr);
 	EXPECT_EQ(game.tracker->GetObject(mine->GetObjectID()), static_cast<CRMBase *>(mine));
 	EXPECT_EQ(mine->GetSyncSrc(), game.Floor()->GetSyncSource());
@@ -243,7 +244,7 @@ TEST_F(PopulationTest, RandomChoicesTakeTheTrackersNextValue)
 		const uint32_t seedAfterOneDraw = game.tracker->GetRandomSeed();
 		game.tracker->RestoreVersion(version);
 		const CObj<CObjectBase> treasure = CreateRandomTreasure(game.world, record, placement);
-		const CPlacedMapObject *placed = dynamic_cast<const CPlacedMapObject *>(treasure.GetPtr());
+		const CAdvMapObjectBase *placed = dynamic_cast<const CAdvMapObjectBase *>(treasure.GetPtr());
 		ASSERT_NE(placed, nullptr);
 		EXPECT_EQ(placed->GetShared(), group->members[size_t((r * group->members.size()) >> 32)].GetPtr());
 		EXPECT_EQ(game.tracker->GetRandomSeed(), seedAfterOneDraw);
@@ -497,7 +498,7 @@ TEST_F(PopulationRecordsTest, ARandomObjectOfAnEmptyGroupIsPlacedAsItIsWithoutAD
 	ASSERT_TRUE(GetRecordPlacement(game.world, Record<NDb::SAdvMapTreasure>(901), &placement));
 	const uint32_t seed = game.tracker->GetRandomSeed();
 	const CObj<CObjectBase> treasure = CreateRandomTreasure(game.world, Record<NDb::SAdvMapTreasure>(901), placement);
-	EXPECT_EQ(dynamic_cast<CPlacedMapObject *>(treasure.GetPtr())->GetShared(), randomTreasure);
+	EXPECT_EQ(dynamic_cast<CAdvMapObjectBase *>(treasure.GetPtr())->GetShared(), randomTreasure);
 	EXPECT_EQ(game.tracker->GetRandomSeed(), seed);
 }
 
@@ -544,7 +545,7 @@ TEST_F(PopulationRecordsTest, AnArtifactClassWithoutCandidatesKeepsThePlacedType
 	const uint32_t seed = game.tracker->GetRandomSeed();
 	const CObj<CObjectBase> artifact = CreateMapObject(game.world, placed, false);
 	ASSERT_TRUE(IsValid(artifact));
-	EXPECT_EQ(dynamic_cast<CPlacedMapObject *>(artifact.GetPtr())->GetShared(), type);
+	EXPECT_EQ(dynamic_cast<CAdvMapObjectBase *>(artifact.GetPtr())->GetShared(), type);
 	EXPECT_EQ(game.tracker->GetRandomSeed(), seed);
 }
 

@@ -359,7 +359,7 @@ TEST_F(WorldTest, AWeekOfTheFixedGamePlaysByTheRules)
 
 // Verified equal in the plain and the sanitizer builds: nothing of the
 // process (addresses, hash orders of pointers) reaches the checksum.
-constexpr int32_t FIXED_GAME_CHECKSUM = int32_t(0xA4B5C848);
+constexpr int32_t FIXED_GAME_CHECKSUM = int32_t(0x9D910906);
 
 TEST_F(WorldTest, TheSameGameGivesTheSameChecksumOnEveryRun)
 {

@@ -1,0 +1,75 @@
+// What a hero does with the object at the end of its walk (the arrival seam
+// and its default), the hero placed at a town, and the creator the world's
+// population uses for heroes.
+#include "world/adv_map_hero.h"
+#include "world/adv_map_ship.h"
+#include "world/cell_geometry.h"
+#include "world/hero.h"
+#include "world/player_interface.h"
+#include "world/version_tracker.h"
+#include "world/visit_commands.h"
+
+namespace NWorld
+{
+namespace
+{
+THeroArrival heroArrival = nullptr;
+
+// Until the arrival rules are installed: an interactive object is visited. A
+// ship is boarded only when it is empty and the hero is not aboard one.
+void VisitOnArrival(IWorld *world, IAdvMapHero *hero, CObjectBase *object)
+{
+	if (!IsValidObject(world) || !IsValidObject(hero) || !IsValidObject(object))
+		return;
+	if (dynamic_cast<IAdvMapInteractive *>(object) == nullptr)
+		return;
+	if (IAdvMapShip *ship = dynamic_cast<IAdvMapShip *>(object))
+		if (hero->HasShip() || IsValidObject(ship->GetHero()))
+			return;
+	const CObj<CHeroVisitCmd> visit = new CHeroVisitCmd(world, hero, object);
+	ExecuteCommand(world->GetVersionTracker(), visit);
+}
+} // namespace
+
+THeroArrival SetHeroArrival(THeroArrival arrival)
+{
+	const THeroArrival previous = heroArrival;
+	heroArrival = arrival;
+	return previous;
+}
+
+void ArriveAtObject(IWorld *world, IAdvMapHero *hero, CObjectBase *object)
+{
+	if (heroArrival != nullptr)
+		heroArrival(world, hero, object);
+	else
+		VisitOnArrival(world, hero, object);
+}
+
+void CAdvMapHero::Visit(IWorld *world, CObjectBase *object) { ArriveAtObject(world, this, object); }
+
+IAdvMapHero *PlaceHeroAtTown(IWorld *world, IAdvMapTown *town, CHero *hero)
+{
+	IAdvMapObject *townObject = dynamic_cast<IAdvMapObject *>(town);
+	if (!IsValidObject(world) || !IsValidObject(townObject) || !IsValidObject(hero))
+		return nullptr;
+	const int floorIndex = townObject->GetFloor();
+	IAdvMapFloor *floor = world->GetFloor(floorIndex);
+	if (!IsValidObject(floor))
+		return nullptr;
+	const TCell entrance = town->GetEntranceCell();
+	const CObj<CAdvMapHero> mapHero = new CAdvMapHero(world, hero, TileToWorldOnFloor(entrance, floor->GetTerrain()), floorIndex);
+	if (IPlayer *player = hero->GetPlayer())
+		player->RevealArea(floorIndex, entrance.x, entrance.y, hero->GetViewRadius(), true);
+	floor->AddObject(mapHero);
+	world->AddHero(mapHero);
+	return mapHero;
+}
+
+IAdvMapHero *CreateAdvMapHero(IWorld *world, CHero *hero, NDb::SAdvMapHero *record, const SMapPlacement &placement)
+{
+	if (record != nullptr)
+		return new CAdvMapHero(world, hero, record, placement);
+	return new CAdvMapHero(world, hero, placement.vPosition, placement.nFloor);
+}
+} // namespace NWorld
