@@ -10,6 +10,22 @@ namespace NWorld
 {
 class IRMVersionTracker;
 
+// What every command class keeps to, since commands are what the replay file
+// records and the network sends:
+// - Fields are world-object references held as plain references (CPtr; the
+//   object may be destroyed while the command waits), vectors of owning
+//   references, database record references and plain values (int32, byte
+//   flags, tiles, resources, vectors of those, narrow strings).
+// - Serialize writes the fields in declaration order as chunks 2, 3, ...
+//   (AddPtr, Add, AddRawVector, AddVector, AddString, AddRecordRef); the
+//   command record form is those fields without chunk marks.
+// - The class registers its id (transport/command_class_ids.cpp lists them)
+//   with a factory that leaves every reference null and every value empty.
+// - Execute reads only its fields and the world, takes random numbers only
+//   from the version tracker, commits nothing, and tests its references
+//   (IsValid) before use; a refused command changes nothing.
+// - Commands are never copied: a class uses OBJECT_NOCOPY_METHODS, so that
+//   Clone answers null.
 class CWorldCmd : public virtual CObjectBase
 {
 public:

@@ -28,6 +28,7 @@
 #include "world/enter_town_cmd.h"
 #include "world/hero.h"
 #include "world/hero_map_commands.h"
+#include "world/mem_mesh.h"
 #include "world/message.h"
 #include "world/move_along_path_cmd.h"
 #include "world/player.h"
@@ -186,6 +187,7 @@ const SWorldClass WORLD_CLASSES[] = {
 	WORLD_CLASS(NWorld::CAdvMapTent::CLASS_ID, NWorld::CAdvMapTent),
 	WORLD_CLASS(NWorld::CAdvMapPrison::CLASS_ID, NWorld::CAdvMapPrison),
 	WORLD_CLASS(NWorld::CAdvMapSeerHut::CLASS_ID, NWorld::CAdvMapSeerHut),
+	WORLD_CLASS(NWorld::CMemMesh::CLASS_ID, NWorld::CMemMesh),
 };
 #undef WORLD_CLASS
 } // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// Plays a recorded game back: the commands the screens queue are dropped, and
+// each segment runs the commands stored in the replay file instead. Before a
+// segment runs, the world checksum the recording game had at that point is
+// compared with the replayed world's; a difference is reported on the
+// console and the replay goes on. After the last record the replay reports
+// once that it is finished, and the clock stops.
+#include <cstdint>
+
+#include "fileio/text_records.h"
+#include "transport/replay_file.h"
+#include "world/transceiver_interface.h"
+#include "world/version_tracker.h"
+#include "world/world_cmd.h"
+
+namespace NWorld
+{
+
+class CReplayTransceiver : public ITransceiver
+{
+	OBJECT_NOCOPY_METHODS(CReplayTransceiver);
+
+public:
+	static constexpr uint32_t CLASS_ID = 0x20134B00;
+
+	CReplayTransceiver() = default;
+	// The state is positioned at the first segment record (after record 2).
+	CReplayTransceiver(const SReplayFileState &replayState, IRMVersionTracker *tracker);
+
+	void AddCommand(CWorldCmd *command) override;
+	bool ExecuteNow(CWorldCmd *command) override;
+	void ProcessNetwork() override {}
+	void RunSegment() override;
+	// Once finished the clock stands still (not even the tick is noted).
+	void AdvanceClock(bool running, uint32_t now) override;
+	bool CanRunSegment(uint32_t *end) override;
+	void ResetClock() override { clock.Restart(); }
+	uint32_t GetDisplayTime() override;
+
+	bool IsFinished() const { return bFinished; }
+	uint32_t GetSegmentTime() const { return nSegmentTime; }
+	int32_t GetLastCRC() const { return nLastCRC; }
+
+	// Chunk 2 tracker, 3 clock, 4 segment time, 5 last CRC, 6 replay file, 7 finished.
+	int Serialize(IBinSaver &saver) override;
+
+private:
+	CPtr<IRMVersionTracker> pTracker;
+	STimeTicker clock;
+	uint32_t nSegmentTime = 0;
+	int32_t nLastCRC = 0;
+	CReplayFile replay;
+	bool bFinished = false;
+
+	void Finish();
+};
+
+CReplayTransceiver *CreateReplayTransceiver(const SReplayFileState &replayState, IRMVersionTracker *tracker);
+} // namespace NWorld
