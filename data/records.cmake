@@ -18,9 +18,10 @@ if(TARGET test_tools_gdbc_test)
 endif()
 # The world model's tests that read the compiled database: the demo records
 # and maps, the population from map 46, the computer player's weeks on it,
-# the demo arenas and their scenery, and the map objects on the demo maps.
+# the demo arenas and their scenery, the map objects on the demo maps, and
+# the populated demo worlds saved and loaded.
 foreach(stem demo_records demo_maps world_population player_ai_game arena_records arena_scenery adv_map_mon_demo
-    adv_map_town_demo)
+    adv_map_town_demo demo_world_save)
   if(TARGET test_world_${stem}_test)
     add_dependencies(test_world_${stem}_test demo_records)
   endif()

@@ -19,8 +19,10 @@ CSetWorldTime::CSetWorldTime(IWorld *world, uint32_t time) : pWorld(world), nTim
 
 bool CSetWorldTime::Execute()
 {
-	if (CWorld *world = dynamic_cast<CWorld *>(pWorld.GetPtr()); IsValid(world))
-		world->SetWorldTime(uint32_t(nTime));
+	CWorld *world = dynamic_cast<CWorld *>(pWorld.GetPtr());
+	if (!IsValid(world))
+		return false;
+	world->SetWorldTime(uint32_t(nTime));
 	return true;
 }
 
@@ -40,8 +42,11 @@ CSetWalkPathCmd::CSetWalkPathCmd(IWorld *world, IAdvMapHero *hero, const TCellPa
 
 bool CSetWalkPathCmd::Execute()
 {
-	if (IAdvMapHero *hero = dynamic_cast<IAdvMapHero *>(pHero.GetPtr()); IsValid(hero))
-		hero->SetWalkPath(path);
+	// A path always starts at the hero's own cell; an empty one is no path.
+	IAdvMapHero *hero = dynamic_cast<IAdvMapHero *>(pHero.GetPtr());
+	if (path.empty() || !IsValid(hero))
+		return false;
+	hero->SetWalkPath(path);
 	return true;
 }
 
@@ -79,8 +84,9 @@ CEndOfTurn::CEndOfTurn(IWorld *world) : pWorld(world) {}
 
 bool CEndOfTurn::Execute()
 {
-	if (IsValid(pWorld))
-		pWorld->EndTurn();
+	if (!IsValid(pWorld))
+		return false;
+	pWorld->EndTurn();
 	return true;
 }
 

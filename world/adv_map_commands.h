@@ -14,7 +14,7 @@ namespace NWorld
 // The world clock moves to the time; heroes take the steps that became due.
 class CSetWorldTime : public CWorldCmd
 {
-	OBJECT_BASIC_METHODS(CSetWorldTime);
+	OBJECT_NOCOPY_METHODS(CSetWorldTime);
 
 public:
 	static constexpr uint32_t CLASS_ID = 0x2012D4C0;
@@ -22,7 +22,7 @@ public:
 	CSetWorldTime() = default;
 	CSetWorldTime(IWorld *world, uint32_t time);
 
-	// Always true; a world that is not a CWorld (or none) is left alone.
+	// False when the world is gone (or is not a CWorld); else true.
 	bool Execute() override;
 	uint32_t GetTime() const { return uint32_t(nTime); }
 
@@ -34,10 +34,10 @@ private:
 	int32_t nTime = 0;
 };
 
-// The hero's walk path; an empty path clears it.
+// The hero's walk path (its first cell the one the hero stands on).
 class CSetWalkPathCmd : public CWorldCmd
 {
-	OBJECT_BASIC_METHODS(CSetWalkPathCmd);
+	OBJECT_NOCOPY_METHODS(CSetWalkPathCmd);
 
 public:
 	static constexpr uint32_t CLASS_ID = 0x2014E4C0;
@@ -45,7 +45,8 @@ public:
 	CSetWalkPathCmd() = default;
 	CSetWalkPathCmd(IWorld *world, IAdvMapHero *hero, const TCellPath &path);
 
-	// Sets the path when the hero's map object is alive; always true.
+	// False, changing nothing, for an empty path or a hero whose map object
+	// is gone; else sets the path: true.
 	bool Execute() override;
 	const TCellPath &GetPath() const { return path; }
 	CObjectBase *GetHeroObject() const { return pHero; }
@@ -62,7 +63,7 @@ private:
 // The hero starts along its walk path at the world's time.
 class CStartMoveHeroCmd : public CWorldCmd
 {
-	OBJECT_BASIC_METHODS(CStartMoveHeroCmd);
+	OBJECT_NOCOPY_METHODS(CStartMoveHeroCmd);
 
 public:
 	static constexpr uint32_t CLASS_ID = 0x2014E4C2;
@@ -87,7 +88,7 @@ private:
 // when the first player is current again).
 class CEndOfTurn : public CWorldCmd
 {
-	OBJECT_BASIC_METHODS(CEndOfTurn);
+	OBJECT_NOCOPY_METHODS(CEndOfTurn);
 
 public:
 	static constexpr uint32_t CLASS_ID = 0x751294C0;
@@ -95,7 +96,7 @@ public:
 	CEndOfTurn() = default;
 	explicit CEndOfTurn(IWorld *world);
 
-	// Always true; nothing happens without a living world.
+	// False when the world is gone; else true.
 	bool Execute() override;
 
 	// Chunk 2 the world.

@@ -374,6 +374,13 @@ int CHero::Serialize(IBinSaver &saver)
 	return 0;
 }
 
+void CHero::SetSpellBookPage(int32_t page, const nstl::vector<int32_t> &pageStarts)
+{
+	MarkChanged();
+	info.nSpellBookTab = page;
+	info.pageStarts = pageStarts;
+}
+
 CHero *CreateHeroForPlayer(IPlayer *player, CRMVersionTracker *tracker, const SHeroInfo &info)
 {
 	CHero *hero = new CHero(player, tracker, info);

@@ -126,6 +126,11 @@ public:
 	// Slot 0..8: empties the slot, taking back the bonus of what it held.
 	void RemoveArtifact(CArtifact *artifact, int slot);
 	void ClearUnequipped();
+
+	// ---- Spell book ------------------------------------------------------------
+	// The page the spell book shows and where each page starts (the list
+	// must hold SPELL_BOOK_PAGES values; the caller checks).
+	void SetSpellBookPage(int32_t page, const nstl::vector<int32_t> &pageStarts);
 	// Adds (or with false takes away) the hero's daily income to its player's.
 	void ApplyIncomeToPlayer(bool add);
 

@@ -45,6 +45,15 @@ bool PayPrice(IPlayer *player, const SResources &cost, int32_t count)
 	player->SetResources(stock);
 	return true;
 }
+
+// How many creatures of the type the seller's offers hold for hire.
+int32_t AvailableFrom(const nstl::vector<SRecruitOffer> &offers, int32_t creatureId)
+{
+	for (const SRecruitOffer &offer : offers)
+		if (offer.Sells(creatureId))
+			return offer.available;
+	return 0;
+}
 } // namespace
 
 CHireCreaturesCmd::CHireCreaturesCmd(CObjectBase *buyer, CObjectBase *seller, int32_t creatureId, int32_t count, bool free)
@@ -66,6 +75,9 @@ bool CHireCreaturesCmd::Execute()
 		return false;
 	NDb::SCreature *creature = GetCreatureRecord(nCreature);
 	if (creature == nullptr)
+		return false;
+	// Never more creatures than the seller has, free ones included.
+	if (nCount > AvailableFrom(dwellingSeller != nullptr ? dwellingSeller->GetOffers() : townSeller->GetOffers(), nCreature))
 		return false;
 	// Checked before anything is paid: a full army refuses the whole hire.
 	if (!HasRoomFor(townBuyer != nullptr ? townBuyer->GetGarrison() : heroBuyer->GetArmy(), nCreature))

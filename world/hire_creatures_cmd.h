@@ -25,7 +25,8 @@ public:
 
 	// False, changing nothing, when the buyer is neither a town nor a hero,
 	// the seller neither a dwelling nor a town, the creature type is unknown,
-	// the count is below 1, the buyer has no room for the stack, or (unless
+	// the count is below 1 or above what the seller offers of the creature,
+	// the buyer has no room for the stack, or (unless
 	// free) the paying player is missing or cannot pay. Otherwise the player
 	// pays, the seller's offer loses the creatures (never below 0) and the
 	// new stack joins the buyer: true.

@@ -15,6 +15,7 @@
 #include "misc/object_base.h"
 #include "misc/vectors.h"
 #include "world/arena_town_interface.h"
+#include "world/combat_interface.h"
 #include "world/recruit_offer.h"
 #include "world/resources.h"
 #include "world/sync_source.h"
@@ -483,27 +484,8 @@ public:
 	virtual void SyncBuildings() {}
 };
 
-// One side of a battle.
-class ICombatArmy : virtual public CObjectBase
-{
-public:
-	// The player the side fights for, null for guards without one.
-	virtual IPlayer *GetPlayer() { return nullptr; }
-	// Every unit of the side that is not dead yet dies.
-	virtual void KillAll() {}
-};
+// The battle (ICombat) and its sides (ICombatArmy) are world/combat_interface.h.
 
-// The battle a player fights and the cut-scene it watches. The battle's own
-// rules come with the combat; the world's commands reach it through these.
-class ICombat : virtual public CObjectBase
-{
-public:
-	// Slot 14: the army of side 0 (the defender) or side 1 (the attacker).
-	virtual ICombatArmy *GetArmy(int) { return nullptr; }
-	// Ends the battle with the loser (null: the battle finds it) and the
-	// result kind (1 beaten, 2 retreat, 3 surrender); only the first call counts.
-	virtual void FinishCombat(IWorld *, ICombatArmy *, int32_t) {}
-};
 // An animated scene played in a world of its own (world/cutscene.h).
 class ICutscene : virtual public CObjectBase
 {

@@ -2,6 +2,12 @@
 
 #include "misc/class_registry.h"
 #include "world/adv_map_commands.h"
+#include "world/adv_map_answer_commands.h"
+#include "world/army_commands.h"
+#include "world/attack_hero_cmd.h"
+#include "world/game_control_commands.h"
+#include "world/hero_book_commands.h"
+#include "world/town_view_commands.h"
 #include "world/adv_map_buildings.h"
 #include "world/adv_map_prison.h"
 #include "world/adv_map_seer_hut.h"
@@ -19,6 +25,8 @@
 #include "world/arena_scenery.h"
 #include "world/arena_town_base.h"
 #include "world/artifact.h"
+#include "world/atb_info.h"
+#include "world/combat.h"
 #include "world/combat_commands.h"
 #include "world/creature.h"
 #include "world/cutscene.h"
@@ -129,6 +137,8 @@ const SWorldClass WORLD_CLASSES[] = {
 	WORLD_CLASS(0x75130B80, NWorld::CKillCombatEnemyCmd),
 	WORLD_CLASS(0x75134CC0, NWorld::CFinishCombat),
 	WORLD_CLASS(0x75134CC1, NWorld::CCloseCombat),
+	WORLD_CLASS(NWorld::CCombat::CLASS_ID, NWorld::CCombat),
+	WORLD_CLASS(NWorld::CATBInfo::CLASS_ID, NWorld::CATBInfo),
 	WORLD_CLASS(0x0C163AC0, NWorld::CPlayerAI),
 	WORLD_CLASS(0x2111B380, NWorld::CTown),
 	WORLD_CLASS(0xB4622120, NWorld::CUIScene),
@@ -177,6 +187,31 @@ const SWorldClass WORLD_CLASSES[] = {
 	WORLD_CLASS(NWorld::CHeroVisitCmd::CLASS_ID, NWorld::CHeroVisitCmd),
 	WORLD_CLASS(NWorld::CTakeChestCmd::CLASS_ID, NWorld::CTakeChestCmd),
 	WORLD_CLASS(NWorld::CRemoveObjectCmd::CLASS_ID, NWorld::CRemoveObjectCmd),
+	WORLD_CLASS(NWorld::CAttackHeroCmd::CLASS_ID, NWorld::CAttackHeroCmd),
+	WORLD_CLASS(NWorld::CLevelUpCmd::CLASS_ID, NWorld::CLevelUpCmd),
+	WORLD_CLASS(NWorld::CJoinCreatureCmd::CLASS_ID, NWorld::CJoinCreatureCmd),
+	WORLD_CLASS(NWorld::CRemoveLogEntry::CLASS_ID, NWorld::CRemoveLogEntry),
+	WORLD_CLASS(NWorld::CCastAdvSpellCmd::CLASS_ID, NWorld::CCastAdvSpellCmd),
+	WORLD_CLASS(NWorld::CEndOfGameCmd::CLASS_ID, NWorld::CEndOfGameCmd),
+	WORLD_CLASS(NWorld::CEnterCutsceneCmd::CLASS_ID, NWorld::CEnterCutsceneCmd),
+	WORLD_CLASS(NWorld::CCutsceneLeave::CLASS_ID, NWorld::CCutsceneLeave),
+	WORLD_CLASS(NWorld::CDeployHeroCmd::CLASS_ID, NWorld::CDeployHeroCmd),
+	WORLD_CLASS(NWorld::CAddPlayerMoneyCmd::CLASS_ID, NWorld::CAddPlayerMoneyCmd),
+	WORLD_CLASS(NWorld::CClearPlayerMoneyCmd::CLASS_ID, NWorld::CClearPlayerMoneyCmd),
+	WORLD_CLASS(NWorld::CSetHeroCreatureCmd::CLASS_ID, NWorld::CSetHeroCreatureCmd),
+	WORLD_CLASS(NWorld::CSetTownCreatureCmd::CLASS_ID, NWorld::CSetTownCreatureCmd),
+	WORLD_CLASS(NWorld::CSetHeroCreaturesCmd::CLASS_ID, NWorld::CSetHeroCreaturesCmd),
+	WORLD_CLASS(NWorld::CSwapCreaturesCmd::CLASS_ID, NWorld::CSwapCreaturesCmd),
+	WORLD_CLASS(NWorld::CJoinCreaturesCmd::CLASS_ID, NWorld::CJoinCreaturesCmd),
+	WORLD_CLASS(NWorld::CSwapArtifactsCmd::CLASS_ID, NWorld::CSwapArtifactsCmd),
+	WORLD_CLASS(NWorld::CSetHeroPageCmd::CLASS_ID, NWorld::CSetHeroPageCmd),
+	WORLD_CLASS(NWorld::CSetCreaturePageCmd::CLASS_ID, NWorld::CSetCreaturePageCmd),
+	WORLD_CLASS(NWorld::CShowBuildingUpgradeCmd::CLASS_ID, NWorld::CShowBuildingUpgradeCmd),
+	WORLD_CLASS(NWorld::CSetTownTime::CLASS_ID, NWorld::CSetTownTime),
+	WORLD_CLASS(NWorld::CExitTown::CLASS_ID, NWorld::CExitTown),
+	WORLD_CLASS(NWorld::CLeaveTown::CLASS_ID, NWorld::CLeaveTown),
+	WORLD_CLASS(NWorld::CBuildBalistaCmd::CLASS_ID, NWorld::CBuildBalistaCmd),
+	WORLD_CLASS(NWorld::CHireHeroCmd::CLASS_ID, NWorld::CHireHeroCmd),
 	WORLD_CLASS(NWorld::CAdvMapMonster::CLASS_ID, NWorld::CAdvMapMonster),
 	WORLD_CLASS(NWorld::CAdvMapDwelling::CLASS_ID, NWorld::CAdvMapDwelling),
 	WORLD_CLASS(NWorld::CAdvMapBuilding::CLASS_ID, NWorld::CAdvMapBuilding),

@@ -58,11 +58,11 @@ TEST_F(CAdvMapCommandsTest, CommandsForAHeroThatIsGoneDoNothing)
 	game.hero->ForceDestroyContents();
 	ASSERT_FALSE(IsValid(game.hero));
 
-	EXPECT_TRUE(walk->Execute()) << "a walk path for a hero that is gone is ignored";
+	EXPECT_FALSE(walk->Execute()) << "a walk path for a hero that is gone is refused";
 	EXPECT_FALSE(start->Execute()) << "a walk of a hero that is gone is refused";
 	EXPECT_FALSE(CStartMoveHeroCmd(nullptr, nullptr).Execute());
-	EXPECT_TRUE(CSetWorldTime(nullptr, 5).Execute());
-	EXPECT_TRUE(CEndOfTurn(nullptr).Execute());
+	EXPECT_FALSE(CSetWorldTime(nullptr, 5).Execute());
+	EXPECT_FALSE(CEndOfTurn(nullptr).Execute());
 }
 
 TEST_F(CAdvMapCommandsTest, EndOfTurnPassesTheTurnAndTheDay)

@@ -241,12 +241,14 @@ TEST_F(TownRecruitmentTest, ATownHiresFromItsOffersIntoItsGarrison)
 	EXPECT_EQ(town->GetOffers()[0].available, Growth(2) - 8);
 	EXPECT_EQ(town->GetGarrison()[0]->GetCount(), 8);
 
-	// Free creatures come even from an empty stock, which stays at 0.
-	town->RemoveRecruits(2, 1000);
-	EXPECT_TRUE(Hire(game, town, town, 4, 7, true));
-	EXPECT_EQ(town->GetOffers()[0].available, 0);
-	EXPECT_EQ(town->GetGarrison()[1]->GetCount(), 7);
+	// Free creatures cost nothing but never come from an empty stock.
+	EXPECT_TRUE(Hire(game, town, town, 2, 1, true));
+	EXPECT_EQ(town->GetGarrison()[0]->GetCount(), 9);
 	EXPECT_EQ(game.human->GetResources().nGold, 399);
+	town->RemoveRecruits(2, 1000);
+	EXPECT_FALSE(Hire(game, town, town, 4, 7, true));
+	EXPECT_EQ(town->GetOffers()[0].available, 0);
+	EXPECT_FALSE(IsValid(town->GetGarrison()[1]));
 }
 
 TEST_F(TownRecruitmentTest, AHeroHiresFromADwellingIntoHisArmy)
