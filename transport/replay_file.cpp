@@ -8,6 +8,7 @@
 #include "fileio/bin_saver.h"
 #include "fileio/data_storage.h"
 #include "fileio/file_paths.h"
+#include "fileio/memory_stream_chunk.h"
 #include "main/console_buffer.h"
 #include "platform/guid.h"
 #include "transport/command_records.h"
@@ -35,23 +36,6 @@ void ForgetOpenFile(CReplayFile *file)
 	files.erase(std::remove(files.begin(), files.end(), file), files.end());
 }
 
-// A memory stream saved as the whole payload of its chunk.
-void SerializeStream(IBinSaver &saver, uint8_t id, CMemoryStream *stream)
-{
-	if (!saver.StartChunk(id, 1))
-		return;
-	nstl::string bytes;
-	if (!saver.IsReading())
-		bytes = nstl::string(stream->GetBuffer(), size_t(stream->GetSize()));
-	saver.String(bytes);
-	if (saver.IsReading())
-	{
-		stream->SetSizeKeepContents(0);
-		stream->Write(bytes.data(), int(bytes.size()));
-	}
-	saver.FinishChunk();
-}
-
 void ReportNotRecorded(const nstl::string &name, const SFileIOError &error)
 {
 	const std::string line = std::string("replay file ") + name.c_str() + ": " + error.what() + ", the game is not recorded";
@@ -71,7 +55,7 @@ int SReplayFileState::Serialize(IBinSaver &saver)
 	saver.AddObj(2, &pFactory);
 	saver.AddString(3, &szFileName);
 	saver.Add(4, &nPosition);
-	SerializeStream(saver, 5, &contents);
+	SerializeMemoryStream(saver, 5, &contents);
 	saver.DataChunk(6, gameId, GAME_ID_SIZE, 1);
 	return 0;
 }

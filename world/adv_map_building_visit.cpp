@@ -80,29 +80,22 @@ void CAdvMapBuilding::Visit(IWorld *world, IAdvMapHero *hero)
 	if (!IsValidObject(world) || !IsValidObject(hero))
 		return;
 	const int32_t kind = GetKind();
+	switch (NBuildingKind::GetUse(kind))
+	{
+	case NBuildingKind::EUse::WEEKLY:
+		VisitWeekly(world, hero, kind);
+		return;
+	case NBuildingKind::EUse::ONCE_PER_HERO:
+		VisitOncePerHero(world, hero, kind);
+		return;
+	case NBuildingKind::EUse::BONUS:
+		VisitBonus(world, hero, kind);
+		return;
+	case NBuildingKind::EUse::OTHER:
+		break;
+	}
 	switch (kind)
 	{
-	case NBuildingKind::WEEKLY_GOLD:
-	case NBuildingKind::WEEKLY_RESOURCE:
-	case NBuildingKind::WEEKLY_GOLD_OR_GEMS:
-		VisitWeekly(world, hero, kind);
-		break;
-	case NBuildingKind::SPELL_POWER:
-	case NBuildingKind::KNOWLEDGE:
-	case NBuildingKind::DEFENCE:
-	case NBuildingKind::OFFENCE:
-	case NBuildingKind::EXPERIENCE:
-		VisitOncePerHero(world, hero, kind);
-		break;
-	case NBuildingKind::LUCK_MORALE_MOVE:
-	case NBuildingKind::RANDOM_LUCK:
-	case NBuildingKind::MORALE_MOVE:
-	case NBuildingKind::LUCK:
-	case NBuildingKind::DAY_BONUS:
-	case NBuildingKind::WEEKEND_MORALE:
-	case NBuildingKind::MORALE:
-		VisitBonus(world, hero, kind);
-		break;
 	case NBuildingKind::SPELL_POINTS:
 		VisitSpellPoints(world, hero);
 		break;

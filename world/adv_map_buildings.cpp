@@ -27,6 +27,33 @@ NDb::SAdvMapObjectBaseShared *SharedOf(NDb::SAdvMapBuilding *record, NDb::SAdvMa
 }
 } // namespace
 
+NBuildingKind::EUse NBuildingKind::GetUse(int32_t kind)
+{
+	switch (kind)
+	{
+	case WEEKLY_GOLD:
+	case WEEKLY_RESOURCE:
+	case WEEKLY_GOLD_OR_GEMS:
+		return EUse::WEEKLY;
+	case LUCK_MORALE_MOVE:
+	case RANDOM_LUCK:
+	case MORALE_MOVE:
+	case LUCK:
+	case DAY_BONUS:
+	case WEEKEND_MORALE:
+	case MORALE:
+		return EUse::BONUS;
+	case SPELL_POWER:
+	case KNOWLEDGE:
+	case DEFENCE:
+	case OFFENCE:
+	case EXPERIENCE:
+		return EUse::ONCE_PER_HERO;
+	default:
+		return EUse::OTHER;
+	}
+}
+
 // ---- Buildings ------------------------------------------------------------------------------
 
 CAdvMapBuilding::CAdvMapBuilding(IWorld *world, NDb::SAdvMapBuilding *record, NDb::SAdvMapObjectBaseShared *shared,
@@ -62,36 +89,24 @@ void CAdvMapBuilding::GetNameAndDescription(nstl::wstring &name, nstl::wstring &
 	const int32_t kind = GetKind();
 	CHero *heroData = IsValidObject(hero) ? hero->GetHero() : nullptr;
 	bool used = false;
-	switch (kind)
+	switch (NBuildingKind::GetUse(kind))
 	{
-	case NBuildingKind::WEEKLY_GOLD:
-	case NBuildingKind::WEEKLY_RESOURCE:
-	case NBuildingKind::WEEKLY_GOLD_OR_GEMS:
+	case NBuildingKind::EUse::WEEKLY:
 		if (!IsValidObject(player))
 			return;
 		used = player->IsVisitedThisWeek(GetObjectID());
 		break;
-	case NBuildingKind::LUCK_MORALE_MOVE:
-	case NBuildingKind::RANDOM_LUCK:
-	case NBuildingKind::MORALE_MOVE:
-	case NBuildingKind::LUCK:
-	case NBuildingKind::DAY_BONUS:
-	case NBuildingKind::WEEKEND_MORALE:
-	case NBuildingKind::MORALE:
+	case NBuildingKind::EUse::BONUS:
 		if (!IsValidObject(heroData))
 			return;
 		used = heroData->HasVisitedAt(GetBonusKey(), kind);
 		break;
-	case NBuildingKind::SPELL_POWER:
-	case NBuildingKind::KNOWLEDGE:
-	case NBuildingKind::DEFENCE:
-	case NBuildingKind::OFFENCE:
-	case NBuildingKind::EXPERIENCE:
+	case NBuildingKind::EUse::ONCE_PER_HERO:
 		if (!IsValidObject(heroData))
 			return;
 		used = heroData->HasVisitedObject(GetObjectID());
 		break;
-	default:
+	case NBuildingKind::EUse::OTHER:
 		return;
 	}
 	status = GetTextRecord(used ? TEXT_BUILDING_USED : TEXT_BUILDING_USABLE);

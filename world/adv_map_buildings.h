@@ -51,6 +51,18 @@ constexpr int32_t MESSAGE_59 = 59;
 constexpr int32_t MORALE = 60;
 constexpr int32_t TELEPORT = 63;
 constexpr int32_t WEEKLY_GOLD_OR_GEMS = 68;
+
+// The rule of use a building kind follows, which its visit and its status
+// text share: once a week, a bonus a hero holds once at a time, once for each
+// hero; OTHER for the kinds whose visit is their own.
+enum class EUse
+{
+	OTHER,
+	WEEKLY,
+	BONUS,
+	ONCE_PER_HERO,
+};
+EUse GetUse(int32_t kind);
 } // namespace NBuildingKind
 
 // Status texts of a building: 853 no longer usable, 854 usable.

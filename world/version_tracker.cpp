@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "fileio/memory_stream_chunk.h"
 #include "misc/class_registry.h"
 #include "misc/nstl/string.h"
 #include "misc/random_gen.h"
@@ -15,27 +16,6 @@ REGISTER_CLASS(0x200C2C0B, CRMVersionTracker)
 
 namespace
 {
-// A memory stream saved as the whole payload of its chunk.
-void SerializeStream(IBinSaver &saver, uint8_t id, CMemoryStream *stream)
-{
-	if (!saver.StartChunk(id, 1))
-	{
-		if (saver.IsReading())
-			stream->SetSizeKeepContents(0);
-		return;
-	}
-	nstl::string bytes;
-	if (!saver.IsReading())
-		bytes = nstl::string(stream->GetBuffer(), size_t(stream->GetSize()));
-	saver.String(bytes);
-	if (saver.IsReading())
-	{
-		stream->SetSizeKeepContents(0);
-		stream->Write(bytes.data(), int(bytes.size()));
-	}
-	saver.FinishChunk();
-}
-
 // Removes the registration's index from its source; a source that is gone or
 // an index outside its table (damaged saved data) is left alone.
 void RemoveFromSource(CSyncSrc<NVisit::IVisObj> *source, int32_t index)
@@ -69,7 +49,7 @@ int CRMVersionTracker::SObjectEntry::Serialize(IBinSaver &saver)
 {
 	saver.AddPtr(2, &pObject);
 	saver.AddStruct(3, &sync);
-	SerializeStream(saver, 4, &snapshot);
+	SerializeMemoryStream(saver, 4, &snapshot);
 	saver.Add(5, &nCRC);
 	return 0;
 }
@@ -77,7 +57,7 @@ int CRMVersionTracker::SObjectEntry::Serialize(IBinSaver &saver)
 int CRMVersionTracker::SPreviousState::Serialize(IBinSaver &saver)
 {
 	saver.Add(2, &nID);
-	SerializeStream(saver, 3, &snapshot);
+	SerializeMemoryStream(saver, 3, &snapshot);
 	return 0;
 }
 

@@ -220,20 +220,9 @@ TEST(SinglePlayerTransceiver, ASavedGameRestoresTheClockTheQueueAndTheReplayWrit
 	game.Frame(1100);
 	game.Frame(1250);
 	game.transceiver->AddCommand(new CEndOfTurn(nullptr));
-	CMemoryStream stream;
-	{
-		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
-		saver->AddObj(1, &game.tracker);
-		saver->AddObj(2, &game.transceiver);
-	}
-	stream.Seek(0);
 	CObj<CRMVersionTracker> tracker;
 	CObj<CSinglePlayerTransceiver> loaded;
-	{
-		CObj<IBinSaver> loader = CreateStructureSaver(&stream, SAVER_READ);
-		loader->AddObj(1, &tracker);
-		loader->AddObj(2, &loaded);
-	}
+	NWorldTest::LoadWorld(NWorldTest::SaveWorld(&game.tracker, &game.transceiver), &tracker, &loaded);
 	ASSERT_TRUE(loaded);
 	EXPECT_EQ(loaded->GetSegmentTime(), game.transceiver->GetSegmentTime());
 	EXPECT_EQ(loaded->GetClock(), game.transceiver->GetClock());

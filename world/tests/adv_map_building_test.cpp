@@ -4,7 +4,6 @@
 // the message kinds, the default visit, the status texts and the teleports.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <typeinfo>
 
 #include "world/tests/adv_map_building_test_support.h"
@@ -14,21 +13,9 @@ namespace
 using namespace NBuildingTest;
 using namespace NBuildingKind;
 
-class AdvMapBuildingTest : public CMapObjectTest
+class AdvMapBuildingTest : public CMapObjectGameTest
 {
 protected:
-	std::optional<SMapObjectGame> game;
-
-	void SetUp() override
-	{
-		CMapObjectTest::SetUp();
-		game.emplace();
-	}
-	void TearDown() override
-	{
-		game.reset();
-		CMapObjectTest::TearDown();
-	}
 
 	std::u16string Status(CAdvMapBuilding *building, IAdvMapHero *hero, IPlayer *player)
 	{

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,25 @@ protected:
 	{
 		CWorldRecordsTest::SetUp();
 		InstallBuildingRecords();
+	}
+};
+
+// The building records with a fresh game for every test, dropped before the
+// records go.
+class CMapObjectGameTest : public CMapObjectTest
+{
+protected:
+	std::optional<SMapObjectGame> game;
+
+	void SetUp() override
+	{
+		CMapObjectTest::SetUp();
+		game.emplace();
+	}
+	void TearDown() override
+	{
+		game.reset();
+		CMapObjectTest::TearDown();
 	}
 };
 } // namespace NBuildingTest

@@ -3,8 +3,6 @@
 // battle, its status, and the fight offer that names it.
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "world/tests/adv_map_building_test_support.h"
 
 namespace
@@ -12,21 +10,9 @@ namespace
 using namespace NBuildingTest;
 using namespace NBuildingKind;
 
-class AdvMapGuardedTest : public CMapObjectTest
+class AdvMapGuardedTest : public CMapObjectGameTest
 {
 protected:
-	std::optional<SMapObjectGame> game;
-
-	void SetUp() override
-	{
-		CMapObjectTest::SetUp();
-		game.emplace();
-	}
-	void TearDown() override
-	{
-		game.reset();
-		CMapObjectTest::TearDown();
-	}
 	CAdvMapBuildingGuarded *Treasury() { return game->PlaceBuilding<CAdvMapBuildingGuarded>(GUARDED_TREASURY, TCell(4, 10)); }
 	std::u16string Status(CAdvMapBuildingGuarded *building)
 	{

@@ -4,75 +4,28 @@
 // checksum for every band and dwelling.
 #include <gtest/gtest.h>
 
-#include "fileio/data_storage.h"
-#include "fileio/data_stream.h"
-#include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
 #include "world/adv_map_dwelling.h"
 #include "world/adv_map_monster.h"
-#include "world/map_object_creators.h"
-#include "world/player.h"
-#include "world/version_tracker.h"
-#include "world/world.h"
-#include "world/world_population.h"
+#include "world/tests/demo_world_test_support.h"
 #include "world/world_registrations.h"
 
-LINK_REGISTRATION_UNIT(GameDataRecords)
-LINK_REGISTRATION_UNIT(WorldModelClasses)
 
 namespace
 {
 using namespace NWorld;
+using namespace NDemoWorldTest;
 
-class AdvMapMonDemoTest : public ::testing::Test
+class AdvMapMonDemoTest : public CDemoMapTest
 {
 protected:
 	void SetUp() override
 	{
-		NDb::ClearCache();
-		const bool mounted = NDataStorage::Mount(ENGINE_BINARY_DIR "/data");
-		const NDb::SRecordSlot *map = NDb::FindRecordSlot(NDb::SAdvMapDesc::typeID, 46);
-		if (!mounted || map == nullptr || !map->bLoaded)
-			GTEST_SKIP() << "the demo database is not built";
-		NDb::PostLoadAll();
-		previousMonster = SetMapObjectCreator(NMapObjectClass::MONSTER, &CreateAdvMapMonster);
-		previousDwelling = SetMapObjectCreator(NMapObjectClass::DWELLING, &CreateAdvMapDwelling);
-		installed = true;
-	}
-	void TearDown() override
-	{
-		if (installed)
-		{
-			SetMapObjectCreator(NMapObjectClass::MONSTER, previousMonster);
-			SetMapObjectCreator(NMapObjectClass::DWELLING, previousDwelling);
-		}
-		NDataStorage::Shutdown();
-		NDb::ClearCache();
-	}
-
-private:
-	TMapObjectCreator previousMonster = nullptr;
-	TMapObjectCreator previousDwelling = nullptr;
-	bool installed = false;
-};
-
-struct SGame
-{
-	CObj<CRMVersionTracker> tracker = CreateVersionTracker();
-	CObj<CWorld> world = CreateWorld(tracker, 3, 0);
-
-	SGame()
-	{
-		CreatePlayer(world, 1, PLAYER_HUMAN);
-		CreatePlayer(world, 2, PLAYER_COMPUTER);
-		PopulateWorldFromMap(world, 46, false);
-	}
-	template <class T> T *Find(int32_t placedRecord)
-	{
-		for (const CObj<CObjectBase> &object : world->GetFloor(0)->GetObjects())
-			if (T *found = dynamic_cast<T *>(object.GetPtr()); found != nullptr && found->GetRecordNumber() == placedRecord)
-				return found;
-		return nullptr;
+		CDemoMapTest::SetUp();
+		if (IsSkipped())
+			return;
+		InstallCreator(NMapObjectClass::MONSTER, &CreateAdvMapMonster);
+		InstallCreator(NMapObjectClass::DWELLING, &CreateAdvMapDwelling);
 	}
 };
 
@@ -86,7 +39,7 @@ CCreature *Band(CAdvMapMonster *monster) { return monster->GetGuards().empty() ?
 
 TEST_F(AdvMapMonDemoTest, BandsAndDwellingsOfMapFortySixFollowTheirRecords)
 {
-	SGame game;
+	SDemoGame game;
 	struct SBand
 	{
 		int32_t record, creature, count, strength, disposition;
@@ -125,7 +78,7 @@ TEST_F(AdvMapMonDemoTest, BandsAndDwellingsOfMapFortySixFollowTheirRecords)
 
 TEST_F(AdvMapMonDemoTest, AWeekGrowsTheBandsAndRefillsTheDwellings)
 {
-	SGame game;
+	SDemoGame game;
 	while (game.world->GetDay() < 7)
 		game.world->EndTurn();
 	int32_t count = 12;
@@ -140,29 +93,15 @@ TEST_F(AdvMapMonDemoTest, AWeekGrowsTheBandsAndRefillsTheDwellings)
 
 TEST_F(AdvMapMonDemoTest, TheWorldLoadsWithTheSameChecksumForEveryBandAndDwelling)
 {
-	SGame game;
+	SDemoGame game;
 	while (game.world->GetDay() < 7)
 		game.world->EndTurn();
 	game.tracker->CommitVersion();
-	CMemoryStream stream;
-	{
-		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
-		saver->AddObj(1, &game.tracker);
-		saver->AddObj(2, &game.world);
-	}
-	stream.Seek(0);
 	CObj<CRMVersionTracker> tracker;
 	CObj<CWorld> world;
-	{
-		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
-		saver->AddObj(1, &tracker);
-		saver->AddObj(2, &world);
-	}
+	NWorldTest::LoadWorld(NWorldTest::SaveWorld(&game.tracker, &game.world), &tracker, &world);
 	ASSERT_TRUE(IsValid(world));
-	for (int32_t id = 1; id < tracker->GetNextObjectID(); ++id)
-		if (CRMBase *object = tracker->GetObject(id))
-			object->MarkChanged();
-	tracker->CommitVersion();
+	CommitEveryObject(tracker);
 	nstl::vector<int32_t> loaded;
 	nstl::vector<int32_t> saved;
 	tracker->GetObjectCRCs(&loaded);

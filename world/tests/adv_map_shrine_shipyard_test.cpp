@@ -4,8 +4,6 @@
 // shipyard), and the dialogs of tents, prisons and seer huts.
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "world/tests/adv_map_building_test_support.h"
 #include "world/tests/render_test_support.h"
 
@@ -13,21 +11,9 @@ namespace
 {
 using namespace NBuildingTest;
 
-class AdvMapShrineShipyardTest : public CMapObjectTest
+class AdvMapShrineShipyardTest : public CMapObjectGameTest
 {
 protected:
-	std::optional<SMapObjectGame> game;
-
-	void SetUp() override
-	{
-		CMapObjectTest::SetUp();
-		game.emplace();
-	}
-	void TearDown() override
-	{
-		game.reset();
-		CMapObjectTest::TearDown();
-	}
 
 	// A shrine type of the level and a placed shrine naming the spell (0: none).
 	CAdvMapShrine *PlaceShrine(int32_t level, int32_t spell, const TCell &cell = TCell(4, 10))

@@ -5,68 +5,27 @@
 
 #include <vector>
 
-#include "fileio/data_storage.h"
-#include "fileio/data_stream.h"
-#include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
 #include "world/adv_map_town.h"
-#include "world/map_object_creators.h"
-#include "world/player.h"
-#include "world/version_tracker.h"
-#include "world/world.h"
-#include "world/world_population.h"
+#include "world/tests/demo_world_test_support.h"
 #include "world/world_registrations.h"
 #include "world/world_rules.h"
 
-LINK_REGISTRATION_UNIT(GameDataRecords)
-LINK_REGISTRATION_UNIT(WorldModelClasses)
 
 namespace
 {
 using namespace NWorld;
+using namespace NDemoWorldTest;
 
-class AdvMapTownDemoTest : public ::testing::Test
+class AdvMapTownDemoTest : public CDemoMapTest
 {
 protected:
 	void SetUp() override
 	{
-		NDb::ClearCache();
-		if (!NDataStorage::Mount(ENGINE_BINARY_DIR "/data") || NDb::GetRecordObject(NDb::SAdvMapDesc::typeID, 46) == nullptr)
-			GTEST_SKIP() << "the demo database is not built";
-		NDb::PostLoadAll();
-		previous = SetMapObjectCreator(NMapObjectClass::TOWN, &CreateAdvMapTown);
-		installed = true;
-	}
-	void TearDown() override
-	{
-		if (installed)
-			SetMapObjectCreator(NMapObjectClass::TOWN, previous);
-		NDataStorage::Shutdown();
-		NDb::ClearCache();
-	}
-
-private:
-	TMapObjectCreator previous = nullptr;
-	bool installed = false;
-};
-
-struct SGame
-{
-	CObj<CRMVersionTracker> tracker = CreateVersionTracker();
-	CObj<CWorld> world = CreateWorld(tracker, 3, 0);
-
-	SGame()
-	{
-		CreatePlayer(world, 1, PLAYER_HUMAN);
-		CreatePlayer(world, 2, PLAYER_COMPUTER);
-		PopulateWorldFromMap(world, 46, false);
-	}
-	CAdvMapTown *TownOf(int32_t placedRecord)
-	{
-		for (const CObj<CObjectBase> &object : world->GetFloor(0)->GetObjects())
-			if (CAdvMapTown *town = dynamic_cast<CAdvMapTown *>(object.GetPtr()); town != nullptr && town->GetRecordNumber() == placedRecord)
-				return town;
-		return nullptr;
+		CDemoMapTest::SetUp();
+		if (IsSkipped())
+			return;
+		InstallCreator(NMapObjectClass::TOWN, &CreateAdvMapTown);
 	}
 };
 
@@ -84,8 +43,8 @@ int32_t GrowthOf(int32_t creature)
 
 TEST_F(AdvMapTownDemoTest, TownsOfMapFortySixFollowTheirRecords)
 {
-	SGame game;
-	CAdvMapTown *own = game.TownOf(4601);
+	SDemoGame game;
+	CAdvMapTown *own = game.Find<CAdvMapTown>(4601);
 	ASSERT_NE(own, nullptr);
 	EXPECT_EQ(own->GetOwner(), game.world->GetPlayer(1));
 	EXPECT_EQ(Level(own, "town_hall"), 1);
@@ -100,7 +59,7 @@ TEST_F(AdvMapTownDemoTest, TownsOfMapFortySixFollowTheirRecords)
 	own->GetProduction(&production);
 	EXPECT_EQ(production, SResources(0, 0, 0, 0, 0, 0, 500));
 
-	CAdvMapTown *free = game.TownOf(4603);
+	CAdvMapTown *free = game.Find<CAdvMapTown>(4603);
 	ASSERT_NE(free, nullptr);
 	EXPECT_EQ(free->GetOwner(), nullptr);
 	EXPECT_EQ(Level(free, "fort"), 2);
@@ -112,8 +71,8 @@ TEST_F(AdvMapTownDemoTest, TownsOfMapFortySixFollowTheirRecords)
 
 TEST_F(AdvMapTownDemoTest, AWeekOfTheWorldGrowsTheOffers)
 {
-	SGame game;
-	CAdvMapTown *own = game.TownOf(4601);
+	SDemoGame game;
+	CAdvMapTown *own = game.Find<CAdvMapTown>(4601);
 	ASSERT_NE(own, nullptr);
 	const nstl::vector<SRecruitOffer> before = own->GetOffers();
 	nstl::vector<SRecruitOffer> growth;
@@ -131,27 +90,13 @@ TEST_F(AdvMapTownDemoTest, AWeekOfTheWorldGrowsTheOffers)
 
 TEST_F(AdvMapTownDemoTest, TheWorldWithItsTownsLoadsWithTheSameChecksum)
 {
-	SGame game;
+	SDemoGame game;
 	game.world->EndTurn();
-	CMemoryStream stream;
-	{
-		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
-		saver->AddObj(1, &game.tracker);
-		saver->AddObj(2, &game.world);
-	}
-	stream.Seek(0);
 	CObj<CRMVersionTracker> tracker;
 	CObj<CWorld> world;
-	{
-		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
-		saver->AddObj(1, &tracker);
-		saver->AddObj(2, &world);
-	}
+	NWorldTest::LoadWorld(NWorldTest::SaveWorld(&game.tracker, &game.world), &tracker, &world);
 	ASSERT_TRUE(IsValid(world));
-	for (int32_t id = 1; id < tracker->GetNextObjectID(); ++id)
-		if (CRMBase *object = tracker->GetObject(id))
-			object->MarkChanged();
-	tracker->CommitVersion();
+	CommitEveryObject(tracker);
 	// Every town snapshots to the checksum it was saved with.
 	nstl::vector<int32_t> loaded;
 	nstl::vector<int32_t> saved;

@@ -201,25 +201,9 @@ TEST_F(CAdvMapCommandsTest, CommandsComeBackFromASaveWithTheirFields)
 		new CEndOfTurn(game.world),
 		new CUpgradeTownBuildingCmd(game.computer, game.town, "fort"),
 	};
-	CMemoryStream stream;
-	{
-		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
-		saver->AddObj(1, &game.tracker);
-		saver->AddObj(2, &game.world);
-		for (size_t i = 0; i < written.size(); ++i)
-			saver->AddObj(3, &written[i], int(i + 1));
-	}
-	stream.Seek(0);
 	CObj<CRMVersionTracker> tracker;
 	CObj<CWorld> world;
-	std::vector<CObj<CWorldCmd>> read(written.size());
-	{
-		CObj<IBinSaver> loader = CreateStructureSaver(&stream, SAVER_READ);
-		loader->AddObj(1, &tracker);
-		loader->AddObj(2, &world);
-		for (size_t i = 0; i < read.size(); ++i)
-			loader->AddObj(3, &read[i], int(i + 1));
-	}
+	const std::vector<CObj<CWorldCmd>> read = SaveAndLoadCommands(&game.tracker, &game.world, &written, &tracker, &world);
 	ASSERT_TRUE(IsValid(world));
 	const CSetWorldTime *time = dynamic_cast<CSetWorldTime *>(read[0].GetPtr());
 	ASSERT_NE(time, nullptr);

@@ -174,25 +174,9 @@ TEST_F(CCommandSavesTest, ASavedGameReadsBackIntoTheSameCommandRecords)
 	for (const CObj<CWorldCmd> &command : commands.all)
 		records.push_back(Record(commands.game.tracker, command));
 
-	CMemoryStream stream;
-	{
-		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
-		saver->AddObj(1, &commands.game.tracker);
-		saver->AddObj(2, &commands.game.world);
-		for (size_t i = 0; i < commands.all.size(); ++i)
-			saver->AddObj(3, &commands.all[i], int(i + 1));
-	}
-	stream.Seek(0);
 	CObj<CRMVersionTracker> tracker;
 	CObj<CWorld> world;
-	std::vector<CObj<CWorldCmd>> read(commands.all.size());
-	{
-		CObj<IBinSaver> loader = CreateStructureSaver(&stream, SAVER_READ);
-		loader->AddObj(1, &tracker);
-		loader->AddObj(2, &world);
-		for (size_t i = 0; i < read.size(); ++i)
-			loader->AddObj(3, &read[i], int(i + 1));
-	}
+	const std::vector<CObj<CWorldCmd>> read = NWorldTest::SaveAndLoadCommands(&commands.game.tracker, &commands.game.world, &commands.all, &tracker, &world);
 	ASSERT_TRUE(IsValid(world));
 	for (size_t i = 0; i < read.size(); ++i)
 	{
@@ -272,25 +256,9 @@ TEST_F(CCommandSavesTest, ChunkedEmptyVectorsAndNullReferencesReadBackEmptyAndNu
 	std::vector<TBytes> records;
 	for (const CObj<CWorldCmd> &command : written)
 		records.push_back(Record(game.tracker, command));
-	CMemoryStream stream;
-	{
-		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
-		saver->AddObj(1, &game.tracker);
-		saver->AddObj(2, &game.world);
-		for (size_t i = 0; i < written.size(); ++i)
-			saver->AddObj(3, &written[i], int(i + 1));
-	}
-	stream.Seek(0);
 	CObj<CRMVersionTracker> tracker;
 	CObj<CWorld> world;
-	std::vector<CObj<CWorldCmd>> read(written.size());
-	{
-		CObj<IBinSaver> loader = CreateStructureSaver(&stream, SAVER_READ);
-		loader->AddObj(1, &tracker);
-		loader->AddObj(2, &world);
-		for (size_t i = 0; i < read.size(); ++i)
-			loader->AddObj(3, &read[i], int(i + 1));
-	}
+	const std::vector<CObj<CWorldCmd>> read = NWorldTest::SaveAndLoadCommands(&game.tracker, &game.world, &written, &tracker, &world);
 	for (size_t i = 0; i < read.size(); ++i)
 	{
 		ASSERT_NE(read[i], nullptr);

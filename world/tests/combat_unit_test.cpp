@@ -24,11 +24,30 @@ protected:
 		NDb::PostLoadAll();
 	}
 	~CombatUnitTest() override { NDb::ClearCache(); }
+};
 
-	// floor(r * range / 2^32) of the twin tracker's next number.
-	static int32_t Draw(CRMVersionTracker *tracker, int32_t range)
+// Two like battles of the week kind and mode, each with a unit at (2, 2): the
+// twin draws the numbers the battle's unit should roll.
+struct STwinBattles
+{
+	SBattle battle;
+	SBattle twin;
+	CTestUnit *unit = nullptr;
+
+	STwinBattles(bool testMode, int32_t weekKind)
 	{
-		return static_cast<int32_t>((static_cast<uint64_t>(static_cast<uint32_t>(tracker->Random())) * range) >> 32);
+		for (SBattle *b : {&battle, &twin})
+		{
+			b->combat->Init(nullptr, 4, weekKind, 2, false, 6, 0);
+			b->combat->SetTestMode(testMode);
+		}
+		unit = battle.Add(battle.attacker, 2, 2);
+		twin.Add(twin.attacker, 2, 2);
+	}
+	// floor(r * range / 2^32) of the twin's next number.
+	int32_t Draw(int32_t range)
+	{
+		return static_cast<int32_t>((static_cast<uint64_t>(static_cast<uint32_t>(twin.tracker->Random())) * range) >> 32);
 	}
 };
 
@@ -145,14 +164,8 @@ TEST_F(CombatUnitTest, LuckRollsUseTheBattlesRandomNumbers)
 	for (const auto &c : cases)
 	{
 		SCOPED_TRACE(testing::Message() << "luck " << c.luck << " test " << c.testMode << " week " << c.weekKind);
-		SBattle battle, twin;
-		for (SBattle *b : {&battle, &twin})
-		{
-			b->combat->Init(nullptr, 4, c.weekKind, 2, false, 6, 0);
-			b->combat->SetTestMode(c.testMode);
-		}
-		CTestUnit *unit = battle.Add(battle.attacker, 2, 2);
-		twin.Add(twin.attacker, 2, 2);
+		STwinBattles twins(c.testMode, c.weekKind);
+		CTestUnit *unit = twins.unit;
 		unit->nLuck = c.luck;
 		for (int roll = 0; roll < 40; ++roll)
 		{
@@ -160,14 +173,14 @@ TEST_F(CombatUnitTest, LuckRollsUseTheBattlesRandomNumbers)
 			if (c.weekKind == 5)
 				expected = 0;
 			else if (c.luck > 0)
-				expected = Draw(twin.tracker, 100) + 1 < 10 * c.luck ? 1 : 0;
+				expected = twins.Draw(100) + 1 < 10 * c.luck ? 1 : 0;
 			else if (c.luck < 0)
-				expected = Draw(twin.tracker, 100) + 1 < -10 * c.luck ? -1 : 0;
+				expected = twins.Draw(100) + 1 < -10 * c.luck ? -1 : 0;
 			else if (c.testMode)
-				expected = Draw(twin.tracker, 2) * 2 - 1;
+				expected = twins.Draw(2) * 2 - 1;
 			EXPECT_EQ(unit->RollLuck(), expected);
 		}
-		EXPECT_EQ(battle.tracker->GetRandomSeed(), twin.tracker->GetRandomSeed());
+		EXPECT_EQ(twins.battle.tracker->GetRandomSeed(), twins.twin.tracker->GetRandomSeed());
 	}
 }
 
@@ -182,14 +195,8 @@ TEST_F(CombatUnitTest, MoraleRollsUseTheBattlesRandomNumbers)
 	for (const auto &c : cases)
 	{
 		SCOPED_TRACE(testing::Message() << "morale " << c.morale << " test " << c.testMode << " week " << c.weekKind);
-		SBattle battle, twin;
-		for (SBattle *b : {&battle, &twin})
-		{
-			b->combat->Init(nullptr, 4, c.weekKind, 2, false, 6, 0);
-			b->combat->SetTestMode(c.testMode);
-		}
-		CTestUnit *unit = battle.Add(battle.attacker, 2, 2);
-		twin.Add(twin.attacker, 2, 2);
+		STwinBattles twins(c.testMode, c.weekKind);
+		CTestUnit *unit = twins.unit;
 		unit->nMorale = c.morale;
 		for (int roll = 0; roll < 40; ++roll)
 		{
@@ -199,16 +206,16 @@ TEST_F(CombatUnitTest, MoraleRollsUseTheBattlesRandomNumbers)
 				if (c.testMode)
 					good = true;
 				else if (c.morale > 0)
-					good = Draw(twin.tracker, 100) + 1 < 10 * c.morale;
+					good = twins.Draw(100) + 1 < 10 * c.morale;
 				if (c.morale < 0)
-					bad = Draw(twin.tracker, 100) + 1 < -10 * c.morale;
+					bad = twins.Draw(100) + 1 < -10 * c.morale;
 				else if (c.testMode)
-					bad = Draw(twin.tracker, 5) == 0;
+					bad = twins.Draw(5) == 0;
 			}
 			EXPECT_EQ(unit->RollGoodMorale(), good);
 			EXPECT_EQ(unit->RollBadMorale(), bad);
 		}
-		EXPECT_EQ(battle.tracker->GetRandomSeed(), twin.tracker->GetRandomSeed());
+		EXPECT_EQ(twins.battle.tracker->GetRandomSeed(), twins.twin.tracker->GetRandomSeed());
 	}
 }
 

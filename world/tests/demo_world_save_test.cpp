@@ -20,6 +20,7 @@
 #include "misc/class_registry.h"
 #include "world/player.h"
 #include "world/tests/ai_test_world.h"
+#include "world/tests/demo_world_test_support.h"
 #include "world/version_tracker.h"
 #include "world/world.h"
 #include "world/world_population.h"
@@ -28,17 +29,9 @@
 namespace
 {
 using namespace NWorld;
+using namespace NDemoWorldTest;
 
 constexpr int CONTINUED_TURNS = 8;
-
-bool MountDemoDatabase(int32_t map)
-{
-	NDb::ClearCache();
-	if (!NDataStorage::Mount(ENGINE_BINARY_DIR "/data") || NDb::GetRecordObject(NDb::SAdvMapDesc::typeID, map) == nullptr)
-		return false;
-	NDb::PostLoadAll();
-	return true;
-}
 
 std::string SaveGame(CObj<CRMVersionTracker> *tracker, CObj<CWorld> *world)
 {
@@ -49,12 +42,6 @@ std::string SaveGame(CObj<CRMVersionTracker> *tracker, CObj<CWorld> *world)
 		saver->AddObj(2, world);
 	}
 	return std::string(stream.GetBuffer(), size_t(stream.GetSize()));
-}
-
-void UnmountDemoDatabase()
-{
-	NDataStorage::Shutdown();
-	NDb::ClearCache();
 }
 
 // The map, the days the computer players play, and whether a turn's changes
@@ -168,10 +155,7 @@ TEST_P(DemoWorldSaveTest, ThePopulatedWorldLoadsWithTheSameChecksumsAndContinues
 	tracker->CommitVersion();
 	ExpectSame(saved, ChecksumsOf(tracker), "committed");
 	// Every object snapshotted again from its loaded state.
-	for (int32_t id = 1; id < tracker->GetNextObjectID(); ++id)
-		if (CRMBase *object = tracker->GetObject(id))
-			object->MarkChanged();
-	tracker->CommitVersion();
+	CommitEveryObject(tracker);
 	ExpectSame(saved, ChecksumsOf(tracker), "snapshotted again");
 
 	for (int turn = 0; turn < CONTINUED_TURNS && !HasFailure(); ++turn)

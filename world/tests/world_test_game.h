@@ -18,6 +18,7 @@
 #include "world/terrain_info.h"
 #include "world/version_tracker.h"
 #include "world/world.h"
+#include "world/world_cmd.h"
 #include "world/world_log.h"
 #include "world/world_registrations.h"
 
@@ -112,8 +113,9 @@ inline NVisit::STerrainInfo MakeTestTerrain()
 	return info;
 }
 
-// Writes the tracker and the world as a saved game does.
-inline std::vector<uint8_t> SaveWorld(CObj<CRMVersionTracker> *tracker, CObj<CWorld> *world)
+// Writes the tracker and the world (or another object a saved game keeps
+// beside the tracker) as a saved game does.
+template <class T> std::vector<uint8_t> SaveWorld(CObj<CRMVersionTracker> *tracker, CObj<T> *world)
 {
 	CMemoryStream stream;
 	{
@@ -125,7 +127,7 @@ inline std::vector<uint8_t> SaveWorld(CObj<CRMVersionTracker> *tracker, CObj<CWo
 	return std::vector<uint8_t>(data, data + stream.GetSize());
 }
 
-inline void LoadWorld(const std::vector<uint8_t> &bytes, CObj<CRMVersionTracker> *tracker, CObj<CWorld> *world)
+template <class T> void LoadWorld(const std::vector<uint8_t> &bytes, CObj<CRMVersionTracker> *tracker, CObj<T> *world)
 {
 	CMemoryStream stream;
 	if (!bytes.empty())
@@ -134,6 +136,31 @@ inline void LoadWorld(const std::vector<uint8_t> &bytes, CObj<CRMVersionTracker>
 	CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
 	saver->AddObj(1, tracker);
 	saver->AddObj(2, world);
+}
+
+// The tracker, the world and the commands written as a saved game that holds
+// them is, and read back into fresh ones: answers the commands read.
+inline std::vector<CObj<CWorldCmd>> SaveAndLoadCommands(CObj<CRMVersionTracker> *tracker, CObj<CWorld> *world,
+	std::vector<CObj<CWorldCmd>> *written, CObj<CRMVersionTracker> *loadedTracker, CObj<CWorld> *loadedWorld)
+{
+	CMemoryStream stream;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
+		saver->AddObj(1, tracker);
+		saver->AddObj(2, world);
+		for (size_t i = 0; i < written->size(); ++i)
+			saver->AddObj(3, &(*written)[i], int(i + 1));
+	}
+	stream.Seek(0);
+	std::vector<CObj<CWorldCmd>> read(written->size());
+	{
+		CObj<IBinSaver> loader = CreateStructureSaver(&stream, SAVER_READ);
+		loader->AddObj(1, loadedTracker);
+		loader->AddObj(2, loadedWorld);
+		for (size_t i = 0; i < read.size(); ++i)
+			loader->AddObj(3, &read[i], int(i + 1));
+	}
+	return read;
 }
 
 struct SGame
