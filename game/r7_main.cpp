@@ -25,6 +25,12 @@ extern "C" const char *__lsan_default_suppressions()
 #endif
 
 LINK_REGISTRATION_UNIT(SoundRecords);
+// The game starts of the console and the classes saved games and replays store.
+LINK_REGISTRATION_UNIT(GameStartCommands);
+LINK_REGISTRATION_UNIT(TransportClasses);
+LINK_REGISTRATION_UNIT(WorldModelClasses);
+LINK_REGISTRATION_UNIT(GameDataRecords);
+LINK_REGISTRATION_UNIT(NetGameCommands);
 
 namespace
 {

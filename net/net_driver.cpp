@@ -308,7 +308,8 @@ void CNetDriver::Tick()
 	if (bStop || !links)
 		return;
 	const int64_t now = ReadStamp();
-	const float dt = SecondsBetween(nTickStamp, now);
+	const float fixed = fTickSeconds.load();
+	const float dt = fixed > 0.0f ? fixed : SecondsBetween(nTickStamp, now);
 	nTickStamp = now;
 	RunPass(dt);
 }

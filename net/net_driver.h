@@ -136,6 +136,10 @@ public:
 	void StartWithoutWorker(int32_t version, int32_t port, bool isClient, ILinksManager *links);
 	// One pass of dt seconds, under the lock (Tick measures dt itself).
 	void Pass(float dt);
+	// Every later Tick counts this many seconds instead of the time measured
+	// since the last pass (0: measured). Tests over the in-memory network,
+	// whose time moves only when the test says, give simulated passes this way.
+	void SetTickSeconds(float seconds) { fTickSeconds = seconds; }
 	bool IsWorkerRunning() const { return bWorkerRunning; }
 	int32_t GetGameKey();
 	int GetPeerCount();
@@ -149,6 +153,7 @@ private:
 	std::atomic<int> nLastResult{JOIN_RESULT_NONE};
 	std::atomic<int> nOwnId{0}; // mirrors the handshake's own id for lock-free reading
 	int64_t nTickStamp = 0;     // performance-counter reading of the last pass
+	std::atomic<float> fTickSeconds{0.0f};
 	CGameBrowser discovery;
 	CJoinHandshake handshake;
 	CGroup group;

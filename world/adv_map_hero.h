@@ -143,13 +143,12 @@ private:
 float FacingTowards(const CVec3 &a, const CVec3 &b);
 
 // Seam: what a hero does with the object at which its walk ends (or which it
-// is asked to visit). The arrival rules install themselves here; until then
-// the hero visits an interactive object through the hero-visit command (a
-// ship only when neither the hero nor the ship carries a hero already).
+// is asked to visit). Without a handler the arrival rules of
+// world/hero_arrival.h run; a handler (tests) replaces them.
 using THeroArrival = void (*)(IWorld *world, IAdvMapHero *hero, CObjectBase *object);
 // Returns the handler it replaces (null for the default).
 THeroArrival SetHeroArrival(THeroArrival arrival);
-// Runs the installed handler, else the default visit.
+// Runs the installed handler, else the arrival rules.
 void ArriveAtObject(IWorld *world, IAdvMapHero *hero, CObjectBase *object);
 
 // A hero's map object placed at the town's entrance cell, on the town's

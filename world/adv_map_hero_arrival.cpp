@@ -1,9 +1,11 @@
-// What a hero does with the object at the end of its walk (the arrival seam
-// and its default), the hero placed at a town, and the creator the world's
-// population uses for heroes.
+// What a hero does with the object at the end of its walk (the arrival seam;
+// without a handler installed the arrival rules of world/hero_arrival.h), the
+// hero placed at a town, and the creator the world's population uses for
+// heroes.
 #include "world/adv_map_hero.h"
 #include "world/adv_map_ship.h"
 #include "world/cell_geometry.h"
+#include "world/hero_arrival.h"
 #include "world/hero.h"
 #include "world/player_interface.h"
 #include "world/version_tracker.h"
@@ -14,21 +16,6 @@ namespace NWorld
 namespace
 {
 THeroArrival heroArrival = nullptr;
-
-// Until the arrival rules are installed: an interactive object is visited. A
-// ship is boarded only when it is empty and the hero is not aboard one.
-void VisitOnArrival(IWorld *world, IAdvMapHero *hero, CObjectBase *object)
-{
-	if (!IsValidObject(world) || !IsValidObject(hero) || !IsValidObject(object))
-		return;
-	if (dynamic_cast<IAdvMapInteractive *>(object) == nullptr)
-		return;
-	if (IAdvMapShip *ship = dynamic_cast<IAdvMapShip *>(object))
-		if (hero->HasShip() || IsValidObject(ship->GetHero()))
-			return;
-	const CObj<CHeroVisitCmd> visit = new CHeroVisitCmd(world, hero, object);
-	ExecuteCommand(world->GetVersionTracker(), visit);
-}
 } // namespace
 
 THeroArrival SetHeroArrival(THeroArrival arrival)
@@ -43,7 +30,7 @@ void ArriveAtObject(IWorld *world, IAdvMapHero *hero, CObjectBase *object)
 	if (heroArrival != nullptr)
 		heroArrival(world, hero, object);
 	else
-		VisitOnArrival(world, hero, object);
+		InteractWithObject(object, hero, world);
 }
 
 void CAdvMapHero::Visit(IWorld *world, CObjectBase *object) { ArriveAtObject(world, this, object); }

@@ -13,7 +13,7 @@ namespace NWorld
 {
 class CSetTownHero : public CWorldCmd
 {
-	OBJECT_BASIC_METHODS(CSetTownHero);
+	OBJECT_NOCOPY_METHODS(CSetTownHero);
 
 public:
 	static constexpr uint32_t CLASS_ID = 0x2D14C380;

@@ -2,6 +2,7 @@
 
 #include "fileio/bin_saver.h"
 #include "misc/class_registry.h"
+#include "world/combat_end.h"
 #include "world/combat_grid.h"
 #include "world/player_interface.h"
 #include "world/version_tracker.h"
@@ -175,12 +176,21 @@ void CCombat::FinishCombat(IWorld *world, ICombatArmy *loser, int32_t result)
 	MarkChanged();
 	if (world != nullptr)
 		pWorld = world;
-	nState = STATE_NO_WINNER;
 	nResult = result;
-	if (loser != nullptr && loser == pAttackerArmy.GetPtr())
-		nState = STATE_DEFENDER_WON;
-	else if (loser != nullptr && loser == pDefenderArmy.GetPtr())
-		nState = STATE_ATTACKER_WON;
+	nState = STATE_NO_WINNER;
+	ReturnVisitBonuses(this);
+	// An army of another battle counts as none given.
+	if (loser == nullptr || (loser != pAttackerArmy.GetPtr() && loser != pDefenderArmy.GetPtr()))
+		loser = FindDefeatedArmy(this);
+	if (loser == nullptr)
+	{
+		for (ICombatArmy *army : {pAttackerArmy.GetPtr(), pDefenderArmy.GetPtr()})
+			if (IsValid(army))
+				army->SettleArmy();
+		return;
+	}
+	nState = loser == pAttackerArmy.GetPtr() ? STATE_DEFENDER_WON : STATE_ATTACKER_WON;
+	AwardCombatEnd(pWorld, this, loser, result);
 }
 
 ICombatArmy *CCombat::GetWinnerArmy() { return nState == STATE_DEFENDER_WON ? pDefenderArmy.GetPtr() : pAttackerArmy.GetPtr(); }
@@ -278,9 +288,9 @@ void CCombat::SetTime(int32_t time)
 		pDefenderArmy->AdvanceUnits(elapsed);
 }
 
-void CCombat::CheckReinforcements(bool) {}
+void CCombat::CheckReinforcements(bool side) { CheckReinforcement(this, GetArmy(side ? 1 : 0)); }
 
-bool CCombat::CheckEnd() { return false; }
+bool CCombat::CheckEnd() { return CheckCombatEnd(this, pWorld); }
 
 void CCombat::UpdateCorpseVisibility(uint32_t oldTime)
 {
@@ -324,6 +334,7 @@ int CCombat::Serialize(IBinSaver &saver)
 	saver.AddVector(15, &events);
 	saver.Add(16, &nTerrainKind);
 	saver.Add(17, &nSiegeParam);
+	saver.Add(18, &nReinforcedSides);
 	return 0;
 }
 } // namespace NWorld

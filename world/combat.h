@@ -76,7 +76,7 @@ public:
 	uint32_t GetTimeToNextTurn() override;
 
 	// ---- State -----------------------------------------------------------------
-	// The state and result; the awards of the end come with the armies.
+	// The state and result, then the awards (world/combat_end.h).
 	void FinishCombat(IWorld *world, ICombatArmy *loser, int32_t result) override;
 	bool IsFinished() override { return nState > STATE_RUNNING; }
 	int32_t GetState() const { return nState; }
@@ -90,6 +90,8 @@ public:
 	void SetNoVisuals(bool noVisuals) override { ChangeValue(&bNoVisuals, noVisuals); }
 	void SetTestMode(bool testMode) override { ChangeValue(&bTestMode, testMode); }
 	bool GetTestMode() override { return bTestMode; }
+	bool HasReinforced(bool side) override { return (nReinforcedSides & SideBit(side)) != 0; }
+	void SetReinforced(bool side) override { ChangeValue(&nReinforcedSides, static_cast<uint8_t>(nReinforcedSides | SideBit(side))); }
 	int32_t GetGridLevel() override;
 	void SetGridLevel(int32_t level) override;
 
@@ -107,7 +109,8 @@ public:
 	void SetTime(int32_t time) override;
 
 	// Chunk 1 the arena base, 2 world, 3 and 4 the armies, 5 obstacles, 6 to
-	// 14 the settings and state, 15 events, 16 terrain kind, 17 siege value.
+	// 14 the settings and state, 15 events, 16 terrain kind, 17 siege value,
+	// 18 the sides that were reinforced.
 	int Serialize(IBinSaver &saver) override;
 
 private:
@@ -119,6 +122,7 @@ private:
 	// the end check answers true when it ended the battle.
 	void CheckReinforcements(bool side);
 	bool CheckEnd();
+	static uint8_t SideBit(bool side) { return side ? 1 : 2; }
 
 	CPtr<IWorld> pWorld;
 	CObj<ICombatArmy> pAttackerArmy;
@@ -136,6 +140,8 @@ private:
 	nstl::vector<SEventEntry> events;
 	int32_t nTerrainKind = 6;
 	int32_t nSiegeParam = 0;
+	// Bit 1 side true, bit 2 side false: each side is reinforced once.
+	uint8_t nReinforcedSides = 0;
 };
 
 // The combat registered with the tracker object; null when it is not one.

@@ -38,8 +38,9 @@ CFinishCombat::CFinishCombat(IWorld *world, ICombat *combat, ICombatArmy *loser,
 
 bool CFinishCombat::Execute()
 {
-	if (IsValid(pCombat))
-		pCombat->FinishCombat(pWorld, pArmy, nResult);
+	if (!IsValid(pCombat))
+		return false;
+	pCombat->FinishCombat(pWorld, pArmy, nResult);
 	return true;
 }
 

@@ -14,7 +14,7 @@ namespace NWorld
 // Every unit of the army that is not dead yet dies.
 class CKillCombatEnemyCmd : public CWorldCmd
 {
-	OBJECT_BASIC_METHODS(CKillCombatEnemyCmd);
+	OBJECT_NOCOPY_METHODS(CKillCombatEnemyCmd);
 
 public:
 	static constexpr uint32_t CLASS_ID = 0x75130B80;
@@ -37,7 +37,7 @@ private:
 // 2 retreat, 3 surrender).
 class CFinishCombat : public CWorldCmd
 {
-	OBJECT_BASIC_METHODS(CFinishCombat);
+	OBJECT_NOCOPY_METHODS(CFinishCombat);
 
 public:
 	static constexpr uint32_t CLASS_ID = 0x75134CC0;
@@ -45,7 +45,7 @@ public:
 	CFinishCombat() = default;
 	CFinishCombat(IWorld *world, ICombat *combat, ICombatArmy *loser, int32_t result);
 
-	// Always true; nothing happens without a living battle.
+	// False, changing nothing, when the battle is gone; else true.
 	bool Execute() override;
 
 	// Chunk 2 the world, 3 the battle, 4 the army, 5 the result.
@@ -61,7 +61,7 @@ private:
 // The players of both sides (side 1 first) no longer fight the battle.
 class CCloseCombat : public CWorldCmd
 {
-	OBJECT_BASIC_METHODS(CCloseCombat);
+	OBJECT_NOCOPY_METHODS(CCloseCombat);
 
 public:
 	static constexpr uint32_t CLASS_ID = 0x75134CC1;

@@ -34,6 +34,9 @@ class IRenderVisitor;
 namespace NWorld
 {
 class CATBInfo;
+class CCreature;
+class CHero;
+class CWarMachine;
 class IAdvMapGuarded;
 class IAdvMapTown;
 class ICombat;
@@ -158,7 +161,8 @@ public:
 	// standing closer than 3.0.
 	virtual void GetUnitsNear(nstl::vector<CPtr<ICombatBase>> *units, bool) { units->clear(); }
 	// Slots 66 to 73: spell casting.
-	virtual void SpendSpellPoints(uint32_t, int32_t) {}
+	// False (nothing spent) when the points do not suffice; else the bar resets.
+	virtual bool SpendSpellPoints(uint32_t, int32_t) { return false; }
 	virtual int32_t GetSpellPoints() { return 0; }
 	virtual int32_t GetMaxSpellPoints() { return 0; }
 	virtual int32_t GetSpellPower() { return 0; }
@@ -181,17 +185,57 @@ public:
 };
 
 // The four kinds of unit; each class adds its own operations.
+// The hero who leads a side: its world hero's statistics and spell points.
 class ICombatHero : public virtual ICombatBase
 {
+public:
+	virtual CHero *GetHero() { return nullptr; }
+	virtual int32_t GetKnowledge() { return 0; }
+	// Extra strength the hero gives a spell it casts.
+	virtual int32_t GetSpellBonus(NDb::SSpell *) { return 0; }
+	// The side's surrender cost as the hero changes it.
+	virtual int32_t AdjustSurrenderCost(int32_t cost) { return cost; }
 };
+// A creature stack of an army slot.
 class ICombatCreature : public virtual ICombatBase
 {
+public:
+	// The army's stack; its count falls with every kill.
+	virtual CCreature *GetStack() { return nullptr; }
+	// The cell kept by the abilities that leave and come back.
+	virtual void GetStoredCell(int32_t *x, int32_t *y)
+	{
+		*x = 0;
+		*y = 0;
+	}
+	virtual int32_t GetStartCount() { return 0; }
+	// Record health times the start count, and times the stack's present count.
+	virtual int32_t GetStartHealth() { return 0; }
+	virtual int32_t GetCurrentHealth() { return 0; }
+	virtual void ClearSpellEffects() {}
+	// The end of the battle for a surviving stack (the army's SettleArmy calls it).
+	virtual void EndCombatCleanup() {}
 };
+// A war machine of an army.
 class ICombatWarMachine : public virtual ICombatBase
 {
+public:
+	virtual CWarMachine *GetWarMachine() { return nullptr; }
 };
+// A wall piece, the gate (kind 1) or a tower of a besieged town.
 class ICombatTownBuilding : public virtual ICombatBase
 {
+public:
+	virtual int32_t GetKind() { return 0; }
+	// Only the gate opens; an open gate takes no cell.
+	virtual void SetGateOpen(uint32_t, bool) {}
+	virtual bool IsGateOpen() { return false; }
+	// Attack bonus of the defending town's towers (0 without a town).
+	virtual int32_t GetTownBonus() { return 0; }
+	// Towers need their shooter; kind 4 never acts.
+	virtual bool IsActive() { return false; }
+	// A siege shot may aim at it: towers while their shooter stands, kind 4 never.
+	virtual bool IsTargetable() { return false; }
 };
 
 // One side of a battle.
@@ -204,6 +248,10 @@ public:
 	virtual ICombatHero *GetHero() { return nullptr; }
 	virtual IAdvMapGuarded *GetGuardedObject() { return nullptr; }
 	virtual IAdvMapTown *GetTown() { return nullptr; }
+	// The set-up fills these after construction (owning references).
+	virtual void SetHero(ICombatHero *) {}
+	virtual void SetGuardedObject(IAdvMapGuarded *) {}
+	virtual void SetTown(IAdvMapTown *) {}
 	virtual void AddUnit(ICombatBase *) {}
 	virtual void SettleArmy() {}
 	// The valid units that are neither dead nor hidden (plain references).
@@ -228,6 +276,13 @@ public:
 	virtual void UpdateHoldingTime() {}
 	// Every creature stack of the side is dead.
 	virtual bool IsDefeated() { return false; }
+	// Half the gold worth of the living stacks, as the hero adjusts it.
+	virtual int32_t GetSurrenderCost() { return 0; }
+	// Both sides have heroes, this side defends no town, neither hero
+	// carries an artifact that forbids it.
+	virtual bool CanRetreat() { return false; }
+	// The side's player can well afford to surrender.
+	virtual bool CheckSurrenderMargin() { return false; }
 	virtual bool HasWarMachine(int32_t) { return false; }
 	// Every unit of the side that is not dead yet dies.
 	virtual void KillAll() {}
@@ -295,5 +350,8 @@ public:
 	// Forced luck and morale rolls.
 	virtual void SetTestMode(bool) {}
 	virtual bool GetTestMode() { return false; }
+	// The side's beaten army got its one reinforcement of this battle.
+	virtual bool HasReinforced(bool) { return false; }
+	virtual void SetReinforced(bool) {}
 };
 } // namespace NWorld

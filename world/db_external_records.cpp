@@ -38,6 +38,7 @@ constexpr SFieldInfo ANIM_SET_FIELDS[] = {{1, "Animations", EFieldKind::Vector, 
 constexpr SFieldInfo CHARACTER_FIELDS[] = {
 	{1, "AnimSet", EFieldKind::RecordRef, {}, &IsRecordOf<SAnimSet>},
 	{2, "Model", EFieldKind::RecordRef, {}, &IsRecordOf<SModel>},
+	{4, "CorpseModel", EFieldKind::RecordRef, {}, &IsRecordOf<SModel>},
 };
 } // namespace
 
@@ -81,6 +82,7 @@ int SCharacter::Serialize(IBinSaver &saver)
 {
 	saver.AddRecordRef(1, &animSet);
 	saver.AddRecordRef(2, &model);
+	saver.AddRecordRef(4, &corpseModel);
 	return 0;
 }
 } // namespace NDb

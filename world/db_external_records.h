@@ -80,8 +80,10 @@ public:
 	// of its own is drawn with them).
 	CRecordRef<SAnimSet> animSet;
 	CRecordRef<SModel> model;
+	// What a creature leaves on the arena when it dies; none for most.
+	CRecordRef<SModel> corpseModel;
 
-	// Chunk 1 the animation set, 2 the model.
+	// Chunk 1 the animation set, 2 the model, 4 the corpse model.
 	int Serialize(IBinSaver &saver) override;
 };
 

@@ -13,7 +13,7 @@ namespace NWorld
 {
 class CEnterTownCmd : public CWorldCmd
 {
-	OBJECT_BASIC_METHODS(CEnterTownCmd);
+	OBJECT_NOCOPY_METHODS(CEnterTownCmd);
 
 public:
 	static constexpr uint32_t CLASS_ID = 0x2111B340;

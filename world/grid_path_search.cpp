@@ -1,5 +1,6 @@
 #include "world/grid_path_search.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace NWorld
@@ -63,20 +64,27 @@ bool IsInsideFrame(int width, int height, const SGridCell &cell)
 // Costs from the block map. The frame and everything beyond it count as
 // blocked even when the caller cleared them, so a queued cell always has all
 // its neighbours inside the 256 x 256 arrays.
+//
+// A search writes only inside its map, so outside the previous map every
+// cost is still GRID_NO_PATH: only the rows and columns of the previous and
+// the new map are written again (all of them on a search's first use).
 void ResetSearch(SPathSearch *search, const SBlockMap &map)
 {
+	const bool firstUse = search->width <= 0 || search->height <= 0;
+	const int rows = firstUse ? GRID_SIDE : std::min(std::max(search->height, map.height), GRID_SIDE);
+	const int columns = firstUse ? GRID_SIDE : std::min(std::max(search->width, map.width), GRID_SIDE);
 	search->width = map.width;
 	search->height = map.height;
 	search->queued = 0;
 	for (int32_t &fill : search->bucketFill)
 		fill = 0;
-	const int innerEnd = map.width - 1;
-	for (int y = 0; y < GRID_SIDE; ++y)
+	const int innerEnd = std::min(map.width - 1, GRID_SIDE);
+	for (int y = 0; y < rows; ++y)
 	{
 		int32_t *costs = search->costs + CellIndex(0, y);
 		if (y <= 0 || y >= map.height - 1 || innerEnd <= 1)
 		{
-			for (int x = 0; x < GRID_SIDE; ++x)
+			for (int x = 0; x < columns; ++x)
 				costs[x] = GRID_NO_PATH;
 			continue;
 		}
@@ -84,7 +92,7 @@ void ResetSearch(SPathSearch *search, const SBlockMap &map)
 		costs[0] = GRID_NO_PATH;
 		for (int x = 1; x < innerEnd; ++x)
 			costs[x] = cells[x] != 0 ? GRID_NO_PATH : 0;
-		for (int x = innerEnd; x < GRID_SIDE; ++x)
+		for (int x = innerEnd; x < columns; ++x)
 			costs[x] = GRID_NO_PATH;
 	}
 }

@@ -14,7 +14,7 @@ namespace NWorld
 // step the world's time falls in.
 class CCancelActionCmd : public CWorldCmd
 {
-	OBJECT_BASIC_METHODS(CCancelActionCmd);
+	OBJECT_NOCOPY_METHODS(CCancelActionCmd);
 
 public:
 	static constexpr uint32_t CLASS_ID = 0x20116482;
@@ -37,7 +37,7 @@ private:
 // ship without an owner appears on the shipyard's water cell.
 class CBuildShipCmd : public CWorldCmd
 {
-	OBJECT_BASIC_METHODS(CBuildShipCmd);
+	OBJECT_NOCOPY_METHODS(CBuildShipCmd);
 
 public:
 	static constexpr uint32_t CLASS_ID = 0x75160B41;

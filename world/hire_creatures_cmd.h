@@ -14,7 +14,7 @@ namespace NWorld
 {
 class CHireCreaturesCmd : public CWorldCmd
 {
-	OBJECT_BASIC_METHODS(CHireCreaturesCmd);
+	OBJECT_NOCOPY_METHODS(CHireCreaturesCmd);
 
 public:
 	static constexpr uint32_t CLASS_ID = 0x2D13CB80;

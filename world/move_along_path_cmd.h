@@ -11,7 +11,7 @@ namespace NWorld
 {
 class CMoveAlongPathCmd : public CWorldCmd
 {
-	OBJECT_BASIC_METHODS(CMoveAlongPathCmd);
+	OBJECT_NOCOPY_METHODS(CMoveAlongPathCmd);
 
 public:
 	static constexpr uint32_t CLASS_ID = 0x2014E4C1;

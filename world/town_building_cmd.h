@@ -14,7 +14,7 @@ class IPlayer;
 
 class CUpgradeTownBuildingCmd : public CWorldCmd
 {
-	OBJECT_BASIC_METHODS(CUpgradeTownBuildingCmd);
+	OBJECT_NOCOPY_METHODS(CUpgradeTownBuildingCmd);
 
 public:
 	static constexpr uint32_t CLASS_ID = 0x21126480;

@@ -13,7 +13,7 @@ namespace NWorld
 // The object's Visit (IAdvMapInteractive) with the world and the hero.
 class CHeroVisitCmd : public CWorldCmd
 {
-	OBJECT_BASIC_METHODS(CHeroVisitCmd);
+	OBJECT_NOCOPY_METHODS(CHeroVisitCmd);
 
 public:
 	static constexpr uint32_t CLASS_ID = 0x75134C80;
@@ -35,7 +35,7 @@ private:
 // The answer to a chest: gold to the hero's player, experience to the hero.
 class CTakeChestCmd : public CWorldCmd
 {
-	OBJECT_BASIC_METHODS(CTakeChestCmd);
+	OBJECT_NOCOPY_METHODS(CTakeChestCmd);
 
 public:
 	static constexpr uint32_t CLASS_ID = 0x2D12DC80;
@@ -58,7 +58,7 @@ private:
 // Takes a map object off its floor.
 class CRemoveObjectCmd : public CWorldCmd
 {
-	OBJECT_BASIC_METHODS(CRemoveObjectCmd);
+	OBJECT_NOCOPY_METHODS(CRemoveObjectCmd);
 
 public:
 	static constexpr uint32_t CLASS_ID = 0x7512DC40;

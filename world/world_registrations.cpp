@@ -28,6 +28,17 @@
 #include "world/atb_info.h"
 #include "world/combat.h"
 #include "world/combat_commands.h"
+#include "world/combat_creature.h"
+#include "world/combat_town_building.h"
+#include "world/combat_unit_commands.h"
+#include "world/combat_war_machine.h"
+#include "world/combat_action_commands.h"
+#include "world/combat_events.h"
+#include "world/combat_army.h"
+#include "world/combat_cast_command.h"
+#include "world/combat_hero.h"
+#include "world/combat_mode_commands.h"
+#include "world/combat_spell_effect.h"
 #include "world/creature.h"
 #include "world/cutscene.h"
 #include "world/db_anim_scene.h"
@@ -65,6 +76,8 @@
 
 LINK_REGISTRATION_UNIT(GameDataRecords)
 LINK_REGISTRATION_UNIT(MapTileRecords)
+// The battle start installs itself in the attack command's seam.
+LINK_REGISTRATION_UNIT(AdventureBattleStart)
 DEFINE_REGISTRATION_UNIT(WorldModelClasses)
 
 namespace NWorld
@@ -138,6 +151,13 @@ const SWorldClass WORLD_CLASSES[] = {
 	WORLD_CLASS(0x75134CC0, NWorld::CFinishCombat),
 	WORLD_CLASS(0x75134CC1, NWorld::CCloseCombat),
 	WORLD_CLASS(NWorld::CCombat::CLASS_ID, NWorld::CCombat),
+	WORLD_CLASS(NWorld::CCombatCreature::CLASS_ID, NWorld::CCombatCreature),
+	WORLD_CLASS(NWorld::CCombatWarMachine::CLASS_ID, NWorld::CCombatWarMachine),
+	WORLD_CLASS(NWorld::CCombatTownBuilding::CLASS_ID, NWorld::CCombatTownBuilding),
+	WORLD_CLASS(NWorld::CAddCombatCreatureCmd::CLASS_ID, NWorld::CAddCombatCreatureCmd),
+	WORLD_CLASS(NWorld::CCombatKillCreature::CLASS_ID, NWorld::CCombatKillCreature),
+	WORLD_CLASS(NWorld::CCombatCreatureGiveTurn::CLASS_ID, NWorld::CCombatCreatureGiveTurn),
+	WORLD_CLASS(NWorld::CGateOpenClose::CLASS_ID, NWorld::CGateOpenClose),
 	WORLD_CLASS(NWorld::CATBInfo::CLASS_ID, NWorld::CATBInfo),
 	WORLD_CLASS(0x0C163AC0, NWorld::CPlayerAI),
 	WORLD_CLASS(0x2111B380, NWorld::CTown),
@@ -223,6 +243,26 @@ const SWorldClass WORLD_CLASSES[] = {
 	WORLD_CLASS(NWorld::CAdvMapPrison::CLASS_ID, NWorld::CAdvMapPrison),
 	WORLD_CLASS(NWorld::CAdvMapSeerHut::CLASS_ID, NWorld::CAdvMapSeerHut),
 	WORLD_CLASS(NWorld::CMemMesh::CLASS_ID, NWorld::CMemMesh),
+	WORLD_CLASS(NWorld::CCombatEventAction::CLASS_ID, NWorld::CCombatEventAction),
+	WORLD_CLASS(NWorld::CCombatEventDeath::CLASS_ID, NWorld::CCombatEventDeath),
+	WORLD_CLASS(NWorld::CCombatEventHit::CLASS_ID, NWorld::CCombatEventHit),
+	WORLD_CLASS(NWorld::CCombatEventSpell::CLASS_ID, NWorld::CCombatEventSpell),
+	WORLD_CLASS(NWorld::CCombatEventHero::CLASS_ID, NWorld::CCombatEventHero),
+	WORLD_CLASS(NWorld::CMoveAttackCreatureCmd::CLASS_ID, NWorld::CMoveAttackCreatureCmd),
+	WORLD_CLASS(NWorld::CShootCreatureCmd::CLASS_ID, NWorld::CShootCreatureCmd),
+	WORLD_CLASS(NWorld::CHeroAttackCmd::CLASS_ID, NWorld::CHeroAttackCmd),
+	WORLD_CLASS(NWorld::CDefendCreatureCmd::CLASS_ID, NWorld::CDefendCreatureCmd),
+	WORLD_CLASS(NWorld::CCombatArmy::CLASS_ID, NWorld::CCombatArmy),
+	WORLD_CLASS(NWorld::CCastCombatSpellCmd::CLASS_ID, NWorld::CCastCombatSpellCmd),
+	WORLD_CLASS(NWorld::CCombatHero::CLASS_ID, NWorld::CCombatHero),
+	WORLD_CLASS(NWorld::CSpellEffect::CLASS_ID, NWorld::CSpellEffect),
+	WORLD_CLASS(NWorld::CSetCombatTime::CLASS_ID, NWorld::CSetCombatTime),
+	WORLD_CLASS(NWorld::CSetCombatPause::CLASS_ID, NWorld::CSetCombatPause),
+	WORLD_CLASS(NWorld::CSetCombatTurnBased::CLASS_ID, NWorld::CSetCombatTurnBased),
+	WORLD_CLASS(NWorld::CShowGridCmd::CLASS_ID, NWorld::CShowGridCmd),
+	WORLD_CLASS(NWorld::CSetGridLevelCmd::CLASS_ID, NWorld::CSetGridLevelCmd),
+	WORLD_CLASS(NWorld::CCombatTestModeCmd::CLASS_ID, NWorld::CCombatTestModeCmd),
+	WORLD_CLASS(NWorld::CRemoveEvent::CLASS_ID, NWorld::CRemoveEvent),
 };
 #undef WORLD_CLASS
 } // namespace

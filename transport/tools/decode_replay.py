@@ -15,7 +15,9 @@ elements, texts as an int32 length and the characters.
 
 Usage:
   decode_replay.py FILE                 print the records
-  decode_replay.py --self-test TESTBIN  run the game test, which writes a
+  decode_replay.py --self-test TESTBIN [TEST]
+                                        run the game test (by default the
+                                        replay game test), which writes a
                                         replay and a .facts file, and check it
 """
 import os
@@ -54,6 +56,10 @@ COMMANDS = {
     0x2012DB00: ('CSetTownTime', [REF, I32]),
     0x2D13CB80: ('CHireCreaturesCmd', [REF, REF, I32, I32, BYTE]),
     0x2D14C380: ('CSetTownHero', [REF, REF, REF, BYTE]),
+    # What the adventure screen posts for a computer player's battle.
+    0x75130B80: ('CKillCombatEnemyCmd', [REF, REF]),
+    0x75134CC0: ('CFinishCombat', [REF, REF, REF, I32]),
+    0x75134CC1: ('CCloseCombat', [REF]),
 }
 
 
@@ -171,14 +177,21 @@ def check(game, facts):
     return failures
 
 
-def self_test(test_binary):
+GAME_TEST = 'CReplayGameTest.AGameWritesItsReplayAndTheReplayFollowsIt'
+
+
+def self_test(test_binary, test_name=GAME_TEST):
     with tempfile.TemporaryDirectory() as folder:
         out = os.path.join(folder, 'game.replay')
         env = dict(os.environ, TRANSPORT_REPLAY_OUT=out)
-        run = subprocess.run([test_binary, '--gtest_filter=CReplayGameTest.AGameWritesItsReplayAndTheReplayFollowsIt'],
+        run = subprocess.run([test_binary, '--gtest_filter=' + test_name],
                              env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         if run.returncode != 0:
             print(run.stdout)
+            return 1
+        if not os.path.exists(out):
+            print(run.stdout)
+            print('the test wrote no replay (skipped?)')
             return 1
         with open(out, 'rb') as replay:
             data = replay.read()
@@ -205,8 +218,8 @@ def self_test(test_binary):
 
 
 def main(argv):
-    if len(argv) == 3 and argv[1] == '--self-test':
-        return self_test(argv[2])
+    if len(argv) in (3, 4) and argv[1] == '--self-test':
+        return self_test(*argv[2:])
     if len(argv) == 2:
         game = decode(open(argv[1], 'rb').read())
         print('map %d difficulty %d players %r' % (game['map'], game['difficulty'], game['players']))

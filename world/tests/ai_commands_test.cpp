@@ -179,7 +179,7 @@ TEST_F(CAdvMapCommandsTest, BattleCommandsWithoutABattleAreRefusedOrDoNothing)
 	const CObj<CTestCombat> combat = new CTestCombat(game.tracker, nullptr, game.computer);
 	EXPECT_FALSE(CKillCombatEnemyCmd(nullptr, combat->armies[0]).Execute());
 	EXPECT_FALSE(CKillCombatEnemyCmd(combat, nullptr).Execute());
-	EXPECT_TRUE(CFinishCombat(game.world, nullptr, nullptr, 1).Execute());
+	EXPECT_FALSE(CFinishCombat(game.world, nullptr, nullptr, 1).Execute());
 	EXPECT_FALSE(CCloseCombat(nullptr).Execute());
 	// Guards have no player: only the attacker's battle is closed.
 	game.computer->SetCombat(combat);

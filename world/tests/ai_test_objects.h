@@ -11,6 +11,8 @@
 #include "fileio/bin_saver.h"
 #include "misc/class_registry.h"
 #include "world/adv_map_commands.h"
+#include "world/combat_commands.h"
+#include "world/combat_interface.h"
 #include "world/movement_rules.h"
 #include "world/player_ai.h"
 #include "world/tests/world_test_objects.h"
@@ -330,6 +332,7 @@ struct SComputerGame
 		pSink->RunSegment(tracker);
 		nTime += 200;
 		pSink->AddCommand(new CSetWorldTime(pWorld, nTime));
+		DecideComputerBattle();
 		if (pWorld->IsBusy())
 			return;
 		CPlayerAI *ai = AIOf(pWorld->GetCurrentPlayer());
@@ -341,6 +344,21 @@ struct SComputerGame
 		++nSteps;
 		if (tracker->GetCRC() != before)
 			++nStepsThatChangedTheWorld;
+	}
+	// What the adventure screen does with a new battle of a computer player:
+	// the defender is destroyed without a fight and the battle is closed.
+	CPtr<ICombat> pLastCombat;
+	void DecideComputerBattle()
+	{
+		IPlayer *player = pWorld->GetCurrentPlayer();
+		ICombat *combat = IsValid(player) ? player->GetCombat() : nullptr;
+		if (!IsValid(combat) || combat == pLastCombat)
+			return;
+		pLastCombat = combat;
+		ICombatArmy *defender = combat->GetArmy(0);
+		pSink->AddCommand(new CKillCombatEnemyCmd(combat, defender));
+		pSink->AddCommand(new CFinishCombat(pWorld, combat, defender, 1));
+		pSink->AddCommand(new CCloseCombat(combat));
 	}
 	// Segments until the world's day counter reaches day; false when that
 	// takes more than the limit.

@@ -57,6 +57,7 @@ bool RecordStart(IWorld *, CObjectBase *target, CObjectBase *attacker)
 TEST_F(CAdvMapCmdTest, AnAttackRunsTheBattleStartWhenOneIsInstalled)
 {
 	SWorld game;
+	const TAdventureCombatStart installed = SetAdventureCombatStart(nullptr);
 	EXPECT_FALSE(ExecuteCommand(game.tracker, new CAttackHeroCmd(game.world, game.humanHero, game.computerHero)))
 		<< "no battle start installed: no battle";
 
@@ -89,6 +90,7 @@ TEST_F(CAdvMapCmdTest, AnAttackRunsTheBattleStartWhenOneIsInstalled)
 		EXPECT_FALSE(ExecuteCommand(game.tracker, new CAttackHeroCmd(test.world, test.attacker, test.target))) << test.name;
 	EXPECT_EQ(lastStart.calls, 3);
 	EXPECT_EQ(SetAdventureCombatStart(previous), &RecordStart);
+	SetAdventureCombatStart(installed);
 }
 
 // ---- Level-ups -----------------------------------------------------------------------

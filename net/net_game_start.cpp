@@ -1,0 +1,203 @@
+#include "net/net_game_start.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "main/console_buffer.h"
+#include "main/console_registry.h"
+#include "main/console_stream.h"
+#include "misc/class_registry.h"
+#include "misc/string_utils.h"
+#include "platform/clock.h"
+#include "transport/game_start.h"
+#include "transport/game_start_commands.h"
+#include "world/adv_map_town_build_checks.h"
+
+DEFINE_REGISTRATION_UNIT(NetGameCommands)
+
+namespace NWorld
+{
+namespace
+{
+constexpr int POLL_PERIOD_MS = 10;
+constexpr int32_t HOST_DEFAULT_MAP = 46;
+constexpr int32_t HOST_DEFAULT_DIFFICULTY = 3;
+
+void WriteConsole(const std::string &text, uint32_t colour)
+{
+	if (IConsoleBuffer *console = GetConsoleBuffer())
+		console->WriteA(CONSOLE_CHANNEL_GENERAL, text.c_str(), colour, false);
+}
+
+// Counts the waiting time of a blocking start.
+class CWaitLimit
+{
+public:
+	explicit CWaitLimit(int limitMs) : nLimitMs(limitMs), start(std::chrono::steady_clock::now()) {}
+	bool IsOver() const
+	{
+		if (nLimitMs < 0)
+			return false;
+		return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(nLimitMs);
+	}
+
+private:
+	int nLimitMs;
+	std::chrono::steady_clock::time_point start;
+};
+
+void Sleep() { std::this_thread::sleep_for(std::chrono::milliseconds(POLL_PERIOD_MS)); }
+
+} // namespace
+
+bool CreateNetworkGame(NUI::CMPStart *start, NNet::IMultiplayer *connection, CAICmds *factory, SNetworkGame *game)
+{
+	if (start == nullptr || connection == nullptr || factory == nullptr)
+		return false;
+	if (!SetupScenario(start->nMap, start->nDifficulty, &game->setup, false))
+		return false;
+	BindAICmds(factory, game->setup.pTracker);
+	SReplayFileState state;
+	CreateReplayFile(&state, factory, start);
+	game->pFactory = factory;
+	game->pStart = start;
+	game->pTransceiver = CreateMultiPlayerTransceiver(state, game->setup.pTracker, connection, start->playerIds);
+	game->pTransceiver->SetPlayers(game->setup.players);
+	game->nOwnPlayer = game->pTransceiver->GetOwnIndex();
+	// Local shortcuts ("ignore_build_checks") and cheats are off from now on.
+	SetNetworkGame(true);
+	return true;
+}
+
+bool StartMultiplayerGame(NUI::CMPStart *start, NNet::IMultiplayer *connection, CAICmds *factory)
+{
+	SNetworkGame game;
+	if (!CreateNetworkGame(start, connection, factory, &game))
+		return false;
+	QueueAdventureScreen(game.pTransceiver, game.setup, game.nOwnPlayer);
+	return true;
+}
+
+void AddJoinedClient(nstl::vector<int32_t> *playerIds, int32_t hostId, int32_t clientId)
+{
+	if (playerIds->empty())
+		playerIds->push_back(hostId);
+	for (int32_t id : *playerIds)
+		if (id == clientId)
+			return;
+	playerIds->push_back(clientId);
+}
+
+bool HostPollPass(NNet::IMultiplayer *connection, NUI::CMPStart *start)
+{
+	bool joined = false;
+	while (CObj<NNet::CMultiplayerCommand> event = connection->Poll())
+		if (event->nKind == NNet::MP_EVENT_NEW_CLIENT)
+		{
+			AddJoinedClient(&start->playerIds, connection->GetOwnId(), event->nClient);
+			joined = true;
+		}
+	// Sent once per pass with every client of the pass in it, so that no
+	// client starts from a list that misses one.
+	if (joined)
+		connection->QueueCommand(start);
+	return !start->playerIds.empty();
+}
+
+CObj<NUI::CMPStart> ConnectPollPass(NNet::IMultiplayer *connection)
+{
+	while (CObj<NNet::CMultiplayerCommand> event = connection->Poll())
+		if (event->nKind == NNet::MP_EVENT_OBJECT)
+			if (NUI::CMPStart *received = dynamic_cast<NUI::CMPStart *>(event->pObject.GetPtr()))
+				return CObj<NUI::CMPStart>(received);
+	return nullptr;
+}
+
+bool HostNetworkGame(int32_t map, int32_t difficulty, const SNetStartOptions &options, SNetworkGame *game)
+{
+	CObj<CAICmds> factory = CreateAICmds(nullptr);
+	CObj<NNet::CMultiplayerInternal> connection = new NNet::CMultiplayerInternal(factory, nullptr);
+	if (!connection->StartHost(options.nPort, options.driver))
+	{
+		WriteConsole("cannot host: port " + std::to_string(options.nPort) + " cannot be bound", CONSOLE_RED);
+		return false;
+	}
+	if (options.pOnListening != nullptr)
+		options.pOnListening(connection->GetPort());
+	CObj<NUI::CMPStart> start = new NUI::CMPStart(map, difficulty, {});
+	const CWaitLimit limit(options.nWaitLimitMs);
+	for (;;)
+	{
+		connection->Tick();
+		if (HostPollPass(connection, start))
+			break;
+		if (limit.IsOver())
+		{
+			WriteConsole("no client joined", CONSOLE_RED);
+			return false;
+		}
+		Sleep();
+	}
+	return CreateNetworkGame(start, connection, factory, game);
+}
+
+bool ConnectNetworkGame(const char *address, const SNetStartOptions &options, SNetworkGame *game)
+{
+	CObj<CAICmds> factory = CreateAICmds(nullptr);
+	CObj<NNet::CMultiplayerInternal> connection = new NNet::CMultiplayerInternal(factory, nullptr);
+	if (!connection->StartClient(address, options.nPort, options.driver))
+	{
+		WriteConsole(std::string("cannot connect: \"") + (address != nullptr ? address : "") +
+				"\" is not a server address (host or host:port)",
+			CONSOLE_RED);
+		return false;
+	}
+	const CWaitLimit limit(options.nWaitLimitMs);
+	for (;;)
+	{
+		connection->Tick();
+		CObj<NUI::CMPStart> start = ConnectPollPass(connection);
+		if (connection->GetState() == NNet::MP_STATE_NOT_CONNECTED)
+			return false;
+		if (start)
+			return CreateNetworkGame(start, connection, factory, game);
+		if (limit.IsOver())
+		{
+			WriteConsole("the host did not answer", CONSOLE_RED);
+			return false;
+		}
+		Sleep();
+	}
+}
+
+namespace
+{
+void HostCommand(const nstl::string &, const nstl::vector<nstl::wstring> &args, void *)
+{
+	const int32_t map = args.size() > 0 ? ParseConsoleDecimal(args[0]) : HOST_DEFAULT_MAP;
+	const int32_t difficulty = args.size() > 1 ? ParseConsoleDecimal(args[1]) : HOST_DEFAULT_DIFFICULTY;
+	SNetworkGame game;
+	if (HostNetworkGame(map, difficulty, SNetStartOptions(), &game))
+		QueueAdventureScreen(game.pTransceiver, game.setup, game.nOwnPlayer);
+}
+
+void ConnectCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &args, void *)
+{
+	if (args.size() != 1)
+	{
+		GetConsoleOut() << EConsoleColor::Red << "usage: " << name << " serverIP" << CConsoleStream::EndLine;
+		return;
+	}
+	nstl::string address;
+	NStr::ToNarrow(address, NGlobal::Unquote(args[0]));
+	SNetworkGame game;
+	if (ConnectNetworkGame(address.c_str(), SNetStartOptions(), &game))
+		QueueAdventureScreen(game.pTransceiver, game.setup, game.nOwnPlayer);
+}
+
+const bool registered =
+	(NGlobal::RegisterCommand("host", &HostCommand, nullptr), NGlobal::RegisterCommand("connect", &ConnectCommand, nullptr),
+		true);
+} // namespace
+} // namespace NWorld

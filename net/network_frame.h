@@ -1,0 +1,40 @@
+#pragma once
+// One frame of a network game without drawing, as the adventure screen runs
+// it on one machine: the lock-step clock advances, every due segment runs
+// with the world clock command for its end, the computer plays this
+// machine's own player (and no other: the other players are played on their
+// own machines), a battle of the own player is decided at once as the
+// adventure screen decides a computer player's battle, and the network input
+// is taken in. Headless network games and their tests run it.
+#include <cstdint>
+
+#include "misc/object_base.h"
+#include "world/player_ai.h"
+#include "world/player_interface.h"
+#include "world/transceiver_interface.h"
+#include "world/world_interface.h"
+
+namespace NWorld
+{
+class CNetworkFrame
+{
+public:
+	CNetworkFrame(ITransceiver *transceiver, IWorld *world, IPlayer *ownPlayer);
+	CNetworkFrame(const CNetworkFrame &) = delete;
+	CNetworkFrame &operator=(const CNetworkFrame &) = delete;
+
+	// One frame at real time now (milliseconds); returns the segments that ran.
+	int Frame(uint32_t now);
+	int GetBattlesDecided() const { return nBattlesDecided; }
+
+private:
+	CObj<ITransceiver> pTransceiver;
+	CPtr<IWorld> pWorld;
+	CPtr<IPlayer> pOwnPlayer;
+	CObj<CPlayerAI> pAI;
+	CPtr<ICombat> pLastCombat;
+	int nBattlesDecided = 0;
+
+	void DecideOwnBattle();
+};
+} // namespace NWorld

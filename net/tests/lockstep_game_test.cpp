@@ -1,0 +1,260 @@
+// Two machines in one process play map 46 in lock-step over the in-memory
+// network, each playing its own player with the computer: the host's and the
+// client's start paths, 100 segments with 10% loss, delay and reordering and
+// equal replay records on both; then the client dies and the host reports
+// it and goes on alone. Commands a machine sends for the other player's hero
+// or out of turn are refused by both machines alike.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "main/console_buffer.h"
+#include "misc/class_registry.h"
+#include "net/memory_links.h"
+#include "net/net_game_start.h"
+#include "net/network_frame.h"
+#include "transport/tests/replay_test_folder.h"
+#include "world/adv_map_answer_commands.h"
+#include "world/adv_map_commands.h"
+#include "world/adv_map_town_build_checks.h"
+#include "world/hero.h"
+#include "world/tests/demo_world_test_support.h"
+
+LINK_REGISTRATION_UNIT(TransportClasses)
+
+namespace
+{
+using namespace NWorld;
+using namespace NNet;
+using NTransportTest::CGameFolder;
+using NTransportTest::CountLinesContaining;
+using NTransportTest::TakeConsoleLines;
+
+constexpr float PASS_SECONDS = 0.05f;
+constexpr uint32_t FRAME_MS = 50;
+constexpr int FRAME_LIMIT = 40000;
+
+struct SMachine
+{
+	CObj<CNetDriver> driver;
+	CPtr<CMemoryLinksManager> links;
+	CObj<CAICmds> factory = CreateAICmds(nullptr);
+	CObj<CMultiplayerInternal> connection;
+	SNetworkGame game;
+	std::unique_ptr<CNetworkFrame> frame;
+	bool bAlive = true;
+
+	SMachine(CMemoryNetwork &network, const SSocketAddress &address, bool isClient, int32_t timeout)
+	{
+		SNetDriverParams params;
+		params.nTimeout = timeout;
+		driver = CreateNetDriver(params, true);
+		links = network.CreateEndpoint(address);
+		driver->StartWithoutWorker(GetNetGameVersion(), NET_GAME_PORT, isClient, links);
+		driver->SetTickSeconds(PASS_SECONDS);
+		connection = new CMultiplayerInternal(factory, driver);
+	}
+	bool Started() const { return bool(game.pTransceiver); }
+	void BeginFrames()
+	{
+		frame = std::make_unique<CNetworkFrame>(
+			game.pTransceiver, game.setup.pWorld, game.setup.players[size_t(game.nOwnPlayer)]);
+	}
+	int SegmentsRun() const { return Started() ? game.pTransceiver->GetSegmentsRun() : 0; }
+	CHero *FirstHero(int player) const { return game.setup.players[size_t(player)]->GetHeroes()[0]; }
+};
+
+// The records of a replay file's contents, from record 2 (the start
+// parameters) on; record 1 is the game id, which differs per file.
+std::vector<std::string> Records(const CReplayFile &file)
+{
+	CMemoryStream contents = file.GetState().contents;
+	std::vector<std::string> records;
+	const char *bytes = contents.GetBuffer();
+	int at = 0;
+	const int size = contents.GetSize();
+	while (at + 4 <= size)
+	{
+		const uint32_t length = uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+			uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+		if (at + 4 + int(length) > size)
+			break;
+		records.emplace_back(bytes + at + 4, bytes + at + 4 + length);
+		at += 4 + int(length);
+	}
+	if (!records.empty())
+		records.erase(records.begin());
+	return records;
+}
+
+int32_t CommandCount(const std::string &segmentRecord)
+{
+	return int32_t(uint32_t(uint8_t(segmentRecord[0])) | uint32_t(uint8_t(segmentRecord[1])) << 8 |
+		uint32_t(uint8_t(segmentRecord[2])) << 16 | uint32_t(uint8_t(segmentRecord[3])) << 24);
+}
+
+class CLockStepGame : public ::testing::Test
+{
+protected:
+	std::unique_ptr<CGameFolder> folder;
+	CMemoryNetwork network{20261214};
+	std::unique_ptr<SMachine> host;
+	std::unique_ptr<SMachine> client;
+	uint32_t now = 1000;
+
+	void SetUp() override
+	{
+		if (!NDemoWorldTest::MountDemoDatabase(NDemoWorldTest::DEMO_MAP))
+			GTEST_SKIP() << "the demo database is not built";
+		folder = std::make_unique<CGameFolder>();
+		TakeConsoleLines();
+	}
+	void TearDown() override
+	{
+		client.reset();
+		host.reset();
+		folder.reset();
+		SetNetworkGame(false);
+		NDemoWorldTest::UnmountDemoDatabase();
+	}
+	// The "host" and "connect" polling, each machine's game made from what
+	// arrived, until both started.
+	void StartGame(int32_t timeout)
+	{
+		const SSocketAddress hostAddress = NPlatform::MakeSocketAddress(NPlatform::MakeIPv4(127, 0, 0, 1), NET_GAME_PORT);
+		host = std::make_unique<SMachine>(network, hostAddress, false, timeout);
+		client = std::make_unique<SMachine>(
+			network, NPlatform::MakeSocketAddress(NPlatform::MakeIPv4(127, 0, 0, 2), 40000), true, timeout);
+		host->driver->Host();
+		host->driver->EnableJoins();
+		CMemoryStream empty;
+		client->driver->Connect(hostAddress, empty);
+		CObj<NUI::CMPStart> start = new NUI::CMPStart(NDemoWorldTest::DEMO_MAP, 3, {});
+		for (int step = 0; step < FRAME_LIMIT && !(host->Started() && client->Started()); ++step)
+		{
+			if (!host->Started())
+			{
+				host->connection->Tick();
+				if (HostPollPass(host->connection, start))
+				{
+					ASSERT_TRUE(CreateNetworkGame(start, host->connection, host->factory, &host->game));
+					host->BeginFrames();
+				}
+			}
+			if (!client->Started())
+			{
+				client->connection->Tick();
+				if (CObj<NUI::CMPStart> received = ConnectPollPass(client->connection))
+				{
+					ASSERT_TRUE(CreateNetworkGame(received, client->connection, client->factory, &client->game));
+					client->BeginFrames();
+				}
+			}
+			Frames(1);
+		}
+		ASSERT_TRUE(host->Started() && client->Started());
+		EXPECT_EQ(host->game.pStart->playerIds, nstl::vector<int32_t>({0, client->driver->GetOwnId()}));
+		EXPECT_EQ(host->game.nOwnPlayer, 0);
+		EXPECT_EQ(client->game.nOwnPlayer, 1);
+		EXPECT_TRUE(IsNetworkGame());
+	}
+	void Frames(int count)
+	{
+		for (int i = 0; i < count; ++i)
+		{
+			now += FRAME_MS;
+			network.Advance(PASS_SECONDS);
+			for (SMachine *machine : {host.get(), client.get()})
+				if (machine->bAlive && machine->frame)
+					machine->frame->Frame(now);
+		}
+	}
+	template <class TDone> bool FramesUntil(TDone done)
+	{
+		for (int i = 0; i < FRAME_LIMIT; ++i)
+		{
+			if (done())
+				return true;
+			Frames(1);
+		}
+		return done();
+	}
+	// Both machines wrote the same records for the segments both ran.
+	void ExpectEqualRecords(int segments)
+	{
+		const std::vector<std::string> hostRecords = Records(host->game.pTransceiver->GetReplayFile());
+		const std::vector<std::string> clientRecords = Records(client->game.pTransceiver->GetReplayFile());
+		ASSERT_GE(hostRecords.size(), size_t(1 + segments));
+		ASSERT_GE(clientRecords.size(), size_t(1 + segments));
+		int32_t commands = 0;
+		for (int i = 0; i <= segments; ++i)
+		{
+			ASSERT_EQ(hostRecords[size_t(i)], clientRecords[size_t(i)]) << "record " << i + 2;
+			if (i > 0)
+				commands += CommandCount(hostRecords[size_t(i)]);
+		}
+		// Both players' clock commands at least, and their computer players' moves.
+		EXPECT_GT(commands, 2 * (segments - 5));
+	}
+};
+
+TEST_F(CLockStepGame, HundredSegmentsWithLossAndReorderingStayEqualAndTheHostOutlivesTheClient)
+{
+	SLinkConditions lossy;
+	lossy.fLoss = 0.1f;
+	lossy.fDelay = 0.01f;
+	lossy.fJitter = 0.03f; // copies overtake each other
+	// The join handshake times its retries by the wall clock, which the
+	// simulated network does not follow: the machines join on a clean link,
+	// then the link turns lossy for the game.
+	StartGame(60);
+	network.SetConditions(lossy);
+	ASSERT_TRUE(FramesUntil([&] { return host->SegmentsRun() >= 100 && client->SegmentsRun() >= 100; }));
+	EXPECT_GT(network.GetLostCount(), 0);
+	ExpectEqualRecords(100);
+	EXPECT_EQ(host->game.pTransceiver->GetDivergenceCount(), 0);
+	EXPECT_EQ(client->game.pTransceiver->GetDivergenceCount(), 0);
+	EXPECT_EQ(CountLinesContaining(TakeConsoleLines(), "network game diverged"), 0);
+
+	// The client dies without a word: after the driver's silence timeout
+	// (60 s of simulated time) the host reports it, stops waiting for it and
+	// plays on.
+	client->bAlive = false;
+	client->links->SetSendFailing(true);
+	const int before = host->SegmentsRun();
+	ASSERT_TRUE(FramesUntil([&] { return host->SegmentsRun() >= before + 50; }));
+	EXPECT_EQ(CountLinesContaining(TakeConsoleLines(), "player 2 (client 1) left the game"), 1);
+	EXPECT_EQ(host->game.pTransceiver->GetDefaultMask(), 1u);
+}
+
+TEST_F(CLockStepGame, CommandsForTheOtherPlayerOrOutOfTurnAreRefusedOnBothMachines)
+{
+	StartGame(60);
+	ASSERT_TRUE(FramesUntil([&] { return host->SegmentsRun() >= 3 && client->SegmentsRun() >= 3; }));
+	CHero *hostHeroAtClient = client->FirstHero(0);
+	CHero *clientHeroAtClient = client->FirstHero(1);
+	const int32_t hostHeroLevel = host->FirstHero(0)->GetInfo().nLevel;
+	const int32_t clientHeroLevel = host->FirstHero(1)->GetInfo().nLevel;
+	ASSERT_NE(host->game.setup.pWorld->GetCurrentPlayer(), host->game.setup.players[1].GetPtr())
+		<< "player 1 begins";
+	// The client's machine sends: a level-up of the host's hero, one of its
+	// own hero, and an end of the turn that is not its own.
+	client->game.pTransceiver->AddCommand(new CLevelUpCmd(client->game.setup.pWorld, hostHeroAtClient, 0, 0, 0));
+	client->game.pTransceiver->AddCommand(new CLevelUpCmd(client->game.setup.pWorld, clientHeroAtClient, 0, 0, 0));
+	client->game.pTransceiver->AddCommand(new CEndOfTurn(client->game.setup.pWorld));
+	const int target = client->SegmentsRun() + 8;
+	ASSERT_TRUE(FramesUntil([&] { return host->SegmentsRun() >= target && client->SegmentsRun() >= target; }));
+	for (SMachine *machine : {host.get(), client.get()})
+	{
+		EXPECT_EQ(machine->game.pTransceiver->GetRefusedCount(), 2);
+		EXPECT_EQ(machine->FirstHero(0)->GetInfo().nLevel, hostHeroLevel);
+		EXPECT_EQ(machine->FirstHero(1)->GetInfo().nLevel, clientHeroLevel + 1);
+	}
+	const std::vector<std::string> lines = TakeConsoleLines();
+	EXPECT_EQ(CountLinesContaining(lines, "CLevelUpCmd of player 2 refused: it acts for another player"), 2);
+	EXPECT_EQ(CountLinesContaining(lines, "CEndOfTurn of player 2 refused: it acts for another player"), 2);
+	ExpectEqualRecords(target);
+}
+} // namespace

@@ -1,0 +1,60 @@
+#include "transport/adv_screen_command.h"
+
+#include "main/game_timer.h"
+#include "transport/replay_transceiver.h"
+
+namespace NUI
+{
+CCreateAdvScreen::CCreateAdvScreen(NWorld::ITransceiver *transceiver, NWorld::IWorld *world, NWorld::IPlayer *player,
+	NDb::SAdvMapDesc *map)
+	: pTransceiver(transceiver), pWorld(world), pTracker(world != nullptr ? world->GetVersionTracker() : nullptr),
+	  pPlayer(player), pMap(map)
+{
+}
+
+void CCreateAdvScreen::Exec()
+{
+	PopAllScreens();
+	PushScreen(new CAdventureScreenStandIn(pTransceiver, pWorld, pPlayer, pMap));
+}
+
+IInterfaceCommand *CreateAdvScreenCommand(NWorld::ITransceiver *transceiver, NWorld::IWorld *world,
+	NWorld::IPlayer *player, NDb::SAdvMapDesc *map)
+{
+	return new CCreateAdvScreen(transceiver, world, player, map);
+}
+
+CAdventureScreenStandIn::CAdventureScreenStandIn(NWorld::ITransceiver *transceiver, NWorld::IWorld *world,
+	NWorld::IPlayer *player, NDb::SAdvMapDesc *map)
+	: pTransceiver(transceiver), pWorld(world), pTracker(world != nullptr ? world->GetVersionTracker() : nullptr),
+	  pPlayer(player), pMap(map), pFrame(std::make_unique<NWorld::CAdventureFrame>(transceiver, world,
+		  dynamic_cast<NWorld::CReplayTransceiver *>(transceiver) != nullptr ? NWorld::CAdventureFrame::PLAYS_NOBODY
+																			 : NWorld::CAdventureFrame::PLAYS_COMPUTER_PLAYERS,
+		  player))
+{
+}
+
+void CAdventureScreenStandIn::Step(bool active)
+{
+	if (!pFrame)
+		return;
+	// The frame's time: the idle message's when the input layer stamps it,
+	// else the shell's absolute clock.
+	uint32_t now = nNow;
+	if (now == 0)
+		if (IGameTimer *timer = GetGameTimer())
+			now = *timer->GetAbsTime();
+	if (active)
+		pFrame->Frame(now);
+	else
+		pFrame->Pause();
+}
+
+bool CAdventureScreenStandIn::ProcessMessage(const SGameMessage &message)
+{
+	// Every frame ends with an idle message carrying the frame's time.
+	if (message.kind == GMK_IDLE)
+		nNow = message.time;
+	return false;
+}
+} // namespace NUI

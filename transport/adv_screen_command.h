@@ -1,0 +1,79 @@
+#pragma once
+// The interface command that opens the adventure screen at the end of every
+// game start. Until the adventure screen exists, the screen it pushes is a
+// stand-in without views: each frame it runs the game the way the adventure
+// screen will (transport/adventure_frame.h). Nobody can play at it, so the
+// computer plays the screen's own player besides the computer players; over
+// a replay nobody plays and the recorded commands alone run.
+#include <memory>
+
+#include "main/interface_commands.h"
+#include "main/screen_stack.h"
+#include "misc/object_base.h"
+#include "transport/adventure_frame.h"
+#include "world/db_map_desc.h"
+#include "world/version_tracker.h"
+
+namespace NUI
+{
+// When run: every screen is popped and the adventure screen pushed with the
+// transceiver, the world, the player the screen shows and the map.
+class CCreateAdvScreen : public IInterfaceCommand
+{
+	OBJECT_NOCOPY_METHODS(CCreateAdvScreen);
+
+public:
+	CCreateAdvScreen() = default;
+	CCreateAdvScreen(NWorld::ITransceiver *transceiver, NWorld::IWorld *world, NWorld::IPlayer *player,
+		NDb::SAdvMapDesc *map);
+
+	void Exec() override;
+
+	NWorld::ITransceiver *GetTransceiver() const { return pTransceiver; }
+	NWorld::IWorld *GetWorld() const { return pWorld; }
+	NWorld::IPlayer *GetPlayer() const { return pPlayer; }
+	NDb::SAdvMapDesc *GetMap() const { return pMap; }
+
+private:
+	CObj<NWorld::ITransceiver> pTransceiver;
+	CObj<NWorld::IWorld> pWorld;
+	// The world's objects and the transceiver refer to the tracker without
+	// owning it; the game lives as long as the screen that shows it.
+	CObj<NWorld::CRMVersionTracker> pTracker;
+	CPtr<NWorld::IPlayer> pPlayer;
+	CPtr<NDb::SAdvMapDesc> pMap;
+};
+
+IInterfaceCommand *CreateAdvScreenCommand(NWorld::ITransceiver *transceiver, NWorld::IWorld *world,
+	NWorld::IPlayer *player, NDb::SAdvMapDesc *map);
+
+// The adventure screen's stand-in: runs the game's frames while it is the top
+// screen (time from the frame's idle message), holds the clock otherwise.
+class CAdventureScreenStandIn : public IInterfaceBase
+{
+	OBJECT_NOCOPY_METHODS(CAdventureScreenStandIn);
+
+public:
+	CAdventureScreenStandIn() = default;
+	CAdventureScreenStandIn(NWorld::ITransceiver *transceiver, NWorld::IWorld *world, NWorld::IPlayer *player,
+		NDb::SAdvMapDesc *map);
+
+	void Activate(bool) override {}
+	void Step(bool active) override;
+	bool ProcessMessage(const SGameMessage &message) override;
+	bool IsModal() override { return false; }
+
+	NWorld::CAdventureFrame *GetFrame() { return pFrame.get(); }
+	NWorld::IPlayer *GetPlayer() const { return pPlayer; }
+	NDb::SAdvMapDesc *GetMap() const { return pMap; }
+
+private:
+	CObj<NWorld::ITransceiver> pTransceiver;
+	CObj<NWorld::IWorld> pWorld;
+	CObj<NWorld::CRMVersionTracker> pTracker;
+	CPtr<NWorld::IPlayer> pPlayer;
+	CPtr<NDb::SAdvMapDesc> pMap;
+	std::unique_ptr<NWorld::CAdventureFrame> pFrame;
+	uint32_t nNow = 0;
+};
+} // namespace NUI
