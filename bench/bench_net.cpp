@@ -232,18 +232,26 @@ void BM_SegmentsAtTwentyPercentLoss(benchmark::State &state)
 		network.SetConditions(lossy);
 		// A minute of the game before the measured part: the channel's
 		// round-trip estimate starts at 5 s and settles only with traffic.
+		// Segment ends of the warm-up still on their way when the measured
+		// part starts are counted off before the measured ones.
+		int warmupEnds[2] = {0, 0};
+		int warmupSegments = 0;
 		for (int frame = 0; frame < int(60.0 / FRAME_SECONDS); ++frame)
 		{
 			if (frame % int(SEGMENT_SECONDS / FRAME_SECONDS) == 0)
+			{
 				for (SMachine *machine : {&host, &client})
 				{
 					machine->connection->QueueCommand(Crc(-1, frame % 50 == 0 ? int(state.range(0)) : 0));
 					machine->connection->Flush();
 				}
+				++warmupSegments;
+			}
 			pass();
-			for (SMachine *machine : {&host, &client})
-				while (CObj<CMultiplayerCommand> event = machine->connection->Poll())
-					;
+			SMachine *machines[2] = {&host, &client};
+			for (int side = 0; side < 2; ++side)
+				while (CObj<CMultiplayerCommand> event = machines[side]->connection->Poll())
+					warmupEnds[side] += event->nKind == MP_EVENT_SEGMENT_DONE ? 1 : 0;
 		}
 		std::vector<double> sentAt;
 		int ends[2] = {0, 0};
@@ -269,7 +277,9 @@ void BM_SegmentsAtTwentyPercentLoss(benchmark::State &state)
 			SMachine *machines[2] = {&host, &client};
 			for (int side = 0; side < 2; ++side)
 				while (CObj<CMultiplayerCommand> event = machines[side]->connection->Poll())
-					if (event->nKind == MP_EVENT_SEGMENT_DONE)
+					if (event->nKind == MP_EVENT_SEGMENT_DONE && warmupEnds[side] < warmupSegments)
+						++warmupEnds[side];
+					else if (event->nKind == MP_EVENT_SEGMENT_DONE)
 					{
 						const double arrived = network.GetTime() - begin;
 						worstLag = std::max(worstLag, arrived - sentAt[size_t(ends[side])]);

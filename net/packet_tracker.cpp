@@ -21,9 +21,10 @@ CPacketTracker::CPacketTracker() : CPacketTracker(static_cast<uint16_t>(NPlatfor
 
 CPacketTracker::CPacketTracker(uint16_t firstNumber) : nNextNumber(firstNumber) {}
 
-uint16_t CPacketTracker::WritePacketHeader(CDataStream &out)
+uint16_t CPacketTracker::WritePacketHeader(CDataStream &out, bool carriesData)
 {
-	++nInFlight;
+	if (carriesData)
+		++nInFlight;
 	fIdle = 0.0f;
 	const uint16_t number = nNextNumber++;
 	out.WriteUInt16(number);
@@ -34,16 +35,24 @@ uint16_t CPacketTracker::WritePacketHeader(CDataStream &out)
 			mask |= 1u << (j - 1);
 	out.WriteUInt32(mask);
 	ForgetUnreachable();
-	inFlight.push_back(SSentRecord{fClock, number, static_cast<float>(nInFlight + 1) > fCongestionWindow});
+	const bool windowLimited = carriesData && static_cast<float>(nInFlight + 1) > fCongestionWindow;
+	inFlight.push_back(SSentRecord{fClock, number, windowLimited, carriesData});
 	bAckOwed = false;
 	return number;
+}
+
+void CPacketTracker::SetMinimumWindow(float packets)
+{
+	fMinimumWindow = packets;
+	if (fCongestionWindow < fMinimumWindow)
+		fCongestionWindow = fMinimumWindow;
 }
 
 void CPacketTracker::ShrinkWindow()
 {
 	fCongestionWindow -= WINDOW_SHRINK;
-	if (fCongestionWindow < 1.0f)
-		fCongestionWindow = 1.0f;
+	if (fCongestionWindow < fMinimumWindow)
+		fCongestionWindow = fMinimumWindow;
 }
 
 void CPacketTracker::Cancel(uint16_t number)
@@ -52,9 +61,13 @@ void CPacketTracker::Cancel(uint16_t number)
 	{
 		if (it->nNumber != number)
 			continue;
+		const bool counted = it->bCarriesData;
 		inFlight.erase(it);
-		--nInFlight;
-		ShrinkWindow();
+		if (counted)
+		{
+			--nInFlight;
+			ShrinkWindow();
+		}
 		return;
 	}
 }
@@ -142,11 +155,14 @@ void CPacketTracker::Acknowledge(uint16_t number, nstl::vector<uint16_t> *acknow
 	{
 		if (it->nNumber != number)
 			continue;
-		--nInFlight;
+		if (it->bCarriesData)
+			--nInFlight;
 		if (it->bWindowLimited)
 			fCongestionWindow += WINDOW_GROWTH;
 		acknowledged->push_back(number);
 		TakeSample(static_cast<float>(fClock - it->fSendTime));
+		if (it->fSendTime > fNewestAckedSendTime)
+			fNewestAckedSendTime = it->fSendTime;
 		inFlight.erase(it);
 		return;
 	}
@@ -194,10 +210,19 @@ void CPacketTracker::Update(float dt, float lifetime, nstl::vector<uint16_t> *lo
 	fIdle += dt;
 	fClock += dt;
 	const float rto = GetRetransmitTimeout(lifetime);
-	while (!inFlight.empty() && fClock - inFlight.front().fSendTime > rto)
+	// A packet is lost once it is overdue, or once a packet sent clearly
+	// after it was acknowledged: the other side answers every packet, so a
+	// later answer means this one is not coming (a quarter of the round trip
+	// allows for packets overtaking each other).
+	const double reorderAllowance = 0.25 * fSmoothedTime;
+	while (!inFlight.empty() && (fClock - inFlight.front().fSendTime > rto ||
+		inFlight.front().fSendTime + reorderAllowance < fNewestAckedSendTime))
 	{
-		ShrinkWindow();
-		--nInFlight;
+		if (inFlight.front().bCarriesData)
+		{
+			ShrinkWindow();
+			--nInFlight;
+		}
 		lostNumbers->push_back(inFlight.front().nNumber);
 		lost.push_back(inFlight.front());
 		inFlight.pop_front();

@@ -3,7 +3,8 @@
 // (16-bit, wrapping), acknowledges what arrives (the newest number and a mask
 // of the 32 before it), measures the round-trip time, keeps a congestion
 // window and declares packets lost after a time-out derived from the
-// round-trip statistics.
+// round-trip statistics, or earlier once a packet sent clearly after them is
+// acknowledged.
 #include <cstdint>
 
 #include "misc/nstl/list.h"
@@ -20,6 +21,10 @@ public:
 	CPacketTracker();
 	explicit CPacketTracker(uint16_t firstNumber);
 
+	// The window never shrinks below this many packets (1 at creation); a
+	// window below it grows to it at once.
+	void SetMinimumWindow(float packets);
+
 	// Another packet may go out: in flight + 1 <= congestion window.
 	bool CanSend() const { return static_cast<float>(nInFlight + 1) <= fCongestionWindow; }
 	// A packet must go out even without data: an acknowledgement is owed, or
@@ -28,7 +33,12 @@ public:
 
 	// Starts a packet: takes the next number and writes it with the
 	// acknowledgements (uint16 number, uint16 highest received, uint32 mask).
-	uint16_t WritePacketHeader(CDataStream &out);
+	// A packet that carries no data (acknowledgements only) does not count
+	// against the congestion window: there is nothing to send again, so its
+	// loss neither holds the window nor shrinks it. It still yields a
+	// round-trip sample when acknowledged and is still reported lost when
+	// overdue (unanswered packets turn address probing on).
+	uint16_t WritePacketHeader(CDataStream &out, bool carriesData = true);
 	// The send of that packet failed: it no longer counts as in flight.
 	void Cancel(uint16_t number);
 
@@ -57,6 +67,7 @@ private:
 		double fSendTime;
 		uint16_t nNumber;
 		bool bWindowLimited;
+		bool bCarriesData;
 	};
 
 	uint16_t nNextNumber;
@@ -73,10 +84,12 @@ private:
 	float fSampleSum = 0.0f;
 	float fWindowStart = 0.0f;
 	float fCongestionWindow = 1.0f;
+	float fMinimumWindow = 1.0f;
 	int nInFlight = 0;
 	float fIdle = 0.0f;
 	float fSilence = 0.0f;
 	double fClock = 0.0;
+	double fNewestAckedSendTime = -1.0; // send time of the newest packet acknowledged in flight
 	bool bAckOwed = true;
 	nstl::list<SSentRecord> inFlight;
 	nstl::list<SSentRecord> lost;

@@ -7,6 +7,7 @@ namespace NNet
 SPeer::SPeer(int clientId, const SAddressRecord &addressRecord)
 	: nClientId(clientId), address(addressRecord.address), record(addressRecord)
 {
+	tracker.SetMinimumWindow(PEER_MINIMUM_WINDOW);
 	bProbe = addressRecord.address.nAddress != addressRecord.local.addresses[0] || addressRecord.local.addresses[1] == 0;
 }
 
@@ -40,13 +41,18 @@ void UpdatePeer(SPeer &peer, CGroup &group, float dt, float lifetime, bool annou
 
 bool PeerNeedsPacket(const SPeer &peer) { return peer.channel.HasDataToSend() || peer.tracker.NeedsSend(); }
 
-uint16_t WritePeerPacket(SPeer &peer, int ownId, CMemoryStream &datagram)
+uint16_t WritePeerPacket(SPeer &peer, int ownId, CMemoryStream &datagram, bool acknowledgementOnly)
 {
 	datagram.SetSizeKeepContents(0);
 	datagram.WriteUInt8(DATAGRAM_PEER_PACKET);
 	datagram.WriteInt32(ownId);
-	const uint16_t number = peer.tracker.WritePacketHeader(datagram);
-	peer.channel.WriteChunk(datagram, number);
+	// With nothing waiting the channel writes an empty chunk by itself.
+	const bool carriesData = !acknowledgementOnly && peer.channel.HasDataToSend();
+	const uint16_t number = peer.tracker.WritePacketHeader(datagram, carriesData);
+	if (carriesData)
+		peer.channel.WriteChunk(datagram, number);
+	else
+		peer.channel.WriteEmptyChunk(datagram);
 	return number;
 }
 
@@ -72,8 +78,18 @@ void AcceptAddressProbe(SPeer &peer, const SSocketAddress &source)
 
 bool SendPeerPackets(SPeer &peer, int ownId, int32_t gameKey, ILinksManager &links, CMemoryStream &datagram)
 {
-	while (peer.tracker.CanSend() && PeerNeedsPacket(peer))
+	for (;;)
 	{
+		bool acknowledgementOnly = false;
+		// Data sent again goes out at once: its packet was declared lost, and
+		// waiting for the window it left would hold the whole stream behind it.
+		const bool windowOpen = peer.tracker.CanSend() || peer.channel.GetResendChunkCount() > 0;
+		if (!windowOpen || !PeerNeedsPacket(peer))
+		{
+			if (!peer.tracker.NeedsSend())
+				break;
+			acknowledgementOnly = true;
+		}
 		if (peer.bProbe)
 		{
 			SSocketAddress reported;
@@ -83,7 +99,7 @@ bool SendPeerPackets(SPeer &peer, int ownId, int32_t gameKey, ILinksManager &lin
 				links.Send(reported, datagram);
 			}
 		}
-		const uint16_t number = WritePeerPacket(peer, ownId, datagram);
+		const uint16_t number = WritePeerPacket(peer, ownId, datagram, acknowledgementOnly);
 		if (!links.Send(peer.address, datagram))
 		{
 			CancelPeerPacket(peer, number);

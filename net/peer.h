@@ -19,6 +19,11 @@ constexpr uint8_t DATAGRAM_ADDRESS_PROBE = 7;
 constexpr int ADDRESS_PROBE_BYTES = 9;
 // Kind byte, sender id, number, acknowledgements, chunk offset and length.
 constexpr int PEER_PACKET_HEADER_BYTES = 18;
+// The congestion window of a peer's channel never drops below this many
+// packets (about a kilobyte in flight): random loss on a poor link would
+// otherwise hold it at one packet per round trip, slower than a game's
+// segments need, while a few packets cannot congest any link.
+constexpr float PEER_MINIMUM_WINDOW = 4.0f;
 
 struct SPeer
 {
@@ -29,7 +34,7 @@ struct SPeer
 	CStreamChannel channel;
 	bool bProbe = false; // send address probes to every address the member reported
 
-	SPeer() = default;
+	SPeer() { tracker.SetMinimumWindow(PEER_MINIMUM_WINDOW); }
 	// A peer for a new member. Probes go out when the member was seen at
 	// another address than the first it reported, or reported no second one.
 	SPeer(int clientId, const SAddressRecord &addressRecord);
@@ -66,8 +71,10 @@ enum EPeerPacketResult
 void UpdatePeer(SPeer &peer, CGroup &group, float dt, float lifetime, bool announce);
 // Whether the connected step should send this peer another packet now.
 bool PeerNeedsPacket(const SPeer &peer);
-// Empties the datagram and writes one kind-0 packet from ownId; returns its number.
-uint16_t WritePeerPacket(SPeer &peer, int ownId, CMemoryStream &datagram);
+// Empties the datagram and writes one kind-0 packet from ownId; returns its
+// number. With acknowledgementOnly the packet carries no chunk even when data
+// waits, and does not count against the congestion window.
+uint16_t WritePeerPacket(SPeer &peer, int ownId, CMemoryStream &datagram, bool acknowledgementOnly = false);
 // The send of that packet failed: it is no longer in flight and its chunk
 // goes out again later.
 void CancelPeerPacket(SPeer &peer, uint16_t number);
@@ -80,8 +87,11 @@ EPeerPacketResult ReceivePeerPacket(SPeer &peer, CGroup &group, const SSocketAdd
 // The sending step for one peer of an active member: while the window allows
 // and the peer needs a packet, one kind-0 packet to its current address, each
 // preceded (while the probe flag is set) by an address probe to every address
-// the member reported. A failed send cancels its packet and ends the step
-// (false); the data goes out again later.
+// the member reported. When the window holds back the data but an
+// acknowledgement is owed (or the link was idle), one packet carrying
+// acknowledgements only goes out anyway: holding acknowledgements behind the
+// window would keep the other side's window from opening. A failed send
+// cancels its packet and ends the step (false); the data goes out again later.
 bool SendPeerPackets(SPeer &peer, int ownId, int32_t gameKey, ILinksManager &links, CMemoryStream &datagram);
 // Empties the datagram and writes an address probe (kind 7: own id, game key).
 void WriteAddressProbe(CMemoryStream &datagram, int ownId, int32_t gameKey);

@@ -62,8 +62,7 @@ void CStreamChannel::WriteChunk(CDataStream &out, uint16_t number, int budget)
 		FillSendRing();
 		if (sendRing.IsEmpty())
 		{
-			out.WriteUInt32(nSendOffset);
-			out.WriteUInt8(0);
+			WriteEmptyChunk(out);
 			return;
 		}
 		int length = budget - CHUNK_HEADER_BYTES;
@@ -95,6 +94,12 @@ void CStreamChannel::WriteChunk(CDataStream &out, uint16_t number, int budget)
 	out.WriteUInt32(chunk.nOffset);
 	out.WriteUInt8(chunk.nLength);
 	out.Write(chunk.data, chunk.nLength);
+}
+
+void CStreamChannel::WriteEmptyChunk(CDataStream &out) const
+{
+	out.WriteUInt32(nSendOffset);
+	out.WriteUInt8(0);
 }
 
 void CStreamChannel::CancelPacket(uint16_t number)

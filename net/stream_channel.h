@@ -52,6 +52,9 @@ public:
 	// again, else the next bytes of the stream, else an empty chunk (offset,
 	// length 0) that leaves the packet carrying acknowledgements only.
 	void WriteChunk(CDataStream &out, uint16_t number, int budget = CHUNK_BUDGET_BYTES);
+	// Writes an empty chunk (the send offset, length 0) whatever waits: the
+	// packet carries acknowledgements only.
+	void WriteEmptyChunk(CDataStream &out) const;
 	// The send of that packet failed: its chunk goes to the end of the resend list.
 	void CancelPacket(uint16_t number);
 	// Numbers the tracker reported acknowledged: their chunks are done.

@@ -190,3 +190,66 @@ TEST(PacketTracker, AcknowledgementMaskNamesEarlierPackets)
 	acked = Carry(receiver, sender);
 	EXPECT_TRUE(acked.empty() || (acked.size() == 1 && acked[0] == 204));
 }
+
+TEST(PacketTracker, AcknowledgementOnlyPacketsStayOutOfTheWindow)
+{
+	CPacketTracker a(0), b(0);
+	for (int i = 0; i < 50; ++i)
+	{
+		Carry(a, b);
+		Carry(b, a);
+	}
+	const float window = a.GetCongestionWindow();
+	CMemoryStream out;
+	const uint16_t number = a.WritePacketHeader(out, false);
+	EXPECT_EQ(out.GetSize(), 8);
+	EXPECT_EQ(a.GetInFlight(), 0);
+	EXPECT_FALSE(a.IsAckOwed());
+	// Unanswered, it is still reported (probing hears of it), but the window
+	// keeps its size.
+	nstl::vector<uint16_t> lost, expired;
+	Pass(a, 6.0f, &lost, &expired);
+	ASSERT_EQ(lost.size(), 1u);
+	EXPECT_EQ(lost[0], number);
+	EXPECT_FLOAT_EQ(a.GetCongestionWindow(), window);
+	EXPECT_EQ(a.GetInFlight(), 0);
+}
+
+TEST(PacketTracker, PacketIsLostOnceALaterOneIsAcknowledged)
+{
+	struct SCase
+	{
+		float gap; // seconds between the two sends
+		bool lostEarly;
+	} cases[] = {{0.05f, true}, {0.0f, false}};
+	for (const SCase &c : cases)
+	{
+		CPacketTracker a(0), b(0);
+		for (int i = 0; i < 150; ++i) // round trips of 20 ms
+		{
+			Carry(a, b);
+			Pass(a, 0.02f);
+			Carry(b, a);
+		}
+		// The time-out is at its floor of 0.1 s: both cases stay below it.
+		ASSERT_FLOAT_EQ(a.GetRetransmitTimeout(20.0f), 0.1f);
+		const SHeader first = Write(a);
+		Pass(a, c.gap);
+		const SHeader second = Write(a);
+		nstl::vector<uint16_t> acked;
+		b.ReceivePacket(second.number, second.ackHighest, second.ackMask, &acked);
+		Pass(a, 0.02f);
+		acked = Carry(b, a);
+		ASSERT_EQ(acked.size(), 1u);
+		EXPECT_EQ(acked[0], second.number);
+		// Long before any time-out: the packet overtaken by a later one is lost,
+		// one sent in the same instant may still come.
+		nstl::vector<uint16_t> lost, expired;
+		Pass(a, 0.001f, &lost, &expired);
+		EXPECT_EQ(lost.size(), c.lostEarly ? 1u : 0u) << c.gap;
+		if (c.lostEarly)
+		{
+			EXPECT_EQ(lost[0], first.number);
+		}
+	}
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "net_test_machine.h"
 #include "platform/clock.h"
 
@@ -402,6 +404,36 @@ TEST(Peer, WrittenPacketParsesBack)
 	EXPECT_EQ(peer.channel.GetResendChunkCount(), 1);
 }
 
+TEST(Peer, AcknowledgementGoesOutWhileTheWindowIsFull)
+{
+	CMemoryNetwork network(1);
+	CPtr<CMemoryLinksManager> links = network.CreateEndpoint(At(1, 5000));
+	SPeer peer(1, SAddressRecord());
+	peer.address = At(2, 5001);
+	peer.bProbe = false;
+	CMemoryStream message = MakePayload(5000, 3);
+	ASSERT_TRUE(peer.channel.QueueMessage(message));
+	CMemoryStream datagram;
+	ASSERT_TRUE(SendPeerPackets(peer, 0, 1, *links, datagram));
+	// The window is full of data packets.
+	const std::vector<int> full(static_cast<size_t>(PEER_MINIMUM_WINDOW), 233);
+	EXPECT_EQ(links->GetSentSizes(), full);
+	EXPECT_FALSE(peer.tracker.CanSend());
+	// A packet arrives: its acknowledgement goes out at once, without data
+	// and without taking a place in the window.
+	nstl::vector<uint16_t> acked;
+	ASSERT_TRUE(peer.tracker.ReceivePacket(40, 0, 0, &acked));
+	links->GetSentSizes().clear();
+	ASSERT_TRUE(SendPeerPackets(peer, 0, 1, *links, datagram));
+	EXPECT_EQ(links->GetSentSizes(), std::vector<int>({PEER_PACKET_HEADER_BYTES}));
+	EXPECT_EQ(peer.tracker.GetInFlight(), static_cast<int>(PEER_MINIMUM_WINDOW));
+	EXPECT_FALSE(peer.tracker.IsAckOwed());
+	// Nothing more is owed: the step sends nothing.
+	links->GetSentSizes().clear();
+	ASSERT_TRUE(SendPeerPackets(peer, 0, 1, *links, datagram));
+	EXPECT_TRUE(links->GetSentSizes().empty());
+}
+
 TEST(ReliableChannel, AddressMovesOnlyThroughAProbeWithTheGameKey)
 {
 	CTestGame game(8, 1);
@@ -436,4 +468,90 @@ TEST(ReliableChannel, AddressMovesOnlyThroughAProbeWithTheGameKey)
 	EXPECT_TRUE(SamePayload(host.messages[0].data, hello));
 	// Acknowledged again: the probes stop.
 	ASSERT_TRUE(game.RunUntil([&] { return !client.FindPeer(0)->bProbe; }, 1000));
+}
+
+// A lock-step game closes a segment every 200 ms on each machine and must see
+// the other's segments within its look-ahead; a lost packet must not hold the
+// stream for a time-out after time-out. Passes every 20 ms, as game frames
+// give them, over a link that loses one datagram in five.
+TEST(ReliableChannel, SegmentsKeepFlowingAtTwentyPercentLoss)
+{
+	const float FRAME = 0.02f;
+	const int FRAMES_PER_SEGMENT = 10;
+	const int SEGMENTS = 150;
+	for (uint32_t seed : {7u, 2024u, 99991u})
+	{
+		CTestGame game(seed, 1);
+		game.Admit(1);
+		SLinkConditions lossy;
+		lossy.fLoss = 0.2f;
+		lossy.fDelay = 0.005f;
+		lossy.fJitter = 0.01f;
+		game.network.SetConditions(lossy);
+		// Half a minute of play first: the round-trip estimate starts at 5 s
+		// and settles only with traffic.
+		for (int warm = 0; warm < 1500; ++warm)
+		{
+			if (warm % FRAMES_PER_SEGMENT == 0)
+				for (int side = 0; side < 2; ++side)
+				{
+					CMemoryStream payload = MakePayload(24, warm);
+					game[side].group.Broadcast(payload);
+				}
+			for (int side = 0; side < 2; ++side)
+				game[side].Pass(FRAME);
+			game.network.Advance(FRAME);
+		}
+		for (int drain = 0; drain < 500 && (game[0].messages.size() < 150 || game[1].messages.size() < 150); ++drain)
+		{
+			for (int side = 0; side < 2; ++side)
+				game[side].Pass(FRAME);
+			game.network.Advance(FRAME);
+		}
+		ASSERT_EQ(game[0].messages.size(), 150u) << "seed " << seed;
+		ASSERT_EQ(game[1].messages.size(), 150u) << "seed " << seed;
+		for (int side = 0; side < 2; ++side)
+			game[side].messages.clear();
+		std::vector<double> sentAt;
+		double worstDelay = 0;
+		size_t seen[2] = {0, 0};
+		int frame = 0;
+		for (; frame < SEGMENTS * FRAMES_PER_SEGMENT + 5000; ++frame)
+		{
+			if (frame % FRAMES_PER_SEGMENT == 0 && sentAt.size() < SEGMENTS)
+			{
+				const int segment = static_cast<int>(sentAt.size());
+				// Every tenth segment carries 500 object checksums.
+				const int bytes = segment % 10 == 0 ? 2000 : 24;
+				for (int side = 0; side < 2; ++side)
+				{
+					CMemoryStream payload = MakePayload(bytes, segment * 2 + side);
+					game[side].group.Broadcast(payload);
+				}
+				sentAt.push_back(game.network.GetTime());
+			}
+			for (int side = 0; side < 2; ++side)
+				game[side].Pass(FRAME);
+			game.network.Advance(FRAME);
+			for (int side = 0; side < 2; ++side)
+				for (; seen[side] < game[side].messages.size(); ++seen[side])
+					worstDelay = std::max(worstDelay, game.network.GetTime() - sentAt[seen[side]]);
+			if (seen[0] == SEGMENTS && seen[1] == SEGMENTS)
+				break;
+		}
+		ASSERT_EQ(seen[0], static_cast<size_t>(SEGMENTS)) << "seed " << seed;
+		ASSERT_EQ(seen[1], static_cast<size_t>(SEGMENTS)) << "seed " << seed;
+		for (int side = 0; side < 2; ++side)
+			for (int i = 0; i < SEGMENTS; ++i)
+			{
+				CMemoryStream expected = MakePayload(i % 10 == 0 ? 2000 : 24, i * 2 + (1 - side));
+				ASSERT_TRUE(SamePayload(game[side].messages[i].data, expected)) << "seed " << seed << " #" << i;
+			}
+		EXPECT_GT(game.network.GetLostCount(), 200) << "seed " << seed;
+		// Every segment is there within a second of being closed (a stall
+		// behind the window took tens of seconds), and the last one shortly
+		// after the sender closed it.
+		EXPECT_LT(worstDelay, 1.0) << "seed " << seed;
+		EXPECT_LT(frame * FRAME, SEGMENTS * FRAMES_PER_SEGMENT * FRAME + 1.0f) << "seed " << seed;
+	}
 }
