@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "fileio/memory_stream_chunk.h"
 #include "misc/class_registry.h"
@@ -200,7 +201,16 @@ void CRMVersionTracker::UpdateSyncRegistration(SObjectEntry *entry, CRMBase *obj
 		entry->sync.nIndex = source->Add(object);
 }
 
-void CRMVersionTracker::SnapshotObject(SObjectEntry *entry, CRMBase *object)
+void CRMVersionTracker::KeepPreviousState(SPreviousState *previous, int32_t id, const SObjectEntry &entry)
+{
+	previous->nID = id;
+	previous->snapshot = entry.snapshot;
+	previous->nCRC = entry.nCRC;
+	previous->bCRCComputed = entry.bCRCComputed;
+}
+
+// before: the snapshot the entry had until now, or null for a new entry.
+void CRMVersionTracker::SnapshotObject(SObjectEntry *entry, CRMBase *object, SPreviousState *before)
 {
 	UpdateSyncRegistration(entry, object);
 	// Emptied, not reallocated: the buffer is reused from commit to commit.
@@ -213,7 +223,13 @@ void CRMVersionTracker::SnapshotObject(SObjectEntry *entry, CRMBase *object)
 			saver->FinishChunk();
 		}
 	}
-	entry->nCRC = StreamChecksum(0, &entry->snapshot);
+	// An object marked changed often serialises to the same bytes: then the
+	// CRC computed for those bytes still holds.
+	CMemoryStream &now = entry->snapshot;
+	const bool same = before != nullptr && before->bCRCComputed && before->snapshot.GetSize() == now.GetSize() &&
+		(now.GetSize() == 0 || std::memcmp(before->snapshot.GetBuffer(), now.GetBuffer(), size_t(now.GetSize())) == 0);
+	entry->nCRC = same ? before->nCRC : StreamChecksum(0, &now);
+	entry->bCRCComputed = true;
 }
 
 void CRMVersionTracker::ReadSnapshot(SObjectEntry *entry, CRMBase *object)
@@ -236,7 +252,13 @@ void CRMVersionTracker::ReadSnapshot(SObjectEntry *entry, CRMBase *object)
 			object->nObjectID, error.what());
 		NPlatform::OutputDebugText(text);
 	}
-	entry->nCRC = StreamChecksum(0, &entry->snapshot);
+	// Reading leaves the snapshot's bytes as they are; a roll-back brings the
+	// CRC computed for them along.
+	if (!entry->bCRCComputed)
+	{
+		entry->nCRC = StreamChecksum(0, &entry->snapshot);
+		entry->bCRCComputed = true;
+	}
 	UpdateSyncRegistration(entry, object);
 }
 
@@ -271,23 +293,21 @@ int32_t CRMVersionTracker::CommitVersion()
 			if (found != objects.end())
 			{
 				SPreviousState &previous = record.previousStates[it->second];
-				previous.nID = id;
-				previous.snapshot = found->second.snapshot;
-				SnapshotObject(&found->second, object);
+				KeepPreviousState(&previous, id, found->second);
+				SnapshotObject(&found->second, object, &previous);
 			}
 			else
 			{
 				record.createdIds[id] = 1;
 				SObjectEntry &entry = objects[id];
 				entry.pObject = object;
-				SnapshotObject(&entry, object);
+				SnapshotObject(&entry, object, nullptr);
 			}
 		}
 		else if (found != objects.end())
 		{
 			SPreviousState &previous = record.previousStates[it->second];
-			previous.nID = id;
-			previous.snapshot = found->second.snapshot;
+			KeepPreviousState(&previous, id, found->second);
 			EraseEntry(id);
 		}
 		// Created and destroyed since the last commit: nothing to record.
@@ -326,6 +346,8 @@ void CRMVersionTracker::RestoreVersion(int32_t version)
 			const int32_t id = it->second.nID;
 			SObjectEntry &entry = objects[id];
 			entry.snapshot = it->second.snapshot;
+			entry.nCRC = it->second.nCRC;
+			entry.bCRCComputed = it->second.bCRCComputed;
 			if (!IsValidObject(entry.pObject))
 			{
 				// Destroyed in that version: the same object comes back to life.
@@ -382,8 +404,11 @@ void CRMVersionTracker::RestoreVersion(int32_t version)
 			continue;
 		if (item.second != nullptr)
 			ReadSnapshot(&found->second, item.second);
-		else
+		else if (!found->second.bCRCComputed)
+		{
 			found->second.nCRC = StreamChecksum(0, &found->second.snapshot);
+			found->second.bCRCComputed = true;
+		}
 	}
 	keepAlive.clear();
 	ClearChanged();

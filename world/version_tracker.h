@@ -117,13 +117,20 @@ private:
 		SSyncRegistration sync;
 		CMemoryStream snapshot;
 		uint32_t nCRC = 0;
+		// nCRC was computed here from the bytes of snapshot (not saved: a
+		// loaded CRC is taken as it is, but never trusted for other bytes).
+		bool bCRCComputed = false;
 		int Serialize(IBinSaver &saver);
 	};
-	// What an object looked like before a version changed it.
+	// What an object looked like before a version changed it. The CRC of
+	// the snapshot travels with it (not saved), so that neither a commit
+	// that leaves the bytes as they were nor a roll-back computes it again.
 	struct SPreviousState
 	{
 		int32_t nID = 0;
 		CMemoryStream snapshot;
+		uint32_t nCRC = 0;
+		bool bCRCComputed = false;
 		int Serialize(IBinSaver &saver);
 	};
 	// Objects are keyed by the address of their CObjectBase part.
@@ -153,7 +160,8 @@ private:
 	// The entries of previous states in ascending object id.
 	static nstl::vector<TPreviousStates::iterator> SortedById(TPreviousStates *states);
 
-	void SnapshotObject(SObjectEntry *entry, CRMBase *object);
+	void SnapshotObject(SObjectEntry *entry, CRMBase *object, SPreviousState *before);
+	static void KeepPreviousState(SPreviousState *previous, int32_t id, const SObjectEntry &entry);
 	void ReadSnapshot(SObjectEntry *entry, CRMBase *object);
 	void UpdateSyncRegistration(SObjectEntry *entry, CRMBase *object);
 	void EraseEntry(int32_t id);

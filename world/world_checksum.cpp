@@ -23,11 +23,54 @@ constexpr std::array<uint32_t, 256> MakeTable()
 }
 constexpr std::array<uint32_t, 256> crcTable = MakeTable();
 
-uint32_t FeedByte(uint32_t crc, uint8_t b)
+constexpr uint32_t FeedByte(uint32_t crc, uint8_t b)
 {
 	// The shift copies the sign bit into the vacated bits.
 	const uint32_t shifted = static_cast<uint32_t>(static_cast<int32_t>(crc) >> 8);
 	return shifted ^ crcTable[(b ^ crc) & 0xFF];
+}
+
+// The step is linear over GF(2) in the checksum and the byte together (the
+// arithmetic shift only spreads bit 31, the table is a CRC table), so a block
+// of bytes fed at once is the xor of one table look-up per byte of the
+// checksum and per byte of the block: startSlices[k][v] is what byte k of the
+// checksum being v leaves after a block of zero bytes, and dataSlices[k][v]
+// what byte v at position k of the block leaves from a zero checksum. (The
+// usual trick of xoring the first bytes into the checksum does not hold here:
+// the arithmetic shift would spread their top bit.)
+constexpr size_t BLOCK = 16;
+struct SSlices
+{
+	std::array<std::array<uint32_t, 256>, 4> start{};
+	std::array<std::array<uint32_t, 256>, BLOCK> data{};
+};
+constexpr SSlices MakeSlices()
+{
+	SSlices slices{};
+	for (uint32_t v = 0; v < 256; ++v)
+	{
+		for (uint32_t k = 0; k < 4; ++k)
+		{
+			uint32_t crc = v << (8 * k);
+			for (size_t i = 0; i < BLOCK; ++i)
+				crc = FeedByte(crc, 0);
+			slices.start[k][v] = crc;
+		}
+		for (size_t k = 0; k < BLOCK; ++k)
+		{
+			uint32_t crc = 0;
+			for (size_t i = 0; i < BLOCK; ++i)
+				crc = FeedByte(crc, i == k ? uint8_t(v) : uint8_t(0));
+			slices.data[k][v] = crc;
+		}
+	}
+	return slices;
+}
+constexpr SSlices crcSlices = MakeSlices();
+
+uint32_t LoadLittleEndian32(const uint8_t *p)
+{
+	return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 } // namespace
 
@@ -37,6 +80,18 @@ uint32_t BufferChecksum(uint32_t start, const void *bytes, size_t length)
 {
 	const uint8_t *p = static_cast<const uint8_t *>(bytes);
 	uint32_t crc = start;
+	for (; length >= BLOCK; p += BLOCK, length -= BLOCK)
+	{
+		uint32_t next = crcSlices.start[0][crc & 0xFF] ^ crcSlices.start[1][(crc >> 8) & 0xFF] ^
+			crcSlices.start[2][(crc >> 16) & 0xFF] ^ crcSlices.start[3][crc >> 24];
+		for (size_t w = 0; w < BLOCK; w += 4)
+		{
+			const uint32_t word = LoadLittleEndian32(p + w);
+			next ^= crcSlices.data[w][word & 0xFF] ^ crcSlices.data[w + 1][(word >> 8) & 0xFF] ^
+				crcSlices.data[w + 2][(word >> 16) & 0xFF] ^ crcSlices.data[w + 3][word >> 24];
+		}
+		crc = next;
+	}
 	for (size_t i = 0; i < length; ++i)
 		crc = FeedByte(crc, p[i]);
 	return crc;

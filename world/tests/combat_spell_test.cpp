@@ -14,24 +14,10 @@
 
 using namespace NSpellTest;
 
-REGISTER_CLASS(0x0CB20001, NSpellTest::CSpellStack)
-REGISTER_CLASS(0x0CB20002, NSpellTest::CSpellHero)
-REGISTER_CLASS(0x0CB20003, NSpellTest::CSpellMachine)
-REGISTER_CLASS(0x0CB20004, NSpellTest::CSpellArmy)
-
 namespace
 {
-NDb::SSpell *Spell(int32_t id) { return GetSpellRecord(id); }
-
-class CombatSpellTest : public ::testing::Test
+class CombatSpellTest : public CSpellTestBase
 {
-protected:
-	void SetUp() override
-	{
-		MakeDemoSpells();
-		MakeRefusalTexts();
-		TakeLogLines();
-	}
 };
 
 // ---- Cost -----------------------------------------------------------------------------

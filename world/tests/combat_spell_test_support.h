@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "main/console_buffer.h"
+#include "misc/class_registry.h"
 #include "misc/string_utils.h"
 #include "world/combat_spell_effect.h"
 #include "world/db_spell.h"
@@ -332,4 +333,24 @@ inline std::vector<std::string> TakeLogLines()
 		lines.push_back(line);
 	return lines;
 }
+
+inline NDb::SSpell *Spell(int32_t id) { return NWorld::GetSpellRecord(id); }
+
+// Both spell test programs start from the demo spells, the refusal texts and
+// an empty combat log.
+class CSpellTestBase : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		MakeDemoSpells();
+		MakeRefusalTexts();
+		TakeLogLines();
+	}
+};
 } // namespace NSpellTest
+
+REGISTER_CLASS(0x0CB20001, NSpellTest::CSpellStack)
+REGISTER_CLASS(0x0CB20002, NSpellTest::CSpellHero)
+REGISTER_CLASS(0x0CB20003, NSpellTest::CSpellMachine)
+REGISTER_CLASS(0x0CB20004, NSpellTest::CSpellArmy)

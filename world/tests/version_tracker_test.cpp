@@ -266,6 +266,35 @@ TEST(VersionTracker, RestoredTrialLeavesChecksumCounterAndSeedAndRevivesTheSameO
 	EXPECT_TRUE(tracker->IsChanged(bId));
 }
 
+// The CRCs a commit keeps for unchanged bytes and a roll-back brings back
+// equal those of a world that reached the same state without any history.
+TEST(VersionTracker, KeptCrcsEqualThoseOfAWorldWithoutHistory)
+{
+	SWorld world;
+	CRMVersionTracker *tracker = world.tracker;
+	tracker->CommitVersion();
+	world.root->SetFriend(world.b); // marked changed, the same bytes
+	EXPECT_TRUE(tracker->IsChanged(world.root->GetObjectID()));
+	const int32_t v = tracker->CommitVersion();
+	world.root->SetValue(11);
+	world.a->SetValue(21);
+	tracker->CommitVersion();
+	tracker->RestoreVersion(v);
+	world.b->SetValue(33);
+	tracker->CommitVersion();
+
+	SWorld direct;
+	direct.b->SetValue(33);
+	direct.tracker->CommitVersion();
+	nstl::vector<int32_t> kept, fresh;
+	tracker->GetObjectCRCs(&kept);
+	direct.tracker->GetObjectCRCs(&fresh);
+	ASSERT_EQ(kept.size(), fresh.size());
+	for (size_t id = 0; id < kept.size(); ++id)
+		EXPECT_EQ(kept[id], fresh[id]) << id;
+	EXPECT_EQ(tracker->GetCRC(), direct.tracker->GetCRC());
+}
+
 TEST(VersionTracker, RestoreRewindsAcrossSeveralVersionsAndPendingChanges)
 {
 	SWorld world;

@@ -1,4 +1,6 @@
 // The world checksum and the small shared rules.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -26,6 +28,33 @@ TEST(WorldChecksum, ShiftKeepsTheSignBit)
 	EXPECT_EQ(BufferChecksum(0, "abc", 3), 0x356598D0u);
 	// Continuing from a start value is the same as feeding in one go.
 	EXPECT_EQ(BufferChecksum(BufferChecksum(0, "ab", 2), "c", 1), 0x356598D0u);
+}
+
+// The checksum taken a block of bytes at a time equals the plain byte step on the
+// table, for every length remainder and for starts with the sign bit set.
+TEST(WorldChecksum, BlockStepsEqualTheByteStep)
+{
+	auto byteStep = [](uint32_t crc, const uint8_t *bytes, size_t length)
+	{
+		for (size_t i = 0; i < length; ++i)
+			crc = static_cast<uint32_t>(static_cast<int32_t>(crc) >> 8) ^ GetChecksumTable()[(bytes[i] ^ crc) & 0xFF];
+		return crc;
+	};
+	uint8_t data[300];
+	uint32_t x = 0x12345678u;
+	for (uint8_t &b : data)
+	{
+		x = x * 1103515245u + 12345u;
+		b = static_cast<uint8_t>(x >> 23);
+	}
+	for (uint32_t start : {0u, 1u, 0x80000000u, 0xFFFFFFFFu, 0x7E3A91C5u})
+		for (size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 63, 64, 255, 300})
+			for (size_t offset : {0, 3})
+			{
+				const size_t n = std::min(length, sizeof(data) - offset);
+				ASSERT_EQ(BufferChecksum(start, data + offset, n), byteStep(start, data + offset, n))
+					<< start << " " << n << " " << offset;
+			}
 }
 
 TEST(WorldChecksum, StreamFeedsItsLengthThenItsBytes)
