@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_demo_data.h"
 #include "fileio/data_storage.h"
 #include "fileio/data_stream.h"
 #include "fileio/structure_saver.h"
@@ -239,28 +240,12 @@ private:
 	}
 };
 
-// The demo data folder beside the executable's folder (build/bin/../data),
-// or the folder that BENCH_DATA_DIR names.
-std::string FindDataFolder()
-{
-	if (const char *folder = std::getenv("BENCH_DATA_DIR"); folder != nullptr && folder[0] != 0)
-		return folder;
-	std::error_code error;
-	const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-	return error ? std::string("data") : (exe.parent_path().parent_path() / "data").string();
-}
 } // namespace
 
 int main(int argc, char **argv)
 {
-	const std::string folder = FindDataFolder();
-	if (!NDataStorage::Mount(folder.c_str()) || NDb::GetRecordObject(NDb::SAdvMapDesc::typeID, MAP) == nullptr)
-	{
-		std::fprintf(stderr, "bench_combat_ai: no demo data with map %d in %s (build the demo_records target)\n", MAP,
-			folder.c_str());
+	if (!NBenchDemoData::MountDemoData("bench_combat_ai", MAP))
 		return 1;
-	}
-	NDb::PostLoadAll();
 	benchmark::Initialize(&argc, argv);
 	CSummary summary;
 	benchmark::RunSpecifiedBenchmarks(&summary);

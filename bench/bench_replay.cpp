@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_demo_data.h"
 #include "fileio/data_storage.h"
 #include "fileio/resource_db.h"
 #include "misc/class_registry.h"
@@ -90,23 +91,12 @@ void BM_ReadAndCrc32Reference(benchmark::State &state)
 }
 BENCHMARK(BM_ReadAndCrc32Reference)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-std::string FindDataFolder()
-{
-	std::error_code error;
-	const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-	return error ? std::string("data") : (exe.parent_path().parent_path() / "data").string();
-}
 } // namespace
 
 int main(int argc, char **argv)
 {
-	const std::string data = FindDataFolder();
-	if (!NDataStorage::Mount(data.c_str()))
-	{
-		std::fprintf(stderr, "bench_replay: no demo data in %s (build the demo_records target)\n", data.c_str());
+	if (!NBenchDemoData::MountDemoData("bench_replay", MAP))
 		return 1;
-	}
-	NDb::PostLoadAll();
 	// The game runs in <temp>/bin, so its profile folder "..\Profiles\" is <temp>/Profiles.
 	char pattern[] = "/tmp/bench_replay_XXXXXX";
 	const std::filesystem::path root = mkdtemp(pattern);
