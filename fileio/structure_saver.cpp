@@ -440,6 +440,7 @@ void CStructureSaver::ReadObjects()
 		if (obj == nullptr)
 			continue;
 		objects[key] = obj;
+		created.push_back(obj);
 		// Stored as destroyed: pointers to it load a shell that is not valid.
 		if (!alive)
 		{
@@ -667,6 +668,13 @@ CObjectBase *CStructureSaver::LoadObject()
 		return nullptr;
 	auto it = objects.find(key);
 	return it != objects.end() ? it->second.GetPtr() : nullptr;
+}
+
+void CStructureSaver::GetLoadedObjects(nstl::vector<CPtr<CObjectBase>> *loaded) const
+{
+	loaded->clear();
+	for (const CPtr<CObjectBase> &obj : created)
+		loaded->push_back(obj);
 }
 
 bool CStructureSaver::CanHoldElements(int64_t count, int bytesEach) const

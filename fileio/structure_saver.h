@@ -64,6 +64,13 @@ public:
 	// The format version this program writes.
 	static constexpr int CURRENT_VERSION = 4;
 
+	// Reading: every object the file's object table made, externals aside.
+	// Damaged keys can tie loaded objects into reference cycles that counted
+	// pointers never free; a caller that must not keep them (a tool reading
+	// untrusted files over and over) takes them here while the saver lives and
+	// destroys the contents of those still valid once its own roots are gone.
+	void GetLoadedObjects(nstl::vector<CPtr<CObjectBase>> *loaded) const;
+
 private:
 	// One open chunk. Writing: the payload runs from start to the end of the
 	// chunk buffer. Reading: it runs from start for length bytes, and the
@@ -105,6 +112,8 @@ private:
 	nstl::vector<SFrame> frames;
 	// Reading: object key -> object (plain references keep the loaded objects until the saver goes).
 	nstl::hash_map<uint32_t, CPtr<CObjectBase>> objects{10};
+	// Reading: the objects the object table made, in table order.
+	nstl::vector<CPtr<CObjectBase>> created;
 	// Writing: object -> key, for every object met (queued or external).
 	nstl::hash_map<CObjectBase *, uint32_t> knownObjects{10};
 	// External id -> object key.

@@ -19,6 +19,11 @@ constexpr int LOCAL_HEADER_SIZE = 30;
 constexpr uint32_t DIR_RECORD_SIGNATURE = 0x02014b50u;
 // General-purpose flag: sizes and CRC follow the data instead of the local header.
 constexpr uint32_t FLAG_DATA_DESCRIPTOR = 0x0008u;
+// Deflate gives at most 1032 bytes per input byte (258-byte matches in under
+// two bits each), plus a match's worth for the block framing: a member claiming
+// more than that is damaged and must not make us reserve its size.
+constexpr uint64_t MAX_INFLATE_RATIO = 1032;
+constexpr uint64_t MAX_INFLATE_SLACK = 258;
 
 uint32_t Get16(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t Get32(const uint8_t *p) { return Get16(p) | Get16(p + 2) << 16; }
@@ -196,6 +201,11 @@ IDataStream *CZipDirectory::OpenMember(IDataStream *archive, int index)
 	}
 
 	// Any other method is raw deflate.
+	if (size > uint64_t(packed) * MAX_INFLATE_RATIO + MAX_INFLATE_SLACK)
+	{
+		ReportDamage(archive, name, "uncompressed size is more than the deflate data can hold");
+		return nullptr;
+	}
 	nstl::vector<uint8_t> compressed(packed);
 	if (packed > 0 && !ReadExactly(archive, start, compressed.data(), int(packed)))
 	{

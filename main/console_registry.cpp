@@ -185,7 +185,7 @@ bool IsNameLess(const nstl::string &a, const nstl::string &b)
 }
 
 CCommandHolder::CCommandHolder(const char *commandName, TCommandHandler commandHandler, void *commandContext)
-	: context(commandContext), name(commandName), handler(commandHandler),
+	: name(commandName),
 	  number(RegisterCommand(commandName, commandHandler, commandContext))
 {
 }

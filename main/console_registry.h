@@ -128,9 +128,7 @@ void RegisterBuiltinCommands();
 // developer commands this way).
 class CCommandHolder
 {
-	void *context;
 	nstl::string name;
-	TCommandHandler handler;
 	int number;
 
 public:

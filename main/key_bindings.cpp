@@ -144,6 +144,20 @@ const SModifier MODIFIERS[] = {
 	{u"'ALT'", u"'LALT'", u"'RALT'"},
 	{u"'SHIFT'", u"'LSHIFT'", u"'RSHIFT'"},
 };
+// Each modifier of either side doubles the bindings a line makes: one of each
+// kind (8 bindings) is all a combination needs, while a line repeating them
+// would make millions and stall the loading of the file.
+constexpr size_t MAX_EITHER_SIDE_MODIFIERS = 3;
+
+size_t CountEitherSideModifiers(const nstl::vector<nstl::wstring> &args)
+{
+	size_t count = 0;
+	for (size_t i = 1; i < args.size(); ++i)
+		for (const SModifier &modifier : MODIFIERS)
+			if (args[i] == modifier.either)
+				++count;
+	return count;
+}
 
 void BindCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &args, void *context)
 {
@@ -153,12 +167,18 @@ void BindCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &ar
 		Out() << "'+' - slider plus, '-' - slider minus, '!' - on release" << CConsoleStream::EndLine;
 		return;
 	}
+	if (CountEitherSideModifiers(args) > MAX_EITHER_SIDE_MODIFIERS)
+	{
+		Out() << name << ": more than " << static_cast<int>(MAX_EITHER_SIDE_MODIFIERS)
+			  << " modifiers of either side in one line, nothing bound" << CConsoleStream::EndLine;
+		return;
+	}
 	// A modifier of either side binds both; nested runs expand the next one.
 	for (const SModifier &modifier : MODIFIERS)
 	{
 		for (size_t i = 1; i < args.size(); ++i)
 		{
-			if (args[i] != nstl::wstring(modifier.either))
+			if (args[i] != modifier.either)
 				continue;
 			nstl::vector<nstl::wstring> expanded = args;
 			expanded[i] = modifier.left;
@@ -189,7 +209,7 @@ void BindCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &ar
 	}
 	nstl::vector<nstl::string> keyNames;
 	for (size_t i = 1; i < args.size(); ++i)
-		if (args[i] != nstl::wstring(u"+"))
+		if (args[i] != u"+")
 			keyNames.push_back(TrimmedName(args[i]));
 	Bind(prefix, bindId, CurrentSection(), keyNames);
 }

@@ -246,8 +246,10 @@ void CGroup::Deliver(int senderId, CMemoryStream &message, bool announce)
 		const int32_t counter = in.ReadInt32();
 		if (in.IsFailed())
 			return;
+		// The length first: the order in which arguments are evaluated is unspecified.
+		const int rest = in.GetRemaining();
 		CMemoryStream data;
-		data.Write(in.Take(in.GetRemaining()), in.GetRemaining());
+		data.Write(in.Take(rest), rest);
 		OnBroadcast(*sender, counter, data);
 		break;
 	}

@@ -214,7 +214,10 @@ CObjectBase *lua_touserdata(lua_State *L, int32_t index)
 	const TObject *value = ValueAt(L, index);
 	if (value == nullptr || value->tt != LUA_TUSERDATA)
 		return nullptr;
-	const Udata *u = L->userData[value->value.index];
+	// A datum destroyed after its "gc" method kept it in a value has no object.
+	const Udata *u = L->userData.Find(value->value.index);
+	if (u == nullptr)
+		return nullptr;
 	return u->tag == TAG_CPTR ? u->plainRef.GetPtr() : u->owningRef.GetPtr();
 }
 
@@ -270,6 +273,8 @@ void lua_pushcclosure(lua_State *L, lua_CFunction entry, int32_t n)
 	thread->top -= n;
 	for (int32_t i = 0; i < n; ++i)
 		closure->upvalues[i] = thread->stack[thread->top + i];
+	if (L->creatingMarked)
+		closure->markLink = nullptr; // made by a "gc" method: see NewTable
 	PushValue(L, MakeIndexed(LUA_TFUNCTION, L->closures.Allocate(closure)));
 }
 
@@ -453,7 +458,10 @@ void lua_settag(lua_State *L, int32_t tag)
 		return;
 	const TObject &value = TopValue(L, 1);
 	if (value.tt == LUA_TUSERDATA)
-		L->userData[value.value.index]->tag = tag;
+	{
+		if (Udata *u = L->userData.Find(value.value.index))
+			u->tag = tag;
+	}
 	else if (value.tt == LUA_TTABLE)
 		L->tables[value.value.index]->tag = tag;
 	else

@@ -24,19 +24,29 @@ class CMarker
 			s->mark = STRING_MARK_REACHED;
 	}
 
+	// Nested prototypes are followed through a list rather than by recursion:
+	// a saved state can nest them deeper than the native stack allows.
 	void MarkProto(int32_t index)
 	{
-		Proto *proto = L->protos.Find(index);
-		if (proto == nullptr || proto->mark != 0)
-			return;
-		proto->mark = 1;
-		for (TString *s : proto->stringConstants)
-			MarkStringRecord(s);
-		for (int32_t nested : proto->nestedProtos)
-			MarkProto(nested);
-		for (const LocVar &var : proto->localVars)
-			MarkStringRecord(var.name);
+		waitingProtos.clear();
+		waitingProtos.push_back(index);
+		while (!waitingProtos.empty())
+		{
+			Proto *proto = L->protos.Find(waitingProtos.back());
+			waitingProtos.pop_back();
+			if (proto == nullptr || proto->mark != 0)
+				continue;
+			proto->mark = 1;
+			for (TString *s : proto->stringConstants)
+				MarkStringRecord(s);
+			for (const LocVar &var : proto->localVars)
+				MarkStringRecord(var.name);
+			for (int32_t nested : proto->nestedProtos)
+				waitingProtos.push_back(nested);
+		}
 	}
+
+	nstl::vector<int32_t> waitingProtos;
 
 public:
 	explicit CMarker(lua_State *state) : L(state) {}
@@ -208,6 +218,8 @@ void CallGcMethod(lua_State *L, int32_t method, const TObject &argument)
 void FinishUserData(lua_State *L)
 {
 	++L->gcBlockCount;
+	const uint8_t keptCreatingMarked = L->creatingMarked;
+	L->creatingMarked = 1;
 	for (int32_t tag = static_cast<int32_t>(L->tagMethods.size()) - 1; tag >= 0; --tag)
 	{
 		// The list may grow while methods run; index it afresh each time.
@@ -222,6 +234,7 @@ void FinishUserData(lua_State *L)
 		}
 		L->tagMethods[tag].collected.clear();
 	}
+	L->creatingMarked = keptCreatingMarked;
 	--L->gcBlockCount;
 }
 
@@ -317,6 +330,9 @@ void ReleaseAll(lua_State *L)
 int32_t NewTable(lua_State *L)
 {
 	Hash *table = new Hash;
+	// Made by a "gc" method: reached, or the sweep right after would free it.
+	if (L->creatingMarked)
+		table->markLink = nullptr;
 	table->map.SetAllocationCounter(&L->tableBytesSinceCollection);
 	return L->tables.Allocate(table);
 }

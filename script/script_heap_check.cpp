@@ -1,6 +1,7 @@
 #include "script/script_heap_check.h"
 
 #include "script/instruction_format.h"
+#include "script/script_collector.h"
 #include "script/script_state.h"
 #include "script/script_vm.h"
 
@@ -387,6 +388,11 @@ public:
 			return Fail("the reference free list is damaged");
 		if (L->syncRunDepth != 0)
 			return Fail("the state was saved inside a run");
+		// Between passes no collection is blocked and the step counter is in
+		// its range; a block count below zero would let a "gc" method start a
+		// collection inside the running one.
+		if (L->gcBlockCount != 0 || L->gcStepCounter < 0 || L->gcStepCounter > COLLECTOR_CHECKS_PER_RUN + 1)
+			return Fail("the collector's counters are damaged");
 		for (const CObj<CLuaThread> &t : L->threads)
 			if (!CheckThread(t.GetPtr()))
 				return false;
@@ -401,6 +407,17 @@ void NoteDamage(lua_State *L, const char *reason)
 {
 	if (L != nullptr && L->loadDamage.empty())
 		L->loadDamage = reason;
+}
+
+void DisarmRefusedState(lua_State *L)
+{
+	if (L->tagMethods.size() < static_cast<size_t>(NUM_BASIC_TAGS))
+		L->tagMethods.resize(NUM_BASIC_TAGS);
+	for (TMEntry &entry : L->tagMethods)
+	{
+		entry.methods[TM_GC] = -1;
+		entry.collected.clear();
+	}
 }
 
 bool CheckLoadedState(lua_State *L, nstl::string *reason)

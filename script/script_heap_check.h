@@ -18,4 +18,7 @@ bool IsStorableValue(const TObject &value);
 // True when the state is sound (stack slots above each thread's top, which
 // hold left-overs of finished calls, are cleared); otherwise the reason.
 bool CheckLoadedState(lua_State *L, nstl::string *reason);
+// Makes a refused state safe to close: closing runs no "gc" method and
+// finds no user datum waiting for one (they are freed without their call).
+void DisarmRefusedState(lua_State *L);
 } // namespace NScript

@@ -1,6 +1,7 @@
 #include "script/script_heap_save.h"
 
 #include "fileio/bin_saver.h"
+#include "misc/nstl/hash_map.h"
 #include "script/script_heap_check.h"
 #include "script/script_host.h"
 #include "script/script_native_registry.h"
@@ -11,6 +12,47 @@ namespace NScript
 namespace
 {
 lua_State *readingState = nullptr;
+
+// The threads each state being read lists, so that a thread's strings are
+// interned into its own state: the writer puts every host of a file before
+// the threads, so a thread is read while another state may be filling.
+// Never destroyed: threads may outlive the statics at exit.
+using TThreadOwners = nstl::hash_map<const CLuaThread *, lua_State *>;
+TThreadOwners &ThreadOwners()
+{
+	static TThreadOwners *owners = new TThreadOwners;
+	return *owners;
+}
+
+void ForgetThreadsOf(lua_State *L)
+{
+	TThreadOwners &owners = ThreadOwners();
+	for (auto it = owners.begin(); it != owners.end();)
+		it = it->second == L ? owners.erase(it) : ++it;
+}
+
+// A thread listed by two states is damage in both.
+void ClaimThread(const CLuaThread *thread, lua_State *L)
+{
+	if (thread == nullptr)
+		return;
+	lua_State *&owner = ThreadOwners()[thread];
+	if (owner != nullptr && owner != L)
+	{
+		NoteDamage(owner, "a thread belongs to two states");
+		NoteDamage(L, "a thread belongs to two states");
+	}
+	owner = L;
+}
+
+lua_State *FindThreadOwner(const CLuaThread *thread)
+{
+	TThreadOwners &owners = ThreadOwners();
+	if (owners.empty())
+		return nullptr;
+	auto it = owners.find(thread);
+	return it != owners.end() ? it->second : nullptr;
+}
 
 // Counts of damaged input are cut to what the chunk can hold; a bucket
 // count is honoured only when it is plausible for the entries read.
@@ -197,8 +239,28 @@ void SerializeUdata(IBinSaver &saver, Udata *u)
 {
 	SerializeData(saver, 2, &u->tag);
 	SerializeData(saver, 3, &u->mark);
-	saver.AddPtr(4, &u->plainRef);
-	saver.AddObj(5, &u->owningRef);
+	if (!saver.IsReading())
+	{
+		saver.AddPtr(4, &u->plainRef);
+		saver.AddObj(5, &u->owningRef);
+		return;
+	}
+	// A datum of a script state naming a script host would keep a host alive
+	// for ever (the host holds the datum): damage. Both are read as plain
+	// pointers first, since dropping an owning reference taken here could
+	// destroy the host whose state is being read.
+	CPtr<CObjectBase> plain;
+	CPtr<CObjectBase> owned;
+	saver.AddPtr(4, &plain);
+	saver.AddPtr(5, &owned);
+	if (dynamic_cast<IScriptWrapper *>(plain.GetPtr()) != nullptr ||
+		dynamic_cast<IScriptWrapper *>(owned.GetPtr()) != nullptr)
+	{
+		NoteDamage(readingState, "a user datum names a script host");
+		return;
+	}
+	u->plainRef = plain.GetPtr();
+	u->owningRef = owned.GetPtr();
 }
 
 // Pool layout: chunk 2 free head, chunk 3 slot count, slot i in chunk 4 index i.
@@ -407,6 +469,14 @@ void ForgetReadingState(lua_State *L)
 {
 	if (readingState == L)
 		readingState = nullptr;
+	if (!ThreadOwners().empty())
+		ForgetThreadsOf(L);
+}
+
+void ForgetReadingThread(const CLuaThread *thread)
+{
+	if (!ThreadOwners().empty())
+		ThreadOwners().erase(thread);
 }
 
 void SerializeState(IBinSaver &saver, lua_State *L)
@@ -418,8 +488,11 @@ void SerializeState(IBinSaver &saver, lua_State *L)
 		L->threads.clear();
 		L->loadDamage.clear();
 		L->loadCheckPending = 1;
+		ForgetThreadsOf(L);
 	}
 	saver.AddObj(2, &L->currentThread);
+	if (saver.IsReading())
+		ClaimThread(L->currentThread.GetPtr(), L);
 	saver.AddRawVector(3, &L->scratch);
 	if (saver.StartChunk(4, 1))
 	{
@@ -430,6 +503,7 @@ void SerializeState(IBinSaver &saver, lua_State *L)
 			{
 				CObj<CLuaThread> thread;
 				saver.AddObj(1, &thread, i);
+				ClaimThread(thread.GetPtr(), L);
 				L->threads.push_back(thread);
 			}
 		}
@@ -475,6 +549,11 @@ void SerializeState(IBinSaver &saver, lua_State *L)
 
 int CLuaThread::Serialize(IBinSaver &saver)
 {
+	// Strings go into the state that lists this thread; a thread no state
+	// has listed yet (damaged order) loads its strings as nil.
+	lua_State *const kept = readingState;
+	if (saver.IsReading())
+		readingState = FindThreadOwner(this);
 	SerializeData(saver, 2, &top);
 	SerializeData(saver, 3, &base);
 	if (saver.StartChunk(4, 1))
@@ -507,6 +586,7 @@ int CLuaThread::Serialize(IBinSaver &saver)
 	SerializeData(saver, 6, &sleepCount);
 	SerializeData(saver, 7, &failed);
 	saver.AddString(8, &name);
+	readingState = kept;
 	return 0;
 }
 } // namespace NScript

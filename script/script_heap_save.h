@@ -15,6 +15,7 @@ namespace NScript
 {
 struct lua_State;
 struct TObject;
+class CLuaThread;
 
 // A value in a chunk of its own: chunk 2 the type tag, chunk 3 the payload.
 void SerializeValue(IBinSaver &saver, uint8_t id, TObject *o, int index);
@@ -24,5 +25,9 @@ void SerializeState(IBinSaver &saver, lua_State *L);
 // The state into which strings being read are interned (the state whose
 // serialization began most recently); a state that closes stops being it.
 lua_State *GetReadingState();
+// The state is read (or closes): it stops being the reading state and its
+// threads stop naming it as their owner.
 void ForgetReadingState(lua_State *L);
+// A thread that goes stops naming an owner.
+void ForgetReadingThread(const CLuaThread *thread);
 } // namespace NScript

@@ -71,15 +71,22 @@ bool IsWholeIndex(double n, int32_t count)
 	return n >= 1 && n <= count && n == std::floor(n);
 }
 
-void AppendValueText(lua_State *L, nstl::string *out, const TObject &value, const char *name, int32_t depth, int32_t nesting);
+// Values a dump writes before it stops opening tables: tables that share
+// other tables (t = {u, u}, u = {v, v} ...) would otherwise be written an
+// exponential number of times.
+constexpr int32_t DUMP_VALUE_BUDGET = 100000;
 
-void AppendTableText(lua_State *L, nstl::string *out, const Hash *table, int32_t depth, int32_t nesting)
+void AppendValueText(lua_State *L, nstl::string *out, const TObject &value, const char *name, int32_t depth, int32_t nesting,
+	int32_t *valuesLeft);
+
+void AppendTableText(lua_State *L, nstl::string *out, const Hash *table, int32_t depth, int32_t nesting, int32_t *valuesLeft)
 {
 	*out += "\n";
 	AppendSpaces(out, depth);
 	*out += "{\n";
-	// Tables that hold themselves would recurse for ever; a bound cuts them.
-	if (nesting > 32)
+	// Tables that hold themselves would recurse for ever; a bound cuts them,
+	// and so does the dump's budget.
+	if (nesting > 32 || *valuesLeft <= 0)
 	{
 		AppendSpaces(out, depth + 1);
 		*out += "...\n";
@@ -95,7 +102,7 @@ void AppendTableText(lua_State *L, nstl::string *out, const Hash *table, int32_t
 	{
 		if (i > 1)
 			*out += "\n";
-		AppendValueText(L, out, *table->map.GetNumber(i), nullptr, depth + 1, nesting + 1);
+		AppendValueText(L, out, *table->map.GetNumber(i), nullptr, depth + 1, nesting + 1, valuesLeft);
 	}
 	bool separated = arrayCount == 0;
 	table->map.ForEach([&](const TObject &key, const TObject &value) {
@@ -117,7 +124,7 @@ void AppendTableText(lua_State *L, nstl::string *out, const Hash *table, int32_t
 			keyName += TypeName(key.tt);
 			keyName += "]";
 		}
-		AppendValueText(L, out, value, keyName.c_str(), depth + 1, nesting + 1);
+		AppendValueText(L, out, value, keyName.c_str(), depth + 1, nesting + 1, valuesLeft);
 		*out += ",\n";
 	});
 	if (!separated)
@@ -126,8 +133,10 @@ void AppendTableText(lua_State *L, nstl::string *out, const Hash *table, int32_t
 	*out += "}";
 }
 
-void AppendValueText(lua_State *L, nstl::string *out, const TObject &value, const char *name, int32_t depth, int32_t nesting)
+void AppendValueText(lua_State *L, nstl::string *out, const TObject &value, const char *name, int32_t depth, int32_t nesting,
+	int32_t *valuesLeft)
 {
+	--*valuesLeft;
 	AppendSpaces(out, depth);
 	if (name != nullptr)
 	{
@@ -160,7 +169,7 @@ void AppendValueText(lua_State *L, nstl::string *out, const TObject &value, cons
 		*out += "UserData";
 		break;
 	case LUA_TTABLE:
-		AppendTableText(L, out, L->tables[value.value.index], depth, nesting);
+		AppendTableText(L, out, L->tables[value.value.index], depth, nesting, valuesLeft);
 		break;
 	default:
 		break;
@@ -279,13 +288,34 @@ Script::~Script()
 	CloseState();
 }
 
+namespace
+{
+// The check of a state read from a file, at its first use or when it closes
+// unused; a damaged state is disarmed, since closing it would run its "gc"
+// methods.
+bool CheckReadState(lua_State *L, nstl::string *reason)
+{
+	L->loadCheckPending = 0;
+	ForgetReadingState(L);
+	if (CheckLoadedState(L, reason))
+		return true;
+	DisarmRefusedState(L);
+	return false;
+}
+} // namespace
+
 void Script::CloseState()
 {
 	if (L != nullptr)
 	{
 		ForgetReadingState(L);
 		if (owns)
+		{
+			nstl::string reason;
+			if (L->loadCheckPending)
+				CheckReadState(L, &reason);
 			lua_close(L);
+		}
 	}
 	L = nullptr;
 }
@@ -294,9 +324,8 @@ lua_State *Script::GetState()
 {
 	if (L != nullptr && L->loadCheckPending)
 	{
-		L->loadCheckPending = 0;
 		nstl::string reason;
-		if (!CheckLoadedState(L, &reason))
+		if (!CheckReadState(L, &reason))
 		{
 			nstl::string message = "saved script state refused: ";
 			message += reason;
@@ -424,7 +453,8 @@ nstl::string Script::DumpValue(const char *globalName)
 	if (value->tt == LUA_TNIL)
 		return "unknow variable";
 	nstl::string out;
-	AppendValueText(L, &out, *value, globalName, 0, 0);
+	int32_t valuesLeft = DUMP_VALUE_BUDGET;
+	AppendValueText(L, &out, *value, globalName, 0, 0, &valuesLeft);
 	return out;
 }
 
@@ -432,6 +462,7 @@ nstl::string Script::DumpGlobals()
 {
 	GetState();
 	nstl::string out = "Globals: \n";
+	int32_t valuesLeft = DUMP_VALUE_BUDGET;
 	L->Globals()->map.ForEach([&](const TObject &key, const TObject &value) {
 		if (key.tt == LUA_TSTRING && nstl::string(key.value.ts->GetText()) == "_VERSION")
 			return;
@@ -442,7 +473,7 @@ nstl::string Script::DumpGlobals()
 			AppendNumber(&name, "[%.16g]", key.value.n);
 		else
 			name = TypeName(key.tt);
-		AppendValueText(L, &out, value, name.c_str(), 0, 0);
+		AppendValueText(L, &out, value, name.c_str(), 0, 0, &valuesLeft);
 	});
 	char line[64];
 	snprintf(line, sizeof(line), "Threads number = %d \n", static_cast<int>(L->threads.size()));
@@ -564,6 +595,12 @@ int CLUACallParam::Serialize(IBinSaver &saver)
 {
 	saver.Add(2, &kind);
 	saver.AddPtr(3, &object);
+	// Parameters carry game objects. One naming a parameter or a script host
+	// (damage) could keep itself alive for ever through them once read, when
+	// nothing owns it: such an object reads as none.
+	if (saver.IsReading() && (dynamic_cast<CLUACallParam *>(object.GetPtr()) != nullptr ||
+								 dynamic_cast<IScriptWrapper *>(object.GetPtr()) != nullptr))
+		object = nullptr;
 	saver.Add(4, &integer);
 	saver.Add(5, &number);
 	saver.AddString(6, &text);

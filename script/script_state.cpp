@@ -4,6 +4,7 @@
 #include "platform/debug_output.h"
 #include "script/script_api.h"
 #include "script/script_collector.h"
+#include "script/script_heap_save.h"
 #include "script/script_native_registry.h"
 
 REGISTER_CLASS(NScript::LUA_THREAD_CLASS_ID, NScript::CLuaThread)
@@ -30,6 +31,11 @@ CLuaThread::CLuaThread(const char *threadName) : stack(THREAD_STACK_SLOTS, NilOb
 {
 	if (threadName != nullptr)
 		name = threadName;
+}
+
+CLuaThread::~CLuaThread()
+{
+	ForgetReadingThread(this);
 }
 
 lua_State *lua_open()
@@ -130,7 +136,9 @@ void PushValue(lua_State *L, const TObject &value)
 
 int32_t NewProto(lua_State *L)
 {
-	return L->protos.Allocate(new Proto);
+	Proto *proto = new Proto;
+	proto->mark = L->creatingMarked ? 1 : 0;
+	return L->protos.Allocate(proto);
 }
 
 Proto *GetProto(lua_State *L, int32_t index)

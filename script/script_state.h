@@ -48,6 +48,7 @@ public:
 
 	CLuaThread();
 	explicit CLuaThread(const char *threadName);
+	~CLuaThread() override;
 	// The saved form (script_heap_save.cpp).
 	int Serialize(IBinSaver &saver) override;
 };
@@ -140,6 +141,9 @@ struct lua_State
 	// and the first damage the reading met.
 	uint8_t loadCheckPending = 0;
 	nstl::string loadDamage;
+	// Run-time only: set while a collection's "gc" methods run, so that the
+	// objects they create count as reached by the sweep that follows.
+	uint8_t creatingMarked = 0;
 
 	CLuaThread *Thread() const { return currentThread.GetPtr(); }
 	Hash *Table(int32_t index) const { return tables[index]; }

@@ -15,7 +15,12 @@ inline int32_t TagOf(const lua_State *L, const TObject *o)
 	switch (o->tt)
 	{
 	case LUA_TUSERDATA:
-		return L->userData[o->value.index]->tag;
+	{
+		// A "gc" method may keep its datum in a value; the datum is destroyed
+		// after the call, and such a value then has the default tag.
+		const Udata *u = L->userData.Find(o->value.index);
+		return u != nullptr ? u->tag : LUA_TUSERDATA;
+	}
 	case LUA_TTABLE:
 		return L->tables[o->value.index]->tag;
 	default:

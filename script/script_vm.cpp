@@ -551,6 +551,8 @@ void NewScriptClosure(lua_State *L, int32_t protoIndex, int32_t nUpvalues)
 	thread->top -= nUpvalues;
 	for (int32_t i = 0; i < nUpvalues; ++i)
 		closure->upvalues[i] = thread->stack[thread->top + i];
+	if (L->creatingMarked)
+		closure->markLink = nullptr;
 	const int32_t index = L->closures.Allocate(closure);
 	PushValue(L, MakeIndexed(LUA_TFUNCTION, index));
 }

@@ -36,9 +36,6 @@ constexpr int32_t SKILL_ARTILLERY = 8;
 constexpr int32_t ARTIFACT_NO_RETREAT = 6;
 // Gold a computer player keeps in hand besides the surrender cost.
 constexpr int32_t RETREAT_GOLD_RESERVE = 2500;
-// Town buildings a siege shot leaves for last (the keep) or never aims at.
-constexpr int32_t BUILDING_KEEP = 3;
-constexpr int32_t BUILDING_INERT = 4;
 
 using TUnits = nstl::vector<CPtr<ICombatBase>>;
 

@@ -342,6 +342,19 @@ TEST_F(DataStorageTest, DirectoryReadStaysInsideTheBytesRead)
 	EXPECT_TRUE(DebugSaid("local header lies past the end of the archive"));
 	EXPECT_EQ(directory.OpenMember(file, 5), nullptr);
 	EXPECT_EQ(ReadAll(directory.OpenMember(file, 1)), "bbbb");
+
+	// A deflated member claiming a gigabyte from a few bytes is refused before
+	// anything is reserved for it (the local header and the directory agree).
+	std::string huge = patched(22, {0x00, 0x00, 0x00, 0x3f});
+	huge.replace(dir + 24, 4, std::string("\x00\x00\x00\x3f", 4));
+	WriteFile(path, huge);
+	CPtr<IDataStream> hugeFile = CreateWinFile(path.c_str(), true);
+	NDataStorage::CZipDirectory hugeDirectory;
+	ASSERT_TRUE(hugeDirectory.Read(hugeFile));
+	EXPECT_EQ(hugeDirectory.GetSize(0), 0x3f000000u);
+	EXPECT_EQ(hugeDirectory.OpenMember(hugeFile, 0), nullptr);
+	EXPECT_TRUE(DebugSaid("uncompressed size is more than the deflate data can hold"));
+	EXPECT_EQ(ReadAll(hugeDirectory.OpenMember(hugeFile, 1)), "bbbb");
 }
 
 TEST_F(DataStorageTest, DatabaseFilesAreHandedToTheLoaderOncePerMember)

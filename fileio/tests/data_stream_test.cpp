@@ -120,7 +120,8 @@ TEST(MemoryStream, CopiesKeepCapacitySizePositionAndContents)
 	other = s;
 	EXPECT_EQ(other.GetPosition(), 7);
 	EXPECT_EQ(Bytes(other), Bytes(s));
-	other = other;
+	CMemoryStream &same = other;
+	other = same;
 	EXPECT_EQ(Bytes(other), Bytes(s));
 }
 

@@ -142,6 +142,22 @@ TEST_F(KeyBindings, ModifierOfEitherSideBindsBothAndDuplicatesAreKeptOnce)
 		NConsoleTest::DrainChannel(2));
 }
 
+TEST_F(KeyBindings, LineWithMoreThanThreeEitherSideModifiersIsRefused)
+{
+	Start();
+	Run("bind all3 'CTRL' + 'ALT' + 'SHIFT' + 'K'");
+	EXPECT_EQ(8u, KeyNames("all3").size());
+	NConsoleTest::DrainChannel(2);
+	// Each one doubles the bindings: thirty would make a billion.
+	std::string line = "bind many";
+	for (int i = 0; i < 30; ++i)
+		line += " 'CTRL'";
+	Run(line + " 'J'");
+	EXPECT_TRUE(GetBinds("many").empty());
+	EXPECT_EQ(std::vector<std::string>({"bind: more than 3 modifiers of either side in one line, nothing bound"}),
+		NConsoleTest::DrainChannel(2));
+}
+
 TEST_F(KeyBindings, MissingArgumentsPrintUsage)
 {
 	NConsoleTest::DrainChannel(2);

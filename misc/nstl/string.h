@@ -11,8 +11,10 @@
 // copies it inlines through the empty-string paths; the warning is a known
 // false positive there, so it is silenced for this header only.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wstringop-overflow"
 #pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 
 namespace nstl
 {

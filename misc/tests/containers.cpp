@@ -220,7 +220,8 @@ TEST(String, OperationsMatchStd)
 	EXPECT_STREQ((nstl::string("a") + "b" + nstl::string("c") + 'd').c_str(), "abcd");
 	EXPECT_STREQ(("x" + nstl::string("y")).c_str(), "xy");
 	nstl::string self("abc");
-	self = self;
+	const nstl::string &same = self;
+	self = same;
 	self = self.c_str() + 1;
 	EXPECT_STREQ(self.c_str(), "bc");
 	EXPECT_STREQ(nstl::string().c_str(), "");

@@ -235,9 +235,13 @@ TEST_F(ObjectBase, SelfAssignmentKeepsCounts)
 	CObj<CNode> strong(new CNode("s"));
 	CPtr<CNode> weak(strong);
 	CHeldObj<CNode> held(strong);
-	strong = strong;
-	weak = weak;
-	held = held;
+	// Through references, so the compiler sees no plain self-assignment.
+	CObj<CNode> &strongAlias = strong;
+	CPtr<CNode> &weakAlias = weak;
+	CHeldObj<CNode> &heldAlias = held;
+	strong = strongAlias;
+	weak = weakAlias;
+	held = heldAlias;
 	strong = strong.GetPtr();
 	EXPECT_EQ(strong->GetOwningWord(), 1u + CObjectBase::HELD_ONE);
 	EXPECT_EQ(strong->GetPlainCount(), 1);

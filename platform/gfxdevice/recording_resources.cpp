@@ -11,7 +11,7 @@ namespace NGfxDevice
 // --- Accounting ---------------------------------------------------------------
 
 CResourceAccount::CResourceAccount(TRecordingCore core, uint32_t pool, uint64_t videoBytes, bool countAsProgramResource)
-	: core(std::move(core)), pool(pool), videoBytes(videoBytes), counted(countAsProgramResource && pool == POOL_DEFAULT)
+	: core(std::move(core)), videoBytes(videoBytes), counted(countAsProgramResource && pool == POOL_DEFAULT)
 {
 	this->core->videoBytesUsed += videoBytes;
 	++this->core->liveResources;

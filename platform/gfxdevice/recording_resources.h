@@ -45,7 +45,6 @@ public:
 
 private:
 	TRecordingCore core;
-	uint32_t pool;
 	uint64_t videoBytes;
 	bool counted;
 };

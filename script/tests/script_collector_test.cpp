@@ -211,3 +211,64 @@ TEST_F(CCollectorTest, LargeTableGrowthCollectsBeforeTheThousandthCheck)
 	EXPECT_LT(L->tableBytesSinceCollection, L->tableBytesPerCollection);
 }
 } // namespace NScriptCollectorTest
+
+namespace NScriptCollectorTest
+{
+// A saved state may nest prototypes far deeper than the compiler would;
+// marking them must not take native stack per level.
+TEST_F(CCollectorTest, ADeepChainOfNestedPrototypesIsMarkedAndKept)
+{
+	constexpr int32_t depth = 300000;
+	const int32_t first = NewProto(L);
+	int32_t previous = first;
+	for (int32_t i = 1; i < depth; ++i)
+	{
+		const int32_t next = NewProto(L);
+		GetProto(L, previous)->nestedProtos.push_back(next);
+		previous = next;
+	}
+	NewScriptClosure(L, first, 0);
+	lua_setglobal(L, "deep");
+	CollectGarbage(L);
+	EXPECT_TRUE(L->protos.IsLive(first));
+	EXPECT_TRUE(L->protos.IsLive(previous));
+	EXPECT_EQ(GetProto(L, previous)->mark, 0);
+}
+} // namespace NScriptCollectorTest
+
+namespace NScriptCollectorTest
+{
+int32_t KeepNewTableAndDatum(lua_State *L)
+{
+	lua_newtable(L);
+	lua_setglobal(L, "made");
+	lua_pushvalue(L, 1);
+	lua_setglobal(L, "kept");
+	return 0;
+}
+
+// A "gc" method runs between marking and sweeping: what it creates and
+// stores stays, and the datum it keeps in a value is gone safely.
+TEST_F(CCollectorTest, WhatAGcMethodCreatesSurvivesTheSweep)
+{
+	const int32_t tag = lua_newtag(L);
+	lua_pushcfunction(L, KeepNewTableAndDatum);
+	lua_settagmethod(L, tag, "gc");
+	lua_pushusertag(L, nullptr, tag);
+	lua_pop(L, 1);
+	CollectGarbage(L);
+	lua_getglobal(L, "made");
+	ASSERT_EQ(lua_type(L, -1), LUA_TTABLE);
+	EXPECT_TRUE(L->tables.IsLive(L->Thread()->stack[L->Thread()->top - 1].value.index));
+	lua_pop(L, 1);
+	lua_getglobal(L, "kept");
+	EXPECT_EQ(lua_type(L, -1), LUA_TUSERDATA);
+	EXPECT_EQ(lua_touserdata(L, -1), nullptr);
+	EXPECT_EQ(lua_tag(L, -1), LUA_TUSERDATA);
+	lua_pop(L, 1);
+	// The next collection finds the table reachable and keeps it.
+	CollectGarbage(L);
+	ASSERT_EQ(s.Run("made.x = 1 print(made.x)"), 0);
+	EXPECT_EQ(NScriptTest::Output(), "1\n");
+}
+} // namespace NScriptCollectorTest

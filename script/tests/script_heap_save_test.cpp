@@ -156,6 +156,41 @@ TEST_F(ScriptHeapSave, ReferencedStringsReadBeforeTheStringTableStayValid)
 	lua_pop(M, 1);
 }
 
+TEST_F(ScriptHeapSave, TwoHostsInOneFileKeepTheirThreadsStrings)
+{
+	// The writer puts both hosts before their threads, so the first host's
+	// threads are read while the second host's state is being filled.
+	ASSERT_TRUE(host->RunBuffer("local s = 'first ' .. 'host' Sleep() G = {s = s}"));
+	host->Step();
+	CObj<CScriptWrapper> second = new CScriptWrapper;
+	second->Reset();
+	ASSERT_TRUE(second->RunBuffer("local s = 'second ' .. 'host' Sleep() G = {s = s}"));
+	second->Step();
+	CMemoryStream file;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&file, SAVER_WRITE);
+		saver->AddObj(1, &host);
+		saver->AddObj(2, &second);
+	}
+	host = nullptr;
+	second = nullptr;
+	file.Seek(0);
+	CObj<CScriptWrapper> first;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&file, SAVER_READ);
+		saver->AddObj(1, &first);
+		saver->AddObj(2, &second);
+	}
+	ASSERT_TRUE(IsValid(first));
+	ASSERT_TRUE(IsValid(second));
+	second->Step();
+	EXPECT_STREQ(second->GetScript().GetString("G", "s", "none"), "second host");
+	second = nullptr;
+	first->Step();
+	EXPECT_STREQ(first->GetScript().GetString("G", "s", "none"), "first host");
+	EXPECT_TRUE(TakeLines(2).empty());
+}
+
 namespace
 {
 struct SDamage
@@ -201,6 +236,8 @@ const SDamage DAMAGES[] = {
 	{"frame naming a missing function", [](lua_State *L) { SleepingThread(L)->frames.back().closureIndex = 77777; },
 		"a frame names a missing function"},
 	{"globals table missing", [](lua_State *L) { L->globalsTable = 12345; }, "the globals table is missing"},
+	{"collector block count below zero", [](lua_State *L) { L->gcBlockCount = -1; },
+		"the collector's counters are damaged"},
 	{"free list loop",
 		[](lua_State *L) {
 			const int32_t t = L->tables.Allocate(new Hash);
@@ -235,6 +272,102 @@ TEST_F(ScriptHeapSave, DamagedStatesAreRefusedWithAMessage)
 		loaded->Step();
 		EXPECT_FLOAT_EQ(loaded->GetScript().GetNumber("G", "ok", 0.0f), 1.0f);
 	}
+}
+
+namespace
+{
+int32_t QuietGc(lua_State *)
+{
+	return 0;
+}
+} // namespace
+
+TEST_F(ScriptHeapSave, ADamagedStateClosedBeforeItsFirstUseRunsNothing)
+{
+	// A host read from a saved game may go before anything used it (another
+	// game is loaded at once); closing its state must not trust it either.
+	for (const SDamage &damage : DAMAGES)
+	{
+		SCOPED_TRACE(damage.name);
+		host = new CScriptWrapper;
+		host->Reset();
+		ASSERT_TRUE(host->RunBuffer("local a, b = 1, 'x' G = {n = 0} while 1 do G.n = G.n + a Sleep() end"));
+		host->Step();
+		damage.apply(host->GetState());
+		CMemoryStream file = Save(host);
+		host = nullptr;
+		CObj<CScriptWrapper> loaded = Load(file);
+		ASSERT_TRUE(IsValid(loaded));
+	}
+	// A "gc" method naming a missing function, with a user datum to collect.
+	host = new CScriptWrapper;
+	host->Reset();
+	const SScriptFunction methods[] = {{"gc", QuietGc}, {nullptr, nullptr}};
+	const int32_t tag = host->GetScript().NewTagWithMethods(methods);
+	lua_State *L = host->GetState();
+	lua_pushusertag(L, nullptr, tag);
+	lua_setglobal(L, "datum");
+	const int32_t method = L->tagMethods[tag].methods[TM_GC];
+	L->tagMethods[tag].methods[TM_GC] = 99999;
+	CMemoryStream file = Save(host);
+	L->tagMethods[tag].methods[TM_GC] = method;
+	host = nullptr;
+	TakeLines(2);
+	Load(file);
+}
+
+TEST_F(ScriptHeapSave, AUserDatumNamingItsOwnHostIsRefused)
+{
+	// Such a host would keep itself alive for ever once read; with a plain
+	// reference only while nothing owns it, as a damaged file can leave it.
+	for (const int32_t tag : {TAG_COBJ, TAG_CPTR})
+	{
+		SCOPED_TRACE(tag);
+		host = new CScriptWrapper;
+		host->Reset();
+		lua_State *L = host->GetState();
+		lua_pushusertag(L, host.GetPtr(), tag);
+		const int32_t datum = L->Thread()->stack[L->Thread()->top - 1].value.index;
+		lua_setglobal(L, "self");
+		CMemoryStream file = Save(host);
+		L->userData[datum]->owningRef = nullptr;
+		host = nullptr;
+		TakeLines(2);
+		CObj<CScriptWrapper> loaded = Load(file);
+		ASSERT_TRUE(IsValid(loaded));
+		loaded->Step();
+		const std::vector<std::string> lines = TakeLines(2);
+		EXPECT_TRUE(AnyLineHas(lines, "saved script state refused: a user datum names a script host"))
+			<< (lines.empty() ? "(no line)" : lines[0]);
+		// Read with nobody taking the host: it goes with the saver
+		// (LeakSanitizer watches).
+		file.Seek(0);
+		CObj<IBinSaver> saver = CreateStructureSaver(&file, SAVER_READ);
+	}
+}
+
+TEST_F(ScriptHeapSave, ACallParameterNamingItselfReadsWithoutIt)
+{
+	CObj<CLUACallParam> param = new CLUACallParam;
+	param->kind = CLUACallParam::KIND_OBJECT;
+	param->object = param.GetPtr();
+	CMemoryStream file;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&file, SAVER_WRITE);
+		saver->AddObj(1, &param);
+	}
+	param->object = nullptr;
+	file.Seek(0);
+	CObj<CLUACallParam> loaded;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&file, SAVER_READ);
+		saver->AddObj(1, &loaded);
+	}
+	ASSERT_TRUE(IsValid(loaded));
+	EXPECT_EQ(loaded->object.GetPtr(), nullptr);
+	// Read with nobody taking it: it goes with the saver (LeakSanitizer watches).
+	file.Seek(0);
+	CObj<IBinSaver> saver = CreateStructureSaver(&file, SAVER_READ);
 }
 
 TEST_F(ScriptHeapSave, CorruptedBytesNeverCrash)

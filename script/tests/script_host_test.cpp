@@ -186,6 +186,18 @@ TEST_F(ScriptHost, TypedAccessorsAndDumps)
 	EXPECT_NE(globals.find("Threads number = "), std::string::npos);
 }
 
+TEST_F(ScriptHost, DumpsOfTablesSharingTablesStayBounded)
+{
+	// Each level holds the one below twice: written out in full, the top
+	// would take 2^30 lines; the dump stops opening tables instead.
+	Run("t = {} t[1] = t t[2] = t\n"
+		"s = {1} for i = 1, 30 do s = {s, s} end");
+	Script &script = host->GetScript();
+	EXPECT_LT(script.DumpValue("t").size(), 50000000u);
+	EXPECT_LT(script.DumpValue("s").size(), 50000000u);
+	EXPECT_LT(script.DumpGlobals().size(), 50000000u);
+}
+
 TEST_F(ScriptHost, CallsIntoScriptsAndSavedObjects)
 {
 	CObj<CGameThing> thing = new CGameThing;

@@ -1,0 +1,173 @@
+// Feeds the bytes as a configuration file ("user.cfg") read the way the
+// program reads it at start-up: NGlobal::ExecuteFile with the profile's store
+// level. The file lives in memory (a memfd opened through its /proc path), so
+// the real file reader runs without a disk file per input. Its lines are
+// applied to a registry that holds only harmless names: "help", "setvar", an
+// "echo" command and variables of both stored levels bound to bool, int and
+// float data or holding text only. Everything else the linked libraries
+// registered ("exec", "game_writelog", commands that touch files, quit or
+// start games) is removed first. Afterwards the files of both levels are
+// formatted as the shutdown writes them, the profile's level is reset as a
+// profile change does, and the console output is taken; then the registry
+// gets its starting state back.
+// Inputs over 1 KB are skipped (see MAX_INPUT_SIZE).
+// Seeds: files in the program's written format (header, "setvar" lines,
+// quoted values) and the hand-written files of main/tests.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "main/config_files.h"
+#include "main/console_buffer.h"
+#include "main/console_registry.h"
+#include "main/console_stream.h"
+#include "misc/nstl/hash_map.h"
+
+namespace
+{
+using TRecords = nstl::hash_map<nstl::string, NGlobal::SRecord>;
+
+// Two dozen settings; longer inputs repeat the same lines and only slow the search down.
+constexpr size_t MAX_INPUT_SIZE = 1024;
+
+const char *const KEPT_NAMES[] = {"help", "setvar"};
+
+bool flagValue = false;
+int32_t intValue = 0;
+float floatValue = 0;
+
+void EchoCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &args, void *)
+{
+	CConsoleStream &out = GetConsoleOut();
+	out << name;
+	for (const nstl::wstring &arg : args)
+		out << " " << arg;
+	out << CConsoleStream::EndLine;
+}
+
+void RemoveForeignNames()
+{
+	nstl::vector<nstl::string> names;
+	NGlobal::ListNames(&names);
+	for (const nstl::string &name : names)
+	{
+		const bool kept = std::any_of(std::begin(KEPT_NAMES), std::end(KEPT_NAMES),
+			[&name](const char *keptName) { return name == keptName; });
+		if (!kept)
+			NGlobal::RemoveVar(name.c_str());
+	}
+}
+
+const TRecords &StartingRecords()
+{
+	static const TRecords records = []() {
+		RemoveForeignNames();
+		NGlobal::RegisterVar("gfx_vsync", &NGlobal::FloatIsOne, &flagValue, NGlobal::CValue(0), NGlobal::STORE_USER);
+		NGlobal::RegisterVar("gfx_fsaa", &NGlobal::FloatToInt, &intValue, NGlobal::CValue(0), NGlobal::STORE_USER);
+		NGlobal::RegisterVar("gfx_gamma", &NGlobal::CopyDword, &floatValue, NGlobal::CValue(1.0f), NGlobal::STORE_USER);
+		NGlobal::RegisterVar("gfx_resolution", nullptr, nullptr, NGlobal::CValue("1024x768"), NGlobal::STORE_USER);
+		NGlobal::RegisterVar("profile_name", nullptr, nullptr, NGlobal::CValue("default"), NGlobal::STORE_GLOBAL);
+		NGlobal::RegisterVar("fz_plain", nullptr, nullptr, NGlobal::CValue(0), NGlobal::STORE_NONE);
+		NGlobal::RegisterCommand("echo", &EchoCommand, nullptr);
+		return NGlobal::GetRecordsMap()->records;
+	}();
+	return records;
+}
+
+// One in-memory file for the whole run, rewritten per input.
+struct SMemoryFile
+{
+	int fd = -1;
+	char path[64] = {};
+
+	SMemoryFile()
+	{
+		fd = memfd_create("config_file", 0);
+		if (fd < 0)
+		{
+			std::perror("memfd_create");
+			std::abort();
+		}
+		std::snprintf(path, sizeof(path), "/proc/self/fd/%d", fd);
+	}
+	~SMemoryFile() { close(fd); }
+
+	void Fill(const uint8_t *data, size_t size)
+	{
+		if (ftruncate(fd, 0) != 0 || (size > 0 && pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)))
+		{
+			std::perror("config_file memory file");
+			std::abort();
+		}
+	}
+};
+
+bool IsSameRecord(const NGlobal::SRecord &a, const NGlobal::SRecord &b)
+{
+	if (a.storeLevel != b.storeLevel || a.isVariable != b.isVariable ||
+		a.registrations.size() != b.registrations.size() || a.value.GetFloat() != b.value.GetFloat() ||
+		a.value.GetString() != b.value.GetString())
+		return false;
+	for (size_t i = 0; i < a.registrations.size(); ++i)
+		if (a.registrations[i].number != b.registrations[i].number)
+			return false;
+	return true;
+}
+
+// Back to the starting names and values; only what an input changed is
+// copied, which keeps the inputs cheap.
+void RestoreRecords(const TRecords &starting)
+{
+	TRecords &records = NGlobal::GetRecordsMap()->records;
+	for (auto it = records.begin(); it != records.end();)
+	{
+		if (starting.count(it->first) == 0)
+			it = records.erase(it);
+		else
+			++it;
+	}
+	for (auto it = starting.begin(); it != starting.end(); ++it)
+	{
+		auto current = records.find(it->first);
+		if (current == records.end())
+			records[it->first] = it->second;
+		else if (!IsSameRecord(current->second, it->second))
+			current->second = it->second;
+	}
+}
+
+void DrainConsole()
+{
+	IConsoleBuffer *buffer = GetConsoleBuffer();
+	while (buffer->ReadW(CONSOLE_CHANNEL_GENERAL) != nullptr)
+	{
+	}
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+	if (size > MAX_INPUT_SIZE)
+		return 0;
+	const TRecords &starting = StartingRecords();
+	static SMemoryFile file;
+	file.Fill(data, size);
+
+	NGlobal::ExecuteFile(file.path, NGlobal::STORE_USER);
+
+	// What the shutdown writes and a profile change resets.
+	nstl::vector<nstl::string> lines;
+	NGlobal::FormatConfigLines(NGlobal::STORE_GLOBAL, &lines);
+	NGlobal::FormatConfigLines(NGlobal::STORE_USER, &lines);
+	NGlobal::ResetStoreLevel(NGlobal::STORE_USER);
+	DrainConsole();
+
+	RestoreRecords(starting);
+	return 0;
+}

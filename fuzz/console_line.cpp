@@ -1,0 +1,202 @@
+// Feeds the bytes as console lines, as the console window hands typed lines
+// over: decoded from UTF-8 to wide text (so every character can occur), split
+// on line feeds, each line executed by NGlobal::ProcessCommandLine. The
+// registry holds only harmless names: "help" and "setvar", variables bound to
+// bool, int and float data or holding text only, and this target's own
+// commands ("echo" prints its words, "run" executes them as a nested line,
+// "churn" removes and registers names while it runs). Everything else the
+// linked libraries registered ("exec", "game_writelog", commands that touch
+// files, quit or start games) is removed first. Afterwards the variables are
+// read back, the names listed and sorted, the configuration lines of both
+// stored levels formatted and the console output taken, as the console window
+// and the shutdown do; then the registry gets its starting state back.
+// Inputs over 512 bytes are skipped (see MAX_INPUT_SIZE).
+// Seeds: console lines from main/tests (setvar forms, quoted values, comments,
+// unknown names) and short scripts of the commands above.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+#include "main/config_files.h"
+#include "main/console_buffer.h"
+#include "main/console_registry.h"
+#include "main/console_stream.h"
+#include "misc/nstl/hash_map.h"
+#include "misc/string_utils.h"
+
+namespace
+{
+using TRecords = nstl::hash_map<nstl::string, NGlobal::SRecord>;
+
+// Console lines are short; longer inputs repeat the same lines and only slow the search down.
+constexpr size_t MAX_INPUT_SIZE = 512;
+
+const char *const KEPT_NAMES[] = {"help", "setvar"};
+
+bool flagValue = false;
+int32_t intValue = 0;
+float floatValue = 0;
+int runDepth = 0;
+bool churnRegistered = false;
+
+void EchoCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &args, void *)
+{
+	CConsoleStream &out = GetConsoleOut();
+	out << name;
+	for (const nstl::wstring &arg : args)
+		out << " " << NGlobal::Unquote(arg);
+	out << CConsoleStream::EndLine;
+}
+
+// Nested lines stay shallow: each level is only one word shorter.
+void RunCommand(const nstl::string &, const nstl::vector<nstl::wstring> &args, void *)
+{
+	if (args.empty() || runDepth >= 4)
+		return;
+	nstl::wstring line;
+	for (const nstl::wstring &arg : args)
+	{
+		if (!line.empty())
+			line.push_back(u' ');
+		line += arg;
+	}
+	++runDepth;
+	NGlobal::ProcessCommandLine(line);
+	--runDepth;
+}
+
+void NoteChange(const nstl::string &, const NGlobal::CValue &value, void *)
+{
+	floatValue = value.GetFloat();
+}
+
+// Removes the names it is given (itself too) and registers one variable per
+// input, so handlers changing the registry while a line runs are covered.
+void ChurnCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &args, void *)
+{
+	for (const nstl::wstring &arg : args)
+	{
+		nstl::string target;
+		NStr::ToNarrow(target, NGlobal::Unquote(arg));
+		NGlobal::RemoveVar(target.c_str());
+	}
+	if (!churnRegistered)
+	{
+		churnRegistered = true;
+		NGlobal::RegisterVar((name + "_made").c_str(), &NoteChange, nullptr, NGlobal::CValue(7), NGlobal::STORE_USER);
+	}
+}
+
+// A variable whose change removes it: the value must not land in a freed record.
+void RemoveSelf(const nstl::string &name, const NGlobal::CValue &, void *)
+{
+	NGlobal::RemoveVar(name.c_str());
+}
+
+void RemoveForeignNames()
+{
+	nstl::vector<nstl::string> names;
+	NGlobal::ListNames(&names);
+	for (const nstl::string &name : names)
+	{
+		const bool kept = std::any_of(std::begin(KEPT_NAMES), std::end(KEPT_NAMES),
+			[&name](const char *keptName) { return name == keptName; });
+		if (!kept)
+			NGlobal::RemoveVar(name.c_str());
+	}
+}
+
+const TRecords &StartingRecords()
+{
+	static const TRecords records = []() {
+		RemoveForeignNames();
+		NGlobal::RegisterVar("fz_flag", &NGlobal::FloatIsOne, &flagValue, NGlobal::CValue(0), NGlobal::STORE_USER);
+		NGlobal::RegisterVar("fz_int", &NGlobal::FloatToInt, &intValue, NGlobal::CValue(3), NGlobal::STORE_GLOBAL);
+		NGlobal::RegisterVar("fz_float", &NGlobal::CopyDword, &floatValue, NGlobal::CValue(1.5f), NGlobal::STORE_USER);
+		NGlobal::RegisterVar("fz_text", nullptr, nullptr, NGlobal::CValue("1024x768"), NGlobal::STORE_USER);
+		NGlobal::RegisterVar("fz_plain", nullptr, nullptr, NGlobal::CValue(0), NGlobal::STORE_NONE);
+		NGlobal::RegisterVar("fz_volatile", &RemoveSelf, nullptr, NGlobal::CValue(1), NGlobal::STORE_NONE);
+		NGlobal::RegisterCommand("echo", &EchoCommand, nullptr);
+		NGlobal::RegisterCommand("run", &RunCommand, nullptr);
+		NGlobal::RegisterCommand("churn", &ChurnCommand, nullptr);
+		// A name that is both a command and a variable.
+		NGlobal::RegisterCommand("fz_plain", &EchoCommand, nullptr);
+		return NGlobal::GetRecordsMap()->records;
+	}();
+	return records;
+}
+
+bool IsSameRecord(const NGlobal::SRecord &a, const NGlobal::SRecord &b)
+{
+	if (a.storeLevel != b.storeLevel || a.isVariable != b.isVariable ||
+		a.registrations.size() != b.registrations.size() || a.value.GetFloat() != b.value.GetFloat() ||
+		a.value.GetString() != b.value.GetString())
+		return false;
+	for (size_t i = 0; i < a.registrations.size(); ++i)
+		if (a.registrations[i].number != b.registrations[i].number)
+			return false;
+	return true;
+}
+
+// Back to the starting names and values; only what an input changed is
+// copied, which keeps the inputs cheap.
+void RestoreRecords(const TRecords &starting)
+{
+	TRecords &records = NGlobal::GetRecordsMap()->records;
+	for (auto it = records.begin(); it != records.end();)
+	{
+		if (starting.count(it->first) == 0)
+			it = records.erase(it);
+		else
+			++it;
+	}
+	for (auto it = starting.begin(); it != starting.end(); ++it)
+	{
+		auto current = records.find(it->first);
+		if (current == records.end())
+			records[it->first] = it->second;
+		else if (!IsSameRecord(current->second, it->second))
+			current->second = it->second;
+	}
+}
+
+void DrainConsole()
+{
+	IConsoleBuffer *buffer = GetConsoleBuffer();
+	while (buffer->ReadW(CONSOLE_CHANNEL_GENERAL) != nullptr)
+	{
+	}
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+	if (size > MAX_INPUT_SIZE)
+		return 0;
+	const TRecords &starting = StartingRecords();
+	churnRegistered = false;
+
+	nstl::wstring text;
+	NStr::FromUtf8(text, nstl::string(reinterpret_cast<const char *>(data), size));
+	nstl::vector<nstl::wstring> lines;
+	NStr::SplitWString(text, lines, u'\n');
+	for (const nstl::wstring &line : lines)
+		NGlobal::ProcessCommandLine(line);
+
+	// What the console window and the shutdown do with the results.
+	const char *const variables[] = {"fz_flag", "fz_int", "fz_float", "fz_text", "fz_plain", "fz_volatile"};
+	for (const char *name : variables)
+		(void)NGlobal::GetVar(name, NGlobal::CValue()).GetString().size();
+	nstl::vector<nstl::string> names;
+	NGlobal::ListNames(&names);
+	std::sort(names.begin(), names.end(), NGlobal::IsNameLess);
+	nstl::vector<nstl::string> configLines;
+	NGlobal::FormatConfigLines(NGlobal::STORE_GLOBAL, &configLines);
+	NGlobal::FormatConfigLines(NGlobal::STORE_USER, &configLines);
+	NGlobal::ResetStoreLevel(NGlobal::STORE_USER);
+	DrainConsole();
+
+	RestoreRecords(starting);
+	return 0;
+}

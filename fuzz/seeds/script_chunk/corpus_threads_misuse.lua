@@ -1,0 +1,2 @@
+StartThread(5)
+out("never")

@@ -1,0 +1,2 @@
+out("never printed")
+y = %x

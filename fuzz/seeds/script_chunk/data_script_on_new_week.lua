@@ -1,0 +1,5 @@
+function OnNewWeek(week)
+	if week > 1 then
+		Message("Another week passes.")
+	end
+end

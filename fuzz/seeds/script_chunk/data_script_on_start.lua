@@ -1,0 +1,3 @@
+function OnStart()
+	Message("The demo begins.")
+end
