@@ -20,18 +20,16 @@
 #include <cstdlib>
 #include <iterator>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include "main/config_files.h"
 #include "main/console_buffer.h"
 #include "main/console_registry.h"
+#include "fuzz/console_fuzz_support.h"
 #include "main/console_stream.h"
 #include "misc/nstl/hash_map.h"
 
 namespace
 {
-using TRecords = nstl::hash_map<nstl::string, NGlobal::SRecord>;
+using NConsoleFuzz::TRecords;
 
 // Two dozen settings; longer inputs repeat the same lines and only slow the search down.
 constexpr size_t MAX_INPUT_SIZE = 1024;
@@ -51,23 +49,10 @@ void EchoCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &ar
 	out << CConsoleStream::EndLine;
 }
 
-void RemoveForeignNames()
-{
-	nstl::vector<nstl::string> names;
-	NGlobal::ListNames(&names);
-	for (const nstl::string &name : names)
-	{
-		const bool kept = std::any_of(std::begin(KEPT_NAMES), std::end(KEPT_NAMES),
-			[&name](const char *keptName) { return name == keptName; });
-		if (!kept)
-			NGlobal::RemoveVar(name.c_str());
-	}
-}
-
 const TRecords &StartingRecords()
 {
 	static const TRecords records = []() {
-		RemoveForeignNames();
+		NConsoleFuzz::RemoveNamesExcept(KEPT_NAMES);
 		NGlobal::RegisterVar("gfx_vsync", &NGlobal::FloatIsOne, &flagValue, NGlobal::CValue(0), NGlobal::STORE_USER);
 		NGlobal::RegisterVar("gfx_fsaa", &NGlobal::FloatToInt, &intValue, NGlobal::CValue(0), NGlobal::STORE_USER);
 		NGlobal::RegisterVar("gfx_gamma", &NGlobal::CopyDword, &floatValue, NGlobal::CValue(1.0f), NGlobal::STORE_USER);
@@ -79,76 +64,6 @@ const TRecords &StartingRecords()
 	}();
 	return records;
 }
-
-// One in-memory file for the whole run, rewritten per input.
-struct SMemoryFile
-{
-	int fd = -1;
-	char path[64] = {};
-
-	SMemoryFile()
-	{
-		fd = memfd_create("config_file", 0);
-		if (fd < 0)
-		{
-			std::perror("memfd_create");
-			std::abort();
-		}
-		std::snprintf(path, sizeof(path), "/proc/self/fd/%d", fd);
-	}
-	~SMemoryFile() { close(fd); }
-
-	void Fill(const uint8_t *data, size_t size)
-	{
-		if (ftruncate(fd, 0) != 0 || (size > 0 && pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)))
-		{
-			std::perror("config_file memory file");
-			std::abort();
-		}
-	}
-};
-
-bool IsSameRecord(const NGlobal::SRecord &a, const NGlobal::SRecord &b)
-{
-	if (a.storeLevel != b.storeLevel || a.isVariable != b.isVariable ||
-		a.registrations.size() != b.registrations.size() || a.value.GetFloat() != b.value.GetFloat() ||
-		a.value.GetString() != b.value.GetString())
-		return false;
-	for (size_t i = 0; i < a.registrations.size(); ++i)
-		if (a.registrations[i].number != b.registrations[i].number)
-			return false;
-	return true;
-}
-
-// Back to the starting names and values; only what an input changed is
-// copied, which keeps the inputs cheap.
-void RestoreRecords(const TRecords &starting)
-{
-	TRecords &records = NGlobal::GetRecordsMap()->records;
-	for (auto it = records.begin(); it != records.end();)
-	{
-		if (starting.count(it->first) == 0)
-			it = records.erase(it);
-		else
-			++it;
-	}
-	for (auto it = starting.begin(); it != starting.end(); ++it)
-	{
-		auto current = records.find(it->first);
-		if (current == records.end())
-			records[it->first] = it->second;
-		else if (!IsSameRecord(current->second, it->second))
-			current->second = it->second;
-	}
-}
-
-void DrainConsole()
-{
-	IConsoleBuffer *buffer = GetConsoleBuffer();
-	while (buffer->ReadW(CONSOLE_CHANNEL_GENERAL) != nullptr)
-	{
-	}
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -156,18 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	if (size > MAX_INPUT_SIZE)
 		return 0;
 	const TRecords &starting = StartingRecords();
-	static SMemoryFile file;
+	static NConsoleFuzz::CMemoryFile file("config_file");
 	file.Fill(data, size);
 
-	NGlobal::ExecuteFile(file.path, NGlobal::STORE_USER);
+	NGlobal::ExecuteFile(file.GetPath(), NGlobal::STORE_USER);
 
 	// What the shutdown writes and a profile change resets.
 	nstl::vector<nstl::string> lines;
 	NGlobal::FormatConfigLines(NGlobal::STORE_GLOBAL, &lines);
 	NGlobal::FormatConfigLines(NGlobal::STORE_USER, &lines);
 	NGlobal::ResetStoreLevel(NGlobal::STORE_USER);
-	DrainConsole();
+	NConsoleFuzz::DrainConsole();
 
-	RestoreRecords(starting);
+	NConsoleFuzz::RestoreRecords(starting);
 	return 0;
 }

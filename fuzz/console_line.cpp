@@ -21,13 +21,14 @@
 #include "main/config_files.h"
 #include "main/console_buffer.h"
 #include "main/console_registry.h"
+#include "fuzz/console_fuzz_support.h"
 #include "main/console_stream.h"
 #include "misc/nstl/hash_map.h"
 #include "misc/string_utils.h"
 
 namespace
 {
-using TRecords = nstl::hash_map<nstl::string, NGlobal::SRecord>;
+using NConsoleFuzz::TRecords;
 
 // Console lines are short; longer inputs repeat the same lines and only slow the search down.
 constexpr size_t MAX_INPUT_SIZE = 512;
@@ -94,23 +95,10 @@ void RemoveSelf(const nstl::string &name, const NGlobal::CValue &, void *)
 	NGlobal::RemoveVar(name.c_str());
 }
 
-void RemoveForeignNames()
-{
-	nstl::vector<nstl::string> names;
-	NGlobal::ListNames(&names);
-	for (const nstl::string &name : names)
-	{
-		const bool kept = std::any_of(std::begin(KEPT_NAMES), std::end(KEPT_NAMES),
-			[&name](const char *keptName) { return name == keptName; });
-		if (!kept)
-			NGlobal::RemoveVar(name.c_str());
-	}
-}
-
 const TRecords &StartingRecords()
 {
 	static const TRecords records = []() {
-		RemoveForeignNames();
+		NConsoleFuzz::RemoveNamesExcept(KEPT_NAMES);
 		NGlobal::RegisterVar("fz_flag", &NGlobal::FloatIsOne, &flagValue, NGlobal::CValue(0), NGlobal::STORE_USER);
 		NGlobal::RegisterVar("fz_int", &NGlobal::FloatToInt, &intValue, NGlobal::CValue(3), NGlobal::STORE_GLOBAL);
 		NGlobal::RegisterVar("fz_float", &NGlobal::CopyDword, &floatValue, NGlobal::CValue(1.5f), NGlobal::STORE_USER);
@@ -125,48 +113,6 @@ const TRecords &StartingRecords()
 		return NGlobal::GetRecordsMap()->records;
 	}();
 	return records;
-}
-
-bool IsSameRecord(const NGlobal::SRecord &a, const NGlobal::SRecord &b)
-{
-	if (a.storeLevel != b.storeLevel || a.isVariable != b.isVariable ||
-		a.registrations.size() != b.registrations.size() || a.value.GetFloat() != b.value.GetFloat() ||
-		a.value.GetString() != b.value.GetString())
-		return false;
-	for (size_t i = 0; i < a.registrations.size(); ++i)
-		if (a.registrations[i].number != b.registrations[i].number)
-			return false;
-	return true;
-}
-
-// Back to the starting names and values; only what an input changed is
-// copied, which keeps the inputs cheap.
-void RestoreRecords(const TRecords &starting)
-{
-	TRecords &records = NGlobal::GetRecordsMap()->records;
-	for (auto it = records.begin(); it != records.end();)
-	{
-		if (starting.count(it->first) == 0)
-			it = records.erase(it);
-		else
-			++it;
-	}
-	for (auto it = starting.begin(); it != starting.end(); ++it)
-	{
-		auto current = records.find(it->first);
-		if (current == records.end())
-			records[it->first] = it->second;
-		else if (!IsSameRecord(current->second, it->second))
-			current->second = it->second;
-	}
-}
-
-void DrainConsole()
-{
-	IConsoleBuffer *buffer = GetConsoleBuffer();
-	while (buffer->ReadW(CONSOLE_CHANNEL_GENERAL) != nullptr)
-	{
-	}
 }
 } // namespace
 
@@ -195,8 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	NGlobal::FormatConfigLines(NGlobal::STORE_GLOBAL, &configLines);
 	NGlobal::FormatConfigLines(NGlobal::STORE_USER, &configLines);
 	NGlobal::ResetStoreLevel(NGlobal::STORE_USER);
-	DrainConsole();
+	NConsoleFuzz::DrainConsole();
 
-	RestoreRecords(starting);
+	NConsoleFuzz::RestoreRecords(starting);
 	return 0;
 }

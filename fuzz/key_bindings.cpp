@@ -24,11 +24,9 @@
 #include <iterator>
 #include <memory>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include "main/console_buffer.h"
 #include "main/console_registry.h"
+#include "fuzz/console_fuzz_support.h"
 #include "main/game_messages.h"
 #include "main/input_commands.h"
 #include "main/input_devices.h"
@@ -39,7 +37,7 @@
 
 namespace
 {
-using TRecords = nstl::hash_map<nstl::string, NGlobal::SRecord>;
+using NConsoleFuzz::TRecords;
 
 // Thirty bind lines; longer inputs repeat the same lines and only slow the search down.
 constexpr size_t MAX_INPUT_SIZE = 1024;
@@ -48,19 +46,6 @@ const char *const KEPT_NAMES[] = {"help", "setvar", "bind", "unbind", "unbindall
 	"bind_update", "showbind"};
 // Controls pressed per input: enough for combinations, cheap per input.
 constexpr size_t MAX_PRESSED_CONTROLS = 16;
-
-void RemoveForeignNames()
-{
-	nstl::vector<nstl::string> names;
-	NGlobal::ListNames(&names);
-	for (const nstl::string &name : names)
-	{
-		const bool kept = std::any_of(std::begin(KEPT_NAMES), std::end(KEPT_NAMES),
-			[&name](const char *keptName) { return name == keptName; });
-		if (!kept)
-			NGlobal::RemoveVar(name.c_str());
-	}
-}
 
 std::shared_ptr<NPlatform::CFakeInputSystem> &InputSystem()
 {
@@ -83,39 +68,11 @@ const TRecords &StartingRecords()
 			std::abort();
 		}
 		NInput::RegisterKeyBindings();
-		RemoveForeignNames();
+		NConsoleFuzz::RemoveNamesExcept(KEPT_NAMES);
 		return NGlobal::GetRecordsMap()->records;
 	}();
 	return records;
 }
-
-// One in-memory file for the whole run, rewritten per input.
-struct SMemoryFile
-{
-	int fd = -1;
-	char path[64] = {};
-
-	SMemoryFile()
-	{
-		fd = memfd_create("key_bindings", 0);
-		if (fd < 0)
-		{
-			std::perror("memfd_create");
-			std::abort();
-		}
-		std::snprintf(path, sizeof(path), "/proc/self/fd/%d", fd);
-	}
-	~SMemoryFile() { close(fd); }
-
-	void Fill(const uint8_t *data, size_t size)
-	{
-		if (ftruncate(fd, 0) != 0 || (size > 0 && pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)))
-		{
-			std::perror("key_bindings memory file");
-			std::abort();
-		}
-	}
-};
 
 // Offers every queued message to the commands it targets, as subscriptions do.
 void DeliverMessages()
@@ -167,48 +124,6 @@ void PressAndRelease(const nstl::vector<int32_t> &controls)
 	}
 	NInput::UpdateCommands(time + 1);
 }
-
-bool IsSameRecord(const NGlobal::SRecord &a, const NGlobal::SRecord &b)
-{
-	if (a.storeLevel != b.storeLevel || a.isVariable != b.isVariable ||
-		a.registrations.size() != b.registrations.size() || a.value.GetFloat() != b.value.GetFloat() ||
-		a.value.GetString() != b.value.GetString())
-		return false;
-	for (size_t i = 0; i < a.registrations.size(); ++i)
-		if (a.registrations[i].number != b.registrations[i].number)
-			return false;
-	return true;
-}
-
-// Back to the starting names and values; only what an input changed is
-// copied, which keeps the inputs cheap.
-void RestoreRecords(const TRecords &starting)
-{
-	TRecords &records = NGlobal::GetRecordsMap()->records;
-	for (auto it = records.begin(); it != records.end();)
-	{
-		if (starting.count(it->first) == 0)
-			it = records.erase(it);
-		else
-			++it;
-	}
-	for (auto it = starting.begin(); it != starting.end(); ++it)
-	{
-		auto current = records.find(it->first);
-		if (current == records.end())
-			records[it->first] = it->second;
-		else if (!IsSameRecord(current->second, it->second))
-			current->second = it->second;
-	}
-}
-
-void DrainConsole()
-{
-	IConsoleBuffer *buffer = GetConsoleBuffer();
-	while (buffer->ReadW(CONSOLE_CHANNEL_GENERAL) != nullptr)
-	{
-	}
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -216,10 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	if (size > MAX_INPUT_SIZE)
 		return 0;
 	const TRecords &starting = StartingRecords();
-	static SMemoryFile file;
+	static NConsoleFuzz::CMemoryFile file("key_bindings");
 	file.Fill(data, size);
 
-	NInput::LoadKeyBindings(file.path);
+	NInput::LoadKeyBindings(file.GetPath());
 
 	// What the frames do with the bindings.
 	for (auto &entry : NInput::GetCommands())
@@ -238,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	NInput::GetCommands().clear();
 	NInput::GetControlStates().clear();
 	NInput::SetBindSection("", false);
-	DrainConsole();
-	RestoreRecords(starting);
+	NConsoleFuzz::DrainConsole();
+	NConsoleFuzz::RestoreRecords(starting);
 	return 0;
 }

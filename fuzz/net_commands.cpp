@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 
+#include "fuzz/console_drain.h"
 #include "main/console_buffer.h"
 #include "misc/class_registry.h"
 #include "net/multiplayer.h"
@@ -148,20 +149,6 @@ void ReadKept(const SPendingSegment &segment, IAICmdsAutoMagic *factory, const C
 			}
 		}
 }
-
-// Console lines of refusals are not kept from one input to the next (nor
-// the log-marked ones; no log file is set). The buffer keeps the text of the
-// last line read, so every input ends with one line of the same text read
-// last: each input frees what it allocates.
-void DrainConsole()
-{
-	IConsoleBuffer *console = GetConsoleBuffer();
-	console->WriteA(CONSOLE_CHANNEL_GENERAL, "-", CONSOLE_WHITE, false);
-	while (console->ReadA(CONSOLE_CHANNEL_GENERAL) != nullptr)
-	{
-	}
-	console->WriteLog(CONSOLE_CHANNEL_GENERAL);
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -198,6 +185,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
 	transceiver = nullptr;
 	SetNetworkGame(false);
-	DrainConsole();
+	NFuzzConsole::DrainConsoleLines();
 	return 0;
 }

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz/console_drain.h"
 #include "fileio/data_stream.h"
 #include "main/console_buffer.h"
 #include "misc/class_registry.h"
@@ -114,20 +115,6 @@ void ReadSegments(const SReplayFileState &state, IAICmdsAutoMagic *factory)
 		// The replay ends where the damage starts.
 	}
 }
-
-// Console lines of refusals are not kept from one input to the next (nor
-// the log-marked ones; no log file is set). The buffer keeps the text of the
-// last line read, so every input ends with one line of the same text read
-// last: each input frees what it allocates.
-void DrainConsole()
-{
-	IConsoleBuffer *console = GetConsoleBuffer();
-	console->WriteA(CONSOLE_CHANNEL_GENERAL, "-", CONSOLE_WHITE, false);
-	while (console->ReadA(CONSOLE_CHANNEL_GENERAL) != nullptr)
-	{
-	}
-	console->WriteLog(CONSOLE_CHANNEL_GENERAL);
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -164,6 +151,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 			ReadSegments(file.GetState(), factory);
 		}
 	}
-	DrainConsole();
+	NFuzzConsole::DrainConsoleLines();
 	return 0;
 }
