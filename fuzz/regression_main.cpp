@@ -16,21 +16,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 namespace
 {
+// FUZZ_INPUTS: folders and single files, separated by '|'.
 std::vector<std::filesystem::path> KeptInputs()
 {
 	std::vector<std::filesystem::path> files;
-	const std::string dirs = FUZZ_INPUT_DIRS;
+	const std::string listed = FUZZ_INPUTS;
 	size_t start = 0;
-	while (start <= dirs.size())
+	while (start <= listed.size())
 	{
-		size_t end = dirs.find('|', start);
+		size_t end = listed.find('|', start);
 		if (end == std::string::npos)
-			end = dirs.size();
-		const std::filesystem::path dir = dirs.substr(start, end - start);
-		if (std::filesystem::is_directory(dir))
-			for (const auto &entry : std::filesystem::directory_iterator(dir))
+			end = listed.size();
+		const std::filesystem::path place = listed.substr(start, end - start);
+		if (std::filesystem::is_directory(place))
+		{
+			for (const auto &entry : std::filesystem::directory_iterator(place))
 				if (entry.is_regular_file())
 					files.push_back(entry.path());
+		}
+		else if (std::filesystem::is_regular_file(place))
+			files.push_back(place);
 		start = end + 1;
 	}
 	std::sort(files.begin(), files.end());

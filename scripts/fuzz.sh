@@ -40,6 +40,13 @@ run_one() {
 	local name=$1
 	local corpus=$work/corpus/$name findings=$work/findings/$name
 	mkdir -p "$corpus" "$findings"
+	# Seed files kept elsewhere in the project (listed by the build).
+	local listed=$build/fuzz/seed_files/$name.txt
+	if [ -s "$listed" ]; then
+		while read -r file; do
+			[ -f "$file" ] && cp -n "$file" "$corpus/"
+		done <"$listed"
+	fi
 	local seeds=()
 	for dir in "$root/fuzz/seeds/$name" "$root/fuzz/regressions/$name"; do
 		[ -d "$dir" ] && seeds+=("$dir")

@@ -1,5 +1,0 @@
-StartThread(function() IsEqual(1) end)
-StartThread(function() SetGlobalVar("x", {}) end)
-StartThread(function() GetGlobalVar() end)
-StartThread(function() LuaTest() out("LuaTest returns") end)
-out("main done")

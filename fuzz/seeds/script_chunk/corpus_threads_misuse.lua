@@ -1,2 +1,0 @@
-StartThread(5)
-out("never")

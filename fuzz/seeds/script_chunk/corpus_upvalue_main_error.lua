@@ -1,2 +1,0 @@
-out("never printed")
-y = %x
