@@ -25,7 +25,7 @@ int32_t GetVertexCount(const nstl::vector<STriangle> &triangles)
 } // namespace
 
 CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &triangles, int32_t vertexCount, int32_t cacheSize)
-	: triangles(triangles), vertexCount(vertexCount), cacheSize(cacheSize)
+	: triangles(triangles), cacheSize(cacheSize)
 {
 	const int32_t triangleCount = int32_t(triangles.size());
 	valence.resize(size_t(vertexCount), 0);

@@ -86,7 +86,6 @@ private:
 	nstl::vector<int32_t> undoVertices;
 	nstl::vector<int32_t> undoTimestamps;
 	int32_t undoCount = 0;
-	int32_t vertexCount = 0;
 	int32_t cacheSize = 0;
 	int32_t visitCounter = 0;
 	// Triangles before this one are all emitted (only speeds up the lowest-valence scan).

@@ -80,7 +80,8 @@ TEST(CommandClassIds, EveryRegisteredIdMakesItsOwnCommandClass)
 		++registered;
 		CObj<CObjectBase> object = NClassRegistry::CreateObjectById(entry.classId);
 		ASSERT_NE(dynamic_cast<CWorldCmd *>(object.GetPtr()), nullptr) << entry.name;
-		EXPECT_NE(std::string(typeid(*object).name()).find(entry.name), std::string::npos) << entry.name;
+		const CObjectBase &made = *object;
+		EXPECT_NE(std::string(typeid(made).name()).find(entry.name), std::string::npos) << entry.name;
 		EXPECT_EQ(NClassRegistry::GetClassId(object), entry.classId) << entry.name;
 	}
 	EXPECT_GE(registered, 10) << "the world registers its commands";
@@ -141,7 +142,8 @@ TEST_F(CCommandRecordsInWorld, FilledCommandsRoundTripWithReferencesResolved)
 		const std::string record = ChunklessBytes(command, factory);
 		CObj<CObjectBase> back = ReadChunkless(record, factory);
 		ASSERT_TRUE(back);
-		EXPECT_EQ(ChunklessBytes(back, factory), record) << typeid(*command).name();
+		const CWorldCmd &sent = *command;
+		EXPECT_EQ(ChunklessBytes(back, factory), record) << typeid(sent).name();
 	}
 	// The record layout: class id, world id, hero id, path count, the cells.
 	const std::string walk = ChunklessBytes(commands[1], factory);

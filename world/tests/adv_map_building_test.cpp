@@ -404,7 +404,8 @@ TEST_F(AdvMapBuildingTest, TheCreatorsBuildTheirClassFromItsPlacedRecordOnly)
 		SCOPED_TRACE(c.type.name());
 		CObj<CObjectBase> made = c.creator(game->world, c.record, nullptr, game->At(TCell(4, 10)));
 		ASSERT_TRUE(IsValid(made));
-		EXPECT_TRUE(typeid(*made) == c.type);
+		const CObjectBase &madeObject = *made;
+		EXPECT_TRUE(typeid(madeObject) == c.type);
 		CAdvMapObjectBase *object = dynamic_cast<CAdvMapObjectBase *>(made.GetPtr());
 		ASSERT_NE(object, nullptr);
 		EXPECT_EQ(object->GetRecord(), c.record);

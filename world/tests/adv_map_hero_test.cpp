@@ -34,6 +34,7 @@ public:
 
 	CCountingObject() = default;
 	CCountingObject(IWorld *world, const TCell &cell) : CTestObject(world, cell, 0) { active.push_back(CVec2(0, 0)); }
+	using CTestObject::Visit;
 	void Visit(IWorld *, IAdvMapHero *) override { ChangeValue(&nVisits, nVisits + 1); }
 	bool IsRemovedAfterVisit() override { return false; }
 };

@@ -383,7 +383,9 @@ TEST_F(MapObjectSavesTest, DialogKindsAndIdentity)
 		const uint32_t classId = NClassRegistry::GetClassId(entries[i]);
 		ASSERT_NE(classId, 0u) << DescribeEntry(entries[i]);
 		const CObj<CObjectBase> made = NClassRegistry::CreateObjectById(classId);
-		EXPECT_EQ(typeid(*made.GetPtr()), typeid(*entries[i].GetPtr()));
+		const CObjectBase &madeEntry = *made.GetPtr();
+		const CObjectBase &savedEntry = *entries[i].GetPtr();
+		EXPECT_EQ(typeid(madeEntry), typeid(savedEntry));
 	}
 	// Fight offers carry no sound; the level-up takes record 88 when there is one.
 	EXPECT_EQ(dynamic_cast<IWorldDialogLogEntry *>(entries[7].GetPtr())->GetSound(), nullptr);

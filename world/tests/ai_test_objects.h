@@ -70,6 +70,7 @@ public:
 		active.push_back(CVec2(0, 0));
 	}
 
+	using CTestObject::Visit;
 	void Visit(IWorld *world, IAdvMapHero *hero) override
 	{
 		IPlayer *player = IsValid(hero) ? hero->GetPlayer() : nullptr;
@@ -243,6 +244,7 @@ public:
 	{
 		active.push_back(CVec2(0, 0));
 	}
+	using CTestObject::Visit;
 	void Visit(IWorld *world, IAdvMapHero *hero) override
 	{
 		IPlayer *player = IsValid(hero) ? hero->GetPlayer() : nullptr;
@@ -269,6 +271,7 @@ public:
 		received.push_back(command);
 		queue.push_back(command);
 	}
+	using ITransceiver::RunSegment;
 	void RunSegment(IRMVersionTracker *tracker)
 	{
 		tracker->CommitVersion();

@@ -316,6 +316,7 @@ public:
 	}
 	CWorldLogList *GetWorldLog() override { return pLog; }
 
+	using IWorld::AddFloor;
 	CTestFloor *AddFloor(int32_t width, int32_t height)
 	{
 		MarkChanged();

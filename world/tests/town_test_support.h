@@ -124,6 +124,7 @@ public:
 		building.nMaxLevel = 5;
 	}
 
+	using NWorldTest::CTestObject::Visit;
 	void Visit(IWorld *, IAdvMapHero *) override { ChangeValue(&nVisits, nVisits + 1); }
 	bool IsRemovedAfterVisit() override { return false; }
 	IPlayer *GetOwner() override { return pOwner; }

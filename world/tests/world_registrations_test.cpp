@@ -22,7 +22,8 @@ TEST(WorldRegistrations, EveryClassIsCreatedByItsIdAndAnswersIt)
 		ASSERT_TRUE(NClassRegistry::IsClassRegistered(entry.classId));
 		CObj<CObjectBase> object = NClassRegistry::CreateObjectById(entry.classId);
 		ASSERT_TRUE(IsValid(object));
-		EXPECT_TRUE(typeid(*object) == *entry.type);
+		const CObjectBase &made = *object;
+		EXPECT_TRUE(typeid(made) == *entry.type);
 		EXPECT_EQ(NClassRegistry::GetClassId(object), entry.classId);
 	}
 }

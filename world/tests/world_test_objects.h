@@ -222,6 +222,7 @@ public:
 		active.push_back(CVec2(0, 0));
 	}
 
+	using CTestObject::Visit;
 	void Visit(IWorld *, IAdvMapHero *) override {}
 	bool IsRemovedAfterVisit() override { return true; }
 	int32_t GetStrengthClass() override { return 1; }
@@ -260,6 +261,7 @@ public:
 		active = Cells({CVec2(0, 1)});
 	}
 
+	using CTestObject::Visit;
 	void Visit(IWorld *, IAdvMapHero *) override {}
 	bool IsRemovedAfterVisit() override { return false; }
 	IPlayer *GetOwner() override { return pOwner; }
@@ -294,6 +296,7 @@ public:
 		active = Cells({CVec2(0, 1)});
 	}
 
+	using CTestObject::Visit;
 	void Visit(IWorld *, IAdvMapHero *) override {}
 	bool IsRemovedAfterVisit() override { return false; }
 	IPlayer *GetOwner() override { return pOwner; }
@@ -339,6 +342,7 @@ public:
 		active = Cells({CVec2(0, 1)});
 	}
 
+	using CTestObject::Visit;
 	void Visit(IWorld *, IAdvMapHero *) override {}
 	bool IsRemovedAfterVisit() override { return false; }
 	IPlayer *GetOwner() override { return pOwner; }
@@ -371,6 +375,7 @@ public:
 	{
 		active.push_back(CVec2(0, 0));
 	}
+	using CTestObject::Visit;
 	void Visit(IWorld *, IAdvMapHero *) override {}
 	bool IsRemovedAfterVisit() override { return true; }
 	int Serialize(IBinSaver &saver) override { return CTestObject::Serialize(saver); }
@@ -388,6 +393,7 @@ public:
 	{
 		active.push_back(CVec2(0, 0));
 	}
+	using CTestObject::Visit;
 	void Visit(IWorld *, IAdvMapHero *) override {}
 	bool IsRemovedAfterVisit() override { return false; }
 	IAdvMapHero *GetHero() override { return pAboard; }
@@ -406,6 +412,7 @@ class CTestShipyard : public CTestObject, public IAdvMapInteractive, public IAdv
 public:
 	CTestShipyard() = default;
 	CTestShipyard(IWorld *world, const TCell &cell, int32_t floor) : CTestObject(world, cell, floor) {}
+	using CTestObject::Visit;
 	void Visit(IWorld *, IAdvMapHero *) override {}
 	bool IsRemovedAfterVisit() override { return false; }
 	int Serialize(IBinSaver &saver) override { return CTestObject::Serialize(saver); }
@@ -425,6 +432,7 @@ public:
 	{
 		active.push_back(CVec2(0, 0));
 	}
+	using CTestObject::Visit;
 	void Visit(IWorld *, IAdvMapHero *) override {}
 	bool IsRemovedAfterVisit() override { return false; }
 	bool IsPairedWith(IAdvMapObject *other) override
