@@ -2,9 +2,11 @@
 // the structure saver as a saved game is), so the whole saved script heap is
 // read into a fresh state. A host that loads is used as the game first uses
 // it: the state is checked (a damaged one is refused and replaced), then
-// collected, and a few globals are read. Script code is never run (a saved
-// script may loop for ever), so "gc" methods that are script functions are
-// dropped before the collection and the close.
+// collected, and a few globals are read. Script "gc" methods are dropped
+// before the collection and the close, so script code runs only where the
+// first use runs it: "getglobal" and "gettable" methods of the global reads
+// (a saved method recursing to the stack limit takes seconds under the
+// sanitizers; one that loops for ever would be reported as a time-out).
 // Seeds: hosts saved by the program after running a few small scripts
 // (tables, closures, sleeping threads, strings, references and a tag with a
 // native "gc" method, two hosts in one file, a compressed save); thread

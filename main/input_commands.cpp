@@ -27,6 +27,25 @@ int64_t Elapsed(uint32_t now, uint32_t since)
 	return static_cast<int64_t>(static_cast<uint32_t>(now - since));
 }
 
+// Sums and integrals of rates saturate: a rate grown by many axis messages
+// times a long wait must not wrap around into the opposite direction.
+int64_t AddSaturated(int64_t a, int64_t b)
+{
+	int64_t sum = 0;
+	if (__builtin_add_overflow(a, b, &sum))
+		return b < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+	return sum;
+}
+
+// The amount a rate per millisecond makes from since to now.
+int64_t Integrate(int64_t rate, uint32_t now, uint32_t since)
+{
+	int64_t amount = 0;
+	if (__builtin_mul_overflow(rate, Elapsed(now, since), &amount))
+		return rate < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+	return amount;
+}
+
 // Truncation toward zero. Values beyond int32 (a huge coefficient or delta)
 // saturate instead of making the conversion undefined; NaN gives 0.
 int64_t Truncate(float value)
@@ -82,7 +101,7 @@ void MoveSlider(SBind &bind, const SControlBindState &state, const SGameMessage 
 		bind.buttonRate.Start(Truncate(base * coef), message.time);
 		break;
 	case GMK_RELATIVE_AXIS:
-		bind.relativeAxis.total += Truncate(base / div * delta * coef);
+		bind.relativeAxis.total = AddSaturated(bind.relativeAxis.total, Truncate(base / div * delta * coef));
 		bind.relativeAxis.time = message.time;
 		break;
 	case GMK_ABSOLUTE_AXIS:
@@ -121,15 +140,15 @@ void SRateAccumulator::AddRate(int64_t change, uint32_t time)
 		return;
 	}
 	if (IsOutsideDeadZone(rate))
-		total += rate * Elapsed(time, since);
+		total = AddSaturated(total, Integrate(rate, time, since));
 	since = time;
-	rate += change;
+	rate = AddSaturated(rate, change);
 }
 
 void SRateAccumulator::Stop(uint32_t time)
 {
 	if (running && IsOutsideDeadZone(rate))
-		total += rate * Elapsed(time, since);
+		total = AddSaturated(total, Integrate(rate, time, since));
 	rate = 0;
 	running = false;
 }
@@ -144,7 +163,7 @@ int64_t SRateAccumulator::Read(uint32_t time)
 {
 	int64_t amount = total;
 	if (running)
-		amount += rate * Elapsed(time, since);
+		amount = AddSaturated(amount, Integrate(rate, time, since));
 	total = 0;
 	since = time;
 	return amount;
@@ -300,11 +319,13 @@ void UpdateCommands(uint32_t now)
 		{
 			if (bind.disabled)
 				continue;
-			sum += bind.buttonRate.Read(now) + bind.hatRate.Read(now) + bind.relativeAxis.total;
+			sum = AddSaturated(sum, bind.buttonRate.Read(now));
+			sum = AddSaturated(sum, bind.hatRate.Read(now));
+			sum = AddSaturated(sum, bind.relativeAxis.total);
 			SRateAccumulator &axis = bind.absoluteRate;
-			sum += axis.total;
+			sum = AddSaturated(sum, axis.total);
 			if (IsOutsideDeadZone(axis.rate))
-				sum += axis.rate * Elapsed(now, axis.since);
+				sum = AddSaturated(sum, Integrate(axis.rate, now, axis.since));
 			bind.relativeAxis.total = 0;
 			axis.total = 0;
 			axis.since = now;

@@ -328,6 +328,23 @@ TEST_F(KeyBindings, AbsoluteAxisRestingInTheDeadZoneAddsNothing)
 	EXPECT_FLOAT_EQ(0.15f, GetCommand("steer").value);
 }
 
+TEST_F(KeyBindings, AbsoluteAxisAmountSaturatesInsteadOfWrapping)
+{
+	auto stick = system->AddController(IDT_JOYSTICK, "Stick", 2, 4, 1);
+	Start();
+	Subscribe("steer");
+	const std::string axis = ControllerControlName(CONTROLLER_AXIS_X);
+	// Each reading adds the largest rate; two of them, held for four weeks of
+	// ticks, make an amount beyond 64 bits.
+	Run("bindconfigure " + axis + " 1e30");
+	Run("bind +steer '" + axis + "'");
+	stick->Push(CONTROLLER_AXIS_X, UNSEEN_VALUE + 1, Next());
+	stick->Push(CONTROLLER_AXIS_X, UNSEEN_VALUE + 2, Next());
+	Frame();
+	Frame(2400000000u);
+	EXPECT_FLOAT_EQ(static_cast<float>(INT64_MAX) * 0.00001f, GetCommand("steer").value);
+}
+
 TEST_F(KeyBindings, HatPartMovesASliderWhileHeld)
 {
 	auto stick = system->AddController(IDT_JOYSTICK, "Stick", 2, 4, 1);
