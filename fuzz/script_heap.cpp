@@ -2,11 +2,10 @@
 // the structure saver as a saved game is), so the whole saved script heap is
 // read into a fresh state. A host that loads is used as the game first uses
 // it: the state is checked (a damaged one is refused and replaced), then
-// collected, and a few globals are read. Script "gc" methods are dropped
-// before the collection and the close, so script code runs only where the
-// first use runs it: "getglobal" and "gettable" methods of the global reads
-// (a saved method recursing to the stack limit takes seconds under the
-// sanitizers; one that loops for ever would be reported as a time-out).
+// collected, and a few globals are read. Script code is never run (a saved
+// script may loop for ever or recurse to the stack limit, which is running
+// the script, not reading it): only native "gc" methods are kept, so the
+// collection and the close call nothing else and the global reads are plain.
 // Seeds: hosts saved by the program after running a few small scripts
 // (tables, closures, sleeping threads, strings, references and a tag with a
 // native "gc" method, two hosts in one file, a compressed save); thread
@@ -39,17 +38,18 @@ int32_t Twice(NScript::lua_State *L)
 	return 0;
 }
 
-void DropScriptGcMethods(NScript::lua_State *L)
+void KeepOnlyNativeGcMethods(NScript::lua_State *L)
 {
 	for (NScript::TMEntry &entry : L->tagMethods)
-	{
-		int32_t &method = entry.methods[NScript::TM_GC];
-		if (method == -1)
-			continue;
-		const NScript::Closure *closure = L->closures.Find(method);
-		if (closure == nullptr || !closure->isNative)
-			method = -1;
-	}
+		for (int32_t event = 0; event < NScript::TM_N; ++event)
+		{
+			int32_t &method = entry.methods[event];
+			if (method == -1)
+				continue;
+			const NScript::Closure *closure = L->closures.Find(method);
+			if (event != NScript::TM_GC || closure == nullptr || !closure->isNative)
+				method = -1;
+		}
 }
 } // namespace
 
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		if (IsValid(host))
 		{
 			NScript::lua_State *L = host->GetState();
-			DropScriptGcMethods(L);
+			KeepOnlyNativeGcMethods(L);
 			NScript::CollectGarbage(L);
 			// A few global reads; the full dump of the globals is left out, as
 			// its text (tables within tables) costs more than the load itself.
