@@ -4,8 +4,9 @@
 // it: the state is checked (a damaged one is refused and replaced), then
 // collected, and a few globals are read. Script code is never run (a saved
 // script may loop for ever or recurse to the stack limit, which is running
-// the script, not reading it): only native "gc" methods are kept, so the
-// collection and the close call nothing else and the global reads are plain.
+// the script, not reading it): only native "gc" methods are kept and the
+// error handler is cleared, so the collection and the close call nothing else
+// and the global reads are plain.
 // Seeds: hosts saved by the program after running a few small scripts
 // (tables, closures, sleeping threads, strings, references and a tag with a
 // native "gc" method, two hosts in one file, a compressed save); thread
@@ -16,6 +17,7 @@
 #include "fileio/structure_saver.h"
 #include "main/console_buffer.h"
 #include "platform/debug_output.h"
+#include "script/script_api.h"
 #include "script/script_collector.h"
 #include "script/script_globals.h"
 #include "script/script_host.h"
@@ -79,6 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		{
 			NScript::lua_State *L = host->GetState();
 			KeepOnlyNativeGcMethods(L);
+			// A native gc method that fails reports through the saved error
+			// handler, which is script code.
+			NScript::lua_pushnil(L);
+			NScript::lua_setglobal(L, "_ERRORMESSAGE");
 			NScript::CollectGarbage(L);
 			// A few global reads; the full dump of the globals is left out, as
 			// its text (tables within tables) costs more than the load itself.
