@@ -85,6 +85,17 @@ protected:
 		}
 		return fired;
 	}
+	// A joystick whose X axis, with the given coefficient, moves "steer".
+	std::shared_ptr<CFakeInputDevice> StartWithSteeringAxis(const char *coefficient)
+	{
+		auto stick = system->AddController(IDT_JOYSTICK, "Stick", 2, 4, 1);
+		Start();
+		Subscribe("steer");
+		const std::string axis = ControllerControlName(CONTROLLER_AXIS_X);
+		Run("bindconfigure " + axis + " " + coefficient);
+		Run("bind +steer '" + axis + "'");
+		return stick;
+	}
 	uint32_t Now() { return clock.GetTickCount(); }
 	// The time stamp of an item read by the next frame.
 	uint32_t Next() { return Now() + 10; }
@@ -310,12 +321,7 @@ TEST_F(KeyBindings, WheelAddsItsDeltaWithTheCoefficientSetBeforeBinding)
 
 TEST_F(KeyBindings, AbsoluteAxisRestingInTheDeadZoneAddsNothing)
 {
-	auto stick = system->AddController(IDT_JOYSTICK, "Stick", 2, 4, 1);
-	Start();
-	Subscribe("steer");
-	const std::string axis = ControllerControlName(CONTROLLER_AXIS_X);
-	Run("bindconfigure " + axis + " 0.05");
-	Run("bind +steer '" + axis + "'");
+	auto stick = StartWithSteeringAxis("0.05");
 	// The first reading differs from the unseen value by one unit: rate 5.
 	stick->Push(CONTROLLER_AXIS_X, UNSEEN_VALUE + 1, Next());
 	EXPECT_EQ(TNames({"steer"}), Frame());
@@ -330,14 +336,9 @@ TEST_F(KeyBindings, AbsoluteAxisRestingInTheDeadZoneAddsNothing)
 
 TEST_F(KeyBindings, AbsoluteAxisAmountSaturatesInsteadOfWrapping)
 {
-	auto stick = system->AddController(IDT_JOYSTICK, "Stick", 2, 4, 1);
-	Start();
-	Subscribe("steer");
-	const std::string axis = ControllerControlName(CONTROLLER_AXIS_X);
 	// Each reading adds the largest rate; two of them, held for four weeks of
 	// ticks, make an amount beyond 64 bits.
-	Run("bindconfigure " + axis + " 1e30");
-	Run("bind +steer '" + axis + "'");
+	auto stick = StartWithSteeringAxis("1e30");
 	stick->Push(CONTROLLER_AXIS_X, UNSEEN_VALUE + 1, Next());
 	stick->Push(CONTROLLER_AXIS_X, UNSEEN_VALUE + 2, Next());
 	Frame();
