@@ -137,9 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		CObj<CObjectBase> start;
 		try
 		{
-			CMemoryStream gameId;
-			if (ReadReplayRecord(&file, &gameId))
-				start = ReadObjectRecord(&file);
+			start = ReadReplayStart(&file);
 		}
 		catch (const SFileIOError &)
 		{

@@ -70,10 +70,7 @@ bool OpenReplayGame(const nstl::string &path, SReplayGame *game)
 	CObj<CObjectBase> start;
 	try
 	{
-		// Record 1, the game id, is not compared with anything.
-		CMemoryStream gameId;
-		if (ReadReplayRecord(&file, &gameId))
-			start = ReadObjectRecord(&file);
+		start = ReadReplayStart(&file);
 	}
 	catch (const SFileIOError &error)
 	{

@@ -216,6 +216,14 @@ CObjectBase *ReadObjectRecord(CReplayFile *file)
 	return ReadCommand(&record, file->GetState().pFactory);
 }
 
+CObjectBase *ReadReplayStart(CReplayFile *file)
+{
+	CMemoryStream gameId;
+	if (!ReadReplayRecord(file, &gameId))
+		return nullptr;
+	return ReadObjectRecord(file);
+}
+
 void WriteReplaySegment(CReplayFile *file, const nstl::vector<CObj<CWorldCmd>> &commands, int32_t checksum)
 {
 	if (file->GetState().szFileName.empty())

@@ -87,6 +87,10 @@ void WriteObjectRecord(CReplayFile *file, CObjectBase *object);
 // The object of the next record (the caller takes the first reference), or
 // null at the end of the file.
 CObjectBase *ReadObjectRecord(CReplayFile *file);
+// Records 1 and 2: the game id, which is not compared with anything, and the
+// start parameters' object (the caller takes the first reference), or null
+// when the file ends before them. A damaged record raises SFileIOError.
+CObjectBase *ReadReplayStart(CReplayFile *file);
 // Appends a segment record; nothing for an empty file name.
 void WriteReplaySegment(CReplayFile *file, const nstl::vector<CObj<CWorldCmd>> &commands, int32_t checksum);
 // WriteReplaySegment for the transceivers: a file that cannot be opened or

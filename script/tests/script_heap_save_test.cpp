@@ -246,6 +246,17 @@ const SDamage DAMAGES[] = {
 		},
 		"a pool's free list is damaged"},
 };
+
+// A host stopped inside a running loop, then damaged and saved.
+void SaveDamagedHost(const SDamage &damage, CMemoryStream *file)
+{
+	CObj<CScriptWrapper> host = new CScriptWrapper;
+	host->Reset();
+	ASSERT_TRUE(host->RunBuffer("local a, b = 1, 'x' G = {n = 0} while 1 do G.n = G.n + a Sleep() end"));
+	host->Step();
+	damage.apply(host->GetState());
+	*file = Save(host);
+}
 } // namespace
 
 TEST_F(ScriptHeapSave, DamagedStatesAreRefusedWithAMessage)
@@ -253,13 +264,8 @@ TEST_F(ScriptHeapSave, DamagedStatesAreRefusedWithAMessage)
 	for (const SDamage &damage : DAMAGES)
 	{
 		SCOPED_TRACE(damage.name);
-		host = new CScriptWrapper;
-		host->Reset();
-		ASSERT_TRUE(host->RunBuffer("local a, b = 1, 'x' G = {n = 0} while 1 do G.n = G.n + a Sleep() end"));
-		host->Step();
-		damage.apply(host->GetState());
-		CMemoryStream file = Save(host);
-		host = nullptr;
+		CMemoryStream file;
+		ASSERT_NO_FATAL_FAILURE(SaveDamagedHost(damage, &file));
 		TakeLines(2);
 		CObj<CScriptWrapper> loaded = Load(file);
 		ASSERT_TRUE(IsValid(loaded));
@@ -289,13 +295,8 @@ TEST_F(ScriptHeapSave, ADamagedStateClosedBeforeItsFirstUseRunsNothing)
 	for (const SDamage &damage : DAMAGES)
 	{
 		SCOPED_TRACE(damage.name);
-		host = new CScriptWrapper;
-		host->Reset();
-		ASSERT_TRUE(host->RunBuffer("local a, b = 1, 'x' G = {n = 0} while 1 do G.n = G.n + a Sleep() end"));
-		host->Step();
-		damage.apply(host->GetState());
-		CMemoryStream file = Save(host);
-		host = nullptr;
+		CMemoryStream file;
+		ASSERT_NO_FATAL_FAILURE(SaveDamagedHost(damage, &file));
 		CObj<CScriptWrapper> loaded = Load(file);
 		ASSERT_TRUE(IsValid(loaded));
 	}
