@@ -31,18 +31,18 @@
 #include "fileio/data_stream.h"
 #include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
-#include "world/battle_start.h"
-#include "world/combat_ai.h"
-#include "world/combat_interface.h"
-#include "world/combat_mode_commands.h"
-#include "world/combat_run.h"
-#include "world/creature.h"
-#include "world/db_map_desc.h"
-#include "world/hero.h"
-#include "world/player.h"
-#include "world/version_tracker.h"
-#include "world/world.h"
-#include "world/world_population.h"
+#include "world/combat/battle_start.h"
+#include "world/combat/combat_ai.h"
+#include "world/combat/combat_mode_commands.h"
+#include "world/combat/combat_run.h"
+#include "world/game/world.h"
+#include "world/game/world_population.h"
+#include "world/kingdom/creature.h"
+#include "world/kingdom/hero.h"
+#include "world/kingdom/player.h"
+#include "world/records/db_map_desc.h"
+#include "world/state/combat_interface.h"
+#include "world/state/version_tracker.h"
 #include "world/world_registrations.h"
 
 LINK_REGISTRATION_UNIT(WorldModelClasses)
@@ -78,7 +78,7 @@ void Arm(CRMVersionTracker *tracker, CHero *hero, const int32_t (&stacks)[7][2])
 	for (int slot = 0; slot < 7; ++slot)
 		hero->SetCreature(slot, CreateCreature(tracker, stacks[slot][0], stacks[slot][1]));
 	for (int32_t spell : HERO_SPELLS)
-		if (NDb::SSpell *record = GetSpellRecord(spell); record != nullptr && !hero->KnowsSpell(record))
+		if (NDb::SSpell *record = NDb::Get<NDb::SSpell>(spell); record != nullptr && !hero->KnowsSpell(record))
 			hero->LearnSpell(record);
 }
 

@@ -8,7 +8,7 @@
 
 #include "fileio/data_storage.h"
 #include "fileio/resource_db.h"
-#include "world/db_map_desc.h"
+#include "world/records/db_map_desc.h"
 
 namespace NBenchDemoData
 {

@@ -3,7 +3,7 @@
 // distance and parent vectors) over the same grid and the same start/target
 // pairs in the same run. The "ratio" counter is the textbook search's time
 // over ours (above 1 means ours is faster).
-#include "world/grid_path_search.h"
+#include "world/rules/grid_path_search.h"
 
 #include <benchmark/benchmark.h>
 

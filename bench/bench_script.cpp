@@ -14,7 +14,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "main/console_buffer.h"
+#include "console/console_buffer.h"
 #include "platform/debug_output.h"
 #include "script/script_host.h"
 #include "script/script_state.h"

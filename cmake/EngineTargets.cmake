@@ -5,6 +5,10 @@
 # Headers are included by their path from the project root: "misc/nstl/vector.h".
 function(engine_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  # Remembered for the layering check: the folder it owns and what it links.
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE ";" "," deps "${ARG_DEPS};${ARG_PRIVATE_DEPS}")
+  set_property(GLOBAL APPEND PROPERTY ENGINE_LIBRARY_MANIFEST "${name}|${folder}|${deps}")
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
@@ -61,4 +65,38 @@ function(engine_tests label)
       PROPERTIES LABELS ${label}
       DISCOVERY_TIMEOUT 60)
   endforeach()
+endfunction()
+
+# engine_layering_check(): after every library is defined. Writes which folder
+# each library owns and what it links, and makes the build fail when a
+# library's code includes a header of a library it does not link, directly or
+# through its dependencies: the CMake graph is the architecture.
+function(engine_layering_check)
+  get_property(entries GLOBAL PROPERTY ENGINE_LIBRARY_MANIFEST)
+  set(manifest ${PROJECT_BINARY_DIR}/layering_manifest.txt)
+  set(text "")
+  set(scanned "")
+  foreach(entry ${entries})
+    string(REPLACE "|" ";" fields "${entry}")
+    list(JOIN fields ";" line)
+    string(APPEND text "${line}\n")
+    list(GET fields 1 folder)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND scanned ${files})
+  endforeach()
+  file(WRITE ${manifest}.in "${text}")
+  configure_file(${manifest}.in ${manifest} COPYONLY)
+  list(REMOVE_DUPLICATES scanned)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/layering.ok
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/check_layering.py
+      ${manifest} ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/layering.ok
+    DEPENDS ${PROJECT_SOURCE_DIR}/cmake/check_layering.py ${manifest} ${scanned}
+    COMMENT "Checking that every library includes only what it links"
+    VERBATIM)
+  add_custom_target(layering_check ALL DEPENDS ${PROJECT_BINARY_DIR}/layering.ok)
+  # The check itself, on a small tree of its own.
+  add_test(NAME cmake_layering_check
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/tests/check_layering_test.py)
+  set_tests_properties(cmake_layering_check PROPERTIES LABELS cmake)
 endfunction()

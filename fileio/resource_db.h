@@ -56,6 +56,12 @@ private:
 // The one lookup of a record: null when there is none. No reference is taken;
 // the cache keeps the record alive.
 CResource *GetRecordObject(uint32_t classId, int32_t record);
+// The record of class T with this number: null when there is none or it is
+// of another class.
+template <class T> T *Get(int32_t record)
+{
+	return dynamic_cast<T *>(GetRecordObject(T::typeID, record));
+}
 
 // A typed reference to a record (null allowed). Stored as the record's class
 // id and number; on reading, a record of another class reads as null.
@@ -113,6 +119,12 @@ using TClassMap = nstl::hash_map<uint32_t, TRecordMap>;
 
 // The cache slot of the pair, creating the record object when the slot is empty.
 SRecordSlot *GetOrCreateRecord(uint32_t classId, int32_t record);
+// The record of class T with this number, made empty when there is none yet
+// (record sources and tests fill records this way).
+template <class T> T *GetOrCreate(int32_t record)
+{
+	return dynamic_cast<T *>(GetOrCreateRecord(T::typeID, record)->pRecord.GetPtr());
+}
 // The slot of the pair without inserting anything; null when absent.
 const SRecordSlot *FindRecordSlot(uint32_t classId, int32_t record);
 // Whether misses create stubs (true from start until the post-load pass).

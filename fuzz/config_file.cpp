@@ -20,11 +20,11 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "main/config_files.h"
-#include "main/console_buffer.h"
-#include "main/console_registry.h"
+#include "console/console_buffer.h"
+#include "console/console_registry.h"
+#include "console/console_stream.h"
 #include "fuzz/console_fuzz_support.h"
-#include "main/console_stream.h"
+#include "main/config_files.h"
 #include "misc/nstl/hash_map.h"
 
 namespace

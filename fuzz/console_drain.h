@@ -3,7 +3,7 @@
 // the log-marked ones; no log file is set). The buffer keeps the text of the
 // last line read, so every input ends with one line of the same text read
 // last: each input frees what it allocates.
-#include "main/console_buffer.h"
+#include "console/console_buffer.h"
 
 namespace NFuzzConsole
 {

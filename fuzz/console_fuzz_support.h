@@ -13,8 +13,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "main/console_buffer.h"
-#include "main/console_registry.h"
+#include "console/console_buffer.h"
+#include "console/console_registry.h"
 #include "misc/nstl/hash_map.h"
 
 namespace NConsoleFuzz

@@ -18,11 +18,11 @@
 #include <cstdint>
 #include <iterator>
 
-#include "main/config_files.h"
-#include "main/console_buffer.h"
-#include "main/console_registry.h"
+#include "console/console_buffer.h"
+#include "console/console_registry.h"
+#include "console/console_stream.h"
 #include "fuzz/console_fuzz_support.h"
-#include "main/console_stream.h"
+#include "main/config_files.h"
 #include "misc/nstl/hash_map.h"
 #include "misc/string_utils.h"
 

@@ -24,8 +24,8 @@
 #include <iterator>
 #include <memory>
 
-#include "main/console_buffer.h"
-#include "main/console_registry.h"
+#include "console/console_buffer.h"
+#include "console/console_registry.h"
 #include "fuzz/console_fuzz_support.h"
 #include "main/game_messages.h"
 #include "main/input_commands.h"

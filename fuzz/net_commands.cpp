@@ -16,18 +16,18 @@
 #include <cstdint>
 #include <deque>
 
+#include "console/console_buffer.h"
 #include "fuzz/console_drain.h"
-#include "main/console_buffer.h"
 #include "misc/class_registry.h"
 #include "net/multiplayer.h"
 #include "net/multiplayer_transceiver.h"
 #include "net/network_command_rules.h"
 #include "transport/command_factory.h"
 #include "transport/command_records.h"
-#include "world/adv_map_town_build_checks.h"
-#include "world/player.h"
-#include "world/version_tracker.h"
-#include "world/world.h"
+#include "world/advmap/adv_map_town_build_checks.h"
+#include "world/game/world.h"
+#include "world/kingdom/player.h"
+#include "world/state/version_tracker.h"
 
 LINK_REGISTRATION_UNIT(TransportClasses)
 LINK_REGISTRATION_UNIT(WorldModelClasses)

@@ -18,17 +18,17 @@
 #include <filesystem>
 #include <string>
 
-#include "fuzz/console_drain.h"
+#include "console/console_buffer.h"
 #include "fileio/data_stream.h"
-#include "main/console_buffer.h"
+#include "fuzz/console_drain.h"
 #include "misc/class_registry.h"
 #include "transport/command_factory.h"
 #include "transport/command_records.h"
 #include "transport/mp_start.h"
 #include "transport/replay_file.h"
-#include "world/player.h"
-#include "world/version_tracker.h"
-#include "world/world.h"
+#include "world/game/world.h"
+#include "world/kingdom/player.h"
+#include "world/state/version_tracker.h"
 
 LINK_REGISTRATION_UNIT(TransportClasses)
 LINK_REGISTRATION_UNIT(WorldModelClasses)

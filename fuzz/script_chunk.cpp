@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "main/console_buffer.h"
+#include "console/console_buffer.h"
 #include "platform/debug_output.h"
 #include "script/code_listing.h"
 #include "script/script_chunk.h"

@@ -13,9 +13,9 @@
 // stacks were cut to the slots in use before saving to keep the files small.
 #include <cstdint>
 
+#include "console/console_buffer.h"
 #include "fileio/data_stream.h"
 #include "fileio/structure_saver.h"
-#include "main/console_buffer.h"
 #include "platform/debug_output.h"
 #include "script/script_api.h"
 #include "script/script_collector.h"

@@ -25,10 +25,10 @@
 #include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
 #include "platform/debug_output.h"
-#include "world/hero.h"
-#include "world/player.h"
-#include "world/version_tracker.h"
-#include "world/world.h"
+#include "world/game/world.h"
+#include "world/kingdom/hero.h"
+#include "world/kingdom/player.h"
+#include "world/state/version_tracker.h"
 #include "world/world_registrations.h"
 
 LINK_REGISTRATION_UNIT(WorldModelClasses)

@@ -10,6 +10,6 @@ fuzz_target(net_datagrams LABEL net DEPS net)
 fuzz_target(script_chunk LABEL script DEPS script
   SEEDS script/tests/corpus/*.lua script/tests/differential/*.lua)
 fuzz_target(script_heap LABEL script DEPS script)
-fuzz_target(console_line LABEL main DEPS main)
+fuzz_target(console_line LABEL console DEPS main)
 fuzz_target(config_file LABEL main DEPS main)
 fuzz_target(key_bindings LABEL main DEPS main)

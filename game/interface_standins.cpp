@@ -2,9 +2,9 @@
 
 #include <iterator>
 
+#include "console/console_registry.h"
+#include "console/console_stream.h"
 #include "game/placeholder_frame.h"
-#include "main/console_registry.h"
-#include "main/console_stream.h"
 #include "main/game_messages.h"
 #include "main/interface_commands.h"
 #include "main/screen_stack.h"

@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "main/console_registry.h"
-#include "main/console_stream.h"
+#include "console/console_registry.h"
+#include "console/console_stream.h"
 
 namespace NGfx
 {

@@ -1,8 +1,8 @@
 #pragma once
 // The module state of the graphics device and the data bound to its console
 // variables; shared by the device's own source files only.
+#include "console/console_value.h"
 #include "gfx/gfx_device.h"
-#include "main/console_value.h"
 
 namespace NGfx
 {

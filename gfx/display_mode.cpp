@@ -2,10 +2,10 @@
 #include <cwchar>
 #include <string>
 
+#include "console/console_registry.h"
 #include "gfx/device_module.h"
 #include "gfx/device_objects.h"
 #include "gfx/texture_format_kind.h"
-#include "main/console_registry.h"
 #include "platform/debug_output.h"
 
 namespace NGfx

@@ -3,11 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "console/console_stream.h"
 #include "gfx/gfx_device.h"
 #include "gfx/mesh_welding.h"
 #include "gfx/object_info.h"
 #include "gfx/vertex_cache_optimiser.h"
-#include "main/console_stream.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "gfx/quality_presets.h"
 
+#include "console/console_registry.h"
+#include "console/console_stream.h"
 #include "gfx/device_module.h"
-#include "main/console_registry.h"
-#include "main/console_stream.h"
 #include "misc/hires_timer.h"
 
 namespace NGfx

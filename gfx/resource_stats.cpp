@@ -1,9 +1,9 @@
 #include "gfx/resource_stats.h"
 
+#include "console/console_registry.h"
+#include "console/console_stream.h"
 #include "gfx/texture_lock.h"
 #include "gfx/texture_pages.h"
-#include "main/console_registry.h"
-#include "main/console_stream.h"
 
 namespace NGfx
 {

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
+#include "console/console_registry.h"
 #include "gfx/device_module.h"
 #include "gfx/render_target_sets.h"
 #include "gfx/texture_lock.h"
 #include "gfx/texture_pages.h"
 #include "gfx/texture_registry.h"
-#include "main/console_registry.h"
 #include "misc/nstl/hash_map.h"
 
 namespace NGfx

@@ -1,9 +1,9 @@
 #include "main/config_files.h"
 
+#include "console/console_registry.h"
+#include "console/console_stream.h"
 #include "fileio/file_paths.h"
-#include "main/console_registry.h"
-#include "main/console_stream.h"
-#include "main/text_file_writer.h"
+#include "fileio/text_file_writer.h"
 #include "misc/string_utils.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "console/console_registry.h"
 #include "fileio/bin_saver.h"
-#include "main/console_registry.h"
 #include "misc/class_registry.h"
 #include "misc/singletons.h"
 #include "misc/string_utils.h"

@@ -1,8 +1,8 @@
 #include "main/key_bindings.h"
 
-#include "main/console_registry.h"
-#include "main/console_stream.h"
-#include "main/console_value.h"
+#include "console/console_registry.h"
+#include "console/console_stream.h"
+#include "console/console_value.h"
 #include "main/profiles.h"
 #include "misc/string_utils.h"
 

@@ -1,11 +1,11 @@
 #include "main/profiles.h"
 
+#include "console/console_registry.h"
+#include "console/console_stream.h"
 #include "fileio/file.h"
 #include "fileio/file_iterator.h"
 #include "fileio/file_paths.h"
 #include "main/config_files.h"
-#include "main/console_registry.h"
-#include "main/console_stream.h"
 #include "misc/nstl/vector.h"
 #include "misc/string_utils.h"
 #include "platform/guid.h"

@@ -3,12 +3,12 @@
 #include <chrono>
 #include <thread>
 
+#include "console/console_registry.h"
 #include "fileio/data_storage.h"
 #include "fileio/file_paths.h"
 #include "fileio/file_requests.h"
 #include "fileio/resource_db.h"
 #include "fileio/value_nodes.h"
-#include "main/console_registry.h"
 #include "main/game_messages.h"
 #include "main/game_timer.h"
 #include "main/input_devices.h"

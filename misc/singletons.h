@@ -5,8 +5,8 @@
 // The registry holds an owning reference to each service until the shell
 // clears it as the last step of shutdown.
 //
-// Also here: the process-wide list of resource shares, to which the saved
-// game offers its saver before the singletons.
+// Also here: the process-wide list of resource shares. Saved games write
+// both (main/saved_singletons.h).
 #include <cstdint>
 
 #include "misc/nstl/fwd.h"
@@ -39,14 +39,6 @@ void SetSingleton(CObjectBase *obj, int id);
 void ListSingletonIds(nstl::vector<int> *ids);
 // Releases every service and empties the registry.
 void ClearSingletons();
-// Writes or reads the services' own data in one nested chunk: a vector of
-// (id, service) pairs, each pair's service in its chunk 2. Reading creates
-// nothing: a pair whose id is not registered is skipped. A service
-// registered under two ids is written once, under the first of them.
-void SerializeSingletons(uint8_t chunkId, IBinSaver &saver);
-// Offers the saver to every resource share, from the share constructed last.
-void SerializeShares(IBinSaver &saver);
-
 // The base of every resource share (a cache of loaders by key). Shares are
 // global objects built before the program's entry; the base constructor puts
 // each at the head of one process-wide list, so the list runs from the share

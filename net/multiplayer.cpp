@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "main/console_buffer.h"
-#include "main/console_registry.h"
+#include "console/console_buffer.h"
+#include "console/console_registry.h"
 #include "misc/class_registry.h"
 #include "transport/command_factory.h"
 #include "transport/command_records.h"

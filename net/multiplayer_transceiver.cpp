@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "main/console_buffer.h"
+#include "console/console_buffer.h"
 #include "misc/class_registry.h"
 #include "transport/command_class_ids.h"
 #include "transport/command_records.h"
 #include "transport/crc_test_cmd.h"
 #include "transport/scenario_setup.h"
 #include "transport/transceiver_common.h"
-#include "world/adv_map_town_build_checks.h"
+#include "world/advmap/adv_map_town_build_checks.h"
 
 namespace NWorld
 {
@@ -224,12 +224,11 @@ void CMultiPlayerTransceiver::RunReadySegments()
 					verdict == COMMAND_CHEAT ? "cheats are off in a network game" : "it acts for another player");
 				WriteConsole(text, CONSOLE_RED);
 			}
-		pTracker->CommitVersion();
-		RecordReplaySegment(&replay, commands, pTracker->GetCRC());
-		for (const CObj<CWorldCmd> &command : commands)
-			command->Execute();
+		nLastCRC = RunWorldSegment(pTracker, [this, &commands](int32_t worldCRC) {
+			RecordReplaySegment(&replay, commands, worldCRC);
+			return commands;
+		});
 		pending.pop_front();
-		nLastCRC = CommitSegmentEnd(pTracker);
 		++nSegmentsRun;
 		if (nCheckLevel >= CRC_CHECK_WORLD)
 		{

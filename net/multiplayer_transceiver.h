@@ -15,9 +15,9 @@
 #include "net/multiplayer.h"
 #include "net/network_command_rules.h"
 #include "transport/replay_file.h"
-#include "world/transceiver_interface.h"
-#include "world/version_tracker.h"
-#include "world/world_cmd.h"
+#include "world/state/transceiver_interface.h"
+#include "world/state/version_tracker.h"
+#include "world/state/world_cmd.h"
 
 namespace NWorld
 {

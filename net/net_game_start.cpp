@@ -4,15 +4,15 @@
 #include <string>
 #include <thread>
 
-#include "main/console_buffer.h"
-#include "main/console_registry.h"
-#include "main/console_stream.h"
+#include "console/console_buffer.h"
+#include "console/console_registry.h"
+#include "console/console_stream.h"
 #include "misc/class_registry.h"
 #include "misc/string_utils.h"
 #include "platform/clock.h"
 #include "transport/game_start.h"
 #include "transport/game_start_commands.h"
-#include "world/adv_map_town_build_checks.h"
+#include "world/advmap/adv_map_town_build_checks.h"
 
 DEFINE_REGISTRATION_UNIT(NetGameCommands)
 

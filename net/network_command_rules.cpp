@@ -4,10 +4,28 @@
 
 #include "fileio/bin_saver.h"
 #include "misc/class_registry.h"
-#include "world/hero.h"
-#include "world/player_interface.h"
-#include "world/world_cmd.h"
-#include "world/world_interface.h"
+#include "world/advmap/adv_map_answer_commands.h"
+#include "world/advmap/adv_map_commands.h"
+#include "world/advmap/adv_map_town_hero_cmd.h"
+#include "world/advmap/army_commands.h"
+#include "world/advmap/attack_hero_cmd.h"
+#include "world/advmap/enter_town_cmd.h"
+#include "world/advmap/hero_book_commands.h"
+#include "world/advmap/hero_map_commands.h"
+#include "world/advmap/hire_creatures_cmd.h"
+#include "world/advmap/move_along_path_cmd.h"
+#include "world/advmap/town_building_cmd.h"
+#include "world/advmap/town_view_commands.h"
+#include "world/advmap/visit_commands.h"
+#include "world/combat/combat_mode_commands.h"
+#include "world/combat/combat_unit_commands.h"
+#include "world/game/game_control_commands.h"
+#include "world/kingdom/artifact.h"
+#include "world/kingdom/creature.h"
+#include "world/kingdom/hero.h"
+#include "world/state/player_interface.h"
+#include "world/state/world_cmd.h"
+#include "world/state/world_interface.h"
 
 namespace NWorld
 {
@@ -16,17 +34,17 @@ namespace
 // The cheat and test commands: console money, a hero from nothing, stacks
 // added, set or killed by hand, and the combat test mode.
 constexpr uint32_t CHEAT_COMMAND_IDS[] = {
-	0x75139B00, // CAddPlayerMoneyCmd
-	0x1616F380, // CClearPlayerMoneyCmd
-	0x75130C40, // CDeployHeroCmd
-	0x751442C0, // CCombatTestModeCmd
-	0x75135440, // CAddCombatCreatureCmd
-	0xB4527140, // CCombatKillCreature
-	0x751352C0, // CSetHeroCreatureCmd
-	0x751352C1, // CSetTownCreatureCmd
+	CAddPlayerMoneyCmd::CLASS_ID,
+	CClearPlayerMoneyCmd::CLASS_ID,
+	CDeployHeroCmd::CLASS_ID,
+	CCombatTestModeCmd::CLASS_ID,
+	CAddCombatCreatureCmd::CLASS_ID,
+	CCombatKillCreature::CLASS_ID,
+	CSetHeroCreatureCmd::CLASS_ID,
+	CSetTownCreatureCmd::CLASS_ID,
 };
 
-constexpr uint32_t END_OF_TURN_ID = 0x751294C0;
+constexpr uint32_t END_OF_TURN_ID = CEndOfTurn::CLASS_ID;
 
 // The fields through which a command acts: the hero, town or player whose
 // owner must be the sender.
@@ -37,33 +55,33 @@ struct SActorFields
 };
 
 const SActorFields ACTOR_FIELDS[] = {
-	{0x2014E4C0, {3}},    // CSetWalkPathCmd: hero
-	{0x2014E4C2, {3}},    // CStartMoveHeroCmd: hero
-	{0x2014E4C1, {3}},    // CMoveAlongPathCmd: hero
-	{0x20116482, {3}},    // CCancelActionCmd: hero
-	{0x75134C80, {3}},    // CHeroVisitCmd: hero
-	{0x20116480, {3}},    // CAttackHeroCmd: attacking hero
-	{0x2111B340, {3, 5}}, // CEnterTownCmd: hero, player
-	{0x2D12DC80, {3}},    // CTakeChestCmd: hero
-	{0x2D138B40, {3}},    // CLevelUpCmd: hero
-	{0x7515E380, {3}},    // CJoinCreatureCmd: hero
-	{0x75160B41, {3}},    // CBuildShipCmd: player
-	{0x75131480, {3}},    // CCastAdvSpellCmd: hero
-	{0x50168C00, {2}},    // CEnterCutsceneCmd: player
-	{0x50168C01, {2}},    // CCutsceneLeave: player
-	{0x2D139B00, {2}},    // CSetHeroCreaturesCmd: hero
-	{0x1616D5C0, {2, 4}}, // CSwapCreaturesCmd: both armies
-	{0x1616EB40, {2, 4}}, // CJoinCreaturesCmd: both armies
-	{0x2D13D4C0, {2}},    // CSwapArtifactsCmd: hero
-	{0x2D165480, {2}},    // CSetHeroPageCmd: hero
-	{0x21126480, {2, 3}}, // CUpgradeTownBuildingCmd: player, town
-	{0x2012DC40, {2}},    // CExitTown: player
-	{0x16165500, {2}},    // CLeaveTown: player
-	{0x2D131C80, {2}},    // CBuildBalistaCmd: player
-	{0x2D139380, {3, 4}}, // CHireHeroCmd: player, town
-	{0x2D13CB80, {2}},    // CHireCreaturesCmd: buyer
-	{0x2D14C380, {3}},    // CSetTownHero: town
-	{0x2D161340, {2}},    // CShowGridCmd: player
+	{CSetWalkPathCmd::CLASS_ID, {3}}, // hero
+	{CStartMoveHeroCmd::CLASS_ID, {3}}, // hero
+	{CMoveAlongPathCmd::CLASS_ID, {3}}, // hero
+	{CCancelActionCmd::CLASS_ID, {3}}, // hero
+	{CHeroVisitCmd::CLASS_ID, {3}}, // hero
+	{CAttackHeroCmd::CLASS_ID, {3}}, // attacking hero
+	{CEnterTownCmd::CLASS_ID, {3, 5}}, // hero, player
+	{CTakeChestCmd::CLASS_ID, {3}}, // hero
+	{CLevelUpCmd::CLASS_ID, {3}}, // hero
+	{CJoinCreatureCmd::CLASS_ID, {3}}, // hero
+	{CBuildShipCmd::CLASS_ID, {3}}, // player
+	{CCastAdvSpellCmd::CLASS_ID, {3}}, // hero
+	{CEnterCutsceneCmd::CLASS_ID, {2}}, // player
+	{CCutsceneLeave::CLASS_ID, {2}}, // player
+	{CSetHeroCreaturesCmd::CLASS_ID, {2}}, // hero
+	{CSwapCreaturesCmd::CLASS_ID, {2, 4}}, // both armies
+	{CJoinCreaturesCmd::CLASS_ID, {2, 4}}, // both armies
+	{CSwapArtifactsCmd::CLASS_ID, {2}}, // hero
+	{CSetHeroPageCmd::CLASS_ID, {2}}, // hero
+	{CUpgradeTownBuildingCmd::CLASS_ID, {2, 3}}, // player, town
+	{CExitTown::CLASS_ID, {2}}, // player
+	{CLeaveTown::CLASS_ID, {2}}, // player
+	{CBuildBalistaCmd::CLASS_ID, {2}}, // player
+	{CHireHeroCmd::CLASS_ID, {3, 4}}, // player, town
+	{CHireCreaturesCmd::CLASS_ID, {2}}, // buyer
+	{CSetTownHero::CLASS_ID, {3}}, // town
+	{CShowGridCmd::CLASS_ID, {2}}, // player
 };
 
 const SActorFields *FindActorFields(uint32_t classId)

@@ -13,7 +13,7 @@
 
 #include "misc/nstl/vector.h"
 #include "misc/object_base.h"
-#include "world/player_interface.h"
+#include "world/state/player_interface.h"
 
 namespace NWorld
 {

@@ -1,8 +1,8 @@
 #include "net/network_frame.h"
 
 #include "transport/adventure_segments.h"
-#include "world/combat_commands.h"
-#include "world/combat_interface.h"
+#include "world/combat/combat_commands.h"
+#include "world/state/combat_interface.h"
 
 namespace NWorld
 {

@@ -9,10 +9,10 @@
 #include <cstdint>
 
 #include "misc/object_base.h"
-#include "world/player_ai.h"
-#include "world/player_interface.h"
-#include "world/transceiver_interface.h"
-#include "world/world_interface.h"
+#include "world/computer/player_ai.h"
+#include "world/state/player_interface.h"
+#include "world/state/transceiver_interface.h"
+#include "world/state/world_interface.h"
 
 namespace NWorld
 {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "main/console_buffer.h"
-#include "main/console_registry.h"
-#include "main/console_stream.h"
+#include "console/console_buffer.h"
+#include "console/console_registry.h"
+#include "console/console_stream.h"
 #include "misc/random_gen.h"
 #include "script/script_api.h"
 #include "script/script_error.h"

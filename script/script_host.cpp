@@ -4,11 +4,11 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "console/console_buffer.h"
+#include "console/console_stream.h"
 #include "fileio/bin_saver.h"
 #include "fileio/data_storage.h"
 #include "fileio/data_stream_interface.h"
-#include "main/console_buffer.h"
-#include "main/console_stream.h"
 #include "misc/class_registry.h"
 #include "platform/debug_output.h"
 #include "script/script_api.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "main/console_stream.h"
+#include "console/console_stream.h"
 #include "script/instruction_format.h"
 #include "script/script_chunk.h"
 #include "script/script_collector.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "main/console_stream.h"
+#include "console/console_stream.h"
 #include "misc/class_registry.h"
 #include "sound/fm_layer.h"
 
@@ -21,7 +21,7 @@ TSample3DShare sample3DShare(SAMPLE_3D_SHARE_CHUNK);
 
 NDb::SSound *FindSound(int32_t record)
 {
-	return dynamic_cast<NDb::SSound *>(NDb::GetRecordObject(NDb::SSound::typeID, record));
+	return NDb::Get<NDb::SSound>(record);
 }
 
 NFMSound::SSampleParams ParamsOf(const NDb::SSound &record)

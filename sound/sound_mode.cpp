@@ -1,6 +1,6 @@
 #include "sound/sound_mode.h"
 
-#include "main/console_registry.h"
+#include "console/console_registry.h"
 #include "sound/fm_layer.h"
 
 namespace NSound

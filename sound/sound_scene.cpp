@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "console/console_stream.h"
 #include "fileio/bin_saver.h"
-#include "main/console_stream.h"
 #include "misc/class_registry.h"
 #include "sound/fm_layer.h"
 #include "sound/music_path.h"

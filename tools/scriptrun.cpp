@@ -14,9 +14,9 @@
 #include <cstring>
 #include <string>
 
+#include "console/console_buffer.h"
 #include "fileio/data_stream.h"
 #include "fileio/structure_saver.h"
-#include "main/console_buffer.h"
 #include "misc/object_base.h"
 #include "platform/debug_output.h"
 #include "script/script_api.h"

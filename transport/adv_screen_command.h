@@ -11,8 +11,8 @@
 #include "main/screen_stack.h"
 #include "misc/object_base.h"
 #include "transport/adventure_frame.h"
-#include "world/db_map_desc.h"
-#include "world/version_tracker.h"
+#include "world/records/db_map_desc.h"
+#include "world/state/version_tracker.h"
 
 namespace NUI
 {

@@ -1,7 +1,7 @@
 #include "transport/adventure_frame.h"
 
 #include "transport/adventure_segments.h"
-#include "world/combat_commands.h"
+#include "world/combat/combat_commands.h"
 
 namespace NWorld
 {

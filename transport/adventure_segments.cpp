@@ -1,10 +1,10 @@
 #include "transport/adventure_segments.h"
 
-#include "main/console_registry.h"
-#include "world/adv_map_commands.h"
-#include "world/player_ai.h"
-#include "world/transceiver_interface.h"
-#include "world/world_interface.h"
+#include "console/console_registry.h"
+#include "world/advmap/adv_map_commands.h"
+#include "world/computer/player_ai.h"
+#include "world/state/transceiver_interface.h"
+#include "world/state/world_interface.h"
 
 namespace NWorld
 {

@@ -2,72 +2,97 @@
 
 #include "transport/crc_test_cmd.h"
 #include "transport/mp_start.h"
+#include "world/advmap/adv_map_answer_commands.h"
+#include "world/advmap/adv_map_commands.h"
+#include "world/advmap/adv_map_town_hero_cmd.h"
+#include "world/advmap/army_commands.h"
+#include "world/advmap/attack_hero_cmd.h"
+#include "world/advmap/enter_town_cmd.h"
+#include "world/advmap/hero_book_commands.h"
+#include "world/advmap/hero_map_commands.h"
+#include "world/advmap/hire_creatures_cmd.h"
+#include "world/advmap/move_along_path_cmd.h"
+#include "world/advmap/town_building_cmd.h"
+#include "world/advmap/town_view_commands.h"
+#include "world/advmap/visit_commands.h"
+#include "world/combat/combat_action_commands.h"
+#include "world/combat/combat_cast_command.h"
+#include "world/combat/combat_commands.h"
+#include "world/combat/combat_mode_commands.h"
+#include "world/combat/combat_unit_commands.h"
+#include "world/game/game_control_commands.h"
+#include "world/kingdom/artifact.h"
+#include "world/kingdom/creature.h"
+#include "world/kingdom/hero.h"
 
 namespace NWorld
 {
 namespace
 {
-// The ids are part of the replay and network formats.
+// The ids are part of the replay and network formats; each is written once,
+// in its class.
+#define COMMAND_ID(ClassName) {ClassName::CLASS_ID, #ClassName}
 const SCommandClassId WORLD_COMMAND_IDS[] = {
-	{0x20116480, "CAttackHeroCmd"},
-	{0x2111B340, "CEnterTownCmd"},
-	{0x50168C00, "CEnterCutsceneCmd"},
-	{0x50168C01, "CCutsceneLeave"},
-	{0x20116482, "CCancelActionCmd"},
-	{0x2014E4C0, "CSetWalkPathCmd"},
-	{0x2014E4C1, "CMoveAlongPathCmd"},
-	{0x2014E4C2, "CStartMoveHeroCmd"},
-	{0x751294C0, "CEndOfTurn"},
-	{0x2012D4C0, "CSetWorldTime"},
-	{0x7512DC40, "CRemoveObjectCmd"},
-	{0x2D12DC80, "CTakeChestCmd"},
-	{0x2D138B40, "CLevelUpCmd"},
-	{0x75131480, "CCastAdvSpellCmd"},
-	{0x75134C80, "CHeroVisitCmd"},
-	{0x751324C0, "CRemoveLogEntry"},
-	{0x75139B00, "CAddPlayerMoneyCmd"},
-	{0x1616F380, "CClearPlayerMoneyCmd"},
-	{0x7513D4C0, "CEndOfGameCmd"},
-	{0x7515E380, "CJoinCreatureCmd"},
-	{0x75160B41, "CBuildShipCmd"},
-	{0x75130C40, "CDeployHeroCmd"},
-	{0x751352C0, "CSetHeroCreatureCmd"},
-	{0x2D165480, "CSetHeroPageCmd"},
-	{0x751352C1, "CSetTownCreatureCmd"},
-	{0x21126480, "CUpgradeTownBuildingCmd"},
-	{0x1616ACC0, "CShowBuildingUpgradeCmd"},
-	{0x2D139B00, "CSetHeroCreaturesCmd"},
-	{0x2D13D4C0, "CSwapArtifactsCmd"},
-	{0x1616D5C0, "CSwapCreaturesCmd"},
-	{0x1616EB40, "CJoinCreaturesCmd"},
-	{0x2012DB00, "CSetTownTime"},
-	{0x2012DC40, "CExitTown"},
-	{0x16165500, "CLeaveTown"},
-	{0x2D131C80, "CBuildBalistaCmd"},
-	{0x2D139380, "CHireHeroCmd"},
-	{0x2D13CB80, "CHireCreaturesCmd"},
-	{0x2D14C380, "CSetTownHero"},
-	{0x2D165481, "CSetCreaturePageCmd"},
-	{0x4E11EB80, "CMoveAttackCreatureCmd"},
-	{0x4E122440, "CShootCreatureCmd"},
-	{0x4E125B00, "CCastCombatSpellCmd"},
-	{0x75135440, "CAddCombatCreatureCmd"},
-	{0x7512CD00, "CDefendCreatureCmd"},
-	{0x2012D4C1, "CSetCombatTime"},
-	{0x2012DBC0, "CSetCombatPause"},
-	{0x75134CC0, "CFinishCombat"},
-	{0x75134CC1, "CCloseCombat"},
-	{0x75130AC0, "CSetCombatTurnBased"},
-	{0x2D161340, "CShowGridCmd"},
-	{0x2D165C00, "CSetGridLevelCmd"},
-	{0x75130B80, "CKillCombatEnemyCmd"},
-	{0x75131C80, "CHeroAttackCmd"},
-	{0x751442C0, "CCombatTestModeCmd"},
-	{0xB4420170, "CRemoveEvent"},
-	{0xB4527140, "CCombatKillCreature"},
-	{0xB4527141, "CCombatCreatureGiveTurn"},
-	{0xB4616170, "CGateOpenClose"},
+	COMMAND_ID(CAttackHeroCmd),
+	COMMAND_ID(CEnterTownCmd),
+	COMMAND_ID(CEnterCutsceneCmd),
+	COMMAND_ID(CCutsceneLeave),
+	COMMAND_ID(CCancelActionCmd),
+	COMMAND_ID(CSetWalkPathCmd),
+	COMMAND_ID(CMoveAlongPathCmd),
+	COMMAND_ID(CStartMoveHeroCmd),
+	COMMAND_ID(CEndOfTurn),
+	COMMAND_ID(CSetWorldTime),
+	COMMAND_ID(CRemoveObjectCmd),
+	COMMAND_ID(CTakeChestCmd),
+	COMMAND_ID(CLevelUpCmd),
+	COMMAND_ID(CCastAdvSpellCmd),
+	COMMAND_ID(CHeroVisitCmd),
+	COMMAND_ID(CRemoveLogEntry),
+	COMMAND_ID(CAddPlayerMoneyCmd),
+	COMMAND_ID(CClearPlayerMoneyCmd),
+	COMMAND_ID(CEndOfGameCmd),
+	COMMAND_ID(CJoinCreatureCmd),
+	COMMAND_ID(CBuildShipCmd),
+	COMMAND_ID(CDeployHeroCmd),
+	COMMAND_ID(CSetHeroCreatureCmd),
+	COMMAND_ID(CSetHeroPageCmd),
+	COMMAND_ID(CSetTownCreatureCmd),
+	COMMAND_ID(CUpgradeTownBuildingCmd),
+	COMMAND_ID(CShowBuildingUpgradeCmd),
+	COMMAND_ID(CSetHeroCreaturesCmd),
+	COMMAND_ID(CSwapArtifactsCmd),
+	COMMAND_ID(CSwapCreaturesCmd),
+	COMMAND_ID(CJoinCreaturesCmd),
+	COMMAND_ID(CSetTownTime),
+	COMMAND_ID(CExitTown),
+	COMMAND_ID(CLeaveTown),
+	COMMAND_ID(CBuildBalistaCmd),
+	COMMAND_ID(CHireHeroCmd),
+	COMMAND_ID(CHireCreaturesCmd),
+	COMMAND_ID(CSetTownHero),
+	COMMAND_ID(CSetCreaturePageCmd),
+	COMMAND_ID(CMoveAttackCreatureCmd),
+	COMMAND_ID(CShootCreatureCmd),
+	COMMAND_ID(CCastCombatSpellCmd),
+	COMMAND_ID(CAddCombatCreatureCmd),
+	COMMAND_ID(CDefendCreatureCmd),
+	COMMAND_ID(CSetCombatTime),
+	COMMAND_ID(CSetCombatPause),
+	COMMAND_ID(CFinishCombat),
+	COMMAND_ID(CCloseCombat),
+	COMMAND_ID(CSetCombatTurnBased),
+	COMMAND_ID(CShowGridCmd),
+	COMMAND_ID(CSetGridLevelCmd),
+	COMMAND_ID(CKillCombatEnemyCmd),
+	COMMAND_ID(CHeroAttackCmd),
+	COMMAND_ID(CCombatTestModeCmd),
+	COMMAND_ID(CRemoveEvent),
+	COMMAND_ID(CCombatKillCreature),
+	COMMAND_ID(CCombatCreatureGiveTurn),
+	COMMAND_ID(CGateOpenClose),
 };
+#undef COMMAND_ID
 } // namespace
 
 std::span<const SCommandClassId> GetWorldCommandClassIds() { return WORLD_COMMAND_IDS; }

@@ -2,7 +2,7 @@
 
 #include "fileio/data_stream.h"
 #include "misc/class_registry.h"
-#include "world/version_tracker.h"
+#include "world/state/version_tracker.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "fileio/data_stream.h"
 #include "transport/command_class_ids.h"
 #include "transport/command_factory.h"
-#include "world/world_cmd.h"
+#include "world/state/world_cmd.h"
 
 namespace NWorld
 {

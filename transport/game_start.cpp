@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "main/console_stream.h"
+#include "console/console_stream.h"
 #include "main/interface_commands.h"
 #include "transport/adv_screen_command.h"
 #include "transport/mp_start.h"
 #include "transport/test_battle.h"
-#include "world/hero.h"
+#include "world/kingdom/hero.h"
 
 namespace NWorld
 {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "main/console_registry.h"
-#include "main/console_stream.h"
+#include "console/console_registry.h"
+#include "console/console_stream.h"
 #include "misc/class_registry.h"
 #include "misc/string_utils.h"
 #include "transport/game_start.h"

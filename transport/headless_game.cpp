@@ -1,6 +1,6 @@
 #include "transport/headless_game.h"
 
-#include "world/adv_map_commands.h"
+#include "world/advmap/adv_map_commands.h"
 
 namespace NWorld
 {

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "console/console_buffer.h"
 #include "fileio/bin_saver.h"
 #include "fileio/data_storage.h"
 #include "fileio/file_paths.h"
 #include "fileio/memory_stream_chunk.h"
-#include "main/console_buffer.h"
 #include "platform/guid.h"
 #include "transport/command_records.h"
-#include "world/world_cmd.h"
+#include "world/state/world_cmd.h"
 
 namespace NWorld
 {

@@ -21,7 +21,7 @@
 #include "misc/nstl/vector.h"
 #include "misc/object_base.h"
 #include "transport/command_factory.h"
-#include "world/world_cmd.h"
+#include "world/state/world_cmd.h"
 
 namespace NWorld
 {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "main/console_buffer.h"
+#include "console/console_buffer.h"
 #include "transport/transceiver_common.h"
-#include "world/version_tracker.h"
-#include "world/world_cmd.h"
+#include "world/state/version_tracker.h"
+#include "world/state/world_cmd.h"
 
 namespace NWorld
 {
@@ -46,38 +46,37 @@ void CReplayTransceiver::Finish()
 
 void CReplayTransceiver::RunSegment()
 {
-	pTracker->CommitVersion();
-	const int32_t worldCRC = pTracker->GetCRC();
 	if (bFinished)
 	{
+		pTracker->CommitVersion();
 		nSegmentTime += SEGMENT_LENGTH;
 		return;
 	}
-	nstl::vector<CObj<CWorldCmd>> commands;
-	int32_t storedCRC = worldCRC;
 	bool read = false;
-	try
-	{
-		read = ReadReplaySegment(&replay, &commands, &storedCRC);
-	}
-	catch (const SFileIOError &error)
-	{
-		// A damaged or cut file ends the replay where the damage starts.
-		WriteConsole(std::string("replay file ") + replay.GetState().szFileName.c_str() + ": " + error.what() + "\n");
-		commands.clear();
-		storedCRC = worldCRC;
-	}
-	if (storedCRC != worldCRC)
-	{
-		WriteConsole("game and replay are divergenting at this point\n");
-		WriteConsole("CRC from reply: " + std::to_string(storedCRC) + ", world CRC: " + std::to_string(worldCRC) + ".\n");
-	}
-	for (const CObj<CWorldCmd> &command : commands)
-		command->Execute();
+	nLastCRC = RunWorldSegment(pTracker, [this, &read](int32_t worldCRC) {
+		nstl::vector<CObj<CWorldCmd>> commands;
+		int32_t storedCRC = worldCRC;
+		try
+		{
+			read = ReadReplaySegment(&replay, &commands, &storedCRC);
+		}
+		catch (const SFileIOError &error)
+		{
+			// A damaged or cut file ends the replay where the damage starts.
+			WriteConsole(std::string("replay file ") + replay.GetState().szFileName.c_str() + ": " + error.what() + "\n");
+			commands.clear();
+			storedCRC = worldCRC;
+		}
+		if (storedCRC != worldCRC)
+		{
+			WriteConsole("game and replay are divergenting at this point\n");
+			WriteConsole("CRC from reply: " + std::to_string(storedCRC) + ", world CRC: " + std::to_string(worldCRC) + ".\n");
+		}
+		return commands;
+	});
 	if (!read)
 		Finish();
 	nSegmentTime += SEGMENT_LENGTH;
-	nLastCRC = CommitSegmentEnd(pTracker);
 }
 
 void CReplayTransceiver::AdvanceClock(bool running, uint32_t now)

@@ -9,9 +9,9 @@
 
 #include "fileio/text_records.h"
 #include "transport/replay_file.h"
-#include "world/transceiver_interface.h"
-#include "world/version_tracker.h"
-#include "world/world_cmd.h"
+#include "world/state/transceiver_interface.h"
+#include "world/state/version_tracker.h"
+#include "world/state/world_cmd.h"
 
 namespace NWorld
 {

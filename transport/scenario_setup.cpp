@@ -4,17 +4,17 @@
 #include <string>
 #include <iterator>
 
+#include "console/console_stream.h"
 #include "fileio/resource_db.h"
-#include "main/console_stream.h"
-#include "world/db_creature.h"
-#include "world/db_external_records.h"
-#include "world/dialog_entries.h"
-#include "world/hero_visit_entry.h"
-#include "world/player.h"
-#include "world/value_records.h"
-#include "world/world_log.h"
-#include "world/world_objectives.h"
-#include "world/world_population.h"
+#include "world/advmap/dialog_entries.h"
+#include "world/game/world_objectives.h"
+#include "world/game/world_population.h"
+#include "world/kingdom/hero_visit_entry.h"
+#include "world/kingdom/player.h"
+#include "world/kingdom/world_log.h"
+#include "world/records/db_creature.h"
+#include "world/records/db_external_records.h"
+#include "world/records/value_records.h"
 
 namespace NWorld
 {

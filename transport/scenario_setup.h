@@ -11,11 +11,11 @@
 #include "misc/nstl/string.h"
 #include "misc/nstl/vector.h"
 #include "misc/object_base.h"
-#include "world/db_map_desc.h"
-#include "world/hero.h"
-#include "world/player_interface.h"
-#include "world/version_tracker.h"
-#include "world/world.h"
+#include "world/game/world.h"
+#include "world/kingdom/hero.h"
+#include "world/records/db_map_desc.h"
+#include "world/state/player_interface.h"
+#include "world/state/version_tracker.h"
 
 namespace NWorld
 {

@@ -1,9 +1,9 @@
 #include "transport/single_player_transceiver.h"
 
 #include "transport/transceiver_common.h"
-#include "world/version_tracker.h"
-#include "world/world_interface.h"
-#include "world/world_cmd.h"
+#include "world/state/version_tracker.h"
+#include "world/state/world_cmd.h"
+#include "world/state/world_interface.h"
 
 namespace NWorld
 {
@@ -31,15 +31,14 @@ bool CSinglePlayerTransceiver::ExecuteNow(CWorldCmd *command) { return TrialExec
 
 void CSinglePlayerTransceiver::RunSegment()
 {
-	pTracker->CommitVersion();
-	RecordReplaySegment(&replay, queue, pTracker->GetCRC());
-	// Commands queued while the segment runs wait for the next one.
-	const nstl::vector<CObj<CWorldCmd>> running = queue;
-	queue.clear();
-	for (const CObj<CWorldCmd> &command : running)
-		command->Execute();
+	nLastCRC = RunWorldSegment(pTracker, [this](int32_t worldCRC) {
+		// Commands queued while the segment runs wait for the next one.
+		nstl::vector<CObj<CWorldCmd>> running;
+		running.swap(queue);
+		RecordReplaySegment(&replay, running, worldCRC);
+		return running;
+	});
 	nSegmentTime += SEGMENT_LENGTH;
-	nLastCRC = CommitSegmentEnd(pTracker);
 }
 
 void CSinglePlayerTransceiver::AdvanceClock(bool running, uint32_t now) { clock.Advance(running ? 1.0f : 0.0f, now); }

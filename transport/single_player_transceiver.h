@@ -7,10 +7,10 @@
 #include "fileio/text_records.h"
 #include "misc/nstl/vector.h"
 #include "transport/replay_file.h"
-#include "world/transceiver_interface.h"
-#include "world/version_tracker.h"
-#include "world/world_cmd.h"
-#include "world/world_interface.h"
+#include "world/state/transceiver_interface.h"
+#include "world/state/version_tracker.h"
+#include "world/state/world_cmd.h"
+#include "world/state/world_interface.h"
 
 namespace NWorld
 {

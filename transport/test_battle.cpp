@@ -2,10 +2,10 @@
 // played by the combat's computer player on both sides to the end.
 #include "transport/test_battle.h"
 
-#include "world/battle_start.h"
-#include "world/combat.h"
-#include "world/combat_run.h"
-#include "world/version_tracker.h"
+#include "world/combat/battle_start.h"
+#include "world/combat/combat.h"
+#include "world/combat/combat_run.h"
+#include "world/state/version_tracker.h"
 
 namespace NWorld
 {

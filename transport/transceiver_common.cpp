@@ -1,7 +1,7 @@
 #include "transport/transceiver_common.h"
 
-#include "world/version_tracker.h"
-#include "world/world_cmd.h"
+#include "world/state/version_tracker.h"
+#include "world/state/world_cmd.h"
 
 namespace NWorld
 {
@@ -17,6 +17,15 @@ int32_t CommitSegmentEnd(IRMVersionTracker *tracker)
 {
 	tracker->DropVersionsBefore(tracker->CommitVersion());
 	return tracker->GetCRC();
+}
+
+int32_t RunWorldSegment(IRMVersionTracker *tracker, const TSegmentCommands &takeCommands)
+{
+	tracker->CommitVersion();
+	const nstl::vector<CObj<CWorldCmd>> commands = takeCommands(tracker->GetCRC());
+	for (const CObj<CWorldCmd> &command : commands)
+		command->Execute();
+	return CommitSegmentEnd(tracker);
 }
 
 void SerializeClock(IBinSaver &saver, uint8_t id, STimeTicker *clock)

@@ -1,10 +1,13 @@
 #pragma once
 // What the three transceivers do alike: the trial run of a command, the
-// segment-end commit and the saved form of the game clock.
+// segment loop and the saved form of the game clock.
 #include <cstdint>
+#include <functional>
 
 #include "fileio/bin_saver.h"
 #include "fileio/text_records.h"
+#include "misc/nstl/vector.h"
+#include "misc/object_base.h"
 
 namespace NWorld
 {
@@ -19,6 +22,14 @@ constexpr uint32_t SEGMENT_LENGTH = 200;
 bool TrialExecute(IRMVersionTracker *tracker, CWorldCmd *command);
 // Commits, keeps only the newest version and answers the world checksum.
 int32_t CommitSegmentEnd(IRMVersionTracker *tracker);
+
+// Gives the commands of a segment, once the world is committed: worldCRC is
+// the checksum they start from (the replay records it, or checks it).
+using TSegmentCommands = std::function<nstl::vector<CObj<CWorldCmd>>(int32_t worldCRC)>;
+// One segment of the game, the same for every transceiver: commits the
+// world, takes the commands, runs every one in order and commits the
+// segment's end. Answers the world checksum after the segment.
+int32_t RunWorldSegment(IRMVersionTracker *tracker, const TSegmentCommands &takeCommands);
 // The clock as a nested chunk: chunk 2 the time node (the last tick is not saved).
 void SerializeClock(IBinSaver &saver, uint8_t id, STimeTicker *clock);
 // The clock's value with the node refreshed for this frame.

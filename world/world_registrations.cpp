@@ -1,83 +1,85 @@
 #include "world/world_registrations.h"
 
 #include "misc/class_registry.h"
-#include "world/adv_map_commands.h"
-#include "world/adv_map_answer_commands.h"
-#include "world/army_commands.h"
-#include "world/attack_hero_cmd.h"
-#include "world/game_control_commands.h"
-#include "world/hero_book_commands.h"
-#include "world/town_view_commands.h"
-#include "world/adv_map_buildings.h"
-#include "world/adv_map_prison.h"
-#include "world/adv_map_seer_hut.h"
-#include "world/adv_map_shipyard.h"
-#include "world/adv_map_shrine.h"
-#include "world/adv_map_tent.h"
-#include "world/adv_map_hero.h"
-#include "world/adv_map_ship.h"
-#include "world/adv_map_dwelling.h"
-#include "world/adv_map_monster.h"
-#include "world/adv_map_simple_objects.h"
-#include "world/dialog_entries.h"
-#include "world/visit_commands.h"
-#include "world/adv_map_floor.h"
-#include "world/arena_scenery.h"
-#include "world/arena_town_base.h"
-#include "world/artifact.h"
-#include "world/atb_info.h"
-#include "world/combat.h"
-#include "world/combat_commands.h"
-#include "world/combat_creature.h"
-#include "world/combat_town_building.h"
-#include "world/combat_unit_commands.h"
-#include "world/combat_war_machine.h"
-#include "world/combat_action_commands.h"
-#include "world/combat_events.h"
-#include "world/combat_army.h"
-#include "world/combat_cast_command.h"
-#include "world/combat_hero.h"
-#include "world/combat_mode_commands.h"
-#include "world/combat_spell_effect.h"
-#include "world/creature.h"
-#include "world/cutscene.h"
-#include "world/db_anim_scene.h"
-#include "world/db_map_tile.h"
-#include "world/db_records.h"
-#include "world/enter_town_cmd.h"
-#include "world/hero.h"
-#include "world/hero_map_commands.h"
-#include "world/mem_mesh.h"
-#include "world/message.h"
-#include "world/move_along_path_cmd.h"
-#include "world/player.h"
-#include "world/rm_sync_base.h"
-#include "world/stack_history.h"
-#include "world/player_ai.h"
-#include "world/render_cmd.h"
-#include "world/render_object.h"
-#include "world/animated_creature.h"
-#include "world/animation_path.h"
-#include "world/sync_source.h"
-#include "world/terrain.h"
-#include "world/terrain_info.h"
-#include "world/terrain_region.h"
-#include "world/town_building_cmd.h"
-#include "world/town.h"
-#include "world/adv_map_town.h"
-#include "world/adv_map_town_hero_cmd.h"
-#include "world/hire_creatures_cmd.h"
-#include "world/ui_scene.h"
-#include "world/version_tracker.h"
-#include "world/war_machine.h"
-#include "world/world.h"
-#include "world/world_log.h"
-#include "world/world_objectives.h"
+#include "world/advmap/adv_map_answer_commands.h"
+#include "world/advmap/adv_map_buildings.h"
+#include "world/advmap/adv_map_commands.h"
+#include "world/advmap/adv_map_dwelling.h"
+#include "world/advmap/adv_map_hero.h"
+#include "world/advmap/adv_map_monster.h"
+#include "world/advmap/adv_map_prison.h"
+#include "world/advmap/adv_map_seer_hut.h"
+#include "world/advmap/adv_map_ship.h"
+#include "world/advmap/adv_map_shipyard.h"
+#include "world/advmap/adv_map_shrine.h"
+#include "world/advmap/adv_map_simple_objects.h"
+#include "world/advmap/adv_map_tent.h"
+#include "world/advmap/adv_map_town.h"
+#include "world/advmap/adv_map_town_hero_cmd.h"
+#include "world/advmap/army_commands.h"
+#include "world/advmap/attack_hero_cmd.h"
+#include "world/advmap/dialog_entries.h"
+#include "world/advmap/enter_town_cmd.h"
+#include "world/advmap/hero_book_commands.h"
+#include "world/advmap/hero_map_commands.h"
+#include "world/advmap/hire_creatures_cmd.h"
+#include "world/advmap/move_along_path_cmd.h"
+#include "world/advmap/town_building_cmd.h"
+#include "world/advmap/town_view_commands.h"
+#include "world/advmap/visit_commands.h"
+#include "world/combat/combat.h"
+#include "world/combat/combat_action_commands.h"
+#include "world/combat/combat_army.h"
+#include "world/combat/combat_cast_command.h"
+#include "world/combat/combat_commands.h"
+#include "world/combat/combat_creature.h"
+#include "world/combat/combat_events.h"
+#include "world/combat/combat_hero.h"
+#include "world/combat/combat_mode_commands.h"
+#include "world/combat/combat_spell_effect.h"
+#include "world/combat/combat_town_building.h"
+#include "world/combat/combat_unit_commands.h"
+#include "world/combat/combat_war_machine.h"
+#include "world/combat/stack_history.h"
+#include "world/computer/player_ai.h"
+#include "world/game/adv_map_floor.h"
+#include "world/game/cutscene.h"
+#include "world/game/game_control_commands.h"
+#include "world/game/world.h"
+#include "world/game/world_objectives.h"
+#include "world/kingdom/artifact.h"
+#include "world/kingdom/creature.h"
+#include "world/kingdom/hero.h"
+#include "world/kingdom/message.h"
+#include "world/kingdom/player.h"
+#include "world/kingdom/town.h"
+#include "world/kingdom/war_machine.h"
+#include "world/kingdom/world_log.h"
+#include "world/records/db_anim_scene.h"
+#include "world/records/db_map_tile.h"
+#include "world/records/db_records.h"
+#include "world/rules/atb_info.h"
+#include "world/rules/terrain_info.h"
+#include "world/state/sync_source.h"
+#include "world/state/version_tracker.h"
+#include "world/view/animated_creature.h"
+#include "world/view/animation_path.h"
+#include "world/view/arena_scenery.h"
+#include "world/view/arena_town_base.h"
+#include "world/view/mem_mesh.h"
+#include "world/view/render_cmd.h"
+#include "world/view/render_object.h"
+#include "world/view/rm_sync_base.h"
+#include "world/view/terrain.h"
+#include "world/view/terrain_region.h"
+#include "world/view/ui_scene.h"
 
 LINK_REGISTRATION_UNIT(GameDataRecords)
 LINK_REGISTRATION_UNIT(MapTileRecords)
-// The battle start installs itself in the attack command's seam.
+// The battle start installs itself in the attack command's seam, the
+// computer's dialog answer in the world log.
 LINK_REGISTRATION_UNIT(AdventureBattleStart)
+LINK_REGISTRATION_UNIT(ComputerDialogAnswer)
 DEFINE_REGISTRATION_UNIT(WorldModelClasses)
 
 namespace NWorld
@@ -89,67 +91,67 @@ namespace
 // The ids are part of the file formats. Naming each type here also keeps the
 // file that registers it linked.
 const SWorldClass WORLD_CLASSES[] = {
-	WORLD_CLASS(0x200C2C12, NWorld::CWorld),
-	WORLD_CLASS(0x16125D00, NWorld::CAdvMapFloor),
-	WORLD_CLASS(0x200C2C08, NWorld::CCreature),
-	WORLD_CLASS(0x2D1234C0, NWorld::CArtifact),
-	WORLD_CLASS(0x200C2C09, NWorld::CHero),
-	WORLD_CLASS(0x2013EC81, NWorld::CWarMachine),
-	WORLD_CLASS(0x7513ECC0, NWorld::CWorldLogList),
-	WORLD_CLASS(0x200C2C0B, NWorld::CRMVersionTracker),
-	WORLD_CLASS(0x200C2C0A, NWorld::CPlayer),
-	WORLD_CLASS(0x1615D400, CRMBoolArray2D),
-	WORLD_CLASS(0x16130CC1, NDb::SAdvMapBuildingShared),
-	WORLD_CLASS(0xB4601131, NDb::SAdvMapEffectShared),
-	WORLD_CLASS(0x16132502, NDb::SAdvMapGarrisonShared),
-	WORLD_CLASS(0x16130CC3, NDb::SAdvMapMineShared),
-	WORLD_CLASS(0x16130CCD, NDb::SAdvMapMonsterShared),
-	WORLD_CLASS(0x16130CC5, NDb::SAdvMapAbanMineShared),
-	WORLD_CLASS(0x16132504, NDb::SAdvMapPrisonShared),
-	WORLD_CLASS(0x16132508, NDb::SAdvMapSeerHutShared),
-	WORLD_CLASS(0x1615FD00, NDb::SAdvMapShipyardShared),
-	WORLD_CLASS(0x16132506, NDb::SAdvMapShrineShared),
-	WORLD_CLASS(0x16132500, NDb::SAdvMapSignShared),
-	WORLD_CLASS(0x16130CC0, NDb::SAdvMapStaticShared),
-	WORLD_CLASS(0x1613250A, NDb::SAdvMapTentShared),
-	WORLD_CLASS(0x160C4300, NDb::SAdvMapTile),
-	WORLD_CLASS(0xB4607180, NDb::SAdvMapTownCombat),
-	WORLD_CLASS(0x16159C00, NDb::SAdvMapTownExterior),
-	WORLD_CLASS(0x16130CC8, NDb::SAdvMapTownShared),
-	WORLD_CLASS(0x16130CC9, NDb::SAdvMapTreasureShared),
-	WORLD_CLASS(0x1613250C, NDb::SAdvMapDwellingShared),
-	WORLD_CLASS(0xB4607170, NDb::SArenaBuilding),
-	WORLD_CLASS(0x500BDBC3, NDb::SArenaDesc),
-	WORLD_CLASS(0x16164BC0, NDb::SArenaLocObject),
-	WORLD_CLASS(0x500BDBC1, NDb::SArenaEnvObject),
-	WORLD_CLASS(0x160C7C40, NDb::SArenaModObject),
-	WORLD_CLASS(0x75146C40, NDb::SArenaObstacle),
-	WORLD_CLASS(0x751472C1, NDb::SArenaObstaclesGroup),
-	WORLD_CLASS(0x21128C81, NDb::SArtifact),
-	WORLD_CLASS(0x4E11A3C0, NDb::SCreature),
-	WORLD_CLASS(0x7512DCC0, NDb::SRPGStats),
-	WORLD_CLASS(0x75159B80, NDb::SSkill),
-	WORLD_CLASS(0x1611F380, NDb::SSpell),
-	WORLD_CLASS(0x79168300, NDb::STownBuildingSharedStats),
-	WORLD_CLASS(0x75165500, NDb::STownSpecialization),
-	WORLD_CLASS(0x200C2C0C, NWorld::CTerrain),
-	WORLD_CLASS(0x7516D580, NWorld::CWorldObjectives),
-	WORLD_CLASS(0x20169380, NWorld::CMessage),
-	WORLD_CLASS(0x200C2C13, NWorld::CWorldSyncSrc),
-	WORLD_CLASS(0x200C0B00, NVisit::CCTerrainInfo),
-	WORLD_CLASS(0x2014E4C1, NWorld::CMoveAlongPathCmd),
-	WORLD_CLASS(0x200C2C0D, NWorld::CTerrainRegion),
-	WORLD_CLASS(0x501684C0, NWorld::CCutscene),
-	WORLD_CLASS(0x501684C1, NWorld::CRenderObjectSync),
-	WORLD_CLASS(0x50167B40, NDb::SAnimScene),
-	WORLD_CLASS(0x2012D4C0, NWorld::CSetWorldTime),
-	WORLD_CLASS(0x2014E4C0, NWorld::CSetWalkPathCmd),
-	WORLD_CLASS(0x2014E4C2, NWorld::CStartMoveHeroCmd),
-	WORLD_CLASS(0x751294C0, NWorld::CEndOfTurn),
-	WORLD_CLASS(0x21126480, NWorld::CUpgradeTownBuildingCmd),
-	WORLD_CLASS(0x75130B80, NWorld::CKillCombatEnemyCmd),
-	WORLD_CLASS(0x75134CC0, NWorld::CFinishCombat),
-	WORLD_CLASS(0x75134CC1, NWorld::CCloseCombat),
+	WORLD_CLASS(NWorld::CWorld::CLASS_ID, NWorld::CWorld),
+	WORLD_CLASS(NWorld::CAdvMapFloor::CLASS_ID, NWorld::CAdvMapFloor),
+	WORLD_CLASS(NWorld::CCreature::CLASS_ID, NWorld::CCreature),
+	WORLD_CLASS(NWorld::CArtifact::CLASS_ID, NWorld::CArtifact),
+	WORLD_CLASS(NWorld::CHero::CLASS_ID, NWorld::CHero),
+	WORLD_CLASS(NWorld::CWarMachine::CLASS_ID, NWorld::CWarMachine),
+	WORLD_CLASS(NWorld::CWorldLogList::CLASS_ID, NWorld::CWorldLogList),
+	WORLD_CLASS(NWorld::CRMVersionTracker::CLASS_ID, NWorld::CRMVersionTracker),
+	WORLD_CLASS(NWorld::CPlayer::CLASS_ID, NWorld::CPlayer),
+	WORLD_CLASS(CRMBoolArray2D::CLASS_ID, CRMBoolArray2D),
+	WORLD_CLASS(NDb::SAdvMapBuildingShared::typeID, NDb::SAdvMapBuildingShared),
+	WORLD_CLASS(NDb::SAdvMapEffectShared::typeID, NDb::SAdvMapEffectShared),
+	WORLD_CLASS(NDb::SAdvMapGarrisonShared::typeID, NDb::SAdvMapGarrisonShared),
+	WORLD_CLASS(NDb::SAdvMapMineShared::typeID, NDb::SAdvMapMineShared),
+	WORLD_CLASS(NDb::SAdvMapMonsterShared::typeID, NDb::SAdvMapMonsterShared),
+	WORLD_CLASS(NDb::SAdvMapAbanMineShared::typeID, NDb::SAdvMapAbanMineShared),
+	WORLD_CLASS(NDb::SAdvMapPrisonShared::typeID, NDb::SAdvMapPrisonShared),
+	WORLD_CLASS(NDb::SAdvMapSeerHutShared::typeID, NDb::SAdvMapSeerHutShared),
+	WORLD_CLASS(NDb::SAdvMapShipyardShared::typeID, NDb::SAdvMapShipyardShared),
+	WORLD_CLASS(NDb::SAdvMapShrineShared::typeID, NDb::SAdvMapShrineShared),
+	WORLD_CLASS(NDb::SAdvMapSignShared::typeID, NDb::SAdvMapSignShared),
+	WORLD_CLASS(NDb::SAdvMapStaticShared::typeID, NDb::SAdvMapStaticShared),
+	WORLD_CLASS(NDb::SAdvMapTentShared::typeID, NDb::SAdvMapTentShared),
+	WORLD_CLASS(NDb::SAdvMapTile::typeID, NDb::SAdvMapTile),
+	WORLD_CLASS(NDb::SAdvMapTownCombat::typeID, NDb::SAdvMapTownCombat),
+	WORLD_CLASS(NDb::SAdvMapTownExterior::typeID, NDb::SAdvMapTownExterior),
+	WORLD_CLASS(NDb::SAdvMapTownShared::typeID, NDb::SAdvMapTownShared),
+	WORLD_CLASS(NDb::SAdvMapTreasureShared::typeID, NDb::SAdvMapTreasureShared),
+	WORLD_CLASS(NDb::SAdvMapDwellingShared::typeID, NDb::SAdvMapDwellingShared),
+	WORLD_CLASS(NDb::SArenaBuilding::typeID, NDb::SArenaBuilding),
+	WORLD_CLASS(NDb::SArenaDesc::typeID, NDb::SArenaDesc),
+	WORLD_CLASS(NDb::SArenaLocObject::typeID, NDb::SArenaLocObject),
+	WORLD_CLASS(NDb::SArenaEnvObject::typeID, NDb::SArenaEnvObject),
+	WORLD_CLASS(NDb::SArenaModObject::typeID, NDb::SArenaModObject),
+	WORLD_CLASS(NDb::SArenaObstacle::typeID, NDb::SArenaObstacle),
+	WORLD_CLASS(NDb::SArenaObstaclesGroup::typeID, NDb::SArenaObstaclesGroup),
+	WORLD_CLASS(NDb::SArtifact::typeID, NDb::SArtifact),
+	WORLD_CLASS(NDb::SCreature::typeID, NDb::SCreature),
+	WORLD_CLASS(NDb::SRPGStats::typeID, NDb::SRPGStats),
+	WORLD_CLASS(NDb::SSkill::typeID, NDb::SSkill),
+	WORLD_CLASS(NDb::SSpell::typeID, NDb::SSpell),
+	WORLD_CLASS(NDb::STownBuildingSharedStats::typeID, NDb::STownBuildingSharedStats),
+	WORLD_CLASS(NDb::STownSpecialization::typeID, NDb::STownSpecialization),
+	WORLD_CLASS(NWorld::CTerrain::CLASS_ID, NWorld::CTerrain),
+	WORLD_CLASS(NWorld::CWorldObjectives::CLASS_ID, NWorld::CWorldObjectives),
+	WORLD_CLASS(NWorld::CMessage::CLASS_ID, NWorld::CMessage),
+	WORLD_CLASS(NWorld::CWorldSyncSrc::CLASS_ID, NWorld::CWorldSyncSrc),
+	WORLD_CLASS(NVisit::CCTerrainInfo::CLASS_ID, NVisit::CCTerrainInfo),
+	WORLD_CLASS(NWorld::CMoveAlongPathCmd::CLASS_ID, NWorld::CMoveAlongPathCmd),
+	WORLD_CLASS(NWorld::CTerrainRegion::CLASS_ID, NWorld::CTerrainRegion),
+	WORLD_CLASS(NWorld::CCutscene::CLASS_ID, NWorld::CCutscene),
+	WORLD_CLASS(NWorld::CRenderObjectSync::CLASS_ID, NWorld::CRenderObjectSync),
+	WORLD_CLASS(NDb::SAnimScene::typeID, NDb::SAnimScene),
+	WORLD_CLASS(NWorld::CSetWorldTime::CLASS_ID, NWorld::CSetWorldTime),
+	WORLD_CLASS(NWorld::CSetWalkPathCmd::CLASS_ID, NWorld::CSetWalkPathCmd),
+	WORLD_CLASS(NWorld::CStartMoveHeroCmd::CLASS_ID, NWorld::CStartMoveHeroCmd),
+	WORLD_CLASS(NWorld::CEndOfTurn::CLASS_ID, NWorld::CEndOfTurn),
+	WORLD_CLASS(NWorld::CUpgradeTownBuildingCmd::CLASS_ID, NWorld::CUpgradeTownBuildingCmd),
+	WORLD_CLASS(NWorld::CKillCombatEnemyCmd::CLASS_ID, NWorld::CKillCombatEnemyCmd),
+	WORLD_CLASS(NWorld::CFinishCombat::CLASS_ID, NWorld::CFinishCombat),
+	WORLD_CLASS(NWorld::CCloseCombat::CLASS_ID, NWorld::CCloseCombat),
 	WORLD_CLASS(NWorld::CCombat::CLASS_ID, NWorld::CCombat),
 	WORLD_CLASS(NWorld::CCombatCreature::CLASS_ID, NWorld::CCombatCreature),
 	WORLD_CLASS(NWorld::CCombatWarMachine::CLASS_ID, NWorld::CCombatWarMachine),
@@ -159,17 +161,17 @@ const SWorldClass WORLD_CLASSES[] = {
 	WORLD_CLASS(NWorld::CCombatCreatureGiveTurn::CLASS_ID, NWorld::CCombatCreatureGiveTurn),
 	WORLD_CLASS(NWorld::CGateOpenClose::CLASS_ID, NWorld::CGateOpenClose),
 	WORLD_CLASS(NWorld::CATBInfo::CLASS_ID, NWorld::CATBInfo),
-	WORLD_CLASS(0x0C163AC0, NWorld::CPlayerAI),
-	WORLD_CLASS(0x2111B380, NWorld::CTown),
-	WORLD_CLASS(0xB4622120, NWorld::CUIScene),
-	WORLD_CLASS(0x2111AC01, NWorld::CArenaTownBase),
-	WORLD_CLASS(0x2111AC00, NWorld::CArenaTownObjectSet),
-	WORLD_CLASS(0x2111AC04, NWorld::CArenaTownModObject),
-	WORLD_CLASS(0x2111AC02, NWorld::CArenaTownLocator),
-	WORLD_CLASS(0x2111AC03, NWorld::CArenaTownEnvObject),
-	WORLD_CLASS(0x2014B440, NWorld::CArenaTownObstacle),
-	WORLD_CLASS(0x75164D00, NWorld::CTimedStats),
-	WORLD_CLASS(0x2111B340, NWorld::CEnterTownCmd),
+	WORLD_CLASS(NWorld::CPlayerAI::CLASS_ID, NWorld::CPlayerAI),
+	WORLD_CLASS(NWorld::CTown::CLASS_ID, NWorld::CTown),
+	WORLD_CLASS(NWorld::CUIScene::CLASS_ID, NWorld::CUIScene),
+	WORLD_CLASS(NWorld::CArenaTownBase::CLASS_ID, NWorld::CArenaTownBase),
+	WORLD_CLASS(NWorld::CArenaTownObjectSet::CLASS_ID, NWorld::CArenaTownObjectSet),
+	WORLD_CLASS(NWorld::CArenaTownModObject::CLASS_ID, NWorld::CArenaTownModObject),
+	WORLD_CLASS(NWorld::CArenaTownLocator::CLASS_ID, NWorld::CArenaTownLocator),
+	WORLD_CLASS(NWorld::CArenaTownEnvObject::CLASS_ID, NWorld::CArenaTownEnvObject),
+	WORLD_CLASS(NWorld::CArenaTownObstacle::CLASS_ID, NWorld::CArenaTownObstacle),
+	WORLD_CLASS(NWorld::CTimedStats::CLASS_ID, NWorld::CTimedStats),
+	WORLD_CLASS(NWorld::CEnterTownCmd::CLASS_ID, NWorld::CEnterTownCmd),
 	WORLD_CLASS(NWorld::CAdvMapTown::CLASS_ID, NWorld::CAdvMapTown),
 	WORLD_CLASS(NWorld::CHireCreaturesCmd::CLASS_ID, NWorld::CHireCreaturesCmd),
 	WORLD_CLASS(NWorld::CSetTownHero::CLASS_ID, NWorld::CSetTownHero),

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "console/console_buffer.h"
+#include "console/console_registry.h"
 #include "gfx/gfx_device.h"
-#include "main/console_buffer.h"
-#include "main/console_registry.h"
 #include "platform/gfxdevice/recording_device.h"
 #include "platform/gfxdevice/recording_system.h"
 

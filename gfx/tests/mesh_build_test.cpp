@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "console/console_buffer.h"
 #include "gfx/tests/mesh_test_support.h"
-#include "main/console_buffer.h"
 
 namespace
 {

@@ -2,9 +2,9 @@
 // views ("gfx_fill_2d") and the geometry cache view.
 #include "gfx/tests/texture_test_support.h"
 
+#include "console/console_registry.h"
 #include "gfx/resource_stats.h"
 #include "gfx/texture_pages.h"
-#include "main/console_registry.h"
 
 namespace NGfxTest
 {

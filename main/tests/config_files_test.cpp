@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "console/console_registry.h"
+#include "console/tests/console_test_helpers.h"
 #include "main/config_files.h"
-#include "main/console_registry.h"
-#include "main/tests/console_test_helpers.h"
 
 namespace NConfigFilesTest
 {

@@ -5,10 +5,11 @@
 #include <functional>
 #include <vector>
 
+#include "console/console_registry.h"
 #include "fileio/data_stream.h"
 #include "fileio/structure_saver.h"
-#include "main/console_registry.h"
 #include "main/game_timer.h"
+#include "main/saved_singletons.h"
 #include "misc/class_registry.h"
 #include "misc/singletons.h"
 

@@ -1,11 +1,11 @@
 // Key bindings driven end to end: bind lines through the console, device
 // items through the fake device queue, messages through the message queue
 // and subscriptions, as the frame step sees them.
-#include "main/console_registry.h"
+#include "console/console_registry.h"
+#include "console/tests/console_test_helpers.h"
 #include "main/game_messages.h"
 #include "main/input_devices.h"
 #include "main/key_bindings.h"
-#include "main/tests/console_test_helpers.h"
 #include "misc/string_utils.h"
 #include "platform/clock.h"
 #include "platform/input/debugger_presence.h"

@@ -8,10 +8,10 @@
 #include <set>
 #include <string>
 
+#include "console/console_registry.h"
+#include "console/tests/console_test_helpers.h"
 #include "main/config_files.h"
-#include "main/console_registry.h"
 #include "main/profiles.h"
-#include "main/tests/console_test_helpers.h"
 #include "misc/string_utils.h"
 
 namespace NProfilesTest

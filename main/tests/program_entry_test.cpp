@@ -12,8 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "console/console_registry.h"
 #include "fileio/data_storage.h"
-#include "main/console_registry.h"
 #include "main/game_messages.h"
 #include "main/interface_commands.h"
 #include "main/program_entry.h"

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "console/console_buffer.h"
+#include "console/console_registry.h"
+#include "console/tests/console_test_helpers.h"
 #include "fileio/bin_saver.h"
-#include "main/console_buffer.h"
-#include "main/console_registry.h"
 #include "main/game_timer.h"
 #include "main/profiles.h"
 #include "main/saved_games.h"
 #include "main/screen_stack.h"
-#include "main/tests/console_test_helpers.h"
 #include "misc/class_registry.h"
 #include "misc/random_gen.h"
 #include "misc/singletons.h"

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "main/console_buffer.h"
+#include "console/console_buffer.h"
 #include "misc/class_registry.h"
 #include "net/memory_links.h"
 #include "net/net_game_start.h"
 #include "net/network_frame.h"
 #include "transport/tests/replay_test_folder.h"
-#include "world/adv_map_answer_commands.h"
-#include "world/adv_map_commands.h"
-#include "world/adv_map_town_build_checks.h"
-#include "world/hero.h"
-#include "world/tests/demo_world_test_support.h"
+#include "world/advmap/adv_map_answer_commands.h"
+#include "world/advmap/adv_map_commands.h"
+#include "world/advmap/adv_map_town_build_checks.h"
+#include "world/game/tests/demo_world_test_support.h"
+#include "world/kingdom/hero.h"
 
 LINK_REGISTRATION_UNIT(TransportClasses)
 

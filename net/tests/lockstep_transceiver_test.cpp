@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "main/console_buffer.h"
+#include "console/console_buffer.h"
 #include "misc/class_registry.h"
 #include "transport/command_records.h"
 #include "transport/crc_test_cmd.h"
-#include "world/adv_map_town_build_checks.h"
+#include "world/advmap/adv_map_town_build_checks.h"
 
 LINK_REGISTRATION_UNIT(TransportClasses)
 LINK_REGISTRATION_UNIT(WorldModelClasses)

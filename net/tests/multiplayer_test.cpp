@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "console/console_buffer.h"
+#include "console/console_registry.h"
 #include "driver_test_support.h"
-#include "main/console_buffer.h"
-#include "main/console_registry.h"
 #include "misc/class_registry.h"
 #include "net/net_game_start.h"
 #include "transport/command_factory.h"

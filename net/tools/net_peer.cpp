@@ -21,9 +21,9 @@
 #include <cstring>
 #include <thread>
 
+#include "console/console_buffer.h"
 #include "fileio/data_storage.h"
 #include "fileio/resource_db.h"
-#include "main/console_buffer.h"
 #include "misc/class_registry.h"
 #include "net/net_game_start.h"
 #include "net/network_frame.h"

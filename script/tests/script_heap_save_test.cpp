@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "console/console_buffer.h"
 #include "fileio/data_stream.h"
 #include "fileio/structure_saver.h"
-#include "main/console_buffer.h"
 #include "platform/debug_output.h"
 #include "script/instruction_format.h"
 #include "script/script_api.h"

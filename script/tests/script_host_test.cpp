@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "main/console_buffer.h"
+#include "console/console_buffer.h"
 #include "platform/debug_output.h"
 #include "script/script_api.h"
 #include "script/script_globals.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "main/console_buffer.h"
+#include "console/console_buffer.h"
 #include "script/instruction_format.h"
 #include "script/script_collector.h"
 #include "script/script_tagmethods.h"

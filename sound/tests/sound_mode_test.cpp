@@ -3,7 +3,7 @@
 // the scene's sounds coming back (and its music not), and a failed start.
 #include <gtest/gtest.h>
 
-#include "main/console_registry.h"
+#include "console/console_registry.h"
 #include "sound/sample_loaders.h"
 #include "sound/sound_mode.h"
 #include "sound/sound_scene.h"

@@ -6,6 +6,7 @@
 
 #include "fileio/data_stream.h"
 #include "fileio/structure_saver.h"
+#include "main/saved_singletons.h"
 #include "misc/singletons.h"
 #include "sound/sample_loaders.h"
 #include "sound/sound_scene.h"

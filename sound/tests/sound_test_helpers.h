@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "console/console_buffer.h"
 #include "fileio/data_storage.h"
 #include "fileio/resource_db.h"
 #include "fileio/value_nodes.h"
-#include "main/console_buffer.h"
 #include "misc/class_registry.h"
 #include "platform/debug_output.h"
 #include "platform/sound/sound_mixer.h"

@@ -17,9 +17,9 @@
 #include "transport/command_records.h"
 #include "transport/crc_test_cmd.h"
 #include "transport/mp_start.h"
-#include "world/adv_map_commands.h"
-#include "world/tests/ai_test_world.h"
-#include "world/town_building_cmd.h"
+#include "world/advmap/adv_map_commands.h"
+#include "world/advmap/town_building_cmd.h"
+#include "world/computer/tests/ai_test_world.h"
 
 LINK_REGISTRATION_UNIT(TransportClasses)
 

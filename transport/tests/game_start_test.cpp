@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "main/console_registry.h"
+#include "console/console_registry.h"
 #include "main/interface_commands.h"
 #include "main/screen_stack.h"
 #include "transport/adv_screen_command.h"
@@ -23,12 +23,12 @@
 #include "transport/game_start_commands.h"
 #include "transport/headless_game.h"
 #include "transport/tests/replay_test_folder.h"
-#include "world/battle_start.h"
-#include "world/combat.h"
-#include "world/dialog_entries.h"
-#include "world/hero_visit_entry.h"
-#include "world/tests/demo_world_test_support.h"
-#include "world/world_log.h"
+#include "world/advmap/dialog_entries.h"
+#include "world/combat/battle_start.h"
+#include "world/combat/combat.h"
+#include "world/game/tests/demo_world_test_support.h"
+#include "world/kingdom/hero_visit_entry.h"
+#include "world/kingdom/world_log.h"
 
 LINK_REGISTRATION_UNIT(TransportClasses)
 LINK_REGISTRATION_UNIT(GameStartCommands)
@@ -430,6 +430,26 @@ SHeadlessReplayResult Replay(const CGameFolder &folder, std::vector<std::string>
 	EXPECT_TRUE(PlayReplayFile(folder.Replay().string().c_str(), &result));
 	*lines = TakeConsoleLines();
 	return result;
+}
+
+// A replay recorded by an earlier build (map 46, difficulty 2, four days
+// with ten battles) plays back with this build checksum for checksum: a
+// rework that changes what the game computes shows here. When the demo data
+// changes on purpose, record it anew in a folder with a "bin" and a
+// "Profiles" beside it: from bin, "r7_headless --data DATA play 46 4" writes
+// ../Profiles/current.replay and prints the segments and the checksum.
+TEST_F(CGameStartTest, AReplayRecordedByAnEarlierBuildPlaysBackWithoutDivergence)
+{
+	CGameFolder folder;
+	std::filesystem::create_directories(folder.Profiles());
+	std::filesystem::copy_file(ENGINE_SOURCE_DIR "/transport/tests/data/map46_four_days.replay", folder.Replay());
+	std::vector<std::string> lines;
+	const SHeadlessReplayResult replayed = Replay(folder, &lines);
+	EXPECT_TRUE(replayed.bFinished);
+	EXPECT_EQ(CountLinesContaining(lines, "game and replay are divergenting at this point"), 0);
+	EXPECT_EQ(replayed.nSegments, 644) << "643 recorded segments and the one that found the end";
+	EXPECT_EQ(replayed.nDay, 4);
+	EXPECT_EQ(replayed.nFinalCRC, 616247196);
 }
 
 TEST_F(CGameStartTest, AHeadlessGameOnMapFortySixReplaysWithoutDivergence)

@@ -10,8 +10,8 @@
 #include "transport/mp_start.h"
 #include "transport/replay_file.h"
 #include "transport/tests/replay_test_folder.h"
-#include "world/adv_map_commands.h"
-#include "world/version_tracker.h"
+#include "world/advmap/adv_map_commands.h"
+#include "world/state/version_tracker.h"
 
 LINK_REGISTRATION_UNIT(TransportClasses)
 LINK_REGISTRATION_UNIT(WorldModelClasses)

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <map>
 
-#include "main/console_registry.h"
+#include "console/console_registry.h"
 #include "transport/adventure_segments.h"
 #include "transport/command_factory.h"
 #include "transport/mp_start.h"
@@ -23,8 +23,8 @@
 #include "transport/replay_transceiver.h"
 #include "transport/single_player_transceiver.h"
 #include "transport/tests/replay_test_folder.h"
-#include "world/adv_map_commands.h"
-#include "world/tests/ai_test_world.h"
+#include "world/advmap/adv_map_commands.h"
+#include "world/computer/tests/ai_test_world.h"
 
 LINK_REGISTRATION_UNIT(TransportClasses)
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "main/console_buffer.h"
+#include "console/console_buffer.h"
 
 namespace NTransportTest
 {

@@ -11,9 +11,9 @@
 #include "transport/replay_file.h"
 #include "transport/single_player_transceiver.h"
 #include "transport/tests/replay_test_folder.h"
-#include "world/adv_map_commands.h"
-#include "world/tests/ai_test_world.h"
-#include "world/version_tracker.h"
+#include "world/advmap/adv_map_commands.h"
+#include "world/computer/tests/ai_test_world.h"
+#include "world/state/version_tracker.h"
 
 LINK_REGISTRATION_UNIT(TransportClasses)
 

@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/console_buffer.h"
 #include "fileio/data_storage.h"
 #include "fileio/resource_db.h"
-#include "main/console_buffer.h"
 #include "misc/class_registry.h"
 #include "transport/headless_game.h"
 

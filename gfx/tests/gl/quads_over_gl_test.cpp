@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "console/console_buffer.h"
+#include "console/console_registry.h"
 #include "gfx/device_state.h"
 #include "gfx/frame.h"
 #include "gfx/gfx_device.h"
 #include "gfx/quads_renderer.h"
 #include "gfx/resource_lifecycle.h"
-#include "main/console_buffer.h"
-#include "main/console_registry.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
 
 using namespace NGfxDevice;

@@ -5,14 +5,14 @@
 
 #include <cstdlib>
 
+#include "console/console_buffer.h"
+#include "console/console_registry.h"
 #include "gfx/frame.h"
 #include "gfx/gfx_device.h"
 #include "gfx/render_target_sets.h"
 #include "gfx/resource_lifecycle.h"
 #include "gfx/texture.h"
 #include "gfx/texture_lock.h"
-#include "main/console_buffer.h"
-#include "main/console_registry.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
 
 using namespace NGfxDevice;

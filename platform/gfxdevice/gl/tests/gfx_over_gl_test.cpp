@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "console/console_buffer.h"
+#include "console/console_registry.h"
 #include "gfx/frame.h"
 #include "gfx/gfx_device.h"
-#include "main/console_buffer.h"
-#include "main/console_registry.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
 
 using namespace NGfxDevice;

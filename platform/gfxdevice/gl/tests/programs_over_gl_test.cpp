@@ -15,6 +15,8 @@
 
 #include <unistd.h>
 
+#include "console/console_buffer.h"
+#include "console/console_registry.h"
 #include "gfx/device_effects.h"
 #include "gfx/device_state.h"
 #include "gfx/frame.h"
@@ -23,8 +25,6 @@
 #include "gfx/quads_renderer.h"
 #include "gfx/render_context.h"
 #include "gfx/resource_lifecycle.h"
-#include "main/console_buffer.h"
-#include "main/console_registry.h"
 #include "misc/transform_stack.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
 
