@@ -11,6 +11,7 @@ REGISTER_CLASS(0x01693170, NGScene::CLightStateNode)
 REGISTER_CLASS(0x02511009, NGScene::CDirectionalLight)
 REGISTER_CLASS(0x01961170, NGScene::CPointLight)
 REGISTER_CLASS(0x02682130, NGScene::CDynamicPointLight)
+DEFINE_REGISTRATION_UNIT(SceneLightState)
 
 namespace NGScene
 {

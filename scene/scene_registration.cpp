@@ -3,7 +3,13 @@
 #include <cmath>
 
 #include "main/console_registry.h"
+#include "misc/class_registry.h"
 #include "scene/vertex_lighting.h"
+
+// Every unit of scene classes is linked with the engine's start-up.
+LINK_REGISTRATION_UNIT(SceneNodes)
+LINK_REGISTRATION_UNIT(SceneLightState)
+LINK_REGISTRATION_UNIT(SceneVolumeNode)
 
 namespace NGScene
 {

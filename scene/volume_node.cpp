@@ -3,6 +3,7 @@
 #include "misc/class_registry.h"
 
 REGISTER_CLASS(0x00661130, NGScene::CVolumeNode)
+DEFINE_REGISTRATION_UNIT(SceneVolumeNode)
 
 namespace NGScene
 {
