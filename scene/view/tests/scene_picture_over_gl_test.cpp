@@ -258,6 +258,18 @@ TEST(ScenePictureOverGl, GameViewDrawsTheReferencePicture)
 		ADD_FAILURE() << differing << " pixels differ from the reference; this frame is in scene_picture_actual.png";
 	}
 
+	// A vertex program number without a shader says so on the console, once.
+	while (GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
+	{
+	}
+	NGfx::SetVertexProgram(8, NGfx::VERTEX_FORMAT_FULL);
+	const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL);
+	ASSERT_NE(line, nullptr);
+	EXPECT_NE(std::string(line).find("vertex program 8"), std::string::npos) << line;
+	NGfx::SetVertexProgram(VERTEX_PROGRAM_LIT_GEOMETRY, NGfx::VERTEX_FORMAT_FULL);
+	NGfx::SetVertexProgram(8, NGfx::VERTEX_FORMAT_FULL);
+	EXPECT_EQ(GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL), nullptr);
+
 	loaded = nullptr;
 	NGfx::ReleaseContextTargets();
 	NGfx::ReleasePrograms();
