@@ -121,3 +121,28 @@ TEST(SceneParts, SceneSavedAndLoadedKeepsPartsCellsAndLights)
 	EXPECT_EQ(loaded->GetScene()->GetLightState()->GetValue().staticLights.size(), 1u);
 	EXPECT_NE(loaded->GetScene()->GetLightState()->GetValue().direction.v[0], 0);
 }
+
+namespace
+{
+// A geometry node whose resource never becomes ready.
+class CNeverGeometry : public CPtrFuncBase<CObjectInfo>
+{
+	OBJECT_NOCOPY_METHODS(CNeverGeometry);
+
+public:
+	int recalcs = 0;
+	void Recalc() override { ++recalcs; }
+};
+} // namespace
+
+TEST(SceneParts, GeometryThatNeverArrivesIsSkippedNotWaitedFor)
+{
+	CObj<CMeshCombiner> combiner = new CMeshCombiner;
+	SFBTransform placement;
+	CObj<CNeverGeometry> never = new CNeverGeometry;
+	combiner->AddPart(new CStaticPart(never, new CCFBTransform(placement), 0));
+	combiner->AddPart(new CStaticPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), new CCFBTransform(placement), 0));
+	combiner->Update(nullptr);
+	EXPECT_EQ(combiner->GetVertexCount(), 24);
+	EXPECT_LE(never->recalcs, 3); // asked a bounded number of times, then reported as nothing to draw
+}
