@@ -6,10 +6,6 @@ namespace NGScene
 {
 CFileRequest *CreateFileRequest(const char *folder, int32_t number) { return new CFileRequest(folder, number); }
 
-void SerializeSaverRegistrants(IBinSaver &saver)
-{
-	for (CBasicShareBase *share = CBasicShareBase::GetFirstShare(); share; share = share->GetNextShare())
-		share->Serialize(saver);
-}
+void SerializeSaverRegistrants(IBinSaver &saver) { SerializeShares(saver); }
 
 } // namespace NGScene

@@ -217,8 +217,9 @@ protected:
 };
 
 // Writes or reads the table of every cache, in the order of the global list
-// (the cache constructed last first). A saved game calls it before anything
-// else of the game, both when writing and when reading.
+// (the cache constructed last first): the core library's SerializeShares,
+// which the saved games (main/saved_games.cpp) call before anything else of
+// the game, both when writing and when reading.
 void SerializeSaverRegistrants(IBinSaver &saver);
 
 // The precache of one resource node (a CPtrFuncBase of an object). The
