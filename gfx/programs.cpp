@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "console/console_stream.h"
 #include "gfx/device_module.h"
 #include "gfx/device_state.h"
 #include "gfx/dynamic_tris.h"
@@ -226,6 +227,21 @@ void ForgetAppliedPrograms()
 	objects.lastVertexProgram = NONE;
 }
 
+namespace
+{
+// A program number the device has no shader for draws without one: say so
+// on the console, once per number and kind.
+void ReportMissingShader(bool pixel, int32_t number)
+{
+	static bool reported[2][SHADER_TABLE_SIZE] = {};
+	if (number <= 0 || number >= SHADER_TABLE_SIZE || reported[pixel ? 1 : 0][number])
+		return;
+	reported[pixel ? 1 : 0][number] = true;
+	GetConsoleOut() << (pixel ? "gfx: pixel program " : "gfx: vertex program ") << number
+					<< " has no shader on this device; drawing without it" << CConsoleStream::EndLine;
+}
+} // namespace
+
 void ApplyProgram(const SProgram *program)
 {
 	SProgramObjects &objects = GetObjects();
@@ -237,7 +253,12 @@ void ApplyProgram(const SProgram *program)
 	ApplyRenderStates(program->renderStates);
 	ApplyStageStates(program->stageStates);
 	if (GetCapabilities().pixelShader11)
-		device->SetPixelShader(objects.pixelShaders[program->number - 1].Get());
+	{
+		IGfxPixelShader *shader = objects.pixelShaders[program->number - 1].Get();
+		if (shader == nullptr && ChoosePixelShaderCode(*program, GetCapabilities()) != 0)
+			ReportMissingShader(true, program->number);
+		device->SetPixelShader(shader);
+	}
 	else
 	{
 		ApplyRenderStates(program->fixedRenderStates);
@@ -270,7 +291,10 @@ void SetVertexProgram(int32_t vertexProgram, int32_t vertexFormat)
 		if (programChanges)
 		{
 			const bool validProgram = vertexProgram > 0 && vertexProgram < SHADER_TABLE_SIZE;
-			device->SetVertexShader(validProgram ? objects.vertexShaders[vertexProgram].Get() : nullptr);
+			IGfxVertexShader *shader = validProgram ? objects.vertexShaders[vertexProgram].Get() : nullptr;
+			if (shader == nullptr && vertexProgram > 0 && vertexProgram <= VERTEX_PROGRAM_COUNT)
+				ReportMissingShader(false, vertexProgram);
+			device->SetVertexShader(shader);
 		}
 	}
 	objects.lastFormat = vertexFormat;

@@ -63,10 +63,3 @@ void SerializeSingletons(uint8_t chunkId, IBinSaver &saver)
 	GetSerializedSet().clear();
 	saver.FinishChunk();
 }
-
-void SerializeShares(IBinSaver &saver)
-{
-	for (CBasicShareBase *share = CBasicShareBase::GetFirstShare(); share != nullptr; share = share->GetNextShare())
-		share->Serialize(saver);
-}
-

@@ -1,7 +1,7 @@
 #pragma once
-// What a saved game keeps of the program-wide services and resource shares:
-// the shares' caches first, then the services' own data, each found again
-// by its id or chunk when a game is loaded.
+// What a saved game keeps of the program-wide services: their own data,
+// each found again by its id when a game is loaded (the resource shares,
+// written before them, save themselves: SerializeShares).
 #include <cstdint>
 
 class IBinSaver;
@@ -11,5 +11,3 @@ class IBinSaver;
 // nothing: a pair whose id is not registered is skipped. A service
 // registered under two ids is written once, under the first of them.
 void SerializeSingletons(uint8_t chunkId, IBinSaver &saver);
-// Offers the saver to every resource share, from the share constructed last.
-void SerializeShares(IBinSaver &saver);

@@ -50,6 +50,12 @@ void ClearSingletons()
 	released.clear();
 }
 
+void SerializeShares(IBinSaver &saver)
+{
+	for (CBasicShareBase *share = firstShare; share != nullptr; share = share->GetNextShare())
+		share->Serialize(saver);
+}
+
 CBasicShareBase::CBasicShareBase(int32_t chunkId, bool carryOver) : chunkId(chunkId), next(firstShare), carryOver(carryOver)
 {
 	firstShare = this;

@@ -5,8 +5,8 @@
 // The registry holds an owning reference to each service until the shell
 // clears it as the last step of shutdown.
 //
-// Also here: the process-wide list of resource shares. Saved games write
-// both (main/saved_singletons.h).
+// Also here: the process-wide list of resource shares, to which a saved game
+// offers its saver before it writes the services (main/saved_singletons.h).
 #include <cstdint>
 
 #include "misc/nstl/fwd.h"
@@ -39,6 +39,9 @@ void SetSingleton(CObjectBase *obj, int id);
 void ListSingletonIds(nstl::vector<int> *ids);
 // Releases every service and empties the registry.
 void ClearSingletons();
+// Offers the saver to every resource share, from the share constructed last.
+void SerializeShares(IBinSaver &saver);
+
 // The base of every resource share (a cache of loaders by key). Shares are
 // global objects built before the program's entry; the base constructor puts
 // each at the head of one process-wide list, so the list runs from the share

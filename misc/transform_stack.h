@@ -45,6 +45,13 @@ public:
 	// Adds a plane in clip space and makes every plane active in the base mask.
 	// False when all plane slots are in use.
 	bool AddClipPlane(const CVec4 &plane);
+	// Drops every clip plane, so the stack tests only the planes added after
+	// (the shadow fit's light volume).
+	void ClearClipPlanes()
+	{
+		planeCount = 0;
+		masks[0] = 0;
+	}
 
 	bool IsSphereVisible(const CVec4 &sphere) const;
 	// On true pushes the mask of planes that the sphere straddles, so tests

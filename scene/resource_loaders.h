@@ -1,5 +1,7 @@
 #pragma once
-// Covers only what sound needs of the resource caches so far: held, keyed and lazy loader nodes and their saved share.
+// The resource caches and loaders of Part 10.127: held, keyed and lazy
+// loader nodes, their saved shares, the keys of texture and mesh loaders, the
+// chunk ids of every cache of the system and the precache objects.
 //
 // A resource loader is a value node that yields one built object (a sample,
 // a texture...) for one key and builds it on demand. Loaders keep themselves
@@ -12,10 +14,78 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "misc/nstl/hash.h"
+#include "misc/nstl/vector.h"
+
 #include "fileio/bin_saver.h"
 #include "fileio/file_requests.h"
 #include "fileio/resource_share.h"
 #include "fileio/value_nodes.h"
+
+namespace NGScene
+{
+// The chunk ids of the caches of the system (every cache carries over).
+constexpr int32_t TERRAIN_MATERIAL_SHARE_CHUNK = 101;
+constexpr int32_t FILE_TEXTURE_SHARE_CHUNK = 103;
+constexpr int32_t GRANNY_FILE_SHARE_CHUNK = 104;
+constexpr int32_t FONT_SHARE_CHUNK = 106;
+constexpr int32_t AI_GEOMETRY_SHARE_CHUNK = 107;
+constexpr int32_t SKIN_POINTS_SHARE_CHUNK = 108;
+constexpr int32_t PARTICLES_SHARE_CHUNK = 109;
+constexpr int32_t SW_TEXTURE_SHARE_CHUNK = 112;
+constexpr int32_t CUBE_TEXTURE_SHARE_CHUNK = 114;
+constexpr int32_t LIGHT_SHARE_CHUNK = 115;
+constexpr int32_t GRANNY_AI_GEOMETRY_SHARE_CHUNK = 116;
+constexpr int32_t MESH_SHARE_CHUNK = 118;
+constexpr int32_t SKELETON_SHARE_CHUNK = 119;
+
+// Key of a texture loader: record number and flags (bits 0 and 1). Saved as its 8 bytes.
+struct STextureKey
+{
+	int32_t record = 0;
+	int32_t flags = 0;
+
+	friend bool operator==(const STextureKey &a, const STextureKey &b) { return a.record == b.record && a.flags == b.flags; }
+	friend bool operator!=(const STextureKey &a, const STextureKey &b) { return !(a == b); }
+};
+static_assert(sizeof(STextureKey) == 8);
+
+// Key of a mesh loader: geometry record, part index, piece index (-1 the
+// whole part), skeleton record (-1 none), model index in the skeleton file.
+// Saved as its 20 bytes.
+struct SPartAndSkeletonKey
+{
+	int32_t geometry = 0;
+	int32_t part = 0;
+	int32_t piece = -1;
+	int32_t skeleton = -1;
+	int32_t model = -1;
+
+	friend bool operator==(const SPartAndSkeletonKey &a, const SPartAndSkeletonKey &b)
+	{
+		return a.geometry == b.geometry && a.part == b.part && a.piece == b.piece && a.skeleton == b.skeleton && a.model == b.model;
+	}
+	friend bool operator!=(const SPartAndSkeletonKey &a, const SPartAndSkeletonKey &b) { return !(a == b); }
+};
+static_assert(sizeof(SPartAndSkeletonKey) == 20);
+} // namespace NGScene
+
+namespace nstl
+{
+// The texture key hashes to its record number.
+template <> struct hash<NGScene::STextureKey>
+{
+	uint32_t operator()(const NGScene::STextureKey &key) const { return static_cast<uint32_t>(key.record); }
+};
+// The mesh key hashes to geometry XOR part XOR skeleton.
+template <> struct hash<NGScene::SPartAndSkeletonKey>
+{
+	uint32_t operator()(const NGScene::SPartAndSkeletonKey &key) const
+	{
+		return static_cast<uint32_t>(key.geometry) ^ static_cast<uint32_t>(key.part) ^ static_cast<uint32_t>(key.skeleton);
+	}
+};
+} // namespace nstl
 
 namespace NGScene
 {
@@ -144,6 +214,59 @@ protected:
 		loader->SetKey(key);
 		return loader;
 	}
+};
+
+// Writes or reads the table of every cache, in the order of the global list
+// (the cache constructed last first): the core library's SerializeShares,
+// which the saved games (main/saved_games.cpp) call before anything else of
+// the game, both when writing and when reading.
+void SerializeSaverRegistrants(IBinSaver &saver);
+
+// The precache of one resource node (a CPtrFuncBase of an object). The
+// per-frame list (AddPrecache, StepPrecaches) is the file requests' (fileio).
+template <class T> class CResourcePrecache : public IPrecache
+{
+	OBJECT_NOCOPY_METHODS(CResourcePrecache);
+
+public:
+	CResourcePrecache() = default;
+	// Holds the node and makes one step at once, so a lazy node starts its request.
+	explicit CResourcePrecache(T *node) : pNode(node) { Step(); }
+
+	bool Step() override
+	{
+		if (!IsValid(pNode))
+			return true;
+		pNode->Refresh();
+		nSeenVersion = pNode->GetVersion();
+		return pNode->GetValue() != nullptr;
+	}
+	// Blocking, but bounded: a resource still missing after one more
+	// recalculation (a lazy loader builds on its second) is reported
+	// unavailable (false) instead of waited for.
+	bool Wait()
+	{
+		if (!IsValid(pNode))
+			return true;
+		pNode->Refresh();
+		nSeenVersion = pNode->GetVersion();
+		if (pNode->GetValue() != nullptr)
+			return true;
+		return pNode->GetValue() != nullptr;
+	}
+	void ForceLoad() override { Wait(); }
+	int Serialize(IBinSaver &saver) override
+	{
+		saver.AddObj(2, &pNode);
+		if (saver.IsReading())
+			AddPrecache(this);
+		return 0;
+	}
+	T *GetNode() const { return pNode.GetPtr(); }
+
+private:
+	CObj<T> pNode;
+	int nSeenVersion = 0;
 };
 
 // A new request (no reference taken) for the file "bin\<folder>\<number>",

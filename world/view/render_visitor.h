@@ -15,6 +15,7 @@
 #include "misc/matrix.h"
 #include "misc/object_base.h"
 #include "misc/vectors.h"
+#include "scene/nodes/scene_nodes.h" // NGScene::CCVec3, the constant position of sounds
 
 namespace NDb
 {
@@ -24,19 +25,6 @@ struct SSound;
 struct SAIGeometry;
 } // namespace NDb
 
-namespace NGScene
-{
-// A position that never changes, as the value node that positioned sounds follow.
-// Seam: the scene engine's constant value nodes take this class over.
-class CCVec3 : public CFuncBase<CVec3>
-{
-	OBJECT_BASIC_METHODS(CCVec3);
-
-public:
-	CCVec3() = default;
-	explicit CCVec3(const CVec3 &position) { value = position; }
-};
-} // namespace NGScene
 
 namespace NVisit
 {

@@ -320,7 +320,7 @@ TEST_F(ProgramsOverGl, StartUpMakesTheWrittenProgramsAndRunsWithShaders)
 		EXPECT_EQ(expected, NGfx::GetCreatedPixelShaderVersion(number)) << number;
 	}
 	for (int32_t number = 1; number <= NGfx::VERTEX_PROGRAM_COUNT; ++number)
-		EXPECT_EQ(number <= 6, NGfx::HasVertexShader(number)) << number;
+		EXPECT_EQ(number <= 7, NGfx::HasVertexShader(number)) << number; // 7: scene geometry lit per vertex
 	for (const std::string &line : TakeUnexpectedLines())
 		ADD_FAILURE() << line;
 }

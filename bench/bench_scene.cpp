@@ -1,0 +1,286 @@
+// The scene engine's two hot loops against plain references in the same run.
+//
+// BM_CullOcTree / BM_CullBruteForce: 10,000 and 100,000 parts (bounds of
+// radius 0.5 to 3 spread over the 1024-unit world, gathered 256 to a
+// combined part in the oc-tree cell their sphere chooses), seen by a
+// perspective camera as the adventure map has it: 90 units up, looking down
+// at 45 degrees, far plane 250, so a few per cent of the world is in view. The oc-tree walk skips
+// every cell whose loose bound is outside the view and tests the parts of
+// visible cells against the planes their cell straddles; the reference tests
+// every part against every plane. Both must find the same visible set
+// (checked before timing; "visible" is the count).
+//
+// BM_LightFixed / BM_LightReference: per-vertex lighting of 4,096 vertices
+// with a sun and four point lights, uncached (switch 1), against the plain
+// floating-point model of the same lighting (directional term, point lights
+// added in cubed colour space, cube root).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "scene/culling.h"
+#include "scene/vertex_lighting.h"
+
+using namespace NGScene;
+
+namespace
+{
+class CBenchCombined : public CCombinedPart
+{
+	OBJECT_NOCOPY_METHODS(CBenchCombined);
+
+public:
+	std::vector<SBound> bounds;
+	std::vector<int> ids;
+	bool HoldsParts() const override { return !bounds.empty(); }
+};
+
+struct SWorld
+{
+	CObj<CVolumeNode> root;
+	std::vector<SBound> all;
+};
+
+SWorld &GetWorld(int count)
+{
+	static SWorld worlds[2];
+	SWorld &world = worlds[count > 50000 ? 1 : 0];
+	if (world.root)
+		return world;
+	world.root = CreateRootCell();
+	std::mt19937 rng(static_cast<uint32_t>(count));
+	std::uniform_real_distribution<float> xy(-120, 880), z(0, 40), r(0.5f, 3);
+	for (int i = 0; i < count; ++i)
+	{
+		SBound b;
+		b.centre = CVec3(xy(rng), xy(rng), z(rng));
+		b.radius = r(rng);
+		const float h = b.radius / std::sqrt(3.0f);
+		b.halfSize = CVec3(h, h, h);
+		world.all.push_back(b);
+		CVolumeNode *cell = world.root->FindCell(b.centre, b.radius);
+		CBenchCombined *combined = nullptr;
+		if (!cell->staticParts.otherParts.empty())
+			combined = static_cast<CBenchCombined *>(cell->staticParts.otherParts.back().GetPtr());
+		if (!combined || combined->bounds.size() >= 256)
+		{
+			combined = new CBenchCombined;
+			cell->staticParts.otherParts.push_back(combined);
+			cell->staticParts.allParts.push_back(combined);
+		}
+		combined->bounds.push_back(b);
+		combined->ids.push_back(i);
+	}
+	return world;
+}
+
+CTransformStack Camera()
+{
+	CTransformStack view;
+	view.SetPerspective(0.75f, 60, 1, 250, CVec2(0, 0));
+	SHMatrix placement;
+	CVec3 dir(1, 1, -1);
+	Normalize(&dir);
+	MakeMatrixLookDir(&placement, CVec3(300, 300, 90), dir);
+	view.SetCamera(placement);
+	view.BuildClipPlanes();
+	return view;
+}
+
+std::vector<int> OcTreeVisible(SWorld &world, CTransformStack &view)
+{
+	std::vector<int> out;
+	WalkVisibleCells(world.root.GetPtr(), view, [&](CVolumeNode *cell) {
+		for (auto &part : cell->staticParts.otherParts)
+		{
+			const CBenchCombined *c = static_cast<const CBenchCombined *>(part.GetPtr());
+			for (size_t i = 0; i < c->bounds.size(); ++i)
+				if (view.IsBoundVisible(c->bounds[i]))
+					out.push_back(c->ids[i]);
+		}
+	});
+	return out;
+}
+
+std::vector<int> BruteVisible(SWorld &world, CTransformStack &view)
+{
+	std::vector<int> out;
+	for (size_t i = 0; i < world.all.size(); ++i)
+		if (view.IsBoundVisible(world.all[i]))
+			out.push_back(static_cast<int>(i));
+	return out;
+}
+
+void CheckSameSet(SWorld &world)
+{
+	static bool checked[2] = {false, false};
+	bool &done = checked[world.all.size() > 50000 ? 1 : 0];
+	if (done)
+		return;
+	done = true;
+	CTransformStack view = Camera();
+	std::vector<int> a = OcTreeVisible(world, view), b = BruteVisible(world, view);
+	std::sort(a.begin(), a.end());
+	if (a != b)
+	{
+		std::fprintf(stderr, "oc-tree and brute force disagree: %zu against %zu visible\n", a.size(), b.size());
+		std::abort();
+	}
+}
+
+void BM_CullOcTree(benchmark::State &state)
+{
+	SWorld &world = GetWorld(static_cast<int>(state.range(0)));
+	CheckSameSet(world);
+	CTransformStack view = Camera();
+	size_t visible = 0;
+	for (auto _ : state)
+	{
+		std::vector<int> out = OcTreeVisible(world, view);
+		visible = out.size();
+		benchmark::DoNotOptimize(out.data());
+	}
+	state.counters["visible"] = static_cast<double>(visible);
+}
+
+void BM_CullBruteForce(benchmark::State &state)
+{
+	SWorld &world = GetWorld(static_cast<int>(state.range(0)));
+	CheckSameSet(world);
+	CTransformStack view = Camera();
+	size_t visible = 0;
+	for (auto _ : state)
+	{
+		std::vector<int> out = BruteVisible(world, view);
+		visible = out.size();
+		benchmark::DoNotOptimize(out.data());
+	}
+	state.counters["visible"] = static_cast<double>(visible);
+}
+// The fastest of the repetitions as well: on a shared, loaded machine the
+// pointer-chasing walk suffers more from other processes than the streaming
+// reference, and the minimum is the least disturbed run of each.
+double Fastest(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
+BENCHMARK(BM_CullOcTree)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(12)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_CullBruteForce)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(12)->ComputeStatistics("min", Fastest);
+
+// ---- per-vertex lighting ----
+constexpr int VERTICES = 4096;
+
+struct SLightBench
+{
+	std::vector<CVec3> positions;
+	std::vector<SVertexRecord> records;
+	std::vector<uint16_t> index;
+	std::vector<uint32_t> normals;
+	SPerVertexLightState state;
+	SBound bound;
+	CVec3 ambient{0.15f, 0.2f, 0.25f}, diffuse{0.6f, 0.5f, 0.4f}, towards{0.3f, -0.2f, 0.9f};
+
+	SLightBench()
+	{
+		std::mt19937 rng(7);
+		std::uniform_real_distribution<float> u(-1, 1);
+		for (int i = 0; i < VERTICES; ++i)
+		{
+			positions.push_back(CVec3(u(rng) * 10, u(rng) * 10, u(rng) * 3));
+			records.push_back(SVertexRecord());
+			index.push_back(static_cast<uint16_t>(i));
+			CVec3 n(u(rng), u(rng), u(rng) + 0.01f);
+			Normalize(&n);
+			auto b = [](float f) { return static_cast<uint32_t>(std::lround(f * 127.0f + 128.0f)); };
+			normals.push_back(b(n.z) | (b(n.y) << 8) | (b(n.x) << 16) | (255u << 24));
+		}
+		Normalize(&towards);
+		state.SetDirectionalLight(ambient, diffuse, CVec3(), diffuse, towards, 1);
+		state.AddStaticPointLight(CVec3(3, 2, 1), 8, CVec3(1, 0.8f, 0.6f), 1);
+		state.AddStaticPointLight(CVec3(-4, -5, 0), 12, CVec3(0.5f, 0.9f, 0.7f), 2);
+		state.AddStaticPointLight(CVec3(6, -6, 2), 6, CVec3(0.9f, 0.9f, 0.2f), 3);
+		state.AddStaticPointLight(CVec3(-6, 6, 2), 9, CVec3(0.3f, 0.4f, 0.9f), 4);
+		bound.centre = CVec3(0, 0, 0);
+		bound.halfSize = CVec3(10, 10, 3);
+		bound.radius = Length(bound.halfSize);
+	}
+	SLitGeometry Geometry() const
+	{
+		SLitGeometry g;
+		g.positions = positions.data();
+		g.positionCount = VERTICES;
+		g.vertices = records.data();
+		g.positionIndex = index.data();
+		g.normals = normals.data();
+		g.vertexCount = VERTICES;
+		return g;
+	}
+};
+
+SLightBench &Lights()
+{
+	static SLightBench bench;
+	return bench;
+}
+
+void BM_LightFixed(benchmark::State &state)
+{
+	SLightBench &b = Lights();
+	std::vector<SShaderLitVertex> out(VERTICES);
+	SPartLighting lighting;
+	lighting.switches[1] = 1; // no caches: every call lights everything
+	for (auto _ : state)
+	{
+		WriteShaderLitVertices(out.data(), b.Geometry(), b.state, lighting, b.bound);
+		benchmark::DoNotOptimize(out.data());
+	}
+	state.SetItemsProcessed(state.iterations() * VERTICES);
+}
+
+// The plain model: float arithmetic, one vertex at a time.
+void BM_LightReference(benchmark::State &state)
+{
+	SLightBench &b = Lights();
+	std::vector<uint32_t> out(VERTICES);
+	for (auto _ : state)
+	{
+		for (int i = 0; i < VERTICES; ++i)
+		{
+			const uint32_t packed = b.normals[i];
+			auto f = [](uint32_t v) { return (static_cast<int>(v & 255) * 257 - 32768) / 32768.0f; };
+			const CVec3 n(f(packed >> 16), f(packed >> 8), f(packed));
+			const float d = std::max(0.0f, Dot(n, b.towards));
+			const CVec3 sun = (b.ambient + b.diffuse * d) * 256.0f;
+			float channels[3] = {sun.x / 255.0f, sun.y / 255.0f, sun.z / 255.0f};
+			for (float &c : channels)
+				c = std::pow(std::min(c, 1.0f), 3.0f);
+			for (const SPointLightRecord &light : b.state.staticLights)
+			{
+				const CVec3 delta = light.position - b.positions[i];
+				const float t = Length2(delta);
+				const float r2 = light.radius * light.radius;
+				if (t <= 0 || t >= r2)
+					continue;
+				const float x = t / r2;
+				const float strength = 4 * (1 - x) / (1 + 256 * x);
+				const float cosine = std::max(0.0f, Dot(n, delta) / std::sqrt(t));
+				channels[0] += std::min(1.0f, light.colour.x * strength * cosine);
+				channels[1] += std::min(1.0f, light.colour.y * strength * cosine);
+				channels[2] += std::min(1.0f, light.colour.z * strength * cosine);
+			}
+			uint32_t colour = 0;
+			for (int k = 0; k < 3; ++k)
+				colour |= static_cast<uint32_t>(255.0f * std::cbrt(std::min(channels[k], 1.0f))) << (16 - 8 * k);
+			out[i] = colour;
+		}
+		benchmark::DoNotOptimize(out.data());
+	}
+	state.SetItemsProcessed(state.iterations() * VERTICES);
+}
+BENCHMARK(BM_LightFixed)->Unit(benchmark::kMicrosecond)->Repetitions(12)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_LightReference)->Unit(benchmark::kMicrosecond)->Repetitions(12)->ComputeStatistics("min", Fastest);
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,165 @@
+#pragma once
+// The scene's per-vertex light state (Part 10.110): one value node that
+// gathers the sun, the ambient and the point lights of a scene into a compact
+// 16-bit fixed-point record read by the per-vertex lighting (Part 10.137).
+//
+// Fixed-point vectors are four int16: the third, second and first float
+// component (for colours blue, green, red), each times 16384 rounded to
+// nearest, then 0. The ambient colour is held in units of 1/4096 plus 8.
+#include <cstdint>
+
+#include "fileio/value_nodes.h"
+#include "misc/nstl/array2d.h"
+#include "misc/nstl/vector.h"
+#include "misc/transform_stack.h"
+
+namespace NGScene
+{
+// Four int16 lanes in the byte order of a packed ARGB colour (b, g, r, spare).
+struct SFixed4
+{
+	int16_t v[4] = {0, 0, 0, 0};
+	friend bool operator==(const SFixed4 &a, const SFixed4 &b)
+	{
+		return a.v[0] == b.v[0] && a.v[1] == b.v[1] && a.v[2] == b.v[2] && a.v[3] == b.v[3];
+	}
+};
+// (z, y, x, 0) of v times 16384, rounded to nearest and clamped to int16.
+SFixed4 PackFixed(const CVec3 &v);
+
+// A point light as the lighting reads it: colour already cubed per component.
+struct SPointLightRecord
+{
+	CVec3 position;
+	float radius = 0;
+	CVec3 colour;
+	int32_t key = 0;
+};
+static_assert(sizeof(SPointLightRecord) == 32);
+
+struct SPerVertexLightState
+{
+	SFixed4 ambient;
+	SFixed4 diffuse;
+	SFixed4 secondDiffuse;
+	SFixed4 backLight;
+	SFixed4 direction;
+	SFixed4 normalBias;
+	int32_t lightChange = 0;
+	CArray2D<uint8_t> shadeMap;
+	CArray2D<uint8_t> previousShadeMap;
+	int32_t shadeMapId = 0;
+	int32_t previousShadeMapId = 0;
+	float shadeMapParam = 0;
+	float shadeBlend = 0;
+	uint8_t shadeMapUnchanged = 0;
+	nstl::vector<SPointLightRecord> dynamicLights;
+	nstl::vector<SPointLightRecord> staticLights;
+	CVec3 ambientColor;
+	CVec3 diffuseColor;
+	CVec3 lightDirection;
+
+	void SetDirectionalLight(const CVec3 &ambientColour, const CVec3 &diffuseColour, const CVec3 &backColour,
+		const CVec3 &secondDiffuseColour, const CVec3 &towardsLight, int32_t change);
+	void AddDynamicPointLight(const CVec3 &position, float radius, const CVec3 &colour);
+	void AddStaticPointLight(const CVec3 &position, float radius, const CVec3 &colour, int32_t key);
+	void SetShadeBlend(float value) { shadeBlend = value; }
+	void SetShadeMap(const CArray2D<uint8_t> &map, float scale);
+	float GetShadeBlend() const;
+	void SortStaticLights();
+};
+
+// A light of the scene (Part 10.111): a value node that writes itself into a light state.
+class ILight : public CVersioningBase
+{
+public:
+	virtual bool IsAffecting(const CTransformStack &volume) = 0;
+	virtual void AddToLightState(SPerVertexLightState *state) = 0;
+};
+
+// Seams of Part 10.111: lights set from values rather than from records.
+// The sun: ambient, diffuse, back and second diffuse colours and the
+// direction in which the light travels.
+class CDirectionalLight : public ILight
+{
+	OBJECT_BASIC_METHODS(CDirectionalLight);
+
+public:
+	CDirectionalLight() = default;
+	CDirectionalLight(const CVec3 &ambient, const CVec3 &diffuse, const CVec3 &direction);
+	void Set(const CVec3 &ambient, const CVec3 &diffuse, const CVec3 &back, const CVec3 &secondDiffuse, const CVec3 &direction);
+	bool IsAffecting(const CTransformStack &) override { return true; }
+	void AddToLightState(SPerVertexLightState *state) override;
+	int Serialize(IBinSaver &saver) override;
+	const CVec3 &GetDirection() const { return direction; }
+
+private:
+	CVec3 ambient, diffuse, back, secondDiffuse, direction{0, 0, -1};
+	int32_t change = 0;
+};
+
+// A static point light with a creation number as its key.
+class CPointLight : public ILight
+{
+	OBJECT_BASIC_METHODS(CPointLight);
+
+public:
+	CPointLight() = default;
+	CPointLight(const CVec3 &position, float radius, const CVec3 &colour);
+	bool IsAffecting(const CTransformStack &volume) override;
+	void AddToLightState(SPerVertexLightState *state) override;
+	int Serialize(IBinSaver &saver) override;
+	const CVec3 &GetPosition() const { return position; }
+	float GetRadius() const { return radius; }
+	const CVec3 &GetColour() const { return colour; }
+
+protected:
+	CVec3 position;
+	float radius = 0;
+	CVec3 colour;
+	int32_t key = 0;
+};
+
+// A point light tested against the view on every check.
+class CDynamicPointLight : public CPointLight
+{
+	OBJECT_BASIC_METHODS(CDynamicPointLight);
+
+public:
+	CDynamicPointLight() = default;
+	CDynamicPointLight(const CVec3 &position, float radius, const CVec3 &colour) : CPointLight(position, radius, colour) {}
+	void SetPosition(const CVec3 &p) { position = p; }
+	void AddToLightState(SPerVertexLightState *state) override;
+};
+
+class CLightStateNode : public CFuncBase<SPerVertexLightState>
+{
+	OBJECT_BASIC_METHODS(CLightStateNode);
+
+public:
+	void SetDirectionalLight(ILight *light);
+	void AddPointLight(ILight *light);
+	void AddDynamicLight(ILight *light);
+	void SetShadeBlend(float value);
+	void SetShadeMap(const CArray2D<uint8_t> &map, float scale);
+	void SetClipVolume(const CTransformStack &volume) { clipVolume = volume; }
+
+	bool NeedUpdate() override;
+	void Recalc() override;
+	int Serialize(IBinSaver &saver) override;
+
+	int GetStaticLightCount() const { return static_cast<int>(staticLights.size()); }
+
+private:
+	CObj<ILight> directionalLight;
+	int32_t directionalVersion = 0;
+	nstl::vector<CPtr<ILight>> staticLights;
+	nstl::vector<CPtr<ILight>> dynamicLights;
+	uint8_t reserved = 0;
+	uint8_t dirty = 0;
+	CTransformStack clipVolume;
+};
+
+// The global light-change number: every change of a directional light takes the next one.
+int32_t NextLightChange();
+} // namespace NGScene

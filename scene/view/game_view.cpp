@@ -1,0 +1,142 @@
+#include "scene/view/game_view.h"
+
+#include "gfx/programs.h"
+#include "misc/class_registry.h"
+#include "scene/culling.h"
+#include "scene/nodes/scene_nodes.h"
+#include "scene/scene_registration.h"
+
+REGISTER_CLASS(0x0251100B, NGScene::CGScene)
+REGISTER_CLASS(0x01741140, NGScene::CGameView)
+LINK_REGISTRATION_UNIT(SceneParts)
+
+namespace NGScene
+{
+CGScene::CGScene() : root(CreateRootCell()), lightState(new CLightStateNode) {}
+
+void CGScene::SetSun(const CVec3 &ambient, const CVec3 &diffuse, const CVec3 &shadowed, const CVec3 &direction)
+{
+	if (!sun)
+	{
+		sun = new CDirectionalLight;
+		lightState->SetDirectionalLight(sun);
+	}
+	sun->Set(ambient, diffuse, CVec3(0, 0, 0), shadowed, direction);
+}
+
+CPointLight *CGScene::AddPointLight(const CVec3 &position, float radius, const CVec3 &colour)
+{
+	CPointLight *light = new CPointLight(position, radius, colour);
+	lights.push_back(light);
+	lightState->AddPointLight(light);
+	return light;
+}
+
+void CGScene::AddStaticPart(CStaticPart *part)
+{
+	if (!IsValid(part) || !part->GetTransform())
+		return;
+	parts.push_back(part);
+	CObjectInfo *info = part->GetGeometry();
+	const SBound local = info ? info->GetBound() : SBound();
+	CVolumeNode *cell = root->FindCellForBound(part->GetTransform(), local);
+	SPartHolder &holder = cell->staticParts;
+	CMeshCombiner *combiner = nullptr;
+	for (auto &candidate : holder.otherParts)
+	{
+		CMeshCombiner *c = dynamic_cast<CMeshCombiner *>(candidate.GetPtr());
+		if (c && !c->IsFull())
+		{
+			combiner = c;
+			break;
+		}
+	}
+	if (!combiner)
+	{
+		combiner = new CMeshCombiner;
+		holder.otherParts.push_back(combiner);
+		holder.allParts.push_back(combiner);
+	}
+	combiner->AddPart(part);
+}
+
+void CGScene::Draw(NGfx::SRenderContext &context, CTransformStack &view)
+{
+	AdvanceFrameRing();
+	lightState->SetClipVolume(view);
+	lightState->Refresh();
+	context.SetProgram(PROGRAM_VERTEX_COLOUR);
+	context.SetProgramParam(VERTEX_PROGRAM_LIT_GEOMETRY);
+	context.Apply();
+	const float blend[4] = {lightState->GetValue().GetShadeBlend(), 0, 0, 0};
+	NGfx::SetVertexShaderConstantF(SHADE_BLEND_REGISTER, blend, 1);
+	drawnCombined = 0;
+	WalkVisibleCells(root.GetPtr(), view, [&](CVolumeNode *cell) {
+		for (auto &combined : cell->staticParts.otherParts)
+		{
+			CMeshCombiner *c = dynamic_cast<CMeshCombiner *>(combined.GetPtr());
+			if (!c || !c->HoldsParts() || !view.IsBoundVisible(c->GetBound()))
+				continue;
+			c->Update(lightState.GetPtr());
+			c->Draw(context);
+			++drawnCombined;
+		}
+	});
+}
+
+int CGScene::Serialize(IBinSaver &saver)
+{
+	saver.AddObj(1, &root);
+	saver.AddObj(2, &lightState);
+	saver.AddObj(3, &sun);
+	saver.AddObjVector(4, &lights);
+	saver.AddObjVector(5, &parts);
+	if (saver.IsReading())
+	{
+		if (!root)
+			root = CreateRootCell();
+		if (!lightState)
+			lightState = new CLightStateNode;
+	}
+	return 0;
+}
+
+CGameView::CGameView() : scene(new CGScene) { InitSceneEngine(); }
+
+void CGameView::SetAmbient(const CVec3 &ambient, const CVec3 &sunColour, const CVec3 &sunDirection)
+{
+	scene->SetSun(ambient, sunColour, sunColour * 0.35f, sunDirection);
+}
+
+CStaticPart *CGameView::CreateShape(int32_t kind, const CVec3 &size, const SFBTransform &placement, uint32_t colour)
+{
+	CStaticPart *part = new CStaticPart(new CShapeGeometry(kind, size), new CCFBTransform(placement), colour);
+	scene->AddStaticPart(part);
+	return part;
+}
+
+void CGameView::Draw(const SDrawRequest &request)
+{
+	CTransformStack view;
+	view.SetPerspectiveForScreen(request.screen, request.fovDegrees, request.nearZ, request.farZ, CVec2(0, 0));
+	view.SetCamera(request.camera);
+	view.BuildClipPlanes();
+	NGfx::SRenderContext context;
+	context.SetCullMode(0);
+	NGfx::ClearTarget(context, request.clearColour);
+	SFBTransform transform;
+	transform.forward = view.Get();
+	transform.backward = view.GetBackward();
+	context.SetTransform(transform);
+	context.SetDepthMode(1);
+	scene->Draw(context, view);
+}
+
+int CGameView::Serialize(IBinSaver &saver)
+{
+	saver.AddObj(1, &scene);
+	if (saver.IsReading() && !scene)
+		scene = new CGScene;
+	return 0;
+}
+} // namespace NGScene

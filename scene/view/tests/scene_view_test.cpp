@@ -1,0 +1,148 @@
+// The scene slice without a device: the 65,535-vertex block split, the
+// combined parts of a cell (the 257th part starts a second one), bounds on
+// floats, and a scene saved and loaded with its parts and lights.
+#include <gtest/gtest.h>
+
+#include "console/console_buffer.h"
+#include "fileio/data_stream.h"
+#include "fileio/structure_saver.h"
+#include "scene/nodes/scene_nodes.h"
+#include "scene/view/game_view.h"
+
+using namespace NGScene;
+
+TEST(SceneBlocks, PartsNeverStraddleABlock)
+{
+	int32_t blocks = 0;
+	const auto places = PlaceInBlocks({30000, 30000, 5535, 1, 40000}, &blocks);
+	EXPECT_EQ(blocks, 2);
+	EXPECT_EQ(places[0].block, 0);
+	EXPECT_EQ(places[1].firstVertex, 30000);
+	EXPECT_EQ(places[2].block, 0); // 65,535 vertices fit in a block, 65,536 do not
+	EXPECT_EQ(places[2].firstVertex, 60000);
+	EXPECT_EQ(places[3].block, 1);
+	EXPECT_EQ(places[3].firstVertex, 0);
+	EXPECT_EQ(places[4].block, 1);
+	EXPECT_EQ(places[4].firstVertex, 1);
+
+	const auto exact = PlaceInBlocks({65535, 1}, &blocks);
+	EXPECT_EQ(blocks, 2);
+	EXPECT_EQ(exact[1].block, 1);
+}
+
+TEST(SceneBlocks, OversizedPartIsRefusedWithAMessage)
+{
+	while (GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
+	{
+	}
+	int32_t blocks = 0;
+	const auto places = PlaceInBlocks({10, 70000, 20}, &blocks);
+	EXPECT_EQ(places[1].block, -1);
+	EXPECT_EQ(places[2].block, 0);
+	EXPECT_EQ(places[2].firstVertex, 10);
+	const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL);
+	ASSERT_NE(line, nullptr);
+	EXPECT_NE(std::string(line).find("65,535"), std::string::npos);
+}
+
+TEST(SceneParts, The257thPartStartsASecondCombinedPart)
+{
+	CObj<CGameView> view = new CGameView;
+	SFBTransform placement;
+	MakeFBTransformPos(&placement, CVec3(100.5f, 100.5f, 1));
+	for (int i = 0; i < 257; ++i)
+		view->CreateShape(CShapeGeometry::BOX, CVec3(0.2f, 0.2f, 0.2f), placement, 0xFFFFFFFFu);
+	CVolumeNode *cell = view->GetScene()->GetRoot()->FindCell(CVec3(100.5f, 100.5f, 1), 0.3f);
+	ASSERT_EQ(cell->staticParts.otherParts.size(), 2u);
+	EXPECT_EQ(static_cast<CMeshCombiner *>(cell->staticParts.otherParts[0].GetPtr())->GetPartCount(), 256);
+	EXPECT_EQ(static_cast<CMeshCombiner *>(cell->staticParts.otherParts[1].GetPtr())->GetPartCount(), 1);
+	EXPECT_EQ(cell->staticParts.allParts.size(), 2u);
+}
+
+TEST(SceneParts, CombinedBoundIsComputedOnFloats)
+{
+	CObj<CMeshCombiner> combiner = new CMeshCombiner;
+	SFBTransform a, b;
+	MakeFBTransformPos(&a, CVec3(-5, -5, -5));
+	MakeFBTransformPos(&b, CVec3(3, 4, 5));
+	combiner->AddPart(new CStaticPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), new CCFBTransform(a), 0));
+	combiner->AddPart(new CStaticPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), new CCFBTransform(b), 0));
+	const SBound bound = combiner->GetBound();
+	EXPECT_FLOAT_EQ(bound.centre.x, -1);
+	EXPECT_FLOAT_EQ(bound.centre.z, 0);
+	EXPECT_FLOAT_EQ(bound.halfSize.x, 5);
+	EXPECT_FLOAT_EQ(bound.halfSize.y, 5.5f);
+	EXPECT_FLOAT_EQ(bound.halfSize.z, 6);
+}
+
+TEST(SceneParts, CombinerLightsItsPartsPerVertex)
+{
+	CObj<CGScene> scene = new CGScene;
+	scene->SetSun(CVec3(0.2f, 0.2f, 0.2f), CVec3(0.8f, 0.8f, 0.8f), CVec3(0.1f, 0.1f, 0.1f), CVec3(0, 0, -1));
+	SFBTransform placement;
+	MakeFBTransformPos(&placement, CVec3(10, 10, 2));
+	CObj<CStaticPart> part = new CStaticPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), new CCFBTransform(placement), 0xFFFF0000u);
+	scene->AddStaticPart(part);
+	CVolumeNode *cell = scene->GetRoot()->FindCell(CVec3(10, 10, 2), Length(CVec3(1, 1, 1)));
+	ASSERT_EQ(cell->staticParts.otherParts.size(), 1u);
+	CMeshCombiner *combiner = static_cast<CMeshCombiner *>(cell->staticParts.otherParts[0].GetPtr());
+	AdvanceFrameRing();
+	combiner->Update(scene->GetLightState());
+	EXPECT_EQ(combiner->GetVertexCount(), 24);
+	EXPECT_EQ(combiner->GetBlockCount(), 1);
+}
+
+TEST(SceneParts, SceneSavedAndLoadedKeepsPartsCellsAndLights)
+{
+	CObj<CGameView> view = new CGameView;
+	view->SetAmbient(CVec3(0.2f, 0.2f, 0.25f), CVec3(0.9f, 0.85f, 0.8f), CVec3(0.3f, 0.2f, -1));
+	view->GetScene()->AddPointLight(CVec3(50, 50, 5), 20, CVec3(1, 0.5f, 0.2f));
+	for (int i = 0; i < 40; ++i)
+	{
+		SFBTransform placement;
+		MakeFBTransformPos(&placement, CVec3(static_cast<float>(i * 7 % 200), static_cast<float>(i * 13 % 200), 1));
+		view->CreateShape(i % 2 ? CShapeGeometry::SPHERE : CShapeGeometry::BOX, CVec3(1, 1, 1), placement, 0xFF00FF00u);
+	}
+	CMemoryStream stream;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
+		saver->AddObj(1, &view);
+	}
+	stream.Seek(0);
+	CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
+	CObj<CGameView> loaded;
+	saver->AddObj(1, &loaded);
+	ASSERT_TRUE(loaded);
+	EXPECT_EQ(loaded->GetScene()->GetPartCount(), 40);
+	CVolumeNode *cell = loaded->GetScene()->GetRoot()->FindCell(CVec3(7, 13, 1), Length(CVec3(1, 1, 1)));
+	EXPECT_EQ(cell->staticParts.otherParts.size(), 1u);
+	AdvanceFrameRing();
+	loaded->GetScene()->GetLightState()->Refresh();
+	EXPECT_EQ(loaded->GetScene()->GetLightState()->GetValue().staticLights.size(), 1u);
+	EXPECT_NE(loaded->GetScene()->GetLightState()->GetValue().direction.v[0], 0);
+}
+
+namespace
+{
+// A geometry node whose resource never becomes ready.
+class CNeverGeometry : public CPtrFuncBase<CObjectInfo>
+{
+	OBJECT_NOCOPY_METHODS(CNeverGeometry);
+
+public:
+	int recalcs = 0;
+	void Recalc() override { ++recalcs; }
+};
+} // namespace
+
+TEST(SceneParts, GeometryThatNeverArrivesIsSkippedNotWaitedFor)
+{
+	CObj<CMeshCombiner> combiner = new CMeshCombiner;
+	SFBTransform placement;
+	CObj<CNeverGeometry> never = new CNeverGeometry;
+	combiner->AddPart(new CStaticPart(never, new CCFBTransform(placement), 0));
+	combiner->AddPart(new CStaticPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), new CCFBTransform(placement), 0));
+	combiner->Update(nullptr);
+	EXPECT_EQ(combiner->GetVertexCount(), 24);
+	EXPECT_LE(never->recalcs, 3); // asked a bounded number of times, then reported as nothing to draw
+}
