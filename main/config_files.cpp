@@ -3,8 +3,8 @@
 #include "fileio/file_paths.h"
 #include "main/console_registry.h"
 #include "main/console_stream.h"
-#include "main/text_file_writer.h"
 #include "misc/string_utils.h"
+#include "platform/file_replace.h"
 
 #include <algorithm>
 
@@ -56,19 +56,25 @@ void FormatConfigLines(int storeLevel, nstl::vector<nstl::string> *lines)
 		lines->push_back(FormatSetVarLine(name, map->records[name].value.GetString()));
 }
 
+// The file is replaced only once the new one is complete, so a full disk at
+// shutdown leaves the settings of the last run rather than a fragment.
 bool WriteConfigFile(const char *path, int storeLevel)
 {
-	CTextFileWriter writer;
-	if (!writer.Open(path, false))
+	nstl::vector<nstl::string> lines;
+	FormatConfigLines(storeLevel, &lines);
+	nstl::string text;
+	for (const nstl::string &line : lines)
+	{
+		text += line;
+		text += "\r\n";
+	}
+	const nstl::string fullPath = NFile::MakeFullPath(path);
+	if (fullPath.empty() || !NPlatform::ReplaceFileContents(fullPath.c_str(), text.data(), text.size()))
 	{
 		GetConsoleOut() << "Can't open " << path << CConsoleStream::EndLine;
 		return false;
 	}
-	nstl::vector<nstl::string> lines;
-	FormatConfigLines(storeLevel, &lines);
-	for (const nstl::string &line : lines)
-		writer.WriteLine(line);
-	return writer.IsGood();
+	return true;
 }
 
 bool WriteConfigFiles(const char *globalPath, const char *userPath)

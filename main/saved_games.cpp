@@ -13,6 +13,7 @@
 #include "misc/nstl/vector.h"
 #include "misc/singletons.h"
 #include "misc/string_utils.h"
+#include "platform/file_replace.h"
 #include "platform/path_translate.h"
 
 REGISTER_CLASS(CLASS_ID_IC_SAVE, CICSave)
@@ -80,16 +81,12 @@ bool ReadWholeFile(const nstl::string &path, CMemoryStream *data)
 	return true;
 }
 
+// The old save stays whole until the new one is completely on the disk.
 bool WriteWholeFile(const nstl::string &path, CMemoryStream &data)
 {
 	NFile::CreateDirectoryPath(NFile::GetFolder(path));
-	NFile::CFile file;
-	if (!file.Open(path.c_str(), NFile::FILE_WRITE | NFile::FILE_CREATE))
-		return false;
 	const int size = data.GetSize();
-	if (size > 0 && file.Write(data.GetBuffer(), size) != size)
-		return false;
-	return file.Flush();
+	return size >= 0 && NPlatform::ReplaceFileContents(NFile::MakeFullPath(path).c_str(), data.GetBuffer(), size_t(size));
 }
 
 uint32_t GetUInt32(const uint8_t *bytes)

@@ -39,6 +39,8 @@ struct SFileStatus
 
 // The error of the last failed call of this layer on this thread.
 int GetLastFileError();
+// Sets that error; for the parts of this layer kept in their own files.
+void SetLastFileError(int error);
 std::string GetLastFileErrorText();
 
 // A descriptor, or INVALID_FILE. Folders are refused: they are not files.

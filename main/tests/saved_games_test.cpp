@@ -20,6 +20,7 @@
 #include "misc/random_gen.h"
 #include "misc/singletons.h"
 #include "misc/string_utils.h"
+#include "platform/tests/file_size_limit.h"
 
 namespace NSavedGamesTest
 {
@@ -323,6 +324,32 @@ TEST_F(SavedGamesTest, MissingOrDamagedSaveLeavesTheGameAsItWas)
 		EXPECT_EQ(-4, GetGameTimer()->GetSpeed());
 		EXPECT_NE(std::string::npos, JoinedLines(2).find(test.message));
 	}
+}
+
+TEST_F(SavedGamesTest, SavingOverASaveOnAFullDiskKeepsTheOldSave)
+{
+	Push(1);
+	RunLine("save slot");
+	ASSERT_TRUE(RunInterfaceCommands());
+	const std::string old = ReadFileBytes(SaveFile("slot"));
+	ASSERT_GT(old.size(), 40u);
+
+	Push(2);
+	DrainChannel(2);
+	{
+		CFileSizeLimit fullDisk(16);
+		RunLine("save slot");
+		EXPECT_TRUE(RunInterfaceCommands());
+	}
+	EXPECT_NE(std::string::npos, JoinedLines(2).find("Can't write saved game"));
+	EXPECT_EQ(old, ReadFileBytes(SaveFile("slot")));
+	EXPECT_EQ(1, std::distance(fs::directory_iterator(scratch / "Profiles/Tester/Saves"), fs::directory_iterator()));
+
+	PopAllScreens();
+	events.clear();
+	RunLine("load slot");
+	EXPECT_TRUE(RunInterfaceCommands());
+	EXPECT_EQ((std::vector<int32_t>{1}), StackTags());
 }
 
 TEST_F(SavedGamesTest, NamesThatAreNoFileNamesAreRefused)
