@@ -213,11 +213,13 @@ protected:
 		std::ifstream in(path, std::ios::binary);
 		return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 	}
-	// Runs gdbc with args; returns its exit status and keeps its error output.
-	int Run(const std::string &args, std::string *errors) const
+	// Runs gdbc with args (in folder, when given); returns its exit status and
+	// keeps its error output.
+	int Run(const std::string &args, std::string *errors, const std::string &folder = "") const
 	{
 		const std::string errFile = Path("stderr.txt");
-		const int status = std::system((GDBC + " " + args + " 2> '" + errFile + "'").c_str());
+		const std::string change = folder.empty() ? "" : "cd '" + folder + "' && ";
+		const int status = std::system((change + GDBC + " " + args + " 2> '" + errFile + "'").c_str());
 		*errors = ReadFile(errFile);
 		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	}
@@ -361,11 +363,12 @@ TEST_F(GdbcTest, CommandLineCompilesDumpsAndReportsErrors)
 	ASSERT_EQ(Run("compile " + Path("demo.xml") + " -o " + Path("again.gdb"), &errors), 0) << errors;
 	EXPECT_EQ(ReadFile(Path("again.gdb")), ReadFile(Path("demo.gdb")));
 
-	// A failing compile reports and removes the stale output.
+	// A failing compile reports and leaves the old output as it was.
+	const std::string demo = ReadFile(Path("demo.gdb"));
 	WriteFile("bad.xml", Lines({"<Base>", "\t<SText ID=\"1\">", "\t\t<Txt />", "\t</SText>", "</Base>"}));
 	EXPECT_EQ(Run("compile " + Path("bad.xml") + " -o " + Path("demo.gdb"), &errors), 1);
 	EXPECT_NE(errors.find(Path("bad.xml") + ":3: unknown field 'Txt'"), std::string::npos) << errors;
-	EXPECT_FALSE(std::filesystem::exists(Path("demo.gdb")));
+	EXPECT_EQ(ReadFile(Path("demo.gdb")), demo);
 
 	// A damaged database is refused with its name.
 	WriteFile("broken.gdb", ReadFile(Path("texts.gdb")).substr(0, 40));
@@ -374,5 +377,48 @@ TEST_F(GdbcTest, CommandLineCompilesDumpsAndReportsErrors)
 
 	EXPECT_EQ(Run("compile " + Path("texts.xml"), &errors), 2);
 	EXPECT_NE(errors.find("usage: gdbc"), std::string::npos);
+}
+// Whatever -o names belongs to the user until a run succeeds: failures touch
+// nothing, and an output that is an input is refused before it is read.
+TEST_F(GdbcTest, FailuresLeaveTheUsersFilesAlone)
+{
+	const std::string bad = Lines({"<Base>", "\t<SText ID=\"1\">", "\t\t<Txt />", "\t</SText>", "</Base>"});
+	const std::string good = ReadFile(std::string(ENGINE_SOURCE_DIR) + "/data/records/texts.xml");
+	WriteFile("bad.xml", bad);
+	WriteFile("good.xml", good);
+	WriteFile("notes.txt", "the user's notes");
+	WriteFile("garbage.gdb", "not a database");
+	std::filesystem::create_directory(Path("folder.xml"));
+	std::filesystem::create_symlink(Path("good.xml"), Path("alias.xml"));
+	struct SCase
+	{
+		const char *args;
+		const char *message;
+	};
+	const SCase cases[] = {
+		{"compile bad.xml -o notes.txt", "bad.xml:3: unknown field 'Txt'"},
+		{"dump garbage.gdb -o notes.txt", "damaged database file"},
+		{"compile bad.xml -o bad.xml", "bad.xml: the output is one of the inputs"},
+		{"compile good.xml -o good.xml", "good.xml: the output is one of the inputs"},
+		{"compile good.xml -o alias.xml", "alias.xml: the output is one of the inputs"},
+		{"dump garbage.gdb -o garbage.gdb", "garbage.gdb: the output is one of the inputs"},
+		{"compile folder.xml -o notes.txt", "folder.xml: is a folder, not a file"},
+		{"dump folder.xml -o notes.txt", "folder.xml: is a folder, not a file"},
+		{"compile missing.xml -o notes.txt", "missing.xml: cannot read the file"},
+		{"compile good.xml -o folder.xml", "folder.xml: cannot write the file"},
+	};
+	for (const SCase &c : cases)
+	{
+		SCOPED_TRACE(c.args);
+		std::string errors;
+		EXPECT_EQ(Run(c.args, &errors, tmp), 1);
+		EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+		EXPECT_EQ(ReadFile(Path("bad.xml")), bad);
+		EXPECT_EQ(ReadFile(Path("good.xml")), good);
+		EXPECT_EQ(ReadFile(Path("notes.txt")), "the user's notes");
+		EXPECT_EQ(ReadFile(Path("garbage.gdb")), "not a database");
+		EXPECT_TRUE(std::filesystem::is_symlink(Path("alias.xml")));
+		EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp), std::filesystem::directory_iterator()), 7); // and stderr.txt
+	}
 }
 } // namespace
