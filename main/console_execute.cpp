@@ -11,6 +11,10 @@ namespace NGlobal
 namespace
 {
 constinit int executionStoreLevel = STORE_KEEP;
+// Files that "exec" each other (or themselves) would recurse until the stack
+// runs out; nesting stops at this depth with a console line.
+constexpr int MAX_EXEC_DEPTH = 16;
+constinit int execDepth = 0;
 
 bool IsSeparator(char16_t c)
 {
@@ -151,6 +155,17 @@ void VarCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &arg
 
 bool ExecuteFile(const char *path, int storeLevel)
 {
+	if (execDepth >= MAX_EXEC_DEPTH)
+	{
+		GetConsoleOut() << EConsoleColor::Red << "exec nested deeper than " << MAX_EXEC_DEPTH << " files, not executed: "
+						<< path << CConsoleStream::EndLine;
+		return false;
+	}
+	struct SDepth
+	{
+		SDepth() { ++execDepth; }
+		~SDepth() { --execDepth; }
+	} depth;
 	CExecutionLevel level(storeLevel);
 	nstl::string text;
 	const bool read = ReadWholeFile(path, &text);
