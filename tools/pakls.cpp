@@ -1,8 +1,9 @@
 // pakls DATA_DIR: mounts a data folder as the game does and lists every file
 // the data storage can open, one line per data-relative name in name order:
 // the name, its size in bytes and the CRC-32 of its contents, tab separated.
-// Damaged archives and members are reported on standard error and make the
-// exit status non-zero; every other file is still listed.
+// Damaged archives and members, and loose files too large to serve, are
+// reported on standard error and make the exit status non-zero; every other
+// file is still listed.
 #include <algorithm>
 #include <cstdio>
 #include <zlib.h>
@@ -78,6 +79,12 @@ int main(int argc, char **argv)
 			std::fprintf(stderr, "pakls: damaged archive %s: its central directory is not recognised\n", archive.name.c_str());
 			damaged = true;
 		}
+
+	for (const nstl::string &name : NDataStorage::GetOversizedFiles())
+	{
+		std::fprintf(stderr, "pakls: %s is larger than 1 GB and is not served\n", name.c_str());
+		damaged = true;
+	}
 
 	std::sort(names.begin(), names.end());
 	for (const nstl::string &name : names)
