@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "fileio/file_paths.h"
 #include "main/console_stream.h"
 #include "main/interface_commands.h"
 #include "transport/adv_screen_command.h"
@@ -62,6 +63,12 @@ bool StartAdventureGame(int32_t map, int32_t difficulty, bool skipCutscene)
 
 bool OpenReplayGame(const nstl::string &path, SReplayGame *game)
 {
+	// Checked first: opening a missing file for reading would create it empty.
+	if (!NFile::FileExists(path))
+	{
+		ReportReplayProblem(path, "the file does not exist");
+		return false;
+	}
 	game->pFactory = CreateAICmds(nullptr);
 	SReplayFileState state;
 	state.pFactory = game->pFactory.GetPtr();
