@@ -77,6 +77,11 @@ bool WriteConfigFile(const char *path, int storeLevel)
 	return true;
 }
 
+bool ExecuteConfigFileIfPresent(const char *path, int storeLevel)
+{
+	return NFile::FileExists(path) && ExecuteFile(path, storeLevel);
+}
+
 bool WriteConfigFiles(const char *globalPath, const char *userPath)
 {
 	const char *paths[] = {globalPath, userPath};

@@ -2,6 +2,7 @@
 #include "main/console_registry.h"
 
 #include "fileio/file.h"
+#include "fileio/file_paths.h"
 #include "main/console_buffer.h"
 #include "main/console_stream.h"
 #include "misc/string_utils.h"
@@ -41,7 +42,8 @@ bool IsCommentLine(const nstl::string &line)
 bool ReadWholeFile(const char *path, nstl::string *text)
 {
 	NFile::CFile file;
-	if (!file.Open(path, NFile::FILE_READ | NFile::FILE_SHARE_READ))
+	// A missing file is reported once, by the caller, not as a failed open too.
+	if (!NFile::FileExists(path) || !file.Open(path, NFile::FILE_READ | NFile::FILE_SHARE_READ))
 		return false;
 	const int size = file.GetSize();
 	if (size < 0)

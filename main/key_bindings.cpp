@@ -1,5 +1,6 @@
 #include "main/key_bindings.h"
 
+#include "main/config_files.h"
 #include "main/console_registry.h"
 #include "main/console_stream.h"
 #include "main/console_value.h"
@@ -393,7 +394,7 @@ void SetBindSection(const nstl::string &section, bool apply)
 
 void LoadKeyBindings(const char *path)
 {
-	NGlobal::ExecuteFile(path, NGlobal::STORE_KEEP);
+	NGlobal::ExecuteConfigFileIfPresent(path, NGlobal::STORE_KEEP);
 	UpdateBinds();
 }
 

@@ -8,6 +8,7 @@
 #include "fileio/file_requests.h"
 #include "fileio/resource_db.h"
 #include "fileio/value_nodes.h"
+#include "main/config_files.h"
 #include "main/console_registry.h"
 #include "main/game_messages.h"
 #include "main/game_timer.h"
@@ -378,7 +379,7 @@ bool StartUp(const SEntryServices &services, int *exitCode)
 		state.displayMode.Free();
 		return false;
 	}
-	NGlobal::ExecuteFile(AUTOEXEC_CONFIG, NGlobal::STORE_KEEP);
+	NGlobal::ExecuteConfigFileIfPresent(AUTOEXEC_CONFIG, NGlobal::STORE_KEEP);
 	// The first frame's timing needs a calibrated tick counter.
 	CalibrateTickTimer();
 	return true;
