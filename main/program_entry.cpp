@@ -1,6 +1,7 @@
 #include "main/program_entry.h"
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "fileio/data_storage.h"
@@ -337,9 +338,14 @@ bool StartUp(const SEntryServices &services, int *exitCode)
 	*exitCode = 0;
 
 	// A lock that cannot be taken at all does not stop the game; one that
-	// another copy holds does.
+	// another copy holds does, saying so: the lock is the user's on this
+	// machine, whatever the display or session the other copy runs on.
 	if (AcquireSingleInstance(SINGLE_INSTANCE_NAME) == SINGLE_INSTANCE_ALREADY_TAKEN)
+	{
+		std::fprintf(stderr, "The game is already running: another copy holds %s\n",
+			GetSingleInstanceLockPath(SINGLE_INSTANCE_NAME).c_str());
 		return false;
+	}
 	// Critical-error boxes do not exist here: nothing to switch off.
 	StartFileLoaderThread();
 	RegisterGlobalSingletons(services);
