@@ -173,8 +173,10 @@ bool ConnectNetworkGame(const char *address, const SNetStartOptions &options, SN
 
 namespace
 {
-void HostCommand(const nstl::string &, const nstl::vector<nstl::wstring> &args, void *)
+void HostCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &args, void *)
 {
+	if (!CheckConsoleNumbers(name, args, 10))
+		return;
 	const int32_t map = args.size() > 0 ? ParseConsoleDecimal(args[0]) : HOST_DEFAULT_MAP;
 	const int32_t difficulty = args.size() > 1 ? ParseConsoleDecimal(args[1]) : HOST_DEFAULT_DIFFICULTY;
 	SNetworkGame game;
