@@ -32,11 +32,11 @@ namespace
 constexpr int EXIT_ERRORS = 1;
 constexpr int EXIT_USAGE = 2;
 
-int Usage()
+int Usage(FILE *to = stderr, int status = EXIT_USAGE)
 {
-	fprintf(stderr, "usage: gdbc compile SOURCE... -o OUT.gdb\n"
-					"       gdbc dump IN.gdb -o SOURCE\n");
-	return EXIT_USAGE;
+	fprintf(to, "usage: gdbc compile SOURCE... -o OUT.gdb\n"
+				"       gdbc dump IN.gdb -o SOURCE\n");
+	return status;
 }
 
 // A folder opens as a stream here but fails on the first read, so it is
@@ -151,6 +151,8 @@ int main(int argc, char **argv)
 	if (argc < 2)
 		return Usage();
 	const std::string command = argv[1];
+	if (command == "--help" || command == "-h")
+		return Usage(stdout, 0);
 	std::vector<std::string> inputs;
 	std::string output;
 	for (int i = 2; i < argc; ++i)

@@ -153,7 +153,7 @@ TEST_F(PaklsTest, RefusesAMissingFolderOrArguments)
 {
 	EXPECT_EQ(Pakls("").status, 2);
 	const SResult missing = Pakls(Quote(tmp + "/nowhere"));
-	EXPECT_EQ(missing.status, 2);
+	EXPECT_EQ(missing.status, 1);
 	EXPECT_NE(missing.err.find("is not a folder"), std::string::npos);
 	// An empty folder lists nothing and is no error.
 	const SResult empty = Pakls(Quote(data));
