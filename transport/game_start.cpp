@@ -44,12 +44,13 @@ bool CreateLocalGame(int32_t map, int32_t difficulty, bool skipCutscene, SLocalG
 	return true;
 }
 
-void QueueAdventureScreen(ITransceiver *transceiver, const SScenarioSetup &setup, int playerIndex)
+void QueueAdventureScreen(ITransceiver *transceiver, const SScenarioSetup &setup, int playerIndex,
+	CAdventureFrame::EComputerPlays plays)
 {
 	IPlayer *player = nullptr;
 	if (!setup.players.empty())
 		player = setup.players[size_t(std::clamp(playerIndex, 0, int(setup.players.size()) - 1))];
-	PushInterfaceCommand(NUI::CreateAdvScreenCommand(transceiver, setup.pWorld, player, setup.pMap));
+	PushInterfaceCommand(NUI::CreateAdvScreenCommand(transceiver, setup.pWorld, player, setup.pMap, plays));
 }
 
 bool StartAdventureGame(int32_t map, int32_t difficulty, bool skipCutscene)
