@@ -46,6 +46,14 @@ CConsoleStream &ErrorLine()
 	return GetConsoleOut() << EConsoleColor::Red;
 }
 
+// Names and paths go to the console as wide text: the stream drops narrow
+// text too long for its conversion buffer, which left a very long refused
+// name out of its own message.
+nstl::wstring Shown(const nstl::string &text)
+{
+	return NStr::ToWideString(text);
+}
+
 // Every registered singleton, so the saver stores them by id.
 TExternalObjects GetSingletonExternals()
 {
@@ -238,7 +246,7 @@ void CICSaveBase::Exec()
 	const nstl::string path = GetSaveFilePath(name);
 	if (path.empty())
 	{
-		ErrorLine() << "Invalid saved game name '" << name << "'" << CConsoleStream::EndLine;
+		ErrorLine() << "Invalid saved game name '" << Shown(name) << "'" << CConsoleStream::EndLine;
 		return;
 	}
 	CMemoryStream data;
@@ -249,7 +257,7 @@ void CICSaveBase::Exec()
 	}
 	if (!WriteWholeFile(path, data))
 	{
-		ErrorLine() << "Can't write saved game " << path << CConsoleStream::EndLine;
+		ErrorLine() << "Can't write saved game " << Shown(path) << CConsoleStream::EndLine;
 		return;
 	}
 	Progress(1);
@@ -261,18 +269,18 @@ void CICLoadBase::Exec()
 	const nstl::string path = GetSaveFilePath(name);
 	if (path.empty())
 	{
-		ErrorLine() << "Invalid saved game name '" << name << "'" << CConsoleStream::EndLine;
+		ErrorLine() << "Invalid saved game name '" << Shown(name) << "'" << CConsoleStream::EndLine;
 		return;
 	}
 	CMemoryStream data;
 	if (!ReadWholeFile(path, &data))
 	{
-		ErrorLine() << "Can't open saved game " << path << CConsoleStream::EndLine;
+		ErrorLine() << "Can't open saved game " << Shown(path) << CConsoleStream::EndLine;
 		return;
 	}
 	if (!HasSaveFileLayout(data, data.GetSize()))
 	{
-		ErrorLine() << "Saved game is damaged: " << path << CConsoleStream::EndLine;
+		ErrorLine() << "Saved game is damaged: " << Shown(path) << CConsoleStream::EndLine;
 		return;
 	}
 	// The file is read whole before the running game is touched.
@@ -280,7 +288,7 @@ void CICLoadBase::Exec()
 	SLoadedLists preloaded;
 	if (!PreloadLists(*saver, &preloaded))
 	{
-		ErrorLine() << "Saved game is damaged: " << path << CConsoleStream::EndLine;
+		ErrorLine() << "Saved game is damaged: " << Shown(path) << CConsoleStream::EndLine;
 		return;
 	}
 	PopAllScreens();

@@ -367,6 +367,12 @@ TEST_F(SavedGamesTest, NamesThatAreNoFileNamesAreRefused)
 		EXPECT_EQ((std::vector<int32_t>{3}), StackTags());
 		EXPECT_NE(std::string::npos, JoinedLines(2).find("Invalid saved game name"));
 	}
+	// A name far too long for a file name is named in full all the same.
+	const std::string longName(3000, 'n');
+	DrainChannel(2);
+	RunLine(("save " + longName).c_str());
+	EXPECT_TRUE(RunInterfaceCommands());
+	EXPECT_NE(std::string::npos, JoinedLines(2).find("Invalid saved game name '" + longName + "'"));
 	EXPECT_FALSE(fs::exists(scratch / "Profiles/Tester/escaped.sav"));
 	EXPECT_FALSE(fs::exists(scratch / "Profiles/Tester/Saves/sub"));
 	// A save or load command caught in a saved queue comes back without a name.
