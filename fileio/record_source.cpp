@@ -277,6 +277,13 @@ bool DumpDatabaseImage(const uint8_t *data, int size, const char *name, nstl::st
 			int32_t number = 0;
 			saver.DataChunk(1, &classId, 4, 1);
 			saver.DataChunk(2, &number, 4, 1);
+			// The game's loader passes over entries of classes it does not
+			// know; the dump judges the file the same way and leaves them out.
+			if (!NClassRegistry::IsClassRegistered(classId))
+			{
+				saver.FinishChunk();
+				continue;
+			}
 			const SRecordSourceClass *recordClass = FindRecordSource(classId);
 			CObj<CResource> record = recordClass != nullptr ? dynamic_cast<CResource *>(NClassRegistry::CreateObjectById(classId)) : nullptr;
 			if (!record)

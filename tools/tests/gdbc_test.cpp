@@ -15,6 +15,7 @@
 
 #include "fileio/data_stream.h"
 #include "fileio/record_source.h"
+#include "fileio/resource_db.h"
 #include "fileio/structure_saver.h"
 #include "fileio/text_records.h"
 #include "misc/class_registry.h"
@@ -304,6 +305,35 @@ TEST_F(GdbcTest, CompiledFileHasTheDatabaseLayout)
 	std::string errors;
 	ASSERT_TRUE(Compile({{"hi.xml", source}}, &image, &errors)) << errors;
 	EXPECT_EQ(image, std::string(reinterpret_cast<const char *>(expected), sizeof(expected)));
+}
+
+// The game loads a file whose entry is of a class it does not know, passing
+// over that entry; the dump judges it the same way instead of refusing it.
+TEST_F(GdbcTest, EntriesOfUnknownClassesArePassedOverAsTheGameDoes)
+{
+	const unsigned char withUnknown[] = {
+		0x04, 0x08, 0x04, 0x00, 0x00, 0x00,             // version 4
+		0x01, 0x5C,                                     // body, 46 bytes
+		0x01, 0x58,                                     // record list, 44 bytes
+		0x02, 0x08, 0x02, 0x00, 0x00, 0x00,             // two entries
+		0x01, 0x1C,                                     // entry 1, 14 bytes
+		0x01, 0x08, 0xFF, 0xFF, 0x57, 0x7E,             // class id 0x7E57FFFF, registered nowhere
+		0x02, 0x08, 0x05, 0x00, 0x00, 0x00,             // record number 5
+		0x03, 0x00,                                     // no fields
+		0x01, 0x28,                                     // entry 2, 20 bytes
+		0x01, 0x08, 0x00, 0xCC, 0x07, 0x10,             // class id 0x1007CC00 (SText)
+		0x02, 0x08, 0x07, 0x00, 0x00, 0x00,             // record number 7
+		0x03, 0x0C, 0x02, 0x08, 'H', 0x00, 'i', 0x00,   // fields: the text
+		0x00, 0x00, 0x02, 0x00, 0x05, 0x00,             // empty object sections
+	};
+	const std::string image(reinterpret_cast<const char *>(withUnknown), sizeof(withUnknown));
+	nstl::string reason;
+	ASSERT_TRUE(NDb::CheckDatabaseImage(withUnknown, int(sizeof(withUnknown)), &reason)) << reason.c_str();
+	std::string source;
+	std::string errors;
+	ASSERT_TRUE(Dump(image, &source, &errors)) << errors;
+	EXPECT_EQ(source, Lines({"<?xml version=\"1.0\" encoding=\"utf-8\" ?>", "<Base>", "\t<SText ID=\"7\">",
+		"\t\t<Text>Hi</Text>", "\t</SText>", "</Base>"}));
 }
 
 TEST_F(GdbcTest, SourceErrorsCarryFileAndLine)
