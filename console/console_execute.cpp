@@ -2,8 +2,11 @@
 #include "console/console_registry.h"
 
 #include "console/console_buffer.h"
+#include "console/console_buffer.h"
+#include "console/console_stream.h"
 #include "console/console_stream.h"
 #include "fileio/file.h"
+#include "fileio/file_paths.h"
 #include "misc/string_utils.h"
 
 namespace NGlobal
@@ -11,6 +14,10 @@ namespace NGlobal
 namespace
 {
 constinit int executionStoreLevel = STORE_KEEP;
+// Files that "exec" each other (or themselves) would recurse until the stack
+// runs out; nesting stops at this depth with a console line.
+constexpr int MAX_EXEC_DEPTH = 16;
+constinit int execDepth = 0;
 
 bool IsSeparator(char16_t c)
 {
@@ -37,7 +44,8 @@ bool IsCommentLine(const nstl::string &line)
 bool ReadWholeFile(const char *path, nstl::string *text)
 {
 	NFile::CFile file;
-	if (!file.Open(path, NFile::FILE_READ | NFile::FILE_SHARE_READ))
+	// A missing file is reported once, by the caller, not as a failed open too.
+	if (!NFile::FileExists(path) || !file.Open(path, NFile::FILE_READ | NFile::FILE_SHARE_READ))
 		return false;
 	const int size = file.GetSize();
 	if (size < 0)
@@ -151,6 +159,17 @@ void VarCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &arg
 
 bool ExecuteFile(const char *path, int storeLevel)
 {
+	if (execDepth >= MAX_EXEC_DEPTH)
+	{
+		GetConsoleOut() << EConsoleColor::Red << "exec nested deeper than " << MAX_EXEC_DEPTH << " files, not executed: "
+						<< path << CConsoleStream::EndLine;
+		return false;
+	}
+	struct SDepth
+	{
+		SDepth() { ++execDepth; }
+		~SDepth() { --execDepth; }
+	} depth;
 	CExecutionLevel level(storeLevel);
 	nstl::string text;
 	const bool read = ReadWholeFile(path, &text);

@@ -32,6 +32,7 @@ struct SStorage
 	nstl::string overrideFull;
 	TNameTable table;
 	nstl::vector<SArchive *> archives; // by pointer: entries keep pointers to their directories
+	nstl::vector<nstl::string> oversized; // loose files refused for their size
 	nstl::vector<CObj<IMountListener>> listeners;
 	TDatabaseLoader databaseLoader = nullptr;
 
@@ -44,6 +45,7 @@ struct SStorage
 		for (SArchive *archive : archives)
 			delete archive;
 		archives.clear();
+		oversized.clear();
 	}
 };
 
@@ -151,12 +153,18 @@ uint32_t LocalDosTime(uint64_t fileTime)
 void RegisterLooseFile(const NFile::CFileIterator &entry)
 {
 	SStorage &storage = Storage();
-	if (int32_t(entry.GetSize()) <= 0)
+	if (entry.GetFullSize() == 0)
 		return;
 	const nstl::string full = entry.GetFullName();
 	if (!StartsWithFolder(full, storage.rootFull))
 		return;
 	const nstl::string name = FoldName(full.c_str() + storage.rootFull.size());
+	if (entry.GetFullSize() > MAX_DATA_FILE_SIZE)
+	{
+		storage.oversized.push_back(name);
+		NPlatform::OutputDebugText(("Data file larger than 1 GB, not served: " + name + "\n").c_str());
+		return;
+	}
 	Register(name, new CWinFileEntry(LocalDosTime(entry.GetLastWriteTime()), storage.root));
 }
 
@@ -253,6 +261,11 @@ TDatabaseLoader SetDatabaseLoader(TDatabaseLoader loader)
 }
 
 const nstl::string &GetRootFolder() { return Storage().root; }
+
+nstl::vector<nstl::string> GetOversizedFiles()
+{
+	return Storage().oversized;
+}
 
 nstl::vector<SArchiveInfo> GetArchives()
 {

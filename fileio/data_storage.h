@@ -51,6 +51,11 @@ TDatabaseLoader SetDatabaseLoader(TDatabaseLoader loader);
 const nstl::string &GetRootFolder();
 // The archives of the current mount, in mounting order.
 nstl::vector<SArchiveInfo> GetArchives();
+// Streams count their bytes in an int, so larger loose files are not served.
+constexpr uint64_t MAX_DATA_FILE_SIZE = uint64_t(1) << 30;
+// The data-relative names of the loose files of the current mount refused
+// for being larger than MAX_DATA_FILE_SIZE, in the order the walk met them.
+nstl::vector<nstl::string> GetOversizedFiles();
 } // namespace NDataStorage
 
 namespace NFile

@@ -3,6 +3,9 @@
 #include "fileio/file_paths.h"
 #include "platform/fs.h"
 
+#include <set>
+#include <utility>
+
 namespace NFile
 {
 bool CFileIterator::Start(const nstl::string &pattern)
@@ -91,7 +94,12 @@ void CCollectVisitor::Visit(const CFileIterator &entry)
 		list->push_back(entry.GetFullName());
 }
 
-void WalkFolder(const nstl::string &folder, const nstl::string &mask, IFolderVisitor *visitor, bool recursive)
+namespace
+{
+// The folders a recursive walk has entered, by what they are on the disk.
+using TFolderIds = std::set<std::pair<uint64_t, uint64_t>>;
+
+void WalkFolderOnce(const nstl::string &folder, const nstl::string &mask, IFolderVisitor *visitor, TFolderIds *entered)
 {
 	for (CFileIterator it(folder + mask); !it.IsEnd(); it.Next())
 		if (!it.IsFolder())
@@ -100,9 +108,28 @@ void WalkFolder(const nstl::string &folder, const nstl::string &mask, IFolderVis
 	{
 		if (!it.IsFolder() || it.IsDots())
 			continue;
-		if (recursive)
-			WalkFolder(folder + it.GetName() + "\\", mask, visitor, recursive);
+		if (entered)
+		{
+			if (!entered->insert({it.GetVolume(), it.GetFileIndex()}).second)
+				continue;
+			WalkFolderOnce(folder + it.GetName() + "\\", mask, visitor, entered);
+		}
 		visitor->Visit(it);
 	}
+}
+} // namespace
+
+void WalkFolder(const nstl::string &folder, const nstl::string &mask, IFolderVisitor *visitor, bool recursive)
+{
+	if (!recursive)
+	{
+		WalkFolderOnce(folder, mask, visitor, nullptr);
+		return;
+	}
+	TFolderIds entered;
+	NPlatform::SFileStatus top;
+	if (NPlatform::GetPathStatus(folder.c_str(), &top))
+		entered.insert({top.volume, top.fileIndex});
+	WalkFolderOnce(folder, mask, visitor, &entered);
 }
 } // namespace NFile

@@ -60,6 +60,10 @@ public:
 	uint64_t GetLastWriteTime() const { return Entry().lastWriteTime; }
 	// The low 32 bits of the size.
 	uint32_t GetSize() const { return uint32_t(Entry().size); }
+	uint64_t GetFullSize() const { return Entry().size; }
+	// Entries that lead to the same file or folder (through links) have equal pairs.
+	uint64_t GetVolume() const { return Entry().volume; }
+	uint64_t GetFileIndex() const { return Entry().fileIndex; }
 };
 
 // Handed each entry of a walk.
@@ -96,6 +100,9 @@ public:
 
 // Files of folder + mask first, then each subfolder (neither "." nor ".."):
 // with recursive set its contents first, then the subfolder itself. The
-// folder ends in `\`; the pattern is plain folder + mask.
+// folder ends in `\`; the pattern is plain folder + mask. A recursive walk
+// enters each real folder once: a link back to a folder already on the walk
+// (or met before through another link) is neither entered nor visited, so
+// links that loop cannot make the walk endless.
 void WalkFolder(const nstl::string &folder, const nstl::string &mask, IFolderVisitor *visitor, bool recursive);
 } // namespace NFile

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "fileio/data_stream.h"
 #include "fileio/mem_file.h"
@@ -57,8 +58,18 @@ struct SCompiledRecord
 	int line = 0;
 };
 
+// Where each (class, number) was first compiled, so the duplicate check
+// costs the same however many records came before.
+using TRecordIndex = std::unordered_map<uint64_t, size_t>;
+
+uint64_t RecordKey(uint32_t classId, int32_t number)
+{
+	return (uint64_t(classId) << 32) | uint32_t(number);
+}
+
 // Parses one source and reads its records, appending them to records.
-void CompileSource(const SRecordSourceText &source, nstl::vector<SCompiledRecord> *records, nstl::string *errors)
+void CompileSource(const SRecordSourceText &source, nstl::vector<SCompiledRecord> *records, TRecordIndex *index,
+	nstl::string *errors)
 {
 	NLXML::CXMLDocument doc;
 	const char *begin = source.text.c_str();
@@ -108,21 +119,16 @@ void CompileSource(const SRecordSourceText &source, nstl::vector<SCompiledRecord
 			continue;
 		}
 		number = static_cast<int32_t>(parsed);
-		bool duplicate = false;
-		for (const SCompiledRecord &earlier : *records)
+		const auto found = index->find(RecordKey(recordClass->classId, number));
+		if (found != index->end())
 		{
-			if (earlier.recordClass->classId == recordClass->classId && earlier.number == number)
-			{
-				char at[32];
-				snprintf(at, sizeof(at), ":%d", earlier.line);
-				AddLocated(errors, source.name, line,
-					"duplicate record " + RecordName(*recordClass, number) + " (first at " + *earlier.file + at + ")");
-				duplicate = true;
-				break;
-			}
-		}
-		if (duplicate)
+			const SCompiledRecord &earlier = (*records)[found->second];
+			char at[32];
+			snprintf(at, sizeof(at), ":%d", earlier.line);
+			AddLocated(errors, source.name, line,
+				"duplicate record " + RecordName(*recordClass, number) + " (first at " + *earlier.file + at + ")");
 			continue;
+		}
 		CObj<CResource> record = dynamic_cast<CResource *>(NClassRegistry::CreateObjectById(recordClass->classId));
 		if (!record)
 		{
@@ -139,6 +145,7 @@ void CompileSource(const SRecordSourceText &source, nstl::vector<SCompiledRecord
 		compiled.record = record;
 		compiled.file = &source.name;
 		compiled.line = line;
+		index->emplace(RecordKey(recordClass->classId, number), records->size());
 		records->push_back(compiled);
 	}
 }
@@ -227,8 +234,9 @@ bool CompileRecordSources(const nstl::vector<SRecordSourceText> &sources, nstl::
 		return false;
 	}
 	nstl::vector<SCompiledRecord> records;
+	TRecordIndex index;
 	for (const SRecordSourceText &source : sources)
-		CompileSource(source, &records, errors);
+		CompileSource(source, &records, &index, errors);
 	if (errors->size() != errorsBefore)
 		return false;
 	WriteImage(records, image);
@@ -269,6 +277,13 @@ bool DumpDatabaseImage(const uint8_t *data, int size, const char *name, nstl::st
 			int32_t number = 0;
 			saver.DataChunk(1, &classId, 4, 1);
 			saver.DataChunk(2, &number, 4, 1);
+			// The game's loader passes over entries of classes it does not
+			// know; the dump judges the file the same way and leaves them out.
+			if (!NClassRegistry::IsClassRegistered(classId))
+			{
+				saver.FinishChunk();
+				continue;
+			}
 			const SRecordSourceClass *recordClass = FindRecordSource(classId);
 			CObj<CResource> record = recordClass != nullptr ? dynamic_cast<CResource *>(NClassRegistry::CreateObjectById(classId)) : nullptr;
 			if (!record)

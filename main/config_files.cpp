@@ -1,10 +1,13 @@
 #include "main/config_files.h"
 
 #include "console/console_registry.h"
+#include "console/console_registry.h"
+#include "console/console_stream.h"
 #include "console/console_stream.h"
 #include "fileio/file_paths.h"
 #include "fileio/text_file_writer.h"
 #include "misc/string_utils.h"
+#include "platform/file_replace.h"
 
 #include <algorithm>
 
@@ -56,19 +59,30 @@ void FormatConfigLines(int storeLevel, nstl::vector<nstl::string> *lines)
 		lines->push_back(FormatSetVarLine(name, map->records[name].value.GetString()));
 }
 
+// The file is replaced only once the new one is complete, so a full disk at
+// shutdown leaves the settings of the last run rather than a fragment.
 bool WriteConfigFile(const char *path, int storeLevel)
 {
-	CTextFileWriter writer;
-	if (!writer.Open(path, false))
+	nstl::vector<nstl::string> lines;
+	FormatConfigLines(storeLevel, &lines);
+	nstl::string text;
+	for (const nstl::string &line : lines)
+	{
+		text += line;
+		text += "\r\n";
+	}
+	const nstl::string fullPath = NFile::MakeFullPath(path);
+	if (fullPath.empty() || !NPlatform::ReplaceFileContents(fullPath.c_str(), text.data(), text.size()))
 	{
 		GetConsoleOut() << "Can't open " << path << CConsoleStream::EndLine;
 		return false;
 	}
-	nstl::vector<nstl::string> lines;
-	FormatConfigLines(storeLevel, &lines);
-	for (const nstl::string &line : lines)
-		writer.WriteLine(line);
-	return writer.IsGood();
+	return true;
+}
+
+bool ExecuteConfigFileIfPresent(const char *path, int storeLevel)
+{
+	return NFile::FileExists(path) && ExecuteFile(path, storeLevel);
 }
 
 bool WriteConfigFiles(const char *globalPath, const char *userPath)

@@ -21,10 +21,15 @@ extern const char USER_CONFIG_FILE[];   // "user.cfg"
 // The lines of the file for one store level, without line ends: the header,
 // then "setvar name = value" for every record of that level.
 void FormatConfigLines(int storeLevel, nstl::vector<nstl::string> *lines);
-// Writes the file for one store level. When it cannot be opened, prints
-// "Can't open " and the path on the general console channel and returns
-// false; the values stay in memory. False too when a write fails.
+// Writes the file for one store level, replacing the old file only once the
+// new one is complete. When it cannot be written, prints "Can't open " and
+// the path on the general console channel and returns false; the old file and
+// the values in memory stay as they were.
 bool WriteConfigFile(const char *path, int storeLevel);
+// Runs a configuration file the program reads by itself (at start-up or on a
+// profile change) when it exists. One that does not exist yet, as on the
+// first start, is no error: nothing is run and nothing said. True when run.
+bool ExecuteConfigFileIfPresent(const char *path, int storeLevel);
 // Creates the folders of both paths, then writes level 1 to the global path
 // and level 2 to the user path. True when both were written.
 bool WriteConfigFiles(const char *globalPath, const char *userPath);

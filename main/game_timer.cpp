@@ -1,8 +1,13 @@
 #include "main/game_timer.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 #include "console/console_registry.h"
+#include "console/console_registry.h"
+#include "console/console_stream.h"
 #include "fileio/bin_saver.h"
 #include "misc/class_registry.h"
 #include "misc/singletons.h"
@@ -24,13 +29,38 @@ bool GetIntArgument(const nstl::vector<nstl::wstring> &args, int32_t *value)
 	return true;
 }
 
-// "game_speed N": sets the timer's speed (clamped to its range).
-void GameSpeedCommand(const nstl::string &, const nstl::vector<nstl::wstring> &args, void *)
+// The whole argument as "%i" reads a number; false for "fast", "2x" or "".
+bool ReadWholeNumber(const nstl::wstring &arg, int32_t *value)
 {
-	int32_t speed = 0;
+	nstl::string text;
+	NStr::ToNarrow(text, arg);
+	if (text.empty() || text[0] == ' ' || text[0] == '\t')
+		return false;
+	errno = 0;
+	char *end = nullptr;
+	const long long parsed = std::strtoll(text.c_str(), &end, 0);
+	if (errno != 0 || end == nullptr || *end != 0 || parsed < INT32_MIN || parsed > INT32_MAX)
+		return false;
+	*value = int32_t(parsed);
+	return true;
+}
+
+// "game_speed N": sets the timer's speed, clamped to its range; what is not
+// done as typed is said on the console.
+void GameSpeedCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &args, void *)
+{
 	IGameTimer *timer = GetGameTimer();
-	if (timer && GetIntArgument(args, &speed))
-		timer->SetSpeed(speed);
+	CConsoleStream &out = GetConsoleOut();
+	int32_t speed = 0;
+	if (args.empty())
+		out << EConsoleColor::Red << "usage: " << name << " N (a whole number from -10 to 10)" << CConsoleStream::EndLine;
+	else if (!ReadWholeNumber(args[0], &speed))
+		out << EConsoleColor::Red << name << ": '" << args[0] << "' is not a number" << CConsoleStream::EndLine;
+	else if (timer == nullptr)
+		out << EConsoleColor::Red << name << ": there is no game clock" << CConsoleStream::EndLine;
+	else if (timer->SetSpeed(speed) != speed)
+		out << EConsoleColor::Red << name << ": " << speed << " is outside " << timer->GetMinSpeed() << ".."
+			<< timer->GetMaxSpeed() << ", the speed is " << timer->GetSpeed() << CConsoleStream::EndLine;
 }
 
 // "pause_game N": adds the pause request N. Only code releases it again.

@@ -1,8 +1,12 @@
 #include "main/key_bindings.h"
 
 #include "console/console_registry.h"
+#include "console/console_registry.h"
+#include "console/console_stream.h"
 #include "console/console_stream.h"
 #include "console/console_value.h"
+#include "console/console_value.h"
+#include "main/config_files.h"
 #include "main/profiles.h"
 #include "misc/string_utils.h"
 
@@ -393,7 +397,7 @@ void SetBindSection(const nstl::string &section, bool apply)
 
 void LoadKeyBindings(const char *path)
 {
-	NGlobal::ExecuteFile(path, NGlobal::STORE_KEEP);
+	NGlobal::ExecuteConfigFileIfPresent(path, NGlobal::STORE_KEEP);
 	UpdateBinds();
 }
 

@@ -243,18 +243,18 @@ void ListProfiles(nstl::list<nstl::wstring> *names)
 void LoadProfile()
 {
 	const nstl::string folder = GetCurrentProfileFolder();
-	NGlobal::ExecuteFile((folder + NGlobal::USER_CONFIG_FILE).c_str(), NGlobal::STORE_USER);
+	NGlobal::ExecuteConfigFileIfPresent((folder + NGlobal::USER_CONFIG_FILE).c_str(), NGlobal::STORE_USER);
 	RunCommandIfRegistered("unbindall");
 	const nstl::string inputPath = folder + PROFILE_INPUT_FILE;
 	if (keyBindingHooks.load)
 		keyBindingHooks.load(inputPath.c_str());
 	else
-		NGlobal::ExecuteFile(inputPath.c_str(), NGlobal::STORE_KEEP);
+		NGlobal::ExecuteConfigFileIfPresent(inputPath.c_str(), NGlobal::STORE_KEEP);
 }
 
 void LoadGlobalConfig()
 {
-	NGlobal::ExecuteFile((GetProfilesFolder() + NGlobal::GLOBAL_CONFIG_FILE).c_str(), NGlobal::STORE_GLOBAL);
+	NGlobal::ExecuteConfigFileIfPresent((GetProfilesFolder() + NGlobal::GLOBAL_CONFIG_FILE).c_str(), NGlobal::STORE_GLOBAL);
 	RunCommandIfRegistered("gfx_autodetect");
 	LoadProfile();
 }

@@ -1,14 +1,17 @@
 #include "main/program_entry.h"
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
+#include "console/console_registry.h"
 #include "console/console_registry.h"
 #include "fileio/data_storage.h"
 #include "fileio/file_paths.h"
 #include "fileio/file_requests.h"
 #include "fileio/resource_db.h"
 #include "fileio/value_nodes.h"
+#include "main/config_files.h"
 #include "main/game_messages.h"
 #include "main/game_timer.h"
 #include "main/input_devices.h"
@@ -336,9 +339,14 @@ bool StartUp(const SEntryServices &services, int *exitCode)
 	*exitCode = 0;
 
 	// A lock that cannot be taken at all does not stop the game; one that
-	// another copy holds does.
+	// another copy holds does, saying so: the lock is the user's on this
+	// machine, whatever the display or session the other copy runs on.
 	if (AcquireSingleInstance(SINGLE_INSTANCE_NAME) == SINGLE_INSTANCE_ALREADY_TAKEN)
+	{
+		std::fprintf(stderr, "The game is already running: another copy holds %s\n",
+			GetSingleInstanceLockPath(SINGLE_INSTANCE_NAME).c_str());
 		return false;
+	}
 	// Critical-error boxes do not exist here: nothing to switch off.
 	StartFileLoaderThread();
 	RegisterGlobalSingletons(services);
@@ -378,7 +386,7 @@ bool StartUp(const SEntryServices &services, int *exitCode)
 		state.displayMode.Free();
 		return false;
 	}
-	NGlobal::ExecuteFile(AUTOEXEC_CONFIG, NGlobal::STORE_KEEP);
+	NGlobal::ExecuteConfigFileIfPresent(AUTOEXEC_CONFIG, NGlobal::STORE_KEEP);
 	// The first frame's timing needs a calibrated tick counter.
 	CalibrateTickTimer();
 	return true;

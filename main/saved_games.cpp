@@ -14,6 +14,7 @@
 #include "misc/nstl/vector.h"
 #include "misc/singletons.h"
 #include "misc/string_utils.h"
+#include "platform/file_replace.h"
 #include "platform/path_translate.h"
 
 REGISTER_CLASS(CLASS_ID_IC_SAVE, CICSave)
@@ -44,6 +45,14 @@ TInputCommandMatcher inputCommandMatcher = nullptr;
 CConsoleStream &ErrorLine()
 {
 	return GetConsoleOut() << EConsoleColor::Red;
+}
+
+// Names and paths go to the console as wide text: the stream drops narrow
+// text too long for its conversion buffer, which left a very long refused
+// name out of its own message.
+nstl::wstring Shown(const nstl::string &text)
+{
+	return NStr::ToWideString(text);
 }
 
 // Every registered singleton, so the saver stores them by id.
@@ -81,16 +90,12 @@ bool ReadWholeFile(const nstl::string &path, CMemoryStream *data)
 	return true;
 }
 
+// The old save stays whole until the new one is completely on the disk.
 bool WriteWholeFile(const nstl::string &path, CMemoryStream &data)
 {
 	NFile::CreateDirectoryPath(NFile::GetFolder(path));
-	NFile::CFile file;
-	if (!file.Open(path.c_str(), NFile::FILE_WRITE | NFile::FILE_CREATE))
-		return false;
 	const int size = data.GetSize();
-	if (size > 0 && file.Write(data.GetBuffer(), size) != size)
-		return false;
-	return file.Flush();
+	return size >= 0 && NPlatform::ReplaceFileContents(NFile::MakeFullPath(path).c_str(), data.GetBuffer(), size_t(size));
 }
 
 uint32_t GetUInt32(const uint8_t *bytes)
@@ -242,7 +247,7 @@ void CICSaveBase::Exec()
 	const nstl::string path = GetSaveFilePath(name);
 	if (path.empty())
 	{
-		ErrorLine() << "Invalid saved game name '" << name << "'" << CConsoleStream::EndLine;
+		ErrorLine() << "Invalid saved game name '" << Shown(name) << "'" << CConsoleStream::EndLine;
 		return;
 	}
 	CMemoryStream data;
@@ -253,7 +258,7 @@ void CICSaveBase::Exec()
 	}
 	if (!WriteWholeFile(path, data))
 	{
-		ErrorLine() << "Can't write saved game " << path << CConsoleStream::EndLine;
+		ErrorLine() << "Can't write saved game " << Shown(path) << CConsoleStream::EndLine;
 		return;
 	}
 	Progress(1);
@@ -265,18 +270,18 @@ void CICLoadBase::Exec()
 	const nstl::string path = GetSaveFilePath(name);
 	if (path.empty())
 	{
-		ErrorLine() << "Invalid saved game name '" << name << "'" << CConsoleStream::EndLine;
+		ErrorLine() << "Invalid saved game name '" << Shown(name) << "'" << CConsoleStream::EndLine;
 		return;
 	}
 	CMemoryStream data;
 	if (!ReadWholeFile(path, &data))
 	{
-		ErrorLine() << "Can't open saved game " << path << CConsoleStream::EndLine;
+		ErrorLine() << "Can't open saved game " << Shown(path) << CConsoleStream::EndLine;
 		return;
 	}
 	if (!HasSaveFileLayout(data, data.GetSize()))
 	{
-		ErrorLine() << "Saved game is damaged: " << path << CConsoleStream::EndLine;
+		ErrorLine() << "Saved game is damaged: " << Shown(path) << CConsoleStream::EndLine;
 		return;
 	}
 	// The file is read whole before the running game is touched.
@@ -284,7 +289,7 @@ void CICLoadBase::Exec()
 	SLoadedLists preloaded;
 	if (!PreloadLists(*saver, &preloaded))
 	{
-		ErrorLine() << "Saved game is damaged: " << path << CConsoleStream::EndLine;
+		ErrorLine() << "Saved game is damaged: " << Shown(path) << CConsoleStream::EndLine;
 		return;
 	}
 	PopAllScreens();

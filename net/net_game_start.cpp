@@ -70,12 +70,17 @@ bool CreateNetworkGame(NUI::CMPStart *start, NNet::IMultiplayer *connection, CAI
 	return true;
 }
 
+void QueueNetworkAdventureScreen(const SNetworkGame &game)
+{
+	QueueAdventureScreen(game.pTransceiver, game.setup, game.nOwnPlayer, CAdventureFrame::PLAYS_SCREEN_PLAYER);
+}
+
 bool StartMultiplayerGame(NUI::CMPStart *start, NNet::IMultiplayer *connection, CAICmds *factory)
 {
 	SNetworkGame game;
 	if (!CreateNetworkGame(start, connection, factory, &game))
 		return false;
-	QueueAdventureScreen(game.pTransceiver, game.setup, game.nOwnPlayer);
+	QueueNetworkAdventureScreen(game);
 	return true;
 }
 
@@ -173,13 +178,15 @@ bool ConnectNetworkGame(const char *address, const SNetStartOptions &options, SN
 
 namespace
 {
-void HostCommand(const nstl::string &, const nstl::vector<nstl::wstring> &args, void *)
+void HostCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &args, void *)
 {
+	if (!CheckConsoleNumbers(name, args, 10))
+		return;
 	const int32_t map = args.size() > 0 ? ParseConsoleDecimal(args[0]) : HOST_DEFAULT_MAP;
 	const int32_t difficulty = args.size() > 1 ? ParseConsoleDecimal(args[1]) : HOST_DEFAULT_DIFFICULTY;
 	SNetworkGame game;
 	if (HostNetworkGame(map, difficulty, SNetStartOptions(), &game))
-		QueueAdventureScreen(game.pTransceiver, game.setup, game.nOwnPlayer);
+		QueueNetworkAdventureScreen(game);
 }
 
 void ConnectCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &args, void *)
@@ -193,7 +200,7 @@ void ConnectCommand(const nstl::string &name, const nstl::vector<nstl::wstring> 
 	NStr::ToNarrow(address, NGlobal::Unquote(args[0]));
 	SNetworkGame game;
 	if (ConnectNetworkGame(address.c_str(), SNetStartOptions(), &game))
-		QueueAdventureScreen(game.pTransceiver, game.setup, game.nOwnPlayer);
+		QueueNetworkAdventureScreen(game);
 }
 
 const bool registered =

@@ -47,6 +47,9 @@ struct SNetStartOptions
 // (steps of the start before the screen). False, with the set-up's console
 // line, when the world cannot be built.
 bool CreateNetworkGame(NUI::CMPStart *start, NNet::IMultiplayer *connection, CAICmds *factory, SNetworkGame *game);
+// The adventure screen for this machine's player, whose computer plays that
+// player alone: the other players are played on their own machines.
+void QueueNetworkAdventureScreen(const SNetworkGame &game);
 // The whole start: the game, then the adventure screen for this machine's player.
 bool StartMultiplayerGame(NUI::CMPStart *start, NNet::IMultiplayer *connection, CAICmds *factory);
 

@@ -24,6 +24,8 @@ SFileStatus StatusFromStatx(const struct statx &st)
 	status.lastAccessTime = ToFileTime(st.stx_atime);
 	status.creationTime = (st.stx_mask & STATX_BTIME) ? ToFileTime(st.stx_btime) : status.lastWriteTime;
 	status.size = isFolder ? 0 : st.stx_size;
+	status.volume = (uint64_t(st.stx_dev_major) << 32) | st.stx_dev_minor;
+	status.fileIndex = st.stx_ino;
 	uint32_t attributes = 0;
 	if (isFolder)
 		attributes |= FILE_ATTR_DIRECTORY;

@@ -122,6 +122,8 @@ bool FindFolderEntries(const char *pattern, std::vector<SFolderEntry> *entries)
 		found.lastAccessTime = status.lastAccessTime;
 		found.lastWriteTime = status.lastWriteTime;
 		found.size = status.size;
+		found.volume = status.volume;
+		found.fileIndex = status.fileIndex;
 		found.name = entry->d_name;
 		entries->push_back(std::move(found));
 	}

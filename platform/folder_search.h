@@ -18,6 +18,8 @@ struct SFolderEntry
 	uint64_t lastAccessTime = 0;
 	uint64_t lastWriteTime = 0;
 	uint64_t size = 0;
+	uint64_t volume = 0; // with fileIndex, which file or folder the entry leads to
+	uint64_t fileIndex = 0;
 	std::string name;
 };
 

@@ -52,6 +52,11 @@ int GetLastFileError()
 	return lastError;
 }
 
+void SetLastFileError(int error)
+{
+	lastError = error;
+}
+
 std::string GetLastFileErrorText()
 {
 	char buffer[256];

@@ -35,10 +35,15 @@ struct SFileStatus
 	uint64_t lastWriteTime = 0;
 	uint64_t size = 0;
 	uint32_t attributes = 0;
+	// Which file this is: two names with equal pairs lead to the same file.
+	uint64_t volume = 0;
+	uint64_t fileIndex = 0;
 };
 
 // The error of the last failed call of this layer on this thread.
 int GetLastFileError();
+// Sets that error; for the parts of this layer kept in their own files.
+void SetLastFileError(int error);
 std::string GetLastFileErrorText();
 
 // A descriptor, or INVALID_FILE. Folders are refused: they are not files.

@@ -4,17 +4,24 @@
 //     gdbc compile SOURCE... -o OUT.gdb
 //     gdbc dump IN.gdb -o SOURCE
 //
-// Errors name the file and line and make the command fail; nothing is
-// written then, and an output left from an earlier run is removed so that a
-// build never goes on with stale records.
+// Errors name the file and line and make the command fail (exit 1). The
+// output is written to a temporary file beside it and renamed over it only
+// when complete, so a failure leaves whatever the output names untouched; an
+// output that is one of the inputs is refused before anything is read.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "fileio/record_source.h"
 #include "misc/class_registry.h"
+#include "platform/file_replace.h"
+#include "platform/fs.h"
 
 // The record classes the compiler knows.
 LINK_REGISTRATION_UNIT(TextRecords)
@@ -25,35 +32,76 @@ namespace
 constexpr int EXIT_ERRORS = 1;
 constexpr int EXIT_USAGE = 2;
 
-int Usage()
+int Usage(FILE *to = stderr, int status = EXIT_USAGE)
 {
-	fprintf(stderr, "usage: gdbc compile SOURCE... -o OUT.gdb\n"
-					"       gdbc dump IN.gdb -o SOURCE\n");
-	return EXIT_USAGE;
+	fprintf(to, "usage: gdbc compile SOURCE... -o OUT.gdb\n"
+				"       gdbc dump IN.gdb -o SOURCE\n");
+	return status;
 }
 
-bool ReadFile(const std::string &path, std::string *bytes)
+// A folder opens as a stream here but fails on the first read, so it is
+// refused by its kind first; the message says why any input was not read.
+bool ReadFile(const std::string &path, std::string *bytes, std::string *why)
 {
+	std::error_code error;
+	if (std::filesystem::is_directory(path, error))
+	{
+		*why = "is a folder, not a file";
+		return false;
+	}
 	std::ifstream in(path, std::ios::binary);
 	if (!in)
+	{
+		*why = std::string("cannot read the file: ") + strerror(errno);
 		return false;
-	bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-	return !in.bad();
+	}
+	try
+	{
+		bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	}
+	catch (const std::exception &)
+	{
+		in.setstate(std::ios::badbit);
+	}
+	if (in.bad())
+	{
+		*why = "cannot read the file";
+		return false;
+	}
+	return true;
 }
 
 bool WriteFile(const std::string &path, const char *data, size_t size)
 {
-	std::ofstream out(path, std::ios::binary | std::ios::trunc);
-	out.write(data, static_cast<std::streamsize>(size));
-	out.close();
-	return static_cast<bool>(out);
+	return NPlatform::ReplaceSystemFileContents(path.c_str(), data, size);
 }
 
-int Fail(const std::string &output, const nstl::string &errors)
+int Fail(const nstl::string &errors)
 {
 	fputs(errors.c_str(), stderr);
-	std::remove(output.c_str());
 	return EXIT_ERRORS;
+}
+
+int FailToWrite(const std::string &path)
+{
+	return Fail(nstl::string(path.c_str()) + ": cannot write the file: " + strerror(NPlatform::GetLastFileError()) + "\n");
+}
+
+int FailToRead(const std::string &path, const std::string &why)
+{
+	return Fail(nstl::string(path.c_str()) + ": " + why.c_str() + "\n");
+}
+
+// The same file under another name counts too; a missing output is no input.
+bool IsOneOf(const std::string &output, const std::vector<std::string> &inputs)
+{
+	for (const std::string &input : inputs)
+	{
+		std::error_code error;
+		if (std::filesystem::equivalent(input, output, error))
+			return true;
+	}
+	return false;
 }
 
 int Compile(const std::vector<std::string> &inputs, const std::string &output)
@@ -62,8 +110,9 @@ int Compile(const std::vector<std::string> &inputs, const std::string &output)
 	for (const std::string &path : inputs)
 	{
 		std::string text;
-		if (!ReadFile(path, &text))
-			return Fail(output, nstl::string(path.c_str()) + ": cannot read the file\n");
+		std::string why;
+		if (!ReadFile(path, &text, &why))
+			return FailToRead(path, why);
 		NDb::SRecordSourceText source;
 		source.name = path.c_str();
 		source.text.assign(text.data(), text.size());
@@ -72,26 +121,27 @@ int Compile(const std::vector<std::string> &inputs, const std::string &output)
 	nstl::vector<uint8_t> image;
 	nstl::string errors;
 	if (!NDb::CompileRecordSources(sources, &image, &errors))
-		return Fail(output, errors);
+		return Fail(errors);
 	if (!WriteFile(output, reinterpret_cast<const char *>(image.data()), image.size()))
-		return Fail(output, nstl::string(output.c_str()) + ": cannot write the file\n");
+		return FailToWrite(output);
 	return 0;
 }
 
 int Dump(const std::string &input, const std::string &output)
 {
 	std::string bytes;
-	if (!ReadFile(input, &bytes))
-		return Fail(output, nstl::string(input.c_str()) + ": cannot read the file\n");
+	std::string why;
+	if (!ReadFile(input, &bytes, &why))
+		return FailToRead(input, why);
 	if (bytes.size() > 0x7fffffffu)
-		return Fail(output, nstl::string(input.c_str()) + ": file too large\n");
+		return FailToRead(input, "file too large");
 	nstl::string source;
 	nstl::string errors;
 	if (!NDb::DumpDatabaseImage(reinterpret_cast<const uint8_t *>(bytes.data()), static_cast<int>(bytes.size()),
 			input.c_str(), &source, &errors))
-		return Fail(output, errors);
+		return Fail(errors);
 	if (!WriteFile(output, source.c_str(), source.size()))
-		return Fail(output, nstl::string(output.c_str()) + ": cannot write the file\n");
+		return FailToWrite(output);
 	return 0;
 }
 } // namespace
@@ -101,6 +151,8 @@ int main(int argc, char **argv)
 	if (argc < 2)
 		return Usage();
 	const std::string command = argv[1];
+	if (command == "--help" || command == "-h")
+		return Usage(stdout, 0);
 	std::vector<std::string> inputs;
 	std::string output;
 	for (int i = 2; i < argc; ++i)
@@ -117,6 +169,11 @@ int main(int argc, char **argv)
 	}
 	if (output.empty() || inputs.empty())
 		return Usage();
+	if (IsOneOf(output, inputs))
+	{
+		fprintf(stderr, "%s: the output is one of the inputs; nothing was written\n", output.c_str());
+		return EXIT_ERRORS;
+	}
 	if (command == "compile")
 		return Compile(inputs, output);
 	if (command == "dump" && inputs.size() == 1)

@@ -1,10 +1,12 @@
 // pakls DATA_DIR: mounts a data folder as the game does and lists every file
 // the data storage can open, one line per data-relative name in name order:
 // the name, its size in bytes and the CRC-32 of its contents, tab separated.
-// Damaged archives and members are reported on standard error and make the
-// exit status non-zero; every other file is still listed.
+// Damaged archives and members, and loose files too large to serve, are
+// reported on standard error and make the exit status non-zero; every other
+// file is still listed.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <zlib.h>
 
 #include "fileio/data_storage.h"
@@ -49,20 +51,29 @@ bool Digest(IDataStream *stream, uint32_t *size, uint32_t *crc)
 	*crc = uint32_t(sum);
 	return true;
 }
+int Usage(FILE *to, int status)
+{
+	std::fprintf(to, "usage: pakls DATA_DIR\n"
+					 "Mounts DATA_DIR as the game does and lists every file it serves, in name order:\n"
+					 "the data-relative name, the size in bytes and the CRC-32, tab separated.\n"
+					 "Damaged archives or members and files too large to serve are reported on\n"
+					 "standard error and make the exit status 1, as does a DATA_DIR that is no\n"
+					 "folder; 2 means a bad command line.\n");
+	return status;
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
+	if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+		return Usage(stdout, 0);
 	if (argc != 2)
-	{
-		std::fprintf(stderr, "usage: pakls DATA_DIR\n");
-		return 2;
-	}
+		return Usage(stderr, 2);
 	const uint32_t attributes = NFile::GetAttributes(argv[1]);
 	if (attributes == 0xffffffffu || !(attributes & 0x10))
 	{
 		std::fprintf(stderr, "pakls: %s is not a folder\n", argv[1]);
-		return 2;
+		return 1;
 	}
 
 	nstl::vector<nstl::string> names;
@@ -78,6 +89,12 @@ int main(int argc, char **argv)
 			std::fprintf(stderr, "pakls: damaged archive %s: its central directory is not recognised\n", archive.name.c_str());
 			damaged = true;
 		}
+
+	for (const nstl::string &name : NDataStorage::GetOversizedFiles())
+	{
+		std::fprintf(stderr, "pakls: %s is larger than 1 GB and is not served\n", name.c_str());
+		damaged = true;
+	}
 
 	std::sort(names.begin(), names.end());
 	for (const nstl::string &name : names)

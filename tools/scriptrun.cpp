@@ -164,6 +164,17 @@ bool HasWork(NScript::lua_State *L)
 }
 } // namespace
 
+int Usage(FILE *to, int status)
+{
+	fprintf(to, "usage: scriptrun [--test-lib] [--save-each-pass] FILE [MAX_PASSES]\n"
+				"Runs the script FILE through a script host and prints what it writes with out(...),\n"
+				"and its error and warning lines, without colour tags.\n"
+				"  --test-lib        also registers the functions the language tests need\n"
+				"  --save-each-pass  saves and reloads the host after every pass\n"
+				"Exits 0 when FILE was read, whatever the script did, and 1 when it could not be read.\n");
+	return status;
+}
+
 int main(int argc, char **argv)
 {
 	int first = 1;
@@ -176,6 +187,8 @@ int main(int argc, char **argv)
 			testLibrary = true;
 		else if (option == "--save-each-pass")
 			savePasses = true;
+		else if (option == "--help")
+			return Usage(stdout, 0);
 		else
 		{
 			fprintf(stderr, "scriptrun: unknown option %s\n", argv[first]);
@@ -183,10 +196,7 @@ int main(int argc, char **argv)
 		}
 	}
 	if (argc <= first)
-	{
-		fprintf(stderr, "usage: scriptrun [--test-lib] [--save-each-pass] FILE [MAX_PASSES]\n");
-		return 2;
-	}
+		return Usage(stderr, 2);
 	std::string text;
 	if (!ReadWholeFile(argv[first], &text))
 	{

@@ -6,8 +6,8 @@
 namespace NUI
 {
 CCreateAdvScreen::CCreateAdvScreen(NWorld::ITransceiver *transceiver, NWorld::IWorld *world, NWorld::IPlayer *player,
-	NDb::SAdvMapDesc *map)
-	: pTransceiver(transceiver), pWorld(world), pTracker(world != nullptr ? world->GetVersionTracker() : nullptr),
+	NDb::SAdvMapDesc *map, NWorld::CAdventureFrame::EComputerPlays plays)
+	: pTransceiver(transceiver), pWorld(world), ePlays(plays), pTracker(world != nullptr ? world->GetVersionTracker() : nullptr),
 	  pPlayer(player), pMap(map)
 {
 }
@@ -15,21 +15,20 @@ CCreateAdvScreen::CCreateAdvScreen(NWorld::ITransceiver *transceiver, NWorld::IW
 void CCreateAdvScreen::Exec()
 {
 	PopAllScreens();
-	PushScreen(new CAdventureScreenStandIn(pTransceiver, pWorld, pPlayer, pMap));
+	PushScreen(new CAdventureScreenStandIn(pTransceiver, pWorld, pPlayer, pMap, ePlays));
 }
 
 IInterfaceCommand *CreateAdvScreenCommand(NWorld::ITransceiver *transceiver, NWorld::IWorld *world,
-	NWorld::IPlayer *player, NDb::SAdvMapDesc *map)
+	NWorld::IPlayer *player, NDb::SAdvMapDesc *map, NWorld::CAdventureFrame::EComputerPlays plays)
 {
-	return new CCreateAdvScreen(transceiver, world, player, map);
+	return new CCreateAdvScreen(transceiver, world, player, map, plays);
 }
 
 CAdventureScreenStandIn::CAdventureScreenStandIn(NWorld::ITransceiver *transceiver, NWorld::IWorld *world,
-	NWorld::IPlayer *player, NDb::SAdvMapDesc *map)
+	NWorld::IPlayer *player, NDb::SAdvMapDesc *map, NWorld::CAdventureFrame::EComputerPlays plays)
 	: pTransceiver(transceiver), pWorld(world), pTracker(world != nullptr ? world->GetVersionTracker() : nullptr),
 	  pPlayer(player), pMap(map), pFrame(std::make_unique<NWorld::CAdventureFrame>(transceiver, world,
-		  dynamic_cast<NWorld::CReplayTransceiver *>(transceiver) != nullptr ? NWorld::CAdventureFrame::PLAYS_NOBODY
-																			 : NWorld::CAdventureFrame::PLAYS_COMPUTER_PLAYERS,
+		  dynamic_cast<NWorld::CReplayTransceiver *>(transceiver) != nullptr ? NWorld::CAdventureFrame::PLAYS_NOBODY : plays,
 		  player))
 {
 }

@@ -25,7 +25,7 @@ class CCreateAdvScreen : public IInterfaceCommand
 public:
 	CCreateAdvScreen() = default;
 	CCreateAdvScreen(NWorld::ITransceiver *transceiver, NWorld::IWorld *world, NWorld::IPlayer *player,
-		NDb::SAdvMapDesc *map);
+		NDb::SAdvMapDesc *map, NWorld::CAdventureFrame::EComputerPlays plays = NWorld::CAdventureFrame::PLAYS_COMPUTER_PLAYERS);
 
 	void Exec() override;
 
@@ -33,10 +33,12 @@ public:
 	NWorld::IWorld *GetWorld() const { return pWorld; }
 	NWorld::IPlayer *GetPlayer() const { return pPlayer; }
 	NDb::SAdvMapDesc *GetMap() const { return pMap; }
+	NWorld::CAdventureFrame::EComputerPlays GetComputerPlays() const { return ePlays; }
 
 private:
 	CObj<NWorld::ITransceiver> pTransceiver;
 	CObj<NWorld::IWorld> pWorld;
+	NWorld::CAdventureFrame::EComputerPlays ePlays = NWorld::CAdventureFrame::PLAYS_COMPUTER_PLAYERS;
 	// The world's objects and the transceiver refer to the tracker without
 	// owning it; the game lives as long as the screen that shows it.
 	CObj<NWorld::CRMVersionTracker> pTracker;
@@ -44,8 +46,11 @@ private:
 	CPtr<NDb::SAdvMapDesc> pMap;
 };
 
+// Whom the screen's computer plays: the computer players and the screen's
+// player unless told otherwise; over a replay nobody, whatever is told.
 IInterfaceCommand *CreateAdvScreenCommand(NWorld::ITransceiver *transceiver, NWorld::IWorld *world,
-	NWorld::IPlayer *player, NDb::SAdvMapDesc *map);
+	NWorld::IPlayer *player, NDb::SAdvMapDesc *map,
+	NWorld::CAdventureFrame::EComputerPlays plays = NWorld::CAdventureFrame::PLAYS_COMPUTER_PLAYERS);
 
 // The adventure screen's stand-in: runs the game's frames while it is the top
 // screen (time from the frame's idle message), holds the clock otherwise.
@@ -56,7 +61,7 @@ class CAdventureScreenStandIn : public IInterfaceBase
 public:
 	CAdventureScreenStandIn() = default;
 	CAdventureScreenStandIn(NWorld::ITransceiver *transceiver, NWorld::IWorld *world, NWorld::IPlayer *player,
-		NDb::SAdvMapDesc *map);
+		NDb::SAdvMapDesc *map, NWorld::CAdventureFrame::EComputerPlays plays = NWorld::CAdventureFrame::PLAYS_COMPUTER_PLAYERS);
 
 	void Activate(bool) override {}
 	void Step(bool active) override;

@@ -20,6 +20,8 @@ bool CAdventureFrame::IsComputerPlayed(IPlayer *player) const
 		return true;
 	case PLAYS_NOBODY:
 		return false;
+	case PLAYS_SCREEN_PLAYER:
+		return player == pScreenPlayer;
 	default:
 		return player->GetKind() == PLAYER_COMPUTER || player == pScreenPlayer;
 	}

@@ -28,6 +28,10 @@ public:
 		PLAYS_COMPUTER_PLAYERS,
 		// Every player: a headless game has nobody to ask.
 		PLAYS_EVERY_PLAYER,
+		// The screen's own player alone: in a network game every other
+		// player is played on its own machine, and commands for them from
+		// this one would be refused.
+		PLAYS_SCREEN_PLAYER,
 		// Nobody: a replay runs only the recorded commands.
 		PLAYS_NOBODY,
 	};

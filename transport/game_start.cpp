@@ -6,6 +6,8 @@
 #include <ctime>
 
 #include "console/console_stream.h"
+#include "console/console_stream.h"
+#include "fileio/file_paths.h"
 #include "main/interface_commands.h"
 #include "transport/adv_screen_command.h"
 #include "transport/mp_start.h"
@@ -43,12 +45,13 @@ bool CreateLocalGame(int32_t map, int32_t difficulty, bool skipCutscene, SLocalG
 	return true;
 }
 
-void QueueAdventureScreen(ITransceiver *transceiver, const SScenarioSetup &setup, int playerIndex)
+void QueueAdventureScreen(ITransceiver *transceiver, const SScenarioSetup &setup, int playerIndex,
+	CAdventureFrame::EComputerPlays plays)
 {
 	IPlayer *player = nullptr;
 	if (!setup.players.empty())
 		player = setup.players[size_t(std::clamp(playerIndex, 0, int(setup.players.size()) - 1))];
-	PushInterfaceCommand(NUI::CreateAdvScreenCommand(transceiver, setup.pWorld, player, setup.pMap));
+	PushInterfaceCommand(NUI::CreateAdvScreenCommand(transceiver, setup.pWorld, player, setup.pMap, plays));
 }
 
 bool StartAdventureGame(int32_t map, int32_t difficulty, bool skipCutscene)
@@ -62,6 +65,12 @@ bool StartAdventureGame(int32_t map, int32_t difficulty, bool skipCutscene)
 
 bool OpenReplayGame(const nstl::string &path, SReplayGame *game)
 {
+	// Checked first: opening a missing file for reading would create it empty.
+	if (!NFile::FileExists(path))
+	{
+		ReportReplayProblem(path, "the file does not exist");
+		return false;
+	}
 	game->pFactory = CreateAICmds(nullptr);
 	SReplayFileState state;
 	state.pFactory = game->pFactory.GetPtr();

@@ -8,6 +8,7 @@
 
 #include "misc/nstl/string.h"
 #include "misc/object_base.h"
+#include "transport/adventure_frame.h"
 #include "transport/command_factory.h"
 #include "transport/replay_file.h"
 #include "transport/replay_transceiver.h"
@@ -31,7 +32,8 @@ bool CreateLocalGame(int32_t map, int32_t difficulty, bool skipCutscene, SLocalG
 
 // Queues the adventure screen over the transceiver for the set-up's player at
 // the index (clamped to the players there are).
-void QueueAdventureScreen(ITransceiver *transceiver, const SScenarioSetup &setup, int playerIndex);
+void QueueAdventureScreen(ITransceiver *transceiver, const SScenarioSetup &setup, int playerIndex,
+	CAdventureFrame::EComputerPlays plays = CAdventureFrame::PLAYS_COMPUTER_PLAYERS);
 
 // A local game; the main menu's single-player choice and "advmap" start it.
 bool StartAdventureGame(int32_t map, int32_t difficulty, bool skipCutscene);

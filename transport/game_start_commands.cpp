@@ -42,6 +42,18 @@ int32_t ParseInteger(const nstl::wstring &text, int base)
 	return int32_t(value);
 }
 
+bool IsWholeNumber(const nstl::wstring &text, int base)
+{
+	const nstl::string narrow = AsciiPrefix(text);
+	if (narrow.size() != text.size() || narrow.empty() || narrow[0] == ' ' || narrow[0] == '\t')
+		return false;
+	errno = 0;
+	char *end = nullptr;
+	const long long value = std::strtoll(narrow.c_str(), &end, base);
+	return errno == 0 && end != nullptr && *end == 0 && value >= std::numeric_limits<int32_t>::min() &&
+		value <= std::numeric_limits<int32_t>::max();
+}
+
 void PrintUsage(const nstl::string &name, const char *arguments)
 {
 	GetConsoleOut() << EConsoleColor::Red << "usage: " << name << arguments << CConsoleStream::EndLine;
@@ -50,7 +62,7 @@ void PrintUsage(const nstl::string &name, const char *arguments)
 void AdvMapCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &args, void *)
 {
 	SAdvMapArguments parsed;
-	if (!ParseAdvMapArguments(args, &parsed))
+	if (!CheckConsoleNumbers(name, args, 0) || !ParseAdvMapArguments(args, &parsed))
 	{
 		PrintUsage(name, " dbid, difficulty, skipCutscene");
 		return;
@@ -61,7 +73,7 @@ void AdvMapCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &
 void TestCombatCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &args, void *)
 {
 	STestCombatArguments parsed;
-	if (!ParseTestCombatArguments(args, &parsed))
+	if (!CheckConsoleNumbers(name, args, 0) || !ParseTestCombatArguments(args, &parsed))
 	{
 		PrintUsage(name, " dbid, difficulty");
 		return;
@@ -84,6 +96,21 @@ const bool registered = (NGlobal::RegisterCommand("advmap", &AdvMapCommand, null
 int32_t ParseConsoleInteger(const nstl::wstring &text) { return ParseInteger(text, 0); }
 
 int32_t ParseConsoleDecimal(const nstl::wstring &text) { return ParseInteger(text, 10); }
+
+bool IsConsoleNumber(const nstl::wstring &text, int base) { return IsWholeNumber(text, base); }
+
+bool CheckConsoleNumbers(const nstl::string &command, const nstl::vector<nstl::wstring> &args, int base)
+{
+	for (const nstl::wstring &arg : args)
+	{
+		if (!IsWholeNumber(arg, base))
+		{
+			GetConsoleOut() << EConsoleColor::Red << command << ": '" << arg << "' is not a number" << CConsoleStream::EndLine;
+			return false;
+		}
+	}
+	return true;
+}
 
 bool ParseAdvMapArguments(const nstl::vector<nstl::wstring> &args, SAdvMapArguments *parsed)
 {

@@ -18,6 +18,14 @@ namespace NWorld
 int32_t ParseConsoleInteger(const nstl::wstring &text);
 // Decimal only, the same otherwise.
 int32_t ParseConsoleDecimal(const nstl::wstring &text);
+// The whole text as one such number (base 0 as "%i" reads it, or 10), within
+// 32 bits; false when it is no number or anything is left after it. The
+// commands check their arguments with it before they act, so that "advmap abc"
+// is refused instead of starting map 0.
+bool IsConsoleNumber(const nstl::wstring &text, int base);
+// Prints "<command>: '<argument>' is not a number" for the first argument that
+// is not (base as above); false then.
+bool CheckConsoleNumbers(const nstl::string &command, const nstl::vector<nstl::wstring> &args, int base);
 
 struct SAdvMapArguments
 {

@@ -60,6 +60,8 @@ void PlayReplayToEnd(SReplayGame *game, int frameLimit, SHeadlessReplayResult *r
 			++afterEnd;
 	}
 	result->bFinished = transceiver->IsFinished();
+	result->bReadError = transceiver->HadReadError();
+	result->nDivergences = transceiver->GetDivergences();
 	result->nFinalCRC = transceiver->GetLastCRC();
 	result->nDay = world->GetDay();
 }

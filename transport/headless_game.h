@@ -37,6 +37,8 @@ struct SHeadlessReplayResult
 	bool bFinished = false;
 	int32_t nFinalCRC = 0;
 	int32_t nDay = 0;
+	bool bReadError = false;   // the file was damaged or cut short
+	int32_t nDivergences = 0;  // segments where game and replay differed
 };
 // Frames until the replay finished (or the frame limit); nobody plays, the
 // recorded commands alone change the world.

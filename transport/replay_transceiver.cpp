@@ -64,11 +64,13 @@ void CReplayTransceiver::RunSegment()
 		{
 			// A damaged or cut file ends the replay where the damage starts.
 			WriteConsole(std::string("replay file ") + replay.GetState().szFileName.c_str() + ": " + error.what() + "\n");
+			bReadError = true;
 			commands.clear();
 			storedCRC = worldCRC;
 		}
 		if (storedCRC != worldCRC)
 		{
+			++nDivergences;
 			WriteConsole("game and replay are divergenting at this point\n");
 			WriteConsole("CRC from reply: " + std::to_string(storedCRC) + ", world CRC: " + std::to_string(worldCRC) + ".\n");
 		}
@@ -104,6 +106,8 @@ int CReplayTransceiver::Serialize(IBinSaver &saver)
 	saver.Add(5, &nLastCRC);
 	saver.AddStruct(6, &replay);
 	saver.Add(7, &bFinished);
+	saver.Add(8, &bReadError);
+	saver.Add(9, &nDivergences);
 	return 0;
 }
 } // namespace NWorld

@@ -38,10 +38,15 @@ public:
 	uint32_t GetDisplayTime() override;
 
 	bool IsFinished() const { return bFinished; }
+	// The file could not be read to its end: damaged or cut short.
+	bool HadReadError() const { return bReadError; }
+	// Segments whose recorded checksum differed from the world's.
+	int32_t GetDivergences() const { return nDivergences; }
 	uint32_t GetSegmentTime() const { return nSegmentTime; }
 	int32_t GetLastCRC() const { return nLastCRC; }
 
-	// Chunk 2 tracker, 3 clock, 4 segment time, 5 last CRC, 6 replay file, 7 finished.
+	// Chunk 2 tracker, 3 clock, 4 segment time, 5 last CRC, 6 replay file, 7 finished,
+	// 8 read error, 9 divergences.
 	int Serialize(IBinSaver &saver) override;
 
 private:
@@ -51,6 +56,8 @@ private:
 	int32_t nLastCRC = 0;
 	CReplayFile replay;
 	bool bFinished = false;
+	bool bReadError = false;
+	int32_t nDivergences = 0;
 
 	void Finish();
 };

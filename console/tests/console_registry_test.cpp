@@ -351,6 +351,40 @@ TEST_F(CConsoleRegistryTest, ExecRunsFilesRelativeToTheParentFolder)
 	EXPECT_EQ(NGlobal::GetExecutionStoreLevel(), NGlobal::STORE_KEEP);
 }
 
+TEST_F(CConsoleRegistryTest, FilesThatExecThemselvesOrEachOtherStopAtADepthLimit)
+{
+	Own("runs");
+	struct SCase
+	{
+		const char *what;
+		std::vector<std::pair<std::string, std::string>> files;
+		std::vector<std::string> executed; // the files in turn, repeated to the limit
+	};
+	const SCase cases[] = {
+		{"itself", {{"self.cfg", "exec self.cfg\nsetvar runs = 7\n"}}, {"self.cfg"}},
+		{"each other", {{"a.cfg", "exec b.cfg\nsetvar runs = 7\n"}, {"b.cfg", "exec a.cfg\n"}}, {"a.cfg", "b.cfg"}},
+	};
+	for (const SCase &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		CScratchFolder folder;
+		ASSERT_EQ(mkdir((folder / "run").c_str(), 0700), 0);
+		for (const auto &[name, text] : c.files)
+			WriteFileBytes(folder / name, text);
+		CFolderChange inRun(folder / "run");
+		NGlobal::SetVar("runs", NGlobal::CValue(0), NGlobal::STORE_KEEP);
+		RunLine(("exec " + c.files[0].first).c_str());
+		std::vector<std::string> expected;
+		for (int i = 0; i < 16; ++i)
+			expected.push_back("Executing ..\\" + c.executed[i % c.executed.size()]);
+		expected.push_back("<color=red>exec nested deeper than 16 files, not executed: ..\\" + c.executed[16 % c.executed.size()]);
+		EXPECT_EQ(DrainChannel(CONSOLE_CHANNEL_GENERAL), expected);
+		// The files go on after the refused line.
+		EXPECT_EQ(NGlobal::GetVar("runs", NGlobal::CValue()).GetFloat(), 7.0f);
+		EXPECT_EQ(NGlobal::GetExecutionStoreLevel(), NGlobal::STORE_KEEP);
+	}
+}
+
 TEST_F(CConsoleRegistryTest, NestedExecKeepsTheOuterLevel)
 {
 	Own("outer_after");

@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "console/console_registry.h"
+#include "console/console_registry.h"
+#include "console/tests/console_test_helpers.h"
 #include "console/tests/console_test_helpers.h"
 #include "main/config_files.h"
+#include "platform/tests/file_size_limit.h"
 
 namespace NConfigFilesTest
 {
@@ -86,6 +90,24 @@ TEST_F(CConfigFilesTest, AFileThatCannotBeOpenedIsReported)
 	EXPECT_FALSE(NGlobal::WriteConfigFile(path.c_str(), NGlobal::STORE_GLOBAL));
 	EXPECT_EQ(DrainChannel(CONSOLE_CHANNEL_GENERAL), std::vector<std::string>({"Can't open " + path}));
 	EXPECT_EQ(NGlobal::GetVar("kept", NGlobal::CValue()).GetFloat(), 6.0f);
+}
+
+TEST_F(CConfigFilesTest, AFullDiskAtShutdownKeepsTheOldFile)
+{
+	Var("kept", NGlobal::CValue(6), NGlobal::STORE_GLOBAL);
+	CScratchFolder folder;
+	const std::string path = folder / "global.cfg";
+	ASSERT_TRUE(NGlobal::WriteConfigFile(path.c_str(), NGlobal::STORE_GLOBAL));
+	const std::string old = ReadFileBytes(path);
+
+	Var("added", NGlobal::CValue("a value long enough"), NGlobal::STORE_GLOBAL);
+	{
+		CFileSizeLimit fullDisk(old.size());
+		EXPECT_FALSE(NGlobal::WriteConfigFile(path.c_str(), NGlobal::STORE_GLOBAL));
+	}
+	EXPECT_EQ(DrainChannel(CONSOLE_CHANNEL_GENERAL), std::vector<std::string>({"Can't open " + path}));
+	EXPECT_EQ(ReadFileBytes(path), old);
+	EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()));
 }
 
 // One run of a program: code registers its variables, start-up reads the

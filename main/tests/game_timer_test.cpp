@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "console/console_registry.h"
+#include "console/tests/console_test_helpers.h"
 #include "fileio/data_stream.h"
 #include "fileio/structure_saver.h"
 #include "main/game_timer.h"
@@ -298,34 +300,45 @@ class CTimerConsoleTest : public ::testing::Test
 {
 protected:
 	CObj<CGameTimer> timer = new CGameTimer;
-	void SetUp() override { SetSingleton(timer, SINGLETON_ID_GAME_TIMER); }
+	void SetUp() override
+	{
+		SetSingleton(timer, SINGLETON_ID_GAME_TIMER);
+		// Earlier tests clear every singleton, the console's too.
+		if (GetConsoleBuffer() == nullptr)
+			SetSingleton(new CConsoleBuffer(), SINGLETON_ID_CONSOLE_BUFFER);
+	}
 	void TearDown() override { ClearSingletons(); }
 };
 
-TEST_F(CTimerConsoleTest, GameSpeedSetsTheClampedSpeed)
+TEST_F(CTimerConsoleTest, GameSpeedSetsTheClampedSpeedAndSaysWhatItDidNotDo)
 {
 	const struct
 	{
 		const char16_t *line;
 		int32_t speed;
 		float factor;
+		const char *said; // the console line, empty for none
 	} cases[] = {
-		{u"game_speed 25", 10, 11.0f},
-		{u"game_speed -30", -10, 1.0f / 11.0f},
-		{u"game_speed 0x2", 2, 3.0f},
-		{u"game_speed fast", 0, 1.0f}, // no number reads as 0
+		{u"game_speed -1", -1, 0.5f, ""},
+		{u"game_speed 0x2", 2, 3.0f, ""},
+		{u"game_speed 25", 10, 11.0f, "<color=red>game_speed: 25 is outside -10..10, the speed is 10"},
+		{u"game_speed -30", -10, 1.0f / 11.0f, "<color=red>game_speed: -30 is outside -10..10, the speed is -10"},
+		{u"game_speed fast", 5, 6.0f, "<color=red>game_speed: 'fast' is not a number"},
+		{u"game_speed abc", 5, 6.0f, "<color=red>game_speed: 'abc' is not a number"},
+		{u"game_speed 2x", 5, 6.0f, "<color=red>game_speed: '2x' is not a number"},
+		{u"game_speed", 5, 6.0f, "<color=red>usage: game_speed N (a whole number from -10 to 10)"},
 	};
 	for (const auto &c : cases)
 	{
+		SCOPED_TRACE(testing::PrintToString(std::u16string(c.line)));
 		timer->SetSpeed(5);
+		NConsoleTest::DrainChannel(CONSOLE_CHANNEL_GENERAL);
 		NGlobal::ProcessCommandLine(c.line);
 		EXPECT_EQ(timer->GetSpeed(), c.speed);
 		EXPECT_FLOAT_EQ(timer->GetGameClock().factor, c.factor);
+		const std::vector<std::string> lines = NConsoleTest::DrainChannel(CONSOLE_CHANNEL_GENERAL);
+		EXPECT_EQ(lines, *c.said ? std::vector<std::string>{c.said} : std::vector<std::string>());
 	}
-	// Without an argument nothing changes.
-	timer->SetSpeed(5);
-	NGlobal::ProcessCommandLine(u"game_speed");
-	EXPECT_EQ(timer->GetSpeed(), 5);
 }
 
 TEST_F(CTimerConsoleTest, PauseGameTwiceAddsOneKeyThatOnlyCodeReleases)

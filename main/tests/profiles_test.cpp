@@ -7,12 +7,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "console/console_registry.h"
 #include "console/tests/console_test_helpers.h"
 #include "main/config_files.h"
 #include "main/profiles.h"
 #include "misc/string_utils.h"
+#include "platform/debug_output.h"
 
 namespace NProfilesTest
 {
@@ -229,5 +231,23 @@ TEST_F(ProfilesTest, GlobalConfigNamesTheProfileAndIsWrittenBack)
 	EXPECT_TRUE(SaveConfig());
 	EXPECT_NE(std::string::npos, ReadFileBytes(Profiles("global.cfg")).find("setvar profile_name = Erin\r\n"));
 	EXPECT_NE(std::string::npos, ReadFileBytes(Profiles("Erin/user.cfg")).find("setvar template_user_var = changed\r\n"));
+}
+// The first start: no "global.cfg" and a new profile whose templates are
+// missing too. None of that is an error, so nothing is said about it.
+TEST_F(ProfilesTest, FirstStartWithoutConfigurationFilesSaysNothing)
+{
+	fs::remove(Profiles("default/user.cfg"));
+	fs::remove(Profiles("default/input.cfg"));
+	NGlobal::SetVar(PROFILE_NAME_VAR, NGlobal::CValue("Newcomer"), NGlobal::STORE_KEEP);
+	std::vector<std::string> debugLines;
+	const NPlatform::TDebugSink previous = NPlatform::SetDebugSink([&](const char *text) { debugLines.push_back(text); });
+	LoadGlobalConfig();
+	NPlatform::SetDebugSink(previous);
+	EXPECT_EQ(std::vector<std::string>(), DrainChannel(2));
+	EXPECT_EQ(std::vector<std::string>(), debugLines);
+
+	// Asked for by name, a missing file is still reported, once.
+	RunLine("exec missing.cfg");
+	EXPECT_EQ((std::vector<std::string>{"Can't open ..\\missing.cfg"}), DrainChannel(2));
 }
 } // namespace NProfilesTest

@@ -280,7 +280,7 @@ TEST_F(CProgramEntryTest, EveryStartUpFailureHasItsMessageAndExitCode)
 	failingStep.clear();
 }
 
-TEST_F(CProgramEntryTest, SecondCopyLeavesAtOnceWithZero)
+TEST_F(CProgramEntryTest, SecondCopyLeavesAtOnceWithZeroSayingWhy)
 {
 	failingStep.clear();
 	// Another process's lock: a separate open of the lock file holds it.
@@ -288,8 +288,11 @@ TEST_F(CProgramEntryTest, SecondCopyLeavesAtOnceWithZero)
 	const int other = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
 	ASSERT_GE(other, 0);
 	ASSERT_EQ(0, flock(other, LOCK_EX | LOCK_NB));
+	testing::internal::CaptureStderr();
 	EXPECT_EQ(0, RunProgram(services));
+	const std::string said = testing::internal::GetCapturedStderr();
 	close(other);
+	EXPECT_EQ("The game is already running: another copy holds " + path + "\n", said);
 	EXPECT_TRUE(trace.empty()) << "no window, no service";
 	EXPECT_EQ(nullptr, GetMainWindow());
 }

@@ -20,6 +20,7 @@
 #include "misc/random_gen.h"
 #include "misc/singletons.h"
 #include "misc/string_utils.h"
+#include "platform/tests/file_size_limit.h"
 
 namespace NSavedGamesTest
 {
@@ -325,6 +326,32 @@ TEST_F(SavedGamesTest, MissingOrDamagedSaveLeavesTheGameAsItWas)
 	}
 }
 
+TEST_F(SavedGamesTest, SavingOverASaveOnAFullDiskKeepsTheOldSave)
+{
+	Push(1);
+	RunLine("save slot");
+	ASSERT_TRUE(RunInterfaceCommands());
+	const std::string old = ReadFileBytes(SaveFile("slot"));
+	ASSERT_GT(old.size(), 40u);
+
+	Push(2);
+	DrainChannel(2);
+	{
+		CFileSizeLimit fullDisk(16);
+		RunLine("save slot");
+		EXPECT_TRUE(RunInterfaceCommands());
+	}
+	EXPECT_NE(std::string::npos, JoinedLines(2).find("Can't write saved game"));
+	EXPECT_EQ(old, ReadFileBytes(SaveFile("slot")));
+	EXPECT_EQ(1, std::distance(fs::directory_iterator(scratch / "Profiles/Tester/Saves"), fs::directory_iterator()));
+
+	PopAllScreens();
+	events.clear();
+	RunLine("load slot");
+	EXPECT_TRUE(RunInterfaceCommands());
+	EXPECT_EQ((std::vector<int32_t>{1}), StackTags());
+}
+
 TEST_F(SavedGamesTest, NamesThatAreNoFileNamesAreRefused)
 {
 	Push(3);
@@ -340,6 +367,12 @@ TEST_F(SavedGamesTest, NamesThatAreNoFileNamesAreRefused)
 		EXPECT_EQ((std::vector<int32_t>{3}), StackTags());
 		EXPECT_NE(std::string::npos, JoinedLines(2).find("Invalid saved game name"));
 	}
+	// A name far too long for a file name is named in full all the same.
+	const std::string longName(3000, 'n');
+	DrainChannel(2);
+	RunLine(("save " + longName).c_str());
+	EXPECT_TRUE(RunInterfaceCommands());
+	EXPECT_NE(std::string::npos, JoinedLines(2).find("Invalid saved game name '" + longName + "'"));
 	EXPECT_FALSE(fs::exists(scratch / "Profiles/Tester/escaped.sav"));
 	EXPECT_FALSE(fs::exists(scratch / "Profiles/Tester/Saves/sub"));
 	// A save or load command caught in a saved queue comes back without a name.

@@ -1,4 +1,6 @@
+#include "misc/color_tags.h"
 #include "misc/string_utils.h"
+#include "misc/whole_number.h"
 
 #include "platform/code_page.h"
 #include "platform/debug_output.h"
@@ -69,6 +71,48 @@ TEST(StringParse, IntegerNotationChecks)
 		EXPECT_EQ(IsOctalInteger(c.text), c.octal) << c.text;
 		EXPECT_EQ(IsHexInteger(c.text), c.hex) << c.text;
 	}
+}
+
+// Numbers typed on command lines: the whole text or nothing.
+TEST(StringParse, WholeDecimalIntegers)
+{
+	struct
+	{
+		const char *text;
+		bool ok;
+		int32_t value;
+	} cases[] = {
+		{"46", true, 46},        {"-1", true, -1},       {"+7", true, 7},          {"0", true, 0},
+		{"007", true, 7},        {"2147483647", true, INT32_MAX}, {"-2147483648", true, INT32_MIN},
+		{"2147483648", false, 0}, {"99999999999999999999", false, 0}, {"abc", false, 0},
+		{"12x", false, 0},       {"", false, 0},         {"-", false, 0},          {" 1", false, 0},
+		{"1.5", false, 0},       {"0x10", false, 0},
+	};
+	for (const auto &c : cases)
+	{
+		int32_t value = 12345;
+		EXPECT_EQ(ParseWholeInt(c.text, &value), c.ok) << c.text;
+		EXPECT_EQ(value, c.ok ? c.value : 12345) << c.text;
+	}
+	EXPECT_FALSE(ParseWholeInt(nullptr, nullptr));
+}
+
+TEST(StringEdit, ColorTagsAreRemoved)
+{
+	struct
+	{
+		const char *line;
+		const char *text;
+	} cases[] = {
+		{"<color=red>refused", "refused"},
+		{"a <color=green>b<color=white> c", "a b c"},
+		{"no tags", "no tags"},
+		{"<color=red", "<color=red"},
+		{"1 < 2 <colour>", "1 < 2 <colour>"},
+		{"", ""},
+	};
+	for (const auto &c : cases)
+		EXPECT_STREQ(RemoveColorTags(c.line).c_str(), c.text) << c.line;
 }
 
 TEST_F(CodePageGuard, Windows1252IsTheDefaultAndRoundTrips)

@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "console/console_buffer.h"
+#include "console/console_buffer.h"
+#include "main/interface_commands.h"
+#include "main/screen_stack.h"
 #include "misc/class_registry.h"
 #include "net/memory_links.h"
 #include "net/net_game_start.h"
 #include "net/network_frame.h"
+#include "transport/adv_screen_command.h"
 #include "transport/tests/replay_test_folder.h"
 #include "world/advmap/adv_map_answer_commands.h"
 #include "world/advmap/adv_map_commands.h"
@@ -44,6 +48,8 @@ struct SMachine
 	CObj<CMultiplayerInternal> connection;
 	SNetworkGame game;
 	std::unique_ptr<CNetworkFrame> frame;
+	// Or the adventure screen the console's "host" and "connect" queue.
+	CObj<IInterfaceBase> screen;
 	bool bAlive = true;
 
 	SMachine(CMemoryNetwork &network, const SSocketAddress &address, bool isClient, int32_t timeout)
@@ -61,6 +67,24 @@ struct SMachine
 	{
 		frame = std::make_unique<CNetworkFrame>(
 			game.pTransceiver, game.setup.pWorld, game.setup.players[size_t(game.nOwnPlayer)]);
+	}
+	void BeginScreenFrames()
+	{
+		QueueNetworkAdventureScreen(game);
+		TInterfaceCommandQueue &queue = GetInterfaceCommandQueue();
+		ASSERT_EQ(queue.size(), 1u);
+		CObj<IInterfaceCommand> create = queue.front();
+		queue.clear();
+		create->Exec();
+		screen = GetScreenList().back();
+		PopAllScreens();
+	}
+	void Frame(uint32_t now)
+	{
+		if (frame)
+			frame->Frame(now);
+		else if (auto *standIn = dynamic_cast<NUI::CAdventureScreenStandIn *>(screen.GetPtr()))
+			standIn->GetFrame()->Frame(now);
 	}
 	int SegmentsRun() const { return Started() ? game.pTransceiver->GetSegmentsRun() : 0; }
 	CHero *FirstHero(int player) const { return game.setup.players[size_t(player)]->GetHeroes()[0]; }
@@ -121,7 +145,7 @@ protected:
 	}
 	// The "host" and "connect" polling, each machine's game made from what
 	// arrived, until both started.
-	void StartGame(int32_t timeout)
+	void StartGame(int32_t timeout, bool hostOnScreen = false)
 	{
 		const SSocketAddress hostAddress = NPlatform::MakeSocketAddress(NPlatform::MakeIPv4(127, 0, 0, 1), NET_GAME_PORT);
 		host = std::make_unique<SMachine>(network, hostAddress, false, timeout);
@@ -140,7 +164,10 @@ protected:
 				if (HostPollPass(host->connection, start))
 				{
 					ASSERT_TRUE(CreateNetworkGame(start, host->connection, host->factory, &host->game));
-					host->BeginFrames();
+					if (hostOnScreen)
+						host->BeginScreenFrames();
+					else
+						host->BeginFrames();
 				}
 			}
 			if (!client->Started())
@@ -167,8 +194,8 @@ protected:
 			now += FRAME_MS;
 			network.Advance(PASS_SECONDS);
 			for (SMachine *machine : {host.get(), client.get()})
-				if (machine->bAlive && machine->frame)
-					machine->frame->Frame(now);
+				if (machine->bAlive)
+					machine->Frame(now);
 		}
 	}
 	template <class TDone> bool FramesUntil(TDone done)
@@ -255,6 +282,26 @@ TEST_F(CLockStepGame, CommandsForTheOtherPlayerOrOutOfTurnAreRefusedOnBothMachin
 	const std::vector<std::string> lines = TakeConsoleLines();
 	EXPECT_EQ(CountLinesContaining(lines, "CLevelUpCmd of player 2 refused: it acts for another player"), 2);
 	EXPECT_EQ(CountLinesContaining(lines, "CEndOfTurn of player 2 refused: it acts for another player"), 2);
+	ExpectEqualRecords(target);
+}
+// The console's "host" on one machine and a headless client on the other: the
+// host's adventure screen plays its own player alone, so neither machine
+// refuses a command.
+TEST_F(CLockStepGame, TheHostsAdventureScreenPlaysOnlyItsOwnPlayer)
+{
+	StartGame(60, true);
+	auto *standIn = dynamic_cast<NUI::CAdventureScreenStandIn *>(host->screen.GetPtr());
+	ASSERT_NE(standIn, nullptr);
+	EXPECT_TRUE(standIn->GetFrame()->IsComputerPlayed(host->game.setup.players[0]));
+	EXPECT_FALSE(standIn->GetFrame()->IsComputerPlayed(host->game.setup.players[1]));
+	// Into the client's turn, when a host that played its player would move its hero.
+	IWorld *world = host->game.setup.pWorld;
+	ASSERT_TRUE(FramesUntil([&] { return world->GetCurrentPlayer() == host->game.setup.players[1].GetPtr(); }));
+	const int target = host->SegmentsRun() + 40;
+	ASSERT_TRUE(FramesUntil([&] { return host->SegmentsRun() >= target && client->SegmentsRun() >= target; }));
+	for (SMachine *machine : {host.get(), client.get()})
+		EXPECT_EQ(machine->game.pTransceiver->GetRefusedCount(), 0);
+	EXPECT_EQ(CountLinesContaining(TakeConsoleLines(), "refused"), 0);
 	ExpectEqualRecords(target);
 }
 } // namespace

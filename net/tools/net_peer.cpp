@@ -25,6 +25,7 @@
 #include "fileio/data_storage.h"
 #include "fileio/resource_db.h"
 #include "misc/class_registry.h"
+#include "misc/color_tags.h"
 #include "net/net_game_start.h"
 #include "net/network_frame.h"
 
@@ -44,7 +45,7 @@ void PrintConsole()
 	if (console == nullptr)
 		return;
 	while (const char *line = console->ReadA(CONSOLE_CHANNEL_GENERAL))
-		std::printf("%s\n", line);
+		std::printf("%s\n", NStr::RemoveColorTags(line).c_str());
 	std::fflush(stdout);
 }
 

@@ -15,6 +15,7 @@
 
 #include "fileio/data_stream.h"
 #include "fileio/record_source.h"
+#include "fileio/resource_db.h"
 #include "fileio/structure_saver.h"
 #include "fileio/text_records.h"
 #include "misc/class_registry.h"
@@ -213,11 +214,13 @@ protected:
 		std::ifstream in(path, std::ios::binary);
 		return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 	}
-	// Runs gdbc with args; returns its exit status and keeps its error output.
-	int Run(const std::string &args, std::string *errors) const
+	// Runs gdbc with args (in folder, when given); returns its exit status and
+	// keeps its error output.
+	int Run(const std::string &args, std::string *errors, const std::string &folder = "") const
 	{
 		const std::string errFile = Path("stderr.txt");
-		const int status = std::system((GDBC + " " + args + " 2> '" + errFile + "'").c_str());
+		const std::string change = folder.empty() ? "" : "cd '" + folder + "' && ";
+		const int status = std::system((change + GDBC + " " + args + " 2> '" + errFile + "'").c_str());
 		*errors = ReadFile(errFile);
 		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	}
@@ -304,6 +307,35 @@ TEST_F(GdbcTest, CompiledFileHasTheDatabaseLayout)
 	EXPECT_EQ(image, std::string(reinterpret_cast<const char *>(expected), sizeof(expected)));
 }
 
+// The game loads a file whose entry is of a class it does not know, passing
+// over that entry; the dump judges it the same way instead of refusing it.
+TEST_F(GdbcTest, EntriesOfUnknownClassesArePassedOverAsTheGameDoes)
+{
+	const unsigned char withUnknown[] = {
+		0x04, 0x08, 0x04, 0x00, 0x00, 0x00,             // version 4
+		0x01, 0x5C,                                     // body, 46 bytes
+		0x01, 0x58,                                     // record list, 44 bytes
+		0x02, 0x08, 0x02, 0x00, 0x00, 0x00,             // two entries
+		0x01, 0x1C,                                     // entry 1, 14 bytes
+		0x01, 0x08, 0xFF, 0xFF, 0x57, 0x7E,             // class id 0x7E57FFFF, registered nowhere
+		0x02, 0x08, 0x05, 0x00, 0x00, 0x00,             // record number 5
+		0x03, 0x00,                                     // no fields
+		0x01, 0x28,                                     // entry 2, 20 bytes
+		0x01, 0x08, 0x00, 0xCC, 0x07, 0x10,             // class id 0x1007CC00 (SText)
+		0x02, 0x08, 0x07, 0x00, 0x00, 0x00,             // record number 7
+		0x03, 0x0C, 0x02, 0x08, 'H', 0x00, 'i', 0x00,   // fields: the text
+		0x00, 0x00, 0x02, 0x00, 0x05, 0x00,             // empty object sections
+	};
+	const std::string image(reinterpret_cast<const char *>(withUnknown), sizeof(withUnknown));
+	nstl::string reason;
+	ASSERT_TRUE(NDb::CheckDatabaseImage(withUnknown, int(sizeof(withUnknown)), &reason)) << reason.c_str();
+	std::string source;
+	std::string errors;
+	ASSERT_TRUE(Dump(image, &source, &errors)) << errors;
+	EXPECT_EQ(source, Lines({"<?xml version=\"1.0\" encoding=\"utf-8\" ?>", "<Base>", "\t<SText ID=\"7\">",
+		"\t\t<Text>Hi</Text>", "\t</SText>", "</Base>"}));
+}
+
 TEST_F(GdbcTest, SourceErrorsCarryFileAndLine)
 {
 	const std::string good = Lines({"<Base>", "\t<SText ID=\"1\">", "\t\t<Text>x</Text>", "\t</SText>", "</Base>"});
@@ -361,11 +393,12 @@ TEST_F(GdbcTest, CommandLineCompilesDumpsAndReportsErrors)
 	ASSERT_EQ(Run("compile " + Path("demo.xml") + " -o " + Path("again.gdb"), &errors), 0) << errors;
 	EXPECT_EQ(ReadFile(Path("again.gdb")), ReadFile(Path("demo.gdb")));
 
-	// A failing compile reports and removes the stale output.
+	// A failing compile reports and leaves the old output as it was.
+	const std::string demo = ReadFile(Path("demo.gdb"));
 	WriteFile("bad.xml", Lines({"<Base>", "\t<SText ID=\"1\">", "\t\t<Txt />", "\t</SText>", "</Base>"}));
 	EXPECT_EQ(Run("compile " + Path("bad.xml") + " -o " + Path("demo.gdb"), &errors), 1);
 	EXPECT_NE(errors.find(Path("bad.xml") + ":3: unknown field 'Txt'"), std::string::npos) << errors;
-	EXPECT_FALSE(std::filesystem::exists(Path("demo.gdb")));
+	EXPECT_EQ(ReadFile(Path("demo.gdb")), demo);
 
 	// A damaged database is refused with its name.
 	WriteFile("broken.gdb", ReadFile(Path("texts.gdb")).substr(0, 40));
@@ -374,5 +407,48 @@ TEST_F(GdbcTest, CommandLineCompilesDumpsAndReportsErrors)
 
 	EXPECT_EQ(Run("compile " + Path("texts.xml"), &errors), 2);
 	EXPECT_NE(errors.find("usage: gdbc"), std::string::npos);
+}
+// Whatever -o names belongs to the user until a run succeeds: failures touch
+// nothing, and an output that is an input is refused before it is read.
+TEST_F(GdbcTest, FailuresLeaveTheUsersFilesAlone)
+{
+	const std::string bad = Lines({"<Base>", "\t<SText ID=\"1\">", "\t\t<Txt />", "\t</SText>", "</Base>"});
+	const std::string good = ReadFile(std::string(ENGINE_SOURCE_DIR) + "/data/records/texts.xml");
+	WriteFile("bad.xml", bad);
+	WriteFile("good.xml", good);
+	WriteFile("notes.txt", "the user's notes");
+	WriteFile("garbage.gdb", "not a database");
+	std::filesystem::create_directory(Path("folder.xml"));
+	std::filesystem::create_symlink(Path("good.xml"), Path("alias.xml"));
+	struct SCase
+	{
+		const char *args;
+		const char *message;
+	};
+	const SCase cases[] = {
+		{"compile bad.xml -o notes.txt", "bad.xml:3: unknown field 'Txt'"},
+		{"dump garbage.gdb -o notes.txt", "damaged database file"},
+		{"compile bad.xml -o bad.xml", "bad.xml: the output is one of the inputs"},
+		{"compile good.xml -o good.xml", "good.xml: the output is one of the inputs"},
+		{"compile good.xml -o alias.xml", "alias.xml: the output is one of the inputs"},
+		{"dump garbage.gdb -o garbage.gdb", "garbage.gdb: the output is one of the inputs"},
+		{"compile folder.xml -o notes.txt", "folder.xml: is a folder, not a file"},
+		{"dump folder.xml -o notes.txt", "folder.xml: is a folder, not a file"},
+		{"compile missing.xml -o notes.txt", "missing.xml: cannot read the file"},
+		{"compile good.xml -o folder.xml", "folder.xml: cannot write the file"},
+	};
+	for (const SCase &c : cases)
+	{
+		SCOPED_TRACE(c.args);
+		std::string errors;
+		EXPECT_EQ(Run(c.args, &errors, tmp), 1);
+		EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+		EXPECT_EQ(ReadFile(Path("bad.xml")), bad);
+		EXPECT_EQ(ReadFile(Path("good.xml")), good);
+		EXPECT_EQ(ReadFile(Path("notes.txt")), "the user's notes");
+		EXPECT_EQ(ReadFile(Path("garbage.gdb")), "not a database");
+		EXPECT_TRUE(std::filesystem::is_symlink(Path("alias.xml")));
+		EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp), std::filesystem::directory_iterator()), 7); // and stderr.txt
+	}
 }
 } // namespace

@@ -67,7 +67,8 @@ protected:
 	SResult Pakls(const std::string &args)
 	{
 		SResult result;
-		const std::string command = Quote(PAKLS) + " " + args + " >" + Quote(tmp + "/out") + " 2>" + Quote(tmp + "/err");
+		// Bounded, so that a walk that never ends fails the test instead of hanging it.
+		const std::string command = "timeout 120 " + Quote(PAKLS) + " " + args + " >" + Quote(tmp + "/out") + " 2>" + Quote(tmp + "/err");
 		const int raw = std::system(command.c_str());
 		result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 		result.out = ReadFile(tmp + "/out");
@@ -115,11 +116,44 @@ TEST_F(PaklsTest, DamagedArchivesAndMembersAreReportedAndTheRestListed)
 	EXPECT_NE(result.err.find("noted.pak"), std::string::npos) << result.err;
 }
 
+// Links back to the data folder must not make the walk endless, nor list a
+// file once per path that reaches it.
+TEST_F(PaklsTest, LinksBackToTheFolderListEachFileOnce)
+{
+	WriteFile(data + "/top.txt", "top");
+	WriteFile(data + "/sub/inner.txt", "inner");
+	std::filesystem::create_directory_symlink(".", data + "/again");
+	std::filesystem::create_directory_symlink("..", data + "/sub/up");
+	std::filesystem::create_directory_symlink(data + "/sub", data + "/sub2");
+	const SResult result = Pakls(Quote(data));
+	EXPECT_EQ(result.status, 0) << result.err;
+	EXPECT_EQ(result.out, Line("sub\\inner.txt", "inner") + Line("top.txt", "top"));
+}
+
+// A loose file whose size the streams cannot hold is refused by name; the
+// rest is listed.
+TEST_F(PaklsTest, AFileOverOneGigabyteIsRefusedByName)
+{
+	WriteFile(data + "/small.txt", "small");
+	std::filesystem::create_directories(data + "/big");
+	for (const char *name : {"/big/huge.bin", "/big/over4g.bin"})
+		std::ofstream(data + name, std::ios::binary) << "x";
+	std::filesystem::resize_file(data + "/big/huge.bin", (uint64_t(1) << 30) + 1);    // sparse: no disk used
+	std::filesystem::resize_file(data + "/big/over4g.bin", (uint64_t(4) << 30) + 5); // low 32 bits: 5 bytes
+	WriteFile(data + "/big/limit.bin", "");
+	std::filesystem::resize_file(data + "/big/limit.bin", uint64_t(1) << 20);
+	const SResult result = Pakls(Quote(data));
+	EXPECT_EQ(result.status, 1);
+	EXPECT_EQ(result.out, Line("big\\limit.bin", std::string(1 << 20, '\0')) + Line("small.txt", "small"));
+	EXPECT_NE(result.err.find("pakls: big\\huge.bin is larger than 1 GB and is not served"), std::string::npos) << result.err;
+	EXPECT_NE(result.err.find("pakls: big\\over4g.bin is larger than 1 GB and is not served"), std::string::npos) << result.err;
+}
+
 TEST_F(PaklsTest, RefusesAMissingFolderOrArguments)
 {
 	EXPECT_EQ(Pakls("").status, 2);
 	const SResult missing = Pakls(Quote(tmp + "/nowhere"));
-	EXPECT_EQ(missing.status, 2);
+	EXPECT_EQ(missing.status, 1);
 	EXPECT_NE(missing.err.find("is not a folder"), std::string::npos);
 	// An empty folder lists nothing and is no error.
 	const SResult empty = Pakls(Quote(data));

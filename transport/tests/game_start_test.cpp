@@ -128,6 +128,29 @@ TEST(GameStartCommands, UsageLinesAndAMissingDatabaseStartNothing)
 	EXPECT_EQ(lines[0], "<color=red>usage: advmap dbid, difficulty, skipCutscene");
 	EXPECT_EQ(lines[1], "<color=red>usage: test_combat dbid, difficulty");
 
+	// Arguments that are no numbers are named, and nothing starts (map 0 neither).
+	const struct
+	{
+		const char16_t *line;
+		const char *said;
+	} refused[] = {
+		{u"advmap abc", "<color=red>advmap: 'abc' is not a number"},
+		{u"advmap 46 hard", "<color=red>advmap: 'hard' is not a number"},
+		{u"advmap 46x", "<color=red>advmap: '46x' is not a number"},
+		{u"test_combat 46 1.5", "<color=red>test_combat: '1.5' is not a number"},
+		{u"advmap 99999999999", "<color=red>advmap: '99999999999' is not a number"},
+	};
+	for (const auto &c : refused)
+	{
+		SCOPED_TRACE(c.said);
+		NGlobal::ProcessCommandLine(c.line);
+		lines = TakeConsoleLines();
+		ASSERT_GE(lines.size(), 1u);
+		EXPECT_EQ(lines[0], c.said);
+		EXPECT_EQ(lines.back().find("<color=red>usage: "), 0u) << lines.back();
+		EXPECT_TRUE(TakeInterfaceCommands().empty());
+	}
+
 	// No database: the start says which record is missing and queues nothing.
 	NGlobal::ProcessCommandLine(u"advmap 46");
 	lines = TakeConsoleLines();

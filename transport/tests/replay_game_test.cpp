@@ -112,6 +112,8 @@ struct SReplayRun
 	int segments = 0;
 	int32_t finalCRC = 0;
 	bool finished = false;
+	bool readError = false;
+	int32_t divergences = 0;
 };
 
 // The "replay" start: record 1, the start parameters, then the transceiver
@@ -143,6 +145,8 @@ SReplayRun Replay(SDuel &duel)
 			++afterFinish;
 	}
 	run.finished = transceiver->IsFinished();
+	run.readError = transceiver->HadReadError();
+	run.divergences = transceiver->GetDivergences();
 	run.finalCRC = transceiver->GetLastCRC();
 	run.lines = TakeConsoleLines();
 	return run;
@@ -184,6 +188,8 @@ TEST_F(CReplayGameTest, AGameWritesItsReplayAndTheReplayFollowsIt)
 	EXPECT_EQ(CountLinesContaining(run.lines, " replay is finished"), 1);
 	EXPECT_EQ(run.segments, played.segments + 1) << "every recorded segment, and the one that found the end";
 	EXPECT_EQ(run.finalCRC, played.finalCRC);
+	EXPECT_FALSE(run.readError);
+	EXPECT_EQ(run.divergences, 0);
 	EXPECT_EQ(replayed.game.world->GetDay(), GAME_DAYS);
 
 	// One flipped checksum: reported for that segment alone; replaying goes on.
@@ -201,6 +207,8 @@ TEST_F(CReplayGameTest, AGameWritesItsReplayAndTheReplayFollowsIt)
 	EXPECT_EQ(CountLinesContaining(divergingRun.lines, ", world CRC: "), 1);
 	EXPECT_EQ(CountLinesContaining(divergingRun.lines, " replay is finished"), 1);
 	EXPECT_EQ(divergingRun.finalCRC, played.finalCRC);
+	EXPECT_EQ(divergingRun.divergences, 1);
+	EXPECT_FALSE(divergingRun.readError);
 
 	// Cut short inside its last record: a read error, then the end.
 	CGameFolder::WriteFile(folder.Replay(), file.substr(0, file.size() - 3));
@@ -210,6 +218,7 @@ TEST_F(CReplayGameTest, AGameWritesItsReplayAndTheReplayFollowsIt)
 	EXPECT_EQ(CountLinesContaining(cutRun.lines, "read error"), 1);
 	EXPECT_EQ(CountLinesContaining(cutRun.lines, " replay is finished"), 1);
 	EXPECT_EQ(cutRun.segments, played.segments);
+	EXPECT_TRUE(cutRun.readError);
 }
 
 TEST(ReplayTransceiver, AFileWithoutSegmentsFinishesAtTheFirstSegmentAndTheClockStops)

@@ -10,7 +10,10 @@
 //     r7_headless [--data DIR] combat MAP [DIFFICULTY]
 //         the test combat's battle, without ending the program
 //
-// The data folder defaults to "../data", as for r7.
+// The data folder defaults to "../data", as for r7. Console lines are
+// printed without their colour tags. Exits 0 on success, 1 on any failure
+// (a replay that cannot be read to its end or diverges from the game
+// included) and 2 on a bad command line.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +22,8 @@
 #include "fileio/data_storage.h"
 #include "fileio/resource_db.h"
 #include "misc/class_registry.h"
+#include "misc/color_tags.h"
+#include "misc/whole_number.h"
 #include "transport/headless_game.h"
 
 LINK_REGISTRATION_UNIT(TransportClasses)
@@ -33,7 +38,19 @@ void PrintConsole()
 	if (console == nullptr)
 		return;
 	while (const char *line = console->ReadA(CONSOLE_CHANNEL_GENERAL))
-		std::printf("%s\n", line);
+		std::printf("%s\n", NStr::RemoveColorTags(line).c_str());
+}
+
+// The numbers of the command line from first on; a bad one is named on stderr.
+bool ParseNumbers(char **args, int count, int32_t *values)
+{
+	for (int i = 0; i < count; ++i)
+		if (!NStr::ParseWholeInt(args[i], &values[i]))
+		{
+			std::fprintf(stderr, "r7_headless: '%s' is not a whole number\n", args[i]);
+			return false;
+		}
+	return true;
 }
 
 int Usage()
@@ -56,19 +73,29 @@ int main(int argc, char **argv)
 	}
 	if (argc <= at)
 		return Usage();
+	const char *mode = argv[at];
+	const int numbers = argc - at - 1;
+	const bool play = std::strcmp(mode, "play") == 0 && (numbers == 2 || numbers == 3);
+	const bool replay = std::strcmp(mode, "replay") == 0 && numbers == 1;
+	const bool combat = std::strcmp(mode, "combat") == 0 && (numbers == 1 || numbers == 2);
+	if (!play && !replay && !combat)
+		return Usage();
+	int32_t values[3] = {};
+	if (!replay && !ParseNumbers(argv + at + 1, numbers, values))
+		return Usage();
+	// The difficulty is the last number when given: 2 for a game, 3 for the combat otherwise.
+	const int32_t map = values[0];
+	const int32_t days = values[1];
+	const int32_t difficulty = play ? (numbers == 3 ? values[2] : 2) : (numbers == 2 ? values[1] : 3);
 	if (!NDataStorage::Mount(data))
 	{
 		std::fprintf(stderr, "r7_headless: no data in %s\n", data);
 		return 1;
 	}
 	NDb::PostLoadAll();
-	const char *mode = argv[at];
 	int result = 0;
-	if (std::strcmp(mode, "play") == 0 && (argc == at + 3 || argc == at + 4))
+	if (play)
 	{
-		const int32_t map = std::atoi(argv[at + 1]);
-		const int32_t days = std::atoi(argv[at + 2]);
-		const int32_t difficulty = argc == at + 4 ? std::atoi(argv[at + 3]) : 2;
 		NWorld::SHeadlessGameResult played;
 		if (!NWorld::PlayLocalGame(map, difficulty, days, &played))
 			result = 1;
@@ -76,26 +103,27 @@ int main(int argc, char **argv)
 			std::printf("segments %d day %d battles %d crc %d\n", played.nSegments, int(played.nDay),
 				played.nBattlesDecided, int(played.nFinalCRC));
 	}
-	else if (std::strcmp(mode, "replay") == 0 && argc == at + 2)
+	else if (replay)
 	{
 		NWorld::SHeadlessReplayResult replayed;
 		if (!NWorld::PlayReplayFile(argv[at + 1], &replayed))
 			result = 1;
 		else
+		{
 			std::printf("segments %d day %d finished %d crc %d\n", replayed.nSegments, int(replayed.nDay),
 				int(replayed.bFinished), int(replayed.nFinalCRC));
-	}
-	else if (std::strcmp(mode, "combat") == 0 && (argc == at + 2 || argc == at + 3))
-	{
-		NWorld::STestCombatResult combat;
-		const int32_t difficulty = argc == at + 3 ? std::atoi(argv[at + 2]) : 3;
-		if (!NWorld::PlayTestCombat(std::atoi(argv[at + 1]), difficulty, &combat))
-			result = 1;
-		else
-			std::printf("%s win in %u\n", combat.bAttackerWon ? "attacker" : "defender", combat.nCombatTime);
+			if (replayed.bReadError || replayed.nDivergences > 0 || !replayed.bFinished)
+				result = 1;
+		}
 	}
 	else
-		result = Usage();
+	{
+		NWorld::STestCombatResult combatResult;
+		if (!NWorld::PlayTestCombat(map, difficulty, &combatResult))
+			result = 1;
+		else
+			std::printf("%s win in %u\n", combatResult.bAttackerWon ? "attacker" : "defender", combatResult.nCombatTime);
+	}
 	PrintConsole();
 	NDataStorage::Shutdown();
 	NDb::ClearCache();

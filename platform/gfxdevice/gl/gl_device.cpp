@@ -465,7 +465,19 @@ void CGlDevice::ApplyWindowMode()
 		return;
 	SDL_Window *sdlWindow = As<SDL_Window>(window);
 	// Full screen covers the desktop without changing the display's mode;
-	// Present scales the back buffer to it.
+	// Present scales the back buffer to it. Without a window manager (a
+	// virtual X display) nobody acts on the full-screen request, so the window
+	// is first given the display's place and size itself.
+	if (present.windowed == 0 && (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN) == 0)
+	{
+		SDL_Rect display;
+		const int index = SDL_GetWindowDisplayIndex(sdlWindow);
+		if (index >= 0 && SDL_GetDisplayBounds(index, &display) == 0 && display.w > 0 && display.h > 0)
+		{
+			SDL_SetWindowPosition(sdlWindow, display.x, display.y);
+			SDL_SetWindowSize(sdlWindow, display.w, display.h);
+		}
+	}
 	SDL_SetWindowFullscreen(sdlWindow, present.windowed == 0 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 

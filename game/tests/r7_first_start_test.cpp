@@ -1,0 +1,69 @@
+// The newcomer's path from the README: the first start of r7 on the demo
+// data, with nothing in "Profiles" but the start-up file that opens the first
+// screen, in the default full-screen mode under a virtual X display. The
+// window covers the display, the first screen's colour is what the display
+// shows, and nothing is reported as an error. Skips without Xvfb and xdotool.
+#include "game/tests/r7_process_helpers.h"
+
+#include <string>
+
+using namespace NR7Process;
+
+namespace
+{
+class R7FirstStart : public CR7Test
+{
+protected:
+	R7FirstStart() : CR7Test("/tmp/r7_first_XXXXXX") {}
+
+	static void SetUpTestSuite() { StartDisplay("1024x768x24"); }
+
+	// The colour at a point of the display as ImageMagick writes it ("#203058").
+	static std::string ColourAt(int x, int y)
+	{
+		const std::string text = RunForOutput("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+			" -depth 8 txt:- 2>/dev/null");
+		// A header line ("# ImageMagick pixel enumeration"), then "0,0: (32,48,88)  #203058  srgb(...)".
+		const size_t line = text.find('\n');
+		const size_t at = line == std::string::npos ? line : text.find('#', line);
+		return at == std::string::npos ? std::string() : text.substr(at, 7);
+	}
+	static std::string Geometry(const std::string &window)
+	{
+		const std::string geometry = RunForOutput("xdotool getwindowgeometry " + window + " 2>/dev/null");
+		const size_t at = geometry.find("Geometry: ");
+		if (at == std::string::npos)
+			return std::string();
+		const std::string size = geometry.substr(at + 10);
+		return size.substr(0, size.find('\n'));
+	}
+};
+
+TEST_F(R7FirstStart, TheFirstScreenCoversTheDisplayWithoutAnErrorLine)
+{
+	fs::remove_all(profiles / "default");
+	WriteFile(profiles / "autoexec.cfg", "mainmenu\r\n");
+	setenv("LP_NUM_THREADS", "2", 1);
+	game = Spawn({"sh", "-c", "exec '" + std::string(R7_PATH) + "' 2>stderr.txt"}, bin);
+	std::string window;
+	std::string geometry;
+	std::string centre;
+	const bool shown = WaitUntil([&] {
+		window = FindGameWindow();
+		if (window.empty())
+			return false;
+		geometry = Geometry(window);
+		centre = ColourAt(512, 384);
+		return geometry == "1024x768" && centre == "#203058";
+	});
+	EXPECT_TRUE(shown) << "window " << window << " geometry " << geometry << " centre " << centre;
+	EXPECT_EQ(ColourAt(1023, 767), "#203058") << "the whole display shows the screen";
+	kill(game, SIGTERM);
+	EXPECT_EQ(0, WaitForExit(game));
+	game = 0;
+	const std::string errors = ReadFile(bin / "stderr.txt");
+	EXPECT_EQ(std::string::npos, errors.find("CreateFile() failed")) << errors;
+	EXPECT_EQ(std::string::npos, errors.find("ERROR")) << errors;
+	EXPECT_EQ(std::string::npos, Console().find("Can't open")) << Console();
+}
+} // namespace
