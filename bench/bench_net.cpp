@@ -6,8 +6,8 @@
 //   reference in the same run is a plain UDP send and receive between two
 //   loopback sockets (one datagram each way, nothing else); the ratio is
 //   printed.
-// - Latency with the drivers' own 100 ms worker passes only: a message's
-//   time from Flush to Poll against two round trips plus the pass interval.
+// - Latency with the drivers' own worker passes only: a message's time from
+//   Flush to Poll; the worst must stay under the 100 ms look-ahead.
 // - Segments at 20% loss: over the in-memory lossy network (simulated time,
 //   a driver pass every 20 ms as a game frame gives it), both machines close
 //   a segment every 200 ms with its CRC test message (500 object checksums
@@ -44,6 +44,8 @@ namespace
 {
 constexpr int32_t VERSION = 1;
 const uint32_t LOOPBACK = NPlatform::MakeIPv4(127, 0, 0, 1);
+// A command reaches the other machines within the game's look-ahead.
+constexpr double LOOK_AHEAD_MS = 100.0;
 
 NWorld::CCrcTestCmd *Crc(int32_t segment, int objects)
 {
@@ -191,11 +193,8 @@ void BM_ConnectionLatencyWithWorkers(benchmark::State &state)
 		worstMs = std::max(worstMs, ms);
 		totalMs += ms;
 	}
-	const double rttMs = 1000.0 * std::max(0.0f, client.driver->GetClientPing(0));
-	const double boundMs = 2 * rttMs + 100.0;
 	state.counters["mean_latency_ms"] = totalMs / double(std::max<int64_t>(1, state.iterations()));
 	state.counters["worst_latency_ms"] = worstMs;
-	state.counters["bound_ms"] = boundMs;
 }
 BENCHMARK(BM_ConnectionLatencyWithWorkers)->Iterations(20)->Unit(benchmark::kMillisecond);
 
@@ -305,9 +304,8 @@ void PrintSummary(const NBenchSummary::CMedianReporter &summary)
 	if (const NBenchSummary::SResult *latency = summary.Find("BM_ConnectionLatencyWithWorkers"))
 	{
 		const double worstMs = latency->Counter("worst_latency_ms");
-		const double boundMs = latency->Counter("bound_ms");
-		std::printf("latency with worker passes: mean %.1f ms, worst %.1f ms, bound (2 round trips + 100 ms pass) %.1f ms: %s\n",
-			latency->Counter("mean_latency_ms"), worstMs, boundMs, worstMs < boundMs ? "met" : "MISSED");
+		std::printf("latency with worker passes: mean %.1f ms, worst %.1f ms; target: worst under the %.0f ms look-ahead: %s\n",
+			latency->Counter("mean_latency_ms"), worstMs, LOOK_AHEAD_MS, worstMs < LOOK_AHEAD_MS ? "met" : "MISSED");
 	}
 	for (const auto &lossyCase : LOSSY_CASES)
 	{
