@@ -15,7 +15,7 @@
 //
 // The summary compares processor time of the running thread (the wall time
 // of a shared, loaded machine says little); Google Benchmark's own table
-// shows both.
+// shows both. With repetitions the summary takes the median of each.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/bench_demo_data.h"
+#include "bench/median_summary.h"
 #include "fileio/data_storage.h"
 #include "fileio/data_stream.h"
 #include "fileio/structure_saver.h"
@@ -159,7 +160,6 @@ double ThreadSeconds()
 void BM_WholeBattle(benchmark::State &state)
 {
 	int64_t finished = 0;
-	double totalMs = 0;
 	for (auto _ : state)
 	{
 		SBattle battle;
@@ -172,11 +172,9 @@ void BM_WholeBattle(benchmark::State &state)
 		const uint32_t waited = RunCombatToEnd(battle.combat, 0);
 		const double seconds = ThreadSeconds() - start;
 		state.SetIterationTime(seconds);
-		totalMs += seconds * 1000;
 		finished += battle.combat->IsFinished() ? 1 : 0;
 		benchmark::DoNotOptimize(waited);
 	}
-	battleMs = totalMs / double(state.iterations());
 	state.counters["finished"] = double(finished);
 }
 BENCHMARK(BM_WholeBattle)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -202,44 +200,6 @@ void BM_CopyWorldState(benchmark::State &state)
 }
 BENCHMARK(BM_CopyWorldState)->Unit(benchmark::kMicrosecond);
 
-// Keeps the mean time per iteration of each benchmark for the summary.
-class CSummary : public benchmark::ConsoleReporter
-{
-public:
-	void ReportRuns(const std::vector<Run> &runs) override
-	{
-		for (const Run &run : runs)
-		{
-			// Manual time is already processor time (see BM_WholeBattle).
-			const double ms = (run.benchmark_name().find("manual_time") != std::string::npos ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) * ToMilliseconds(run.time_unit);
-			const std::string name = run.benchmark_name();
-			if (name.rfind("BM_ChooseOneAction", 0) == 0)
-				choiceMs = ms;
-			else if (name.rfind("BM_WholeBattle", 0) == 0)
-				battleMs = ms;
-			else if (name.rfind("BM_CopyWorldState", 0) == 0)
-				copyMs = ms;
-		}
-		ConsoleReporter::ReportRuns(runs);
-	}
-
-private:
-	static double ToMilliseconds(benchmark::TimeUnit unit)
-	{
-		switch (unit)
-		{
-		case benchmark::kNanosecond:
-			return 1e-6;
-		case benchmark::kMicrosecond:
-			return 1e-3;
-		case benchmark::kMillisecond:
-			return 1.0;
-		default:
-			return 1e3;
-		}
-	}
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -247,9 +207,16 @@ int main(int argc, char **argv)
 	if (!NBenchDemoData::MountDemoData("bench_combat_ai", MAP))
 		return 1;
 	benchmark::Initialize(&argc, argv);
-	CSummary summary;
+	NBenchSummary::CMedianReporter summary;
 	benchmark::RunSpecifiedBenchmarks(&summary);
 	benchmark::Shutdown();
+	// Manual time is already processor time (see BM_WholeBattle).
+	if (const NBenchSummary::SResult *choice = summary.Find("BM_ChooseOneAction"))
+		choiceMs = choice->cpuMs;
+	if (const NBenchSummary::SResult *battle = summary.Find("BM_WholeBattle"))
+		battleMs = battle->realMs;
+	if (const NBenchSummary::SResult *copy = summary.Find("BM_CopyWorldState"))
+		copyMs = copy->cpuMs;
 	std::printf("processor time of the benchmark thread:\n");
 	std::printf("choose one action (7 against 7, hero with %zu spells): %.4f ms; target under %.1f ms (%s)\n",
 		sizeof(HERO_SPELLS) / sizeof(HERO_SPELLS[0]), choiceMs, CHOICE_TARGET_MS, choiceMs < CHOICE_TARGET_MS ? "met" : "missed");

@@ -1,6 +1,11 @@
 // The chunk compressor against zlib at level 1 (compress2 / uncompress) on the
-// same 1 MB buffers, in the same run. Counters: "time_ratio" is our time over
-// zlib's; "ours_size" and "zlib_size" are compressed size over original size.
+// same text and binary buffers of 64 KB, 1 MB and 16 MB, in the same run.
+// Each iteration times ours and zlib's in turn, in processor time of the
+// thread; the counters are medians over the iterations: "ours_ms", "zlib_ms",
+// "time_ratio" (our median over zlib's), "ours_size" and "zlib_size"
+// (compressed size over original size). Targets: compressing at least as
+// fast as zlib level 1, decompressing at least twice as fast as inflate; the
+// closing lines give each ratio against its target.
 #include "fileio/chunk_compressor.h"
 #include "fileio/data_stream.h"
 
@@ -8,17 +13,23 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
-#include <string>
+#include <cstdio>
+#include <ctime>
 #include <random>
+#include <string>
 #include <vector>
+
+#include "bench/median_summary.h"
 
 namespace
 {
 using TBytes = std::vector<uint8_t>;
-using TClock = std::chrono::steady_clock;
 
-const int DATA_SIZE = 1 << 20;
+// Sizes of the inputs, each a prefix of the largest.
+const int SIZES[] = {64 << 10, 1 << 20, 16 << 20};
+const int DATA_SIZE = 16 << 20;
+constexpr double COMPRESS_TARGET = 1.0;
+constexpr double DECOMPRESS_TARGET = 0.5;
 
 // Text in the manner of configuration files, logs and mark-up.
 TBytes MakeText()
@@ -68,16 +79,30 @@ TBytes MakeBinary()
 	return data;
 }
 
-const TBytes &Data(int kind)
+// The first `size` bytes of the text (kind 0) or binary (kind 1) input.
+TBytes Data(int kind, int size)
 {
 	static const TBytes text = MakeText();
 	static const TBytes binary = MakeBinary();
-	return kind == 0 ? text : binary;
+	const TBytes &all = kind == 0 ? text : binary;
+	return TBytes(all.begin(), all.begin() + size);
 }
 
-double Seconds(TClock::time_point start)
+// Processor time of the calling thread.
+double ThreadSeconds()
 {
-	return std::chrono::duration<double>(TClock::now() - start).count();
+	timespec now{};
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+	return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> values)
+{
+	if (values.empty())
+		return 0;
+	std::sort(values.begin(), values.end());
+	const size_t middle = values.size() / 2;
+	return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 CMemoryStream ToStream(const TBytes &data)
@@ -88,39 +113,46 @@ CMemoryStream ToStream(const TBytes &data)
 	return s;
 }
 
-void BM_Compress(benchmark::State &state, int kind)
+void SetTimes(benchmark::State &state, const std::vector<double> &ours, const std::vector<double> &zlib)
 {
-	const TBytes &data = Data(kind);
+	state.counters["ours_ms"] = Median(ours) * 1000;
+	state.counters["zlib_ms"] = Median(zlib) * 1000;
+	state.counters["time_ratio"] = Median(zlib) > 0 ? Median(ours) / Median(zlib) : 0;
+}
+
+void BM_Compress(benchmark::State &state)
+{
+	const TBytes data = Data(int(state.range(0)), int(state.range(1)));
 	CMemoryStream source = ToStream(data);
 	CMemoryStream target;
 	TBytes zipped(compressBound(data.size()));
-	uLongf zippedSize = 0;
-	double ours = 0, zlib = 0;
+	uLongf zippedSize = zipped.size();
+	// One untimed run each first: both outputs are allocated and touched.
+	CChunkCompressor().Compress(source, target);
+	compress2(zipped.data(), &zippedSize, data.data(), data.size(), 1);
+	std::vector<double> ours, zlib;
 	for (auto _ : state)
 	{
 		target.SetSizeKeepContents(0);
-		auto start = TClock::now();
+		double start = ThreadSeconds();
 		CChunkCompressor().Compress(source, target);
-		ours += Seconds(start);
+		ours.push_back(ThreadSeconds() - start);
+		state.SetIterationTime(ours.back());
 
-		state.PauseTiming();
 		zippedSize = zipped.size();
-		start = TClock::now();
+		start = ThreadSeconds();
 		compress2(zipped.data(), &zippedSize, data.data(), data.size(), 1);
-		zlib += Seconds(start);
-		state.ResumeTiming();
+		zlib.push_back(ThreadSeconds() - start);
 	}
 	state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
-	state.counters["time_ratio"] = zlib > 0 ? ours / zlib : 0;
-	state.counters["ours_size"] = double(target.GetPosition()) / data.size();
-	state.counters["zlib_size"] = double(zippedSize) / data.size();
+	SetTimes(state, ours, zlib);
+	state.counters["ours_size"] = double(target.GetPosition()) / double(data.size());
+	state.counters["zlib_size"] = double(zippedSize) / double(data.size());
 }
-BENCHMARK_CAPTURE(BM_Compress, text, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Compress, binary, 1)->Unit(benchmark::kMillisecond);
 
-void BM_Decompress(benchmark::State &state, int kind)
+void BM_Decompress(benchmark::State &state)
 {
-	const TBytes &data = Data(kind);
+	const TBytes data = Data(int(state.range(0)), int(state.range(1)));
 	CMemoryStream source = ToStream(data);
 	CMemoryStream packed;
 	CChunkCompressor().Compress(source, packed);
@@ -129,32 +161,67 @@ void BM_Decompress(benchmark::State &state, int kind)
 	compress2(zipped.data(), &zippedSize, data.data(), data.size(), 1);
 	TBytes unzipped(data.size());
 	CMemoryStream target;
-	double ours = 0, zlib = 0;
+	// One untimed run each first: both outputs are allocated and touched.
+	packed.Seek(0);
+	CChunkCompressor().Decompress(packed, target);
+	uLongf unzippedSize = unzipped.size();
+	uncompress(unzipped.data(), &unzippedSize, zipped.data(), zippedSize);
+	std::vector<double> ours, zlib;
 	for (auto _ : state)
 	{
 		packed.Seek(0);
 		target.SetSizeKeepContents(0);
-		auto start = TClock::now();
+		double start = ThreadSeconds();
 		CChunkCompressor().Decompress(packed, target);
-		ours += Seconds(start);
+		ours.push_back(ThreadSeconds() - start);
+		state.SetIterationTime(ours.back());
 
-		state.PauseTiming();
 		uLongf size = unzipped.size();
-		start = TClock::now();
+		start = ThreadSeconds();
 		uncompress(unzipped.data(), &size, zipped.data(), zippedSize);
-		zlib += Seconds(start);
+		zlib.push_back(ThreadSeconds() - start);
 		benchmark::DoNotOptimize(unzipped.data());
-		state.ResumeTiming();
 	}
 	if (target.GetSize() != static_cast<int>(data.size()) || !std::equal(data.begin(), data.end(), reinterpret_cast<const uint8_t *>(target.GetBuffer())))
 		state.SkipWithError("round trip failed");
 	state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
-	state.counters["time_ratio"] = zlib > 0 ? ours / zlib : 0;
-	state.counters["ours_size"] = double(packed.GetSize()) / data.size();
-	state.counters["zlib_size"] = double(zippedSize) / data.size();
+	SetTimes(state, ours, zlib);
+	state.counters["ours_size"] = double(packed.GetSize()) / double(data.size());
+	state.counters["zlib_size"] = double(zippedSize) / double(data.size());
 }
-BENCHMARK_CAPTURE(BM_Decompress, text, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Decompress, binary, 1)->Unit(benchmark::kMillisecond);
+
+void Inputs(benchmark::internal::Benchmark *benchmark)
+{
+	benchmark->ArgNames({"binary", "bytes"});
+	for (int kind = 0; kind < 2; ++kind)
+		for (int size : SIZES)
+			benchmark->Args({kind, size});
+}
+BENCHMARK(BM_Compress)->Apply(Inputs)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decompress)->Apply(Inputs)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+	benchmark::Initialize(&argc, argv);
+	NBenchSummary::CMedianReporter summary;
+	benchmark::RunSpecifiedBenchmarks(&summary);
+	benchmark::Shutdown();
+	for (const char *what : {"Compress", "Decompress"})
+	{
+		const double target = what[0] == 'C' ? COMPRESS_TARGET : DECOMPRESS_TARGET;
+		for (int kind = 0; kind < 2; ++kind)
+			for (int size : SIZES)
+			{
+				const std::string name = std::string("BM_") + what + "/binary:" + std::to_string(kind) + "/bytes:" + std::to_string(size) + "/";
+				const NBenchSummary::SResult *result = summary.Find(name);
+				if (result == nullptr)
+					continue;
+				const double ratio = result->Counter("time_ratio");
+				std::printf("%-10s %-6s %8d KB: ours %.3f ms, zlib %.3f ms, ours / zlib = %.3f (target at most %.1f: %s)\n", what,
+					kind == 0 ? "text" : "binary", size >> 10, result->Counter("ours_ms"), result->Counter("zlib_ms"), ratio, target,
+					ratio <= target ? "met" : "missed");
+			}
+	}
+	return 0;
+}

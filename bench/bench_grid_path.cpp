@@ -1,16 +1,17 @@
 // Grid path searches on a 256 x 256 square grid with 30% of the cells blocked:
-// the bucket-queue search against a textbook Dijkstra (std::priority_queue,
-// distance and parent vectors) over the same grid and the same start/target
+// the bucket-queue search against a textbook Dijkstra (a binary heap,
+// distance and parent vectors, all kept between searches as ours keeps its
+// buffers) over the same grid and the same start/target
 // pairs in the same run. The "ratio" counter is the textbook search's time
 // over ours (above 1 means ours is faster).
 #include "world/rules/grid_path_search.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <queue>
 #include <random>
 #include <vector>
 
@@ -48,24 +49,43 @@ SFixture MakeFixture()
 	return fixture;
 }
 
+using TItem = std::pair<int, int>;
+
+// The textbook search's buffers, kept from one search to the next as ours
+// keeps its own: each search only refills them.
+struct STextbookBuffers
+{
+	std::vector<int> dist = std::vector<int>(GRID_CELLS, -1);
+	std::vector<int> parent = std::vector<int>(GRID_CELLS, -1);
+	std::vector<TItem> heap;
+};
+
 // The textbook version: a binary heap of (distance, cell), lazy deletion,
 // stopping when the start is settled, then following parents to the target.
-int TextbookSearch(const SBlockMap &map, SGridCell start, SGridCell target, std::vector<SGridCell> *path)
+int TextbookSearch(const SBlockMap &map, SGridCell start, SGridCell target, std::vector<SGridCell> *path, STextbookBuffers *buffers)
 {
 	static const int dx[8] = { 0, 0, -1, 1, 1, 1, -1, -1 };
 	static const int dy[8] = { -1, 1, 0, 0, -1, 1, -1, 1 };
-	std::vector<int> dist(GRID_CELLS, -1);
-	std::vector<int> parent(GRID_CELLS, -1);
-	using TItem = std::pair<int, int>;
-	std::priority_queue<TItem, std::vector<TItem>, std::greater<TItem>> open;
+	std::vector<int> &dist = buffers->dist;
+	std::vector<int> &parent = buffers->parent;
+	std::fill(dist.begin(), dist.end(), -1);
+	std::fill(parent.begin(), parent.end(), -1);
+	// A binary heap on the kept vector, as std::priority_queue keeps it.
+	std::vector<TItem> &open = buffers->heap;
+	open.clear();
+	const auto push = [&open](TItem item) {
+		open.push_back(item);
+		std::push_heap(open.begin(), open.end(), std::greater<TItem>());
+	};
 	const int s = start.x + SIDE * start.y;
 	const int t = target.x + SIDE * target.y;
 	dist[t] = 0;
-	open.push({ 0, t });
+	push({ 0, t });
 	while (!open.empty())
 	{
-		const auto [d, c] = open.top();
-		open.pop();
+		std::pop_heap(open.begin(), open.end(), std::greater<TItem>());
+		const auto [d, c] = open.back();
+		open.pop_back();
 		if (d != dist[c])
 			continue;
 		if (c == s)
@@ -84,7 +104,7 @@ int TextbookSearch(const SBlockMap &map, SGridCell start, SGridCell target, std:
 			{
 				dist[n] = nd;
 				parent[n] = c;
-				open.push({ nd, n });
+				push({ nd, n });
 			}
 		}
 	}
@@ -99,6 +119,7 @@ void BM_GridPathSearch(benchmark::State &state)
 	const SFixture fixture = MakeFixture();
 	CGridPath path;
 	std::vector<SGridCell> textbookPath;
+	STextbookBuffers textbookBuffers;
 	double oursTotal = 0, textbookTotal = 0;
 	for (auto _ : state)
 	{
@@ -110,7 +131,7 @@ void BM_GridPathSearch(benchmark::State &state)
 		state.PauseTiming();
 		begin = std::chrono::steady_clock::now();
 		for (const auto &[start, target] : fixture.pairs)
-			benchmark::DoNotOptimize(TextbookSearch(*fixture.map, start, target, &textbookPath));
+			benchmark::DoNotOptimize(TextbookSearch(*fixture.map, start, target, &textbookPath, &textbookBuffers));
 		textbookTotal += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 		state.ResumeTiming();
 	}

@@ -6,8 +6,8 @@
 //   reference in the same run is a plain UDP send and receive between two
 //   loopback sockets (one datagram each way, nothing else); the ratio is
 //   printed.
-// - Latency with the drivers' own 100 ms worker passes only: a message's
-//   time from Flush to Poll against two round trips plus the pass interval.
+// - Latency with the drivers' own worker passes only: a message's time from
+//   Flush to Poll; the worst must stay under the 100 ms look-ahead.
 // - Segments at 20% loss: over the in-memory lossy network (simulated time,
 //   a driver pass every 20 ms as a game frame gives it), both machines close
 //   a segment every 200 ms with its CRC test message (500 object checksums
@@ -24,9 +24,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/median_summary.h"
 #include "misc/class_registry.h"
 #include "net/memory_links.h"
 #include "net/multiplayer.h"
@@ -42,9 +44,8 @@ namespace
 {
 constexpr int32_t VERSION = 1;
 const uint32_t LOOPBACK = NPlatform::MakeIPv4(127, 0, 0, 1);
-
-double ourMessagesPerSecond = 0;
-double plainMessagesPerSecond = 0;
+// A command reaches the other machines within the game's look-ahead.
+constexpr double LOOK_AHEAD_MS = 100.0;
 
 NWorld::CCrcTestCmd *Crc(int32_t segment, int objects)
 {
@@ -192,13 +193,8 @@ void BM_ConnectionLatencyWithWorkers(benchmark::State &state)
 		worstMs = std::max(worstMs, ms);
 		totalMs += ms;
 	}
-	const double rttMs = 1000.0 * std::max(0.0f, client.driver->GetClientPing(0));
-	const double boundMs = 2 * rttMs + 100.0;
 	state.counters["mean_latency_ms"] = totalMs / double(std::max<int64_t>(1, state.iterations()));
 	state.counters["worst_latency_ms"] = worstMs;
-	state.counters["bound_ms"] = boundMs;
-	std::printf("latency with worker passes: mean %.1f ms, worst %.1f ms, bound (2 round trips + 100 ms pass) %.1f ms: %s\n",
-		totalMs / double(std::max<int64_t>(1, state.iterations())), worstMs, boundMs, worstMs < boundMs ? "met" : "MISSED");
 }
 BENCHMARK(BM_ConnectionLatencyWithWorkers)->Iterations(20)->Unit(benchmark::kMillisecond);
 
@@ -291,43 +287,52 @@ void BM_SegmentsAtTwentyPercentLoss(benchmark::State &state)
 	}
 	state.counters["segments_per_s"] = rate;
 	state.counters["worst_segment_lag_ms"] = worstLag * 1000;
-	std::printf("segments with %d object checksums at %d%% loss: %.2f per second (target 5), worst segment-end delay %.0f ms: %s\n", int(state.range(0)), int(state.range(1)), rate,
-		worstLag * 1000, rate >= 5.0 * 0.95 && worstLag < 0.5 ? "met" : "MISSED");
 }
-BENCHMARK(BM_SegmentsAtTwentyPercentLoss)->Iterations(1)->Unit(benchmark::kMillisecond)->Args({0, 20})->Args({500, 0})->Args({500, 10})->Args({500, 20});
-
-} // namespace
+// (object checksums, loss in percent) of each run of the lossy benchmark.
+constexpr int LOSSY_CASES[4][2] = {{0, 20}, {500, 0}, {500, 10}, {500, 20}};
+BENCHMARK(BM_SegmentsAtTwentyPercentLoss)->Iterations(1)->Unit(benchmark::kMillisecond)->Apply([](benchmark::internal::Benchmark *b) {
+	for (const auto &lossyCase : LOSSY_CASES)
+		b->Args({lossyCase[0], lossyCase[1]});
+});
 
 BENCHMARK(BM_ConnectionMessageLoopback);
 BENCHMARK(BM_PlainUdpLoopback);
 
+// The closing lines, from the median of the repetitions when there are any.
+void PrintSummary(const NBenchSummary::CMedianReporter &summary)
+{
+	if (const NBenchSummary::SResult *latency = summary.Find("BM_ConnectionLatencyWithWorkers"))
+	{
+		const double worstMs = latency->Counter("worst_latency_ms");
+		std::printf("latency with worker passes: mean %.1f ms, worst %.1f ms; target: worst under the %.0f ms look-ahead: %s\n",
+			latency->Counter("mean_latency_ms"), worstMs, LOOK_AHEAD_MS, worstMs < LOOK_AHEAD_MS ? "met" : "MISSED");
+	}
+	for (const auto &lossyCase : LOSSY_CASES)
+	{
+		const std::string name = "BM_SegmentsAtTwentyPercentLoss/" + std::to_string(lossyCase[0]) + "/" + std::to_string(lossyCase[1]) + "/";
+		const NBenchSummary::SResult *segments = summary.Find(name);
+		if (segments == nullptr)
+			continue;
+		const double rate = segments->Counter("segments_per_s");
+		const double worstMs = segments->Counter("worst_segment_lag_ms");
+		std::printf("segments with %d object checksums at %d%% loss: %.2f per second (target 5), worst segment-end delay %.0f ms: %s\n",
+			lossyCase[0], lossyCase[1], rate, worstMs, rate >= 5.0 * 0.95 && worstMs < 500 ? "met" : "MISSED");
+	}
+	const NBenchSummary::SResult *ours = summary.Find("BM_ConnectionMessageLoopback");
+	const NBenchSummary::SResult *plain = summary.Find("BM_PlainUdpLoopback");
+	if (ours != nullptr && plain != nullptr && ours->Counter("messages_per_s") > 0 && plain->Counter("messages_per_s") > 0)
+		std::printf("connection messages per second %.0f, plain UDP datagrams per second %.0f, ratio %.3f\n",
+			ours->Counter("messages_per_s"), plain->Counter("messages_per_s"),
+			ours->Counter("messages_per_s") / plain->Counter("messages_per_s"));
+}
+} // namespace
+
 int main(int argc, char **argv)
 {
 	benchmark::Initialize(&argc, argv);
-	// Rates are taken from the reporter's results of the two loopback runs.
-	class CRatioReporter : public benchmark::ConsoleReporter
-	{
-	public:
-		void ReportRuns(const std::vector<Run> &runs) override
-		{
-			for (const Run &run : runs)
-			{
-				auto found = run.counters.find("messages_per_s");
-				if (found == run.counters.end())
-					continue;
-				const double perSecond = found->second.value;
-				if (run.benchmark_name().find("BM_ConnectionMessageLoopback") != std::string::npos)
-					ourMessagesPerSecond = perSecond;
-				else if (run.benchmark_name().find("BM_PlainUdpLoopback") != std::string::npos)
-					plainMessagesPerSecond = perSecond;
-			}
-			ConsoleReporter::ReportRuns(runs);
-		}
-	} reporter;
-	benchmark::RunSpecifiedBenchmarks(&reporter);
-	if (ourMessagesPerSecond > 0 && plainMessagesPerSecond > 0)
-		std::printf("connection messages per second %.0f, plain UDP datagrams per second %.0f, ratio %.3f\n",
-			ourMessagesPerSecond, plainMessagesPerSecond, ourMessagesPerSecond / plainMessagesPerSecond);
+	NBenchSummary::CMedianReporter summary;
+	benchmark::RunSpecifiedBenchmarks(&summary);
+	PrintSummary(summary);
 	benchmark::Shutdown();
 	return 0;
 }

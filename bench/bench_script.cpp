@@ -1,19 +1,26 @@
 // The script interpreter against Debian's lua5.1 on the same program texts,
 // in the same run: fib, numeric loops, table reads and writes with string
-// and number keys, concatenation, method calls and a loop that keeps the
-// collector busy. Ours runs in-process through a script host (create, load,
-// step to the end); lua5.1 runs as a subprocess on the same text, timed as a
-// whole. "time_ratio" is our time over lua5.1's; the geometric mean of the
-// ratios is printed at the end. Without lua5.1 only our times are reported.
+// and number keys, concatenation of short strings, appending to one growing
+// string, method calls and a loop that keeps the
+// collector busy. Both are timed the same way: processor time of a warm
+// compile and run of the text, process start-up excluded. Ours runs in-process
+// through a script host (load, step to the end); lua5.1 runs as a subprocess
+// whose driver warms up with one run and times a second one itself. Rounds of
+// the two alternate. "time_ratio" is our median time over lua5.1's; the
+// summary prints each ratio against the target (at most 1.0) and their
+// geometric mean. Without lua5.1 only our times are reported.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <ctime>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
+#include "bench/median_summary.h"
+#include "console/console_buffer.h"
 #include "console/console_buffer.h"
 #include "platform/debug_output.h"
 #include "script/script_host.h"
@@ -52,6 +59,9 @@ const SProgram PROGRAMS[] = {
 			   "local last = ''\n"
 			   "for i = 1, 300000 do local s = 'item' .. i .. ':' .. (i * 2) if s ~= last then n = n + 1 end last = s end\n"
 			   "out(n)\n"},
+	{"append", "local s = ''\n"
+			   "for i = 1, 10000 do s = s .. 'ab' end\n"
+			   "out(string.len(s))\n"},
 	{"methods", "Counter = {n = 0}\n"
 				"function Counter:add(v) self.n = self.n + v return self end\n"
 				"function Counter:get() return self.n end\n"
@@ -69,11 +79,21 @@ std::string ProgramText(const SProgram &program)
 	return program.text;
 }
 
+// Processor time of the calling thread.
+double ThreadSeconds()
+{
+	timespec now{};
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+	return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Compiling and running the text to its end, in processor time; the host is
+// made before and destroyed after the timed part, as lua5.1's state is.
 double RunOurs(const std::string &text)
 {
-	const auto begin = std::chrono::steady_clock::now();
 	CObj<NScript::CScriptWrapper> host = new NScript::CScriptWrapper;
 	host->Reset();
+	const double begin = ThreadSeconds();
 	host->RunBuffer(text.c_str());
 	for (int pass = 0; pass < 1000; ++pass)
 	{
@@ -84,8 +104,8 @@ double RunOurs(const std::string &text)
 		if (!work)
 			break;
 	}
+	const double seconds = ThreadSeconds() - begin;
 	host = nullptr;
-	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 	IConsoleBuffer *console = GetConsoleBuffer();
 	while (console->ReadA(1) != nullptr)
 	{
@@ -108,43 +128,66 @@ std::string TempScript(const std::string &text)
 	return pattern;
 }
 
-double RunLua51(const std::string &path)
+// The driver lua5.1 runs: it reads the program named by its first argument,
+// compiles and runs it once to warm up, collects the garbage, then times a
+// second compile and run with os.clock (processor time) and writes the
+// seconds to stderr. Process start-up is never timed.
+const char *const LUA51_DRIVER =
+	"local file = assert(io.open(arg[1], 'rb')) local source = file:read('*a') file:close()\n"
+	"local function once() local begin = os.clock() assert(loadstring(source))() return os.clock() - begin end\n"
+	"once() collectgarbage('collect')\n"
+	"io.stderr:write(string.format('%.9f', once()))\n";
+
+// Processor seconds of lua5.1's warm run of the program, 0 on failure.
+double RunLua51(const std::string &driverPath, const std::string &programPath)
 {
-	const std::string command = std::string(LUA51) + " -e \"" + LUA51_PRELUDE + "\" " + path + " > /dev/null";
-	const auto begin = std::chrono::steady_clock::now();
-	const int status = system(command.c_str());
-	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-	return status == 0 ? seconds : 0;
+	// The program's output goes to /dev/null, the driver's time to the pipe.
+	const std::string command = std::string(LUA51) + " -e \"" + LUA51_PRELUDE + "\" " + driverPath + " " + programPath + " 2>&1 >/dev/null";
+	FILE *pipe = popen(command.c_str(), "r");
+	if (pipe == nullptr)
+		return 0;
+	double seconds = 0;
+	if (fscanf(pipe, "%lf", &seconds) != 1)
+		seconds = 0;
+	return pclose(pipe) == 0 ? seconds : 0;
 }
 
-std::map<std::string, double> &Ratios()
+double Median(std::vector<double> values)
 {
-	static std::map<std::string, double> ratios;
-	return ratios;
+	if (values.empty())
+		return 0;
+	std::sort(values.begin(), values.end());
+	const size_t middle = values.size() / 2;
+	return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// Rounds alternate ours and lua5.1's run of the program; the counters are the
+// medians of the rounds.
 void BenchProgram(benchmark::State &state, const SProgram *program)
 {
 	const std::string text = ProgramText(*program);
 	const bool haveLua = access(LUA51, X_OK) == 0;
-	const std::string path = haveLua ? TempScript(text) : "";
-	double ours = 0;
-	double reference = 0;
+	const std::string programPath = haveLua ? TempScript(text) : "";
+	const std::string driverPath = haveLua ? TempScript(LUA51_DRIVER) : "";
+	std::vector<double> ours;
+	std::vector<double> reference;
 	for (auto _ : state)
 	{
-		ours += RunOurs(text);
+		const double seconds = RunOurs(text);
+		state.SetIterationTime(seconds);
+		ours.push_back(seconds);
 		if (haveLua)
-			reference += RunLua51(path);
+			if (const double luaSeconds = RunLua51(driverPath, programPath); luaSeconds > 0)
+				reference.push_back(luaSeconds);
 	}
-	if (!path.empty())
-		unlink(path.c_str());
-	const double n = static_cast<double>(state.iterations());
-	state.counters["ours_ms"] = ours * 1000 / n;
-	if (reference > 0)
+	for (const std::string &path : {programPath, driverPath})
+		if (!path.empty())
+			unlink(path.c_str());
+	state.counters["ours_ms"] = Median(ours) * 1000;
+	if (!reference.empty())
 	{
-		state.counters["lua51_ms"] = reference * 1000 / n;
-		state.counters["time_ratio"] = ours / reference;
-		Ratios()[program->name] = ours / reference;
+		state.counters["lua51_ms"] = Median(reference) * 1000;
+		state.counters["time_ratio"] = Median(ours) / Median(reference);
 	}
 }
 } // namespace
@@ -154,23 +197,29 @@ int main(int argc, char **argv)
 	NPlatform::SetDebugSink([](const char *) {});
 	for (const SProgram &program : PROGRAMS)
 		benchmark::RegisterBenchmark((std::string("BM_Script/") + program.name).c_str(), BenchProgram, &program)
+			->UseManualTime()
 			->Unit(benchmark::kMillisecond)
 			->MinTime(1.0);
 	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
+	NBenchSummary::CMedianReporter summary;
+	benchmark::RunSpecifiedBenchmarks(&summary);
 	benchmark::Shutdown();
-	if (!Ratios().empty())
+	double logSum = 0;
+	double worst = 0;
+	int compared = 0;
+	for (const SProgram &program : PROGRAMS)
 	{
-		double logSum = 0;
-		double worst = 0;
-		for (const auto &[name, ratio] : Ratios())
-		{
-			printf("%-16s ours / lua5.1 = %.3f\n", name.c_str(), ratio);
-			logSum += std::log(ratio);
-			worst = std::max(worst, ratio);
-		}
-		printf("geometric mean of ratios = %.3f (worst %.3f)\n", std::exp(logSum / static_cast<double>(Ratios().size())),
-			worst);
+		const NBenchSummary::SResult *result = summary.Find(std::string("BM_Script/") + program.name + "/");
+		if (result == nullptr || result->Counter("lua51_ms") <= 0)
+			continue;
+		const double ratio = result->Counter("ours_ms") / result->Counter("lua51_ms");
+		printf("%-16s ours %.2f ms, lua5.1 %.2f ms, ours / lua5.1 = %.3f (target at most 1.0: %s)\n", program.name,
+			result->Counter("ours_ms"), result->Counter("lua51_ms"), ratio, ratio <= 1.0 ? "met" : "missed");
+		logSum += std::log(ratio);
+		worst = std::max(worst, ratio);
+		++compared;
 	}
+	if (compared > 0)
+		printf("geometric mean of ratios = %.3f (worst %.3f)\n", std::exp(logSum / compared), worst);
 	return 0;
 }

@@ -127,27 +127,232 @@ constexpr SCodeTables BuildTables()
 
 constexpr SCodeTables TABLES = BuildTables();
 
-void WriteLength(CBitStream &out, int length)
+// Whole codes of every length the coder sends and of every distance.
+struct SMatchCode
 {
-	if (length <= 34)
-		out.WriteBits(TABLES.length[length].value, TABLES.length[length].bits);
-	else if (length <= 98)
-		out.WriteBits(23 | ((length - 35) << 5), 11);
-	else
-		out.WriteBits(63 | ((length - 99) << 6), 13);
+	uint32_t value;
+	int bits;
+};
+
+struct SMatchCodes
+{
+	SMatchCode length[CChunkCompressor::MAX_MATCH + 1];
+	SMatchCode distance[CChunkCompressor::WINDOW];
+};
+
+constexpr SMatchCodes BuildMatchCodes()
+{
+	SMatchCodes codes{};
+	for (int length = 2; length <= CChunkCompressor::MAX_MATCH; ++length)
+	{
+		if (length <= 34)
+			codes.length[length] = {TABLES.length[length].value, TABLES.length[length].bits};
+		else if (length <= 98)
+			codes.length[length] = {static_cast<uint32_t>(23 | ((length - 35) << 5)), 11};
+		else
+			codes.length[length] = {static_cast<uint32_t>(63 | ((length - 99) << 6)), 13};
+	}
+	for (int d = 0; d < CChunkCompressor::WINDOW; ++d)
+		codes.distance[d] = {DistanceCode(TABLES, d).value, DistanceCode(TABLES, d).bits};
+	return codes;
 }
 
-void WriteMatch(CBitStream &out, int length, int distanceCode)
-{
-	WriteLength(out, length);
-	const SCode code = DistanceCode(TABLES, distanceCode);
-	out.WriteBits(code.value, code.bits);
-}
+constexpr SMatchCodes MATCH_CODES = BuildMatchCodes();
 
-void WriteLiteral(CBitStream &out, uint8_t b)
+// The coder's output written straight into the target's window, laid out as
+// the bit stream lays it out: a bit byte is placed at the write position the
+// moment a bit is needed and the previous bit byte is full, and raw bytes go
+// wherever the write position is. Codes are put in a bit byte several bits at
+// a time.
+class CTokenWriter
 {
-	out.WriteBit(0);
-	out.WriteByte(b);
+public:
+	// Called when fewer than ROOM bytes are left: makes more room and
+	// returns the (possibly moved) buffer and its new limit.
+	using TGrow = uint8_t *(*)(void *context, int used, int *limit);
+	// The most bytes one token writes: a match of 25 bits in up to four
+	// bit bytes, or a literal's bit byte and byte.
+	static constexpr int ROOM = 8;
+
+	CTokenWriter(uint8_t *data, int pos, int limit, TGrow grow, void *context)
+		: data(data), pos(pos), limit(limit), grow(grow), context(context)
+	{
+	}
+	int Position() const { return pos; }
+
+	void Byte(uint8_t b) { data[pos++] = b; }
+	// The low `count` (at most 25) bits of value, least significant first;
+	// value has no bits above them. Bits that do not fit the current bit byte
+	// go to new bit bytes, which follow one another since no byte comes
+	// between them.
+	void Bits(uint32_t value, int count)
+	{
+		const int room = 8 - bitPos;
+		if (count <= room)
+		{
+			data[bitByte] = static_cast<uint8_t>(data[bitByte] | value << bitPos);
+			bitPos += count;
+			return;
+		}
+		if (room > 0)
+			data[bitByte] = static_cast<uint8_t>(data[bitByte] | (value & ((1u << room) - 1)) << bitPos);
+		value >>= room;
+		count -= room;
+		const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+			static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+		std::memcpy(data + pos, bytes, 4); // the bytes past the new bit bytes are written again later
+		const int used = (count + 7) / 8;
+		bitByte = pos + used - 1;
+		pos += used;
+		bitPos = count - 8 * (used - 1);
+	}
+	// A literal's 0 bit needs no writing, only a place.
+	void Literal(uint8_t b)
+	{
+		MakeRoom();
+		if (bitPos == 8)
+		{
+			bitByte = pos++;
+			data[bitByte] = 0;
+			bitPos = 0;
+		}
+		++bitPos;
+		Byte(b);
+	}
+	void Match(int length, int distanceCode)
+	{
+		MakeRoom();
+		const SMatchCode &lengthCode = MATCH_CODES.length[length];
+		const SMatchCode &distance = MATCH_CODES.distance[distanceCode];
+		Bits(lengthCode.value | distance.value << lengthCode.bits, lengthCode.bits + distance.bits);
+	}
+
+private:
+	void MakeRoom()
+	{
+		if (limit - pos < ROOM)
+			data = grow(context, pos, &limit);
+	}
+
+	uint8_t *data;
+	int pos;
+	int limit;
+	TGrow grow;
+	void *context;
+	// The bit byte being filled and the next bit in it (8: none).
+	int bitByte = 0;
+	int bitPos = 8;
+};
+
+// Stream positions of the match finder: position 0 is the zero that lies
+// "before" the data (a match may start there), position t >= 1 holds input
+// byte t - 1. The pair at t is the bytes at t and t + 1, the first one low.
+//
+// The coder takes the nearest earlier copy of a pair, and for a growing match
+// the nearest copy farther than the current one that agrees in every byte, in
+// both cases closer than MAX_CHAIN_DISTANCE. Chains of positions with the same
+// hash, nearest first, hand it every position that can be such a copy in that
+// order, and only a few others, which their bytes rule out: every position is
+// on the chain of the hash of its pair, and on the chain of the hash of its
+// four bytes, which a match of four bytes or more walks instead.
+class CMatchFinder
+{
+public:
+	// One per thread: small enough to clear for every input, kept so that
+	// no input pays for allocating it.
+	static CMatchFinder &ForThisThread()
+	{
+		static thread_local CMatchFinder finder;
+		return finder;
+	}
+
+	void Start(const uint8_t *input, int n)
+	{
+		in = input;
+		quadEnd = n - 2;
+		std::fill(std::begin(pairHead), std::end(pairHead), -1);
+		std::fill(std::begin(quadHead), std::end(quadHead), -1);
+		Insert(0);
+	}
+	uint16_t PairAt(int t) const
+	{
+		if (t == 0)
+			return static_cast<uint16_t>(in[0] << 8);
+		uint16_t pair;
+		std::memcpy(&pair, in + t - 1, 2);
+		return pair;
+	}
+	// Puts position t on its chains and returns the previous head of its
+	// pair's chain, -1 when there is none.
+	int Insert(int t)
+	{
+		int32_t &pairFirst = pairHead[Hash(PairAt(t))];
+		const int before = pairFirst;
+		pairPrevious[t & RING_MASK] = before;
+		pairFirst = t;
+		if (t < quadEnd)
+		{
+			int32_t &quadFirst = quadHead[Hash(QuadAt(t))];
+			quadPrevious[t & RING_MASK] = quadFirst;
+			quadFirst = t;
+		}
+		return before;
+	}
+	// The position before c on the pair chain, -1 at its end.
+	int PairPrevious(int c) const { return pairPrevious[c & RING_MASK]; }
+	// The position before c on the chain a match of `length` bytes from c
+	// walks, -1 at its end.
+	int Previous(int c, int length) const { return (length >= 4 ? quadPrevious : pairPrevious)[c & RING_MASK]; }
+	// Whether the count bytes from position c equal those from position s > c.
+	bool SameBytes(int c, int s, int count) const
+	{
+		if (c == 0)
+			return in[s - 1] == 0 && std::memcmp(in, in + s, count - 1) == 0;
+		return std::memcmp(in + c - 1, in + s - 1, count) == 0;
+	}
+
+private:
+	// Positions a search reads lie less than 1024 behind the newest one.
+	static constexpr int RING = 2048;
+	static constexpr int RING_MASK = RING - 1;
+	static constexpr int HASH_BITS = 12;
+
+	static uint32_t Hash(uint32_t bytes) { return (bytes * 2654435761u) >> (32 - HASH_BITS); }
+	// Bytes t to t + 3 (t < quadEnd).
+	uint32_t QuadAt(int t) const
+	{
+		if (t == 0)
+			return static_cast<uint32_t>(in[0]) << 8 | static_cast<uint32_t>(in[1]) << 16 | static_cast<uint32_t>(in[2]) << 24;
+		uint32_t quad;
+		std::memcpy(&quad, in + t - 1, 4);
+		return quad;
+	}
+
+	const uint8_t *in = nullptr;
+	int quadEnd = 0;
+	int32_t pairHead[1 << HASH_BITS];
+	int32_t pairPrevious[RING];
+	int32_t quadHead[1 << HASH_BITS];
+	int32_t quadPrevious[RING];
+};
+
+// How many of the first `limit` bytes from a and b agree.
+int MatchingBytes(const uint8_t *a, const uint8_t *b, int limit)
+{
+	int count = 0;
+	while (limit - count >= 8)
+	{
+		uint64_t x;
+		uint64_t y;
+		std::memcpy(&x, a + count, 8);
+		std::memcpy(&y, b + count, 8);
+		if (x != y)
+			return count + std::countr_zero(x ^ y) / 8;
+		count += 8;
+	}
+	while (count < limit && a[count] == b[count])
+		++count;
+	return count;
 }
 
 // Room for the worst case: nine bits per byte plus the length and a partial byte.
@@ -264,132 +469,125 @@ int DecodeTokens(const uint8_t *in, const uint8_t *const end, uint8_t *const out
 }
 } // namespace
 
-void CChunkCompressor::Reset()
-{
-	std::fill(std::begin(window), std::end(window), 0);
-	// Only link[0] is read before it is written; the rest end a walk if ever read.
-	std::fill(std::begin(link), std::end(link), WINDOW);
-	std::fill(std::begin(head), std::end(head), 0);
-}
-
 void CChunkCompressor::Compress(CMemoryStream &source, CMemoryStream &target)
 {
-	Reset();
 	const int n = source.GetSize();
 	const uint8_t *in = reinterpret_cast<const uint8_t *>(source.GetBuffer());
-	CBitStream out;
-	out.AttachWrite(&target, OutputReserve(n));
-	WriteSize(out, static_cast<uint32_t>(n));
+	CDataStream &dest = target;
+	dest.nFlags |= CDataStream::FLAG_DIRTY;
+	const int reserve = OutputReserve(n);
+	if (reserve > dest.nCapacity - dest.nCurrent)
+		dest.ReserveWrite(reserve);
+	const auto grow = [](void *context, int used, int *limit) {
+		CDataStream &stream = *static_cast<CDataStream *>(context);
+		stream.nCurrent = used;
+		stream.ReserveWrite(std::max(CTokenWriter::ROOM, stream.nCapacity));
+		*limit = stream.nCapacity;
+		return reinterpret_cast<uint8_t *>(stream.pWindow);
+	};
+	CTokenWriter out(reinterpret_cast<uint8_t *>(dest.pWindow), dest.nCurrent, dest.nCapacity, grow, &dest);
+	const auto finish = [&dest, &out]() { dest.nCurrent = out.Position(); };
+	// The reserve holds at least the four bytes of the length.
+	for (int i = 0; i < 4; ++i)
+		out.Byte(static_cast<uint8_t>(static_cast<uint32_t>(n) >> (8 * i)));
 	if (n == 0)
 	{
-		out.Detach();
+		finish();
 		return;
 	}
 
-	// Window position p holds input byte p - 1: position 0 stays the zero
-	// that lies "before" the data, which a match may start from.
-	uint8_t prev = in[0];
-	PutWindow(1, prev);
-	int p = 1;              // position of the previous byte
-	int matchStart = -1;    // pending match, -1 for none
+	CMatchFinder &finder = CMatchFinder::ForThisThread();
+	finder.Start(in, n);
+	int matchStart = -1; // pending match's copy, -1 for none
 	int matchLength = 0;
-	const int mask = WINDOW - 1;
-	for (int i = 1; i < n; ++i)
+	for (int t = 1; t < n; ++t)
 	{
-		const uint8_t d = in[i];
-		const int hash = (prev << 2) ^ d;
-		const int e = head[hash];
-		head[hash] = p;
-		int g = (p - e) & mask;
-		if (g == 0)
-			g = WINDOW;
-		link[p] = g;
-		PutWindow((p + 1) & mask, d);
+		if (matchStart >= 0 && matchLength < MAX_MATCH)
+		{
+			// The bytes that simply go on matching, taken at once: each
+			// position still goes on its chains.
+			const int run = MatchingBytes(in + matchStart + matchLength - 1, in + t, std::min(MAX_MATCH - matchLength, n - t));
+			for (int end = t + run; t < end; ++t)
+				finder.Insert(t);
+			matchLength += run;
+			if (t == n)
+				break;
+		}
+		// The pair of the previous byte (at position t) and the new one.
+		const uint8_t prev = in[t - 1];
+		const uint8_t d = in[t];
+		const uint16_t pair = static_cast<uint16_t>(prev | d << 8);
+		const int before = finder.Insert(t);
 
 		if (matchStart < 0)
 		{
-			const uint16_t pair = static_cast<uint16_t>(prev | d << 8);
-			for (; g < MAX_CHAIN_DISTANCE; g += link[(p - g) & mask])
-			{
-				const int c = (p - g) & mask;
-				if (PairAt(c) == pair)
+			for (int c = before; c >= 0 && t - c < MAX_CHAIN_DISTANCE; c = finder.PairPrevious(c))
+				if (finder.PairAt(c) == pair)
 				{
 					matchStart = c;
 					matchLength = 2;
 					break;
 				}
-			}
 			if (matchStart < 0)
-				WriteLiteral(out, prev);
+				out.Literal(prev);
 		}
 		else if (matchLength >= MAX_MATCH)
 		{
-			WriteMatch(out, matchLength, (p - matchLength - matchStart) & mask);
+			out.Match(matchLength, t - matchLength - matchStart);
 			matchStart = -1;
 		}
-		else if (window[matchStart + matchLength] == d)
+		else if (in[matchStart + matchLength - 1] == d) // the copy's next byte (never position 0)
 			++matchLength;
 		else
 		{
-			// Look for an earlier copy of the n + 1 bytes that end with d: a start
-			// on the chain of the match's first pair (distance m back from S)
-			// whose last pair lies on the chain of (prev, d) (distance g back from p).
-			const int s = (p + 1 - matchLength) & mask;
-			int m = ((s - matchStart) & mask) + link[matchStart];
+			// An earlier copy of the match and d: the nearest farther position
+			// on the current copy's chain whose bytes all agree.
+			const int s = t + 1 - matchLength;
+			int candidate = finder.Previous(matchStart, matchLength);
 			bool moved = false;
-			while (m < MAX_CHAIN_DISTANCE)
+			while (candidate >= 0 && s - candidate < MAX_CHAIN_DISTANCE)
 			{
-				while (g < m)
-					g += link[(p - g) & mask];
-				if (g > m)
-				{
-					m += link[(s - m) & mask];
-					continue;
-				}
-				const int candidate = (s - m) & mask;
-				if (std::equal(window + s, window + s + matchLength + 1, window + candidate))
+				if (in[candidate + matchLength - 1] == d && finder.SameBytes(candidate, s, matchLength + 1))
 				{
 					matchStart = candidate;
 					++matchLength;
 					moved = true;
 					break;
 				}
-				m += link[candidate];
-				g += link[(p - g) & mask];
+				candidate = finder.Previous(candidate, matchLength);
 			}
 			if (!moved)
 			{
-				WriteMatch(out, matchLength, (p - matchLength - matchStart) & mask);
+				out.Match(matchLength, t - matchLength - matchStart);
 				matchStart = -1;
 			}
 		}
-		prev = d;
-		p = (p + 1) & mask;
 	}
 	// The last byte: part of the pending match, or a literal.
 	if (matchStart >= 0)
-		WriteMatch(out, matchLength, (p - matchLength - matchStart) & mask);
+		out.Match(matchLength, n - matchLength - matchStart);
 	else
-		WriteLiteral(out, prev);
-	out.Detach();
+		out.Literal(in[n - 1]);
+	finish();
 }
 
 void CChunkCompressor::CompressLiterals(CMemoryStream &source, CMemoryStream &target)
 {
-	Reset();
 	const int n = source.GetSize();
 	const uint8_t *in = reinterpret_cast<const uint8_t *>(source.GetBuffer());
 	CBitStream out;
 	out.AttachWrite(&target, OutputReserve(n));
 	WriteSize(out, static_cast<uint32_t>(n));
 	for (int i = 0; i < n; ++i)
-		WriteLiteral(out, in[i]);
+	{
+		out.WriteBit(0);
+		out.WriteByte(in[i]);
+	}
 	out.Detach();
 }
 
 void CChunkCompressor::Decompress(CMemoryStream &source, CMemoryStream &target)
 {
-	Reset();
 	const uint32_t size = source.ReadUInt32();
 	CDataStream &from = source;
 	from.RaiseDataEnd();

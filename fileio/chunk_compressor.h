@@ -13,9 +13,6 @@ class CMemoryStream;
 class CChunkCompressor
 {
 public:
-	CChunkCompressor() { Reset(); }
-
-	void Reset();
 	// Compresses the whole source (position 0 to its size) and writes the
 	// result at the target's position, leaving the position after it.
 	void Compress(CMemoryStream &source, CMemoryStream &target);
@@ -32,22 +29,7 @@ public:
 	static constexpr int WINDOW = 1024;
 	// Longest match the coder sends.
 	static constexpr int MAX_MATCH = 225;
-	// Chain walks stop at this distance, so a growing match stays in the window.
+	// Matches are taken only from copies closer than this, so a growing
+	// match stays in the window.
 	static constexpr int MAX_CHAIN_DISTANCE = 798;
-
-private:
-	// Kept twice in a row so that runs may pass the window's end unwrapped.
-	uint8_t window[2 * WINDOW];
-	// Distance from a position back to the previous one of the same pair hash.
-	int link[WINDOW];
-	// Last position of each pair hash.
-	int head[WINDOW];
-
-	// The window bytes at pos and pos + 1 as one value, first byte low.
-	uint16_t PairAt(int pos) const { return static_cast<uint16_t>(window[pos] | window[pos + 1] << 8); }
-	void PutWindow(int pos, uint8_t b)
-	{
-		window[pos] = b;
-		window[pos + WINDOW] = b;
-	}
 };

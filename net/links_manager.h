@@ -31,6 +31,9 @@ public:
 	virtual bool GetLocalAddresses(SLocalAddresses *addresses) = 0;
 	// The filter on both directions.
 	virtual bool AcceptAddress(const SSocketAddress &address) = 0;
+	// The socket a waiting thread may watch for datagrams; an invalid handle
+	// when datagrams do not come through a socket.
+	virtual NPlatform::TSocketHandle GetSocket() const { return NPlatform::INVALID_SOCKET_HANDLE; }
 };
 
 class CLinksManagerCommon : public ILinksManager
@@ -56,6 +59,7 @@ public:
 	bool Receive(SSocketAddress *source, CMemoryStream &stream) override;
 	bool GetLocalAddresses(SLocalAddresses *addresses) override;
 	bool AcceptAddress(const SSocketAddress &) override { return true; }
+	NPlatform::TSocketHandle GetSocket() const override { return hSocket; }
 
 	const SSocketAddress &GetBroadcastAddress() const { return broadcast; }
 

@@ -38,6 +38,7 @@ CNetDriver::~CNetDriver()
 	// The worker is stopped first, so that it never waits for the lock that
 	// this thread is about to take.
 	StopWorker();
+	NPlatform::CloseWakeEvent(wakeEvent);
 	std::lock_guard<std::mutex> guard(driverLock);
 	SendLeaveNotices();
 	links = nullptr;
@@ -68,6 +69,8 @@ void CNetDriver::Start(int32_t version, int32_t port, bool isClient, ILinksManag
 		std::lock_guard<std::mutex> guard(workerMutex);
 		bWorkerStarted = false;
 	}
+	if (wakeEvent == NPlatform::INVALID_WAKE_EVENT_HANDLE)
+		wakeEvent = NPlatform::OpenWakeEvent();
 	bWorkerRunning = pthread_create(&worker, &attributes, &CNetDriver::WorkerThread, this) == 0;
 	pthread_attr_destroy(&attributes);
 	if (!bWorkerRunning)
@@ -90,18 +93,23 @@ void *CNetDriver::WorkerThread(void *driver)
 
 void CNetDriver::RunWorker()
 {
-	std::unique_lock<std::mutex> wait(workerMutex);
-	bWorkerStarted = true;
+	{
+		std::lock_guard<std::mutex> guard(workerMutex);
+		bWorkerStarted = true;
+	}
 	workerSignal.notify_all();
+	// The links manager stays the same while the worker runs (Start stops
+	// the worker before it takes another one).
+	const NPlatform::TSocketHandle socket = !links ? NPlatform::INVALID_SOCKET_HANDLE : links->GetSocket();
 	while (!bStop)
 	{
-		// Waiting on the signal instead of sleeping lets the destructor end the
-		// worker at once.
-		if (workerSignal.wait_for(wait, std::chrono::milliseconds(WORKER_PERIOD_MS), [this] { return bStop.load(); }))
+		// A pass at least once a period, and at once when a datagram arrives
+		// or a message waits to be sent: a message never waits for a timed
+		// pass on either side. The stop wakes the wait too.
+		NPlatform::WaitForSocketOrWake(socket, wakeEvent, WORKER_PERIOD_MS);
+		if (bStop)
 			break;
-		wait.unlock();
 		Tick();
-		wait.lock();
 	}
 }
 
@@ -114,6 +122,7 @@ void CNetDriver::StopWorker()
 		bStop = true;
 	}
 	workerSignal.notify_all();
+	NPlatform::SignalWakeEvent(wakeEvent);
 	pthread_join(worker, nullptr);
 	bWorkerRunning = false;
 }
@@ -212,6 +221,7 @@ bool CNetDriver::SendToAll(CMemoryStream &data)
 		return false;
 	CMemoryStream copy = data;
 	group.Broadcast(copy);
+	NPlatform::SignalWakeEvent(wakeEvent);
 	return true;
 }
 
@@ -222,6 +232,7 @@ bool CNetDriver::SendTo(int clientId, CMemoryStream &data)
 		return false;
 	CMemoryStream copy = data;
 	group.SendTo(clientId, copy);
+	NPlatform::SignalWakeEvent(wakeEvent);
 	return true;
 }
 

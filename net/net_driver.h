@@ -24,6 +24,7 @@
 #include "net/join_handshake.h"
 #include "net/links_manager.h"
 #include "net/peer.h"
+#include "platform/sockets/socket_wait.h"
 
 namespace NNet
 {
@@ -173,6 +174,9 @@ private:
 	std::condition_variable workerSignal;
 	bool bWorkerStarted = false; // guarded by workerMutex
 	std::atomic<bool> bStop{false};
+	// Wakes the worker for a pass before its period is up: a message to
+	// send, or the stop.
+	NPlatform::TWakeEventHandle wakeEvent = NPlatform::INVALID_WAKE_EVENT_HANDLE;
 
 	void StartCommon(int32_t version, int32_t port, bool isClient, ILinksManager *linksManager);
 	static void *WorkerThread(void *driver);

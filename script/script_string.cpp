@@ -16,6 +16,21 @@ uint32_t HashText(const char *text, size_t length)
 	return h;
 }
 
+uint32_t AppendHash(uint32_t firstHash, uint32_t secondHash, size_t secondLength)
+{
+	// Each byte of the second text multiplies the first text's hash by 5 once
+	// more: firstHash * 5^length + secondHash, all modulo 2^32.
+	uint32_t power = 1;
+	uint32_t base = 5;
+	for (size_t n = secondLength; n != 0; n >>= 1)
+	{
+		if ((n & 1) != 0)
+			power *= base;
+		base *= base;
+	}
+	return firstHash * power + secondHash;
+}
+
 CStringTable::CStringTable() : buckets(nstl::NextHashPrime(10), nullptr) {}
 
 CStringTable::~CStringTable()
@@ -34,7 +49,11 @@ TString *CStringTable::Find(const char *text, size_t length) const
 
 TString *CStringTable::Intern(const char *text, size_t length)
 {
-	const uint32_t h = HashText(text, length);
+	return Intern(text, length, HashText(text, length));
+}
+
+TString *CStringTable::Intern(const char *text, size_t length, const uint32_t h)
+{
 	for (TString *s = buckets[h % buckets.size()]; s != nullptr; s = s->next)
 		if (s->hash == h && s->length == length && memcmp(s->GetText(), text, length) == 0)
 			return s;
@@ -126,6 +145,11 @@ TString *NewString(lua_State *L, const char *text, size_t length)
 TString *NewString(lua_State *L, const char *text)
 {
 	return L->strings.Intern(text, strlen(text));
+}
+
+TString *NewStringWithHash(lua_State *L, const char *text, size_t length, uint32_t hash)
+{
+	return L->strings.Intern(text, length, hash);
 }
 
 TString *NewFixedString(lua_State *L, const char *text)

@@ -33,6 +33,9 @@ struct TString
 
 // The text hash of strings and of string keys.
 uint32_t HashText(const char *text, size_t length);
+// HashText of a text followed by another, from the hash of the first and the
+// hash and length of the second, without reading either text.
+uint32_t AppendHash(uint32_t firstHash, uint32_t secondHash, size_t secondLength);
 
 // The hash set of string records. Bucket counts come from the prime list and
 // a new record goes to the head of its chain, so the visiting order (buckets
@@ -60,6 +63,8 @@ public:
 	// The record of the text (length bytes, no zero byte inside), inserted
 	// with mark 0 and flag 0 when absent.
 	TString *Intern(const char *text, size_t length);
+	// The same when the caller already knows HashText of the text.
+	TString *Intern(const char *text, size_t length, uint32_t hash);
 	// The record of the text, or null.
 	TString *Find(const char *text, size_t length) const;
 
@@ -82,6 +87,9 @@ public:
 TString *NewString(lua_State *L, const char *text, size_t length);
 // The same for NUL-terminated text.
 TString *NewString(lua_State *L, const char *text);
+// The interned string of a text without zero bytes whose HashText is known
+// (the joined texts of strings: see AppendHash).
+TString *NewStringWithHash(lua_State *L, const char *text, size_t length, uint32_t hash);
 // As NewString, then a mark word of 0 becomes 2 (names the compiler fixes).
 TString *NewFixedString(lua_State *L, const char *text);
 } // namespace NScript

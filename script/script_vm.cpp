@@ -685,13 +685,17 @@ void ConcatValues(lua_State *L, int32_t total, int32_t last)
 			}
 			nstl::vector<char> &buffer = GrowScratch(L, length);
 			size_t at = 0;
+			// The parts' hashes give the joined text's: a long growing string
+			// is copied, never hashed again. No part holds a zero byte.
+			uint32_t hash = 0;
 			for (int32_t i = n; i > 0; --i)
 			{
 				const TString *s = stack[top - i].value.ts;
 				memcpy(buffer.data() + at, s->GetText(), s->length);
 				at += s->length;
+				hash = AppendHash(hash, s->hash, s->length);
 			}
-			SetString(&stack[top - n], NewString(L, buffer.data(), length));
+			SetString(&stack[top - n], NewStringWithHash(L, buffer.data(), length, hash));
 		}
 		total -= n - 1;
 		last -= n - 1;

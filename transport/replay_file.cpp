@@ -166,8 +166,10 @@ void AppendReplayRecord(CReplayFile *file, CMemoryStream *record)
 		file->WriteAt(state.nPosition, framed.GetBuffer(), framed.GetSize());
 		state.nPosition += framed.GetSize();
 	}
-	if (!file->pFile->Flush())
-		throw SFileIOError("write error");
+	// Nothing more to flush: the file keeps no buffer of its own, so every
+	// byte written is with the system already, where a reader of the file
+	// finds it. Syncing it to the disk as well would wait for the disk once
+	// per segment; the file is synced when it is closed.
 }
 
 bool ReadReplayRecord(CReplayFile *file, CMemoryStream *record)

@@ -364,6 +364,10 @@ TBytes MakeData(int kind, int n, std::mt19937 &random)
 				data.push_back(record[i]);
 		}
 		break;
+	case 4: // four byte values at random: long chains of equal pairs
+		while (static_cast<int>(data.size()) < n)
+			data.push_back(static_cast<uint8_t>("\0\1ab"[random() % 4]));
+		break;
 	default: // long runs of one value with rare changes
 		while (static_cast<int>(data.size()) < n)
 		{
@@ -396,6 +400,88 @@ TEST(ChunkCompressor, RoundTripsVariedData)
 				EXPECT_LT(packed.size(), data.size() / 2) << kind << " " << n;
 			}
 		}
+}
+
+// FNV-1a over the bytes: a short fingerprint of a whole compressed stream.
+uint64_t Fingerprint(const TBytes &bytes)
+{
+	uint64_t h = 14695981039346656037ull;
+	for (uint8_t b : bytes)
+		h = (h ^ b) * 1099511628211ull;
+	return h;
+}
+
+// The choice of matches is part of the format: a faster match finder must
+// write exactly the bytes it always wrote. The fingerprints were taken from
+// the compressor's output and must never change.
+TEST(ChunkCompressor, CompressedBytesOfFixedInputsNeverChange)
+{
+	struct SCase
+	{
+		int kind;
+		int n;
+		uint64_t fingerprint;
+	};
+	const SCase cases[] = {
+		{0, 1, 0xfb4e99c73babacb7ull},
+		{0, 2, 0x03dc4f295b9aef89ull},
+		{0, 3, 0x178b6037f9f23aecull},
+		{0, 100, 0x4bb3bca1ddaadd9full},
+		{0, 797, 0xfcf5c57ce2ee6d2bull},
+		{0, 798, 0x3cba4de487ae3826ull},
+		{0, 1025, 0xb0aed0e11f088f85ull},
+		{0, 5000, 0xccf4f8fb2f72a179ull},
+		{0, 65536, 0xd15a92d38bef685eull},
+		{0, 262144, 0x184aa1699ad8a309ull},
+		{1, 1, 0xfb4e2dc73baaf533ull},
+		{1, 2, 0x038729295b526ef8ull},
+		{1, 3, 0x20ed973bf62b9459ull},
+		{1, 100, 0x84ea223bd1b50b28ull},
+		{1, 797, 0x741f178fb5f7ff95ull},
+		{1, 798, 0x88ca9375774ec626ull},
+		{1, 1025, 0x8231e9778c45d7e8ull},
+		{1, 5000, 0xbf0fa1a27595d07full},
+		{1, 65536, 0x7326c3e8141a9221ull},
+		{1, 262144, 0xc84add45e8d79a02ull},
+		{2, 1, 0xfb4e99c73babacb7ull},
+		{2, 2, 0x022cab295a2c2d34ull},
+		{2, 3, 0xd06c3a3b37f18291ull},
+		{2, 100, 0xba711d2249a73179ull},
+		{2, 797, 0x81cc6c3a5f58bce4ull},
+		{2, 798, 0x235225619827ca41ull},
+		{2, 1025, 0xb6657b0c05569b10ull},
+		{2, 5000, 0xaf5266052586a420ull},
+		{2, 65536, 0x539f41b32ddd7615ull},
+		{2, 262144, 0x6290600bc6cd93d0ull},
+		{3, 1, 0xfb4e98c73babab04ull},
+		{3, 2, 0x94079f600804de66ull},
+		{3, 3, 0x012f449dc48e76e2ull},
+		{3, 100, 0xde3dd313f0f33b90ull},
+		{3, 797, 0x60fa0e73d8fdb795ull},
+		{3, 798, 0x4348193796ce2935ull},
+		{3, 1025, 0xd27997a38e6aa63full},
+		{3, 5000, 0x5ad2f2bca7f0459eull},
+		{3, 65536, 0xdab28b56999e7ea5ull},
+		{3, 262144, 0x305e2d599cc067f5ull},
+		{4, 1, 0xfb4e99c73babacb7ull},
+		{4, 2, 0x037d3c295b4a3abcull},
+		{4, 3, 0xd0dfc53b3853ac50ull},
+		{4, 100, 0xe59f24904efc2159ull},
+		{4, 797, 0xe0096eba307b41cfull},
+		{4, 798, 0x3a224c1e9e46a8efull},
+		{4, 1025, 0x97930059f361881cull},
+		{4, 5000, 0x6840b1239d65adddull},
+		{4, 65536, 0xbb9bd3be8b051f10ull},
+		{4, 262144, 0xe3aa808fa07283c2ull},
+	};
+	std::mt19937 random(2026);
+	for (const SCase &c : cases)
+	{
+		const TBytes data = MakeData(c.kind, c.n, random);
+		const TBytes packed = Compress(data);
+		EXPECT_EQ(Fingerprint(packed), c.fingerprint) << c.kind << " " << c.n;
+		ASSERT_EQ(Decompress(packed), data) << c.kind << " " << c.n;
+	}
 }
 
 TEST(ChunkCompressor, WritesAtTheTargetPositionAndReadsFromTheSourcePosition)

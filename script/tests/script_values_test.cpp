@@ -63,6 +63,24 @@ TEST(ScriptStrings, HashIsTimesFivePlusSignedByte)
 	EXPECT_EQ(HashText("abc", 3), nstl::HashNarrowText("abc"));
 }
 
+TEST(ScriptStrings, AppendedHashIsTheHashOfTheJoinedText)
+{
+	// Lengths around the powers of two of the exponent and bytes above 127.
+	std::vector<char> text;
+	for (int i = 0; i < 300; ++i)
+		text.push_back(static_cast<char>(1 + (i * 97) % 255));
+	for (size_t split : {size_t(0), size_t(1), size_t(7), size_t(64), size_t(129), size_t(300)})
+		EXPECT_EQ(AppendHash(HashText(text.data(), split), HashText(text.data() + split, text.size() - split),
+					  text.size() - split),
+			HashText(text.data(), text.size()))
+			<< split;
+	// A concatenation's record is the one the whole text interns to.
+	CScriptState s;
+	TString *joined = NewStringWithHash(s.L, text.data(), text.size(),
+		AppendHash(HashText(text.data(), 100), HashText(text.data() + 100, 200), 200));
+	EXPECT_EQ(joined, NewString(s.L, text.data(), text.size()));
+}
+
 // The string table grows like the core library's hash map: the visiting
 // order of both must agree for the same insertions.
 TEST(ScriptStrings, VisitingOrderFollowsPrimeBucketsAndHeadInsertion)
