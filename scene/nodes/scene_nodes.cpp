@@ -103,7 +103,7 @@ void CMSRConvert::Recalc()
 	value.forward.m[3][1] = 0;
 	value.forward.m[3][2] = 0;
 	value.forward.m[3][3] = 1;
-	AffineInverse(&value.backward, value.forward);
+	InvertAffine(&value.backward, value.forward);
 }
 
 int CMSRConvert::Serialize(IBinSaver &saver)
@@ -237,36 +237,6 @@ int CCSWRectLayout::Serialize(IBinSaver &saver)
 }
 
 // ---- geometry routines ----
-bool AffineInverse(SHMatrix *res, const SHMatrix &src)
-{
-	const auto &a = src.m;
-	const float c00 = a[1][1] * a[2][2] - a[1][2] * a[2][1];
-	const float c01 = a[1][2] * a[2][0] - a[1][0] * a[2][2];
-	const float c02 = a[1][0] * a[2][1] - a[1][1] * a[2][0];
-	const float det = a[0][0] * c00 + a[0][1] * c01 + a[0][2] * c02;
-	if (det == 0)
-		return false;
-	const float inv = 1.0f / det;
-	SHMatrix r;
-	r.m[0][0] = c00 * inv;
-	r.m[1][0] = c01 * inv;
-	r.m[2][0] = c02 * inv;
-	r.m[0][1] = (a[0][2] * a[2][1] - a[0][1] * a[2][2]) * inv;
-	r.m[1][1] = (a[0][0] * a[2][2] - a[0][2] * a[2][0]) * inv;
-	r.m[2][1] = (a[0][1] * a[2][0] - a[0][0] * a[2][1]) * inv;
-	r.m[0][2] = (a[0][1] * a[1][2] - a[0][2] * a[1][1]) * inv;
-	r.m[1][2] = (a[0][2] * a[1][0] - a[0][0] * a[1][2]) * inv;
-	r.m[2][2] = (a[0][0] * a[1][1] - a[0][1] * a[1][0]) * inv;
-	for (int i = 0; i < 3; ++i)
-		r.m[i][3] = -(r.m[i][0] * a[0][3] + r.m[i][1] * a[1][3] + r.m[i][2] * a[2][3]);
-	r.m[3][0] = 0;
-	r.m[3][1] = 0;
-	r.m[3][2] = 0;
-	r.m[3][3] = 1;
-	*res = r;
-	return true;
-}
-
 CVec3 &TransformPointAffine(const SHMatrix &m, CVec3 &dst, const CVec3 &src)
 {
 	const CVec3 p = src;

@@ -270,10 +270,6 @@ public:
 	CPtr<CFuncBase<T>> pNode;
 };
 
-// The upper 3x3 part inverted by cofactors, the translation made minus that
-// inverse applied to it, the fourth row (0, 0, 0, 1). When the determinant is
-// exactly 0, res keeps its previous value and the answer is false.
-bool AffineInverse(SHMatrix *res, const SHMatrix &src);
 // Rows 0 to 2 of m applied to (p, 1); dst may be src.
 CVec3 &TransformPointAffine(const SHMatrix &m, CVec3 &dst, const CVec3 &src);
 // Sphere test, then the box test on x, y and z; touching bounds overlap.

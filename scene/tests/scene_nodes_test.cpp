@@ -102,7 +102,7 @@ TEST(SceneNodes, AffineInverseOfSingularMatrixKeepsTheTarget)
 {
 	SHMatrix singular; // all zero
 	SHMatrix target = SHMatrix::Translation(CVec3(9, 9, 9));
-	EXPECT_FALSE(AffineInverse(&target, singular));
+	EXPECT_FALSE(InvertAffine(&target, singular));
 	EXPECT_EQ(target, SHMatrix::Translation(CVec3(9, 9, 9)));
 }
 
