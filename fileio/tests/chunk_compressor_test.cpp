@@ -126,8 +126,8 @@ public:
 
 // Decodes exactly as the format is described: prefix rules for lengths, the
 // code list for distances (1024-1377 taken modulo the window), copies through
-// a 1024-byte window whose last byte starts as zero. Returns false where the input runs out or a distance
-// reaches before the data.
+// a 1024-byte window whose last byte starts as zero. Returns false where the
+// input runs out or a distance reaches before the data.
 bool ReferenceDecode(const TBytes &in, TBytes *result)
 {
 	static const std::map<std::pair<int, uint32_t>, int> distances = [] {
