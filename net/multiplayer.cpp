@@ -8,9 +8,12 @@
 
 #include "console/console_buffer.h"
 #include "console/console_registry.h"
+#include "fileio/memory_stream_chunk.h"
 #include "misc/class_registry.h"
 #include "transport/command_factory.h"
 #include "transport/command_records.h"
+
+REGISTER_CLASS(NNet::CMultiplayerInternal::CLASS_ID, NNet::CMultiplayerInternal)
 
 namespace NNet
 {
@@ -297,6 +300,7 @@ CMultiplayerCommand *CMultiplayerInternal::Poll()
 int CMultiplayerInternal::Serialize(IBinSaver &saver)
 {
 	saver.AddObj(2, &pDriver);
+	SerializeMemoryStream(saver, 4, &outgoing);
 	saver.AddPtr(5, &pFactory);
 	return 0;
 }

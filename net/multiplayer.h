@@ -123,8 +123,8 @@ public:
 	// releases it) instead of dropping a member of the running game.
 	bool HasGivenUp() const { return bGivenUp; }
 
-	// Chunk 2 driver, 5 factory. A network game is never restored from a
-	// saved game, so the streams are not kept.
+	// Chunk 2 driver, 4 the outgoing messages, 5 factory. A network game is
+	// never restored from a saved game, so the incoming stream is not kept.
 	int Serialize(IBinSaver &saver) override;
 
 private:

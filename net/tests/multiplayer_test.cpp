@@ -245,6 +245,12 @@ TEST_F(CConnectionPair, AClientWaitingForItsGameThatCannotReadTheHostLeavesWitho
 	EXPECT_EQ(Drain(hostSide), std::vector<SEventSeen>());
 }
 
+TEST(MultiplayerConnection, IsARegisteredClass)
+{
+	CObj<CObjectBase> made = NClassRegistry::CreateObjectById(CMultiplayerInternal::CLASS_ID);
+	EXPECT_NE(dynamic_cast<CMultiplayerInternal *>(made.GetPtr()), nullptr);
+}
+
 TEST_F(CConnectionPair, AnUnknownKindByteEndsTheData)
 {
 	SendRaw(std::string("\x00\x07\x00", 3));
