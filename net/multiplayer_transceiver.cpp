@@ -249,7 +249,7 @@ void CMultiPlayerTransceiver::RunReadySegments()
 		if (nCheckLevel >= CRC_CHECK_WORLD)
 		{
 			CObj<CCrcTestCmd> crc = new CCrcTestCmd(number, nLastCRC, nstl::vector<int32_t>());
-			if (nCheckLevel >= CRC_CHECK_OBJECTS && number % CRC_OBJECT_PERIOD == 0)
+			if (nCheckLevel >= CRC_CHECK_OBJECTS)
 			{
 				pTracker->GetObjectCRCs(&crc->objectCRCs);
 				if (int(crc->objectCRCs.size()) > MAX_CRC_OBJECTS)

@@ -313,16 +313,16 @@ TEST_F(CLockStep, DivergingChecksumsArePrintedOnceAndTheGameGoesOn)
 		}
 	}
 	EXPECT_EQ(transceiver->GetDivergenceCount(), 2);
-	// A peer's message first is the reference for the own one; segment 1
-	// carries no object checksums of its own (only every tenth does).
+	// A peer's message first is the reference for the own one, which carries
+	// its object checksums like every segment's.
 	Event(NNet::MP_EVENT_OBJECT, 1, new CCrcTestCmd(1, 5, {5, 5, 5}));
 	Event(NNet::MP_EVENT_SEGMENT_DONE, 1);
 	transceiver->ProcessNetwork();
 	for (int i = 0; i < 3 && transceiver->GetSegmentsRun() < 2; ++i)
 		Frame(100);
 	ASSERT_EQ(transceiver->GetSegmentsRun(), 2);
-	EXPECT_TRUE(QueuedCrcs().back()->objectCRCs.empty());
-	EXPECT_EQ(CountContaining(TakeConsoleLines(), "network game diverged at segment 1: world CRC 0x00000005 against 0x00000064"), 1);
+	EXPECT_EQ(QueuedCrcs().back()->objectCRCs, nstl::vector<int32_t>({100, 101, 102}));
+	EXPECT_EQ(CountContaining(TakeConsoleLines(), "network game diverged at segment 1: object 0 CRC 0x00000005 against 0x00000064"), 1);
 }
 
 TEST_F(CLockStep, CrcMessagesForSegmentsOutsideTheWindowAreDropped)
