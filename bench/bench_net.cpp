@@ -11,7 +11,7 @@
 // - Segments at 20% loss: over the in-memory lossy network (simulated time,
 //   a driver pass every 20 ms as a game frame gives it), both machines close
 //   a segment every 200 ms with its CRC test message (500 object checksums
-//   in every tenth, as the transceiver sends them), after a minute of play;
+//   in every one, as the transceiver sends them), after a minute of play;
 //   the rate at which whole segments arrive is printed against the target of
 //   5 per second, with the worst delay of a segment end.
 #include <benchmark/benchmark.h>
@@ -261,8 +261,8 @@ void BM_SegmentsAtTwentyPercentLoss(benchmark::State &state)
 			{
 				for (SMachine *machine : {&host, &client})
 				{
-					// Per-object checksums with every tenth segment, as the transceiver sends them.
-					const int objects = sentSegments % NWorld::CRC_OBJECT_PERIOD == 0 ? int(state.range(0)) : 0;
+					// Per-object checksums with every segment, as the transceiver sends them.
+					const int objects = int(state.range(0));
 					machine->connection->QueueCommand(Crc(sentSegments, objects));
 					machine->connection->Flush();
 				}

@@ -9,9 +9,13 @@
 // reference to compare with: the run prints our mean time per turn beside
 // the target of 50 ms (a turn must not hold up the game noticeably).
 //
-// The adventure-map objects are not built yet: heroes and treasures are the
-// world tests' stand-ins (heroes that walk and visit, treasures that pay),
-// the other objects the population's placeholders.
+// The map holds the real adventure-map objects the population builds. A
+// battle a computer player starts is decided at once, as a headless game
+// decides it (its defender destroyed, the battle closed): while a battle is
+// open the world is busy and no computer player steps, so an undecided one
+// would hold the turn for ever, and a turn that spends no time thinking
+// never fills the benchmark's manual time. A turn that does not end within
+// its segment limit stops the run with an error instead.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,9 +30,9 @@
 #include "fileio/data_storage.h"
 #include "misc/class_registry.h"
 #include "world/advmap/adv_map_commands.h"
-#include "world/advmap/map_object_creators.h"
 #include "world/computer/player_ai.h"
-#include "world/computer/tests/ai_test_objects.h"
+#include "world/combat/combat_commands.h"
+#include "world/state/combat_interface.h"
 #include "world/game/world.h"
 #include "world/game/world_population.h"
 #include "world/kingdom/player.h"
@@ -51,18 +55,6 @@ constexpr int SEGMENTS_PER_TURN_LIMIT = 5000;
 
 double meanTurnMs = 0;
 int64_t turnsTimed = 0;
-
-IAdvMapHero *MakeWalkingHero(IWorld *world, CHero *hero, NDb::SAdvMapHero *, const SMapPlacement &placement)
-{
-	return new NWorldTest::CVisitingHero(world, hero, WorldToTile(placement.vPosition.x, placement.vPosition.y),
-		placement.nFloor);
-}
-
-CObjectBase *MakeTreasure(IWorld *world, NDb::SAdvMapObjectBase *, NDb::SAdvMapObjectBaseShared *, const SMapPlacement &placement)
-{
-	return new NWorldTest::CGoldChest(world, WorldToTile(placement.vPosition.x, placement.vPosition.y), placement.nFloor,
-		500, true);
-}
 
 // The transceiver's part: commands queued for the next segment.
 class CQueueSink : public ITransceiver
@@ -102,8 +94,23 @@ struct SGame
 			entry.first->InitExploredMaps(world);
 		tracker->DropVersionsBefore(tracker->CommitVersion());
 	}
+	CPtr<ICombat> lastCombat;
+
+	// A new battle of the current player: decided as a headless game decides it.
+	void DecideBattle()
+	{
+		IPlayer *player = world->GetCurrentPlayer();
+		ICombat *combat = player != nullptr ? player->GetCombat() : nullptr;
+		if (!IsValid(combat) || combat == lastCombat)
+			return;
+		lastCombat = combat;
+		ICombatArmy *defender = combat->GetArmy(0);
+		sink->AddCommand(new CKillCombatEnemyCmd(combat, defender));
+		sink->AddCommand(new CFinishCombat(world, combat, defender, 1));
+		sink->AddCommand(new CCloseCombat(combat));
+	}
 	// Segments until the current player's turn has ended; answers the time
-	// its computer player spent in its steps.
+	// its computer player spent in its steps, or -1 when the turn did not end.
 	double PlayTurn()
 	{
 		const int64_t ends = sink->endsOfTurn;
@@ -118,6 +125,7 @@ struct SGame
 			tracker->DropVersionsBefore(tracker->CommitVersion());
 			time += SEGMENT_MS;
 			sink->AddCommand(new CSetWorldTime(world, time));
+			DecideBattle();
 			if (world->IsBusy())
 				continue;
 			for (auto &entry : players)
@@ -128,7 +136,7 @@ struct SGame
 					thinking += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 				}
 		}
-		return thinking;
+		return sink->endsOfTurn == ends ? -1.0 : thinking;
 	}
 };
 
@@ -140,6 +148,11 @@ void BM_ComputerTurnOnMap46(benchmark::State &state)
 	for (auto _ : state)
 	{
 		const double seconds = game->PlayTurn();
+		if (seconds < 0)
+		{
+			state.SkipWithError("a computer turn did not end within its segment limit");
+			break;
+		}
 		state.SetIterationTime(seconds);
 		total += seconds;
 		++turns;
@@ -159,8 +172,6 @@ int main(int argc, char **argv)
 {
 	if (!NBenchDemoData::MountDemoData("bench_player_ai", MAP))
 		return 1;
-	SetMapHeroCreator(&MakeWalkingHero);
-	SetMapObjectCreator(NMapObjectClass::TREASURE, &MakeTreasure);
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();

@@ -21,6 +21,8 @@ struct SCode
 // match bit and the longest distance code a valid stream can hold.
 constexpr int PEEK_BITS = 12;
 constexpr int PEEK_SIZE = 1 << PEEK_BITS;
+// The largest distance code of the 10-bit-extra codes.
+constexpr int LAST_WINDOW_DISTANCE_CODE = 1377;
 // The longest match length a code can describe; the coder sends at most 225.
 constexpr int MAX_CODED_LENGTH = 226;
 
@@ -115,12 +117,14 @@ constexpr SCodeTables BuildTables()
 		t.distance[i] = ShortDistanceCode(i);
 	for (int i = 0; i < PEEK_SIZE; ++i)
 		t.lengthDecode[i] = DecodeLength(static_cast<uint32_t>(i));
-	// Distances beyond the window (and the 12-bit-extra codes) stay invalid.
-	for (int d = 0; d < CChunkCompressor::WINDOW; ++d)
+	// Every distance the 10-bit-extra codes can hold (up to 1377) is taken,
+	// modulo the window, as stored files may hold them; the 12-bit-extra
+	// codes stay invalid.
+	for (int d = 0; d <= LAST_WINDOW_DISTANCE_CODE; ++d)
 	{
 		const SCode code = DistanceCode(t, d);
 		for (int i = code.value; i < PEEK_SIZE; i += 1 << code.bits)
-			t.distanceDecode[i] = {static_cast<uint16_t>(d), code.bits};
+			t.distanceDecode[i] = {static_cast<uint16_t>(d % CChunkCompressor::WINDOW), code.bits};
 	}
 	return t;
 }

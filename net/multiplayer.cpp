@@ -8,9 +8,12 @@
 
 #include "console/console_buffer.h"
 #include "console/console_registry.h"
+#include "fileio/memory_stream_chunk.h"
 #include "misc/class_registry.h"
 #include "transport/command_factory.h"
 #include "transport/command_records.h"
+
+REGISTER_CLASS(NNet::CMultiplayerInternal::CLASS_ID, NNet::CMultiplayerInternal)
 
 namespace NNet
 {
@@ -177,9 +180,16 @@ void CMultiplayerInternal::Flush()
 
 int32_t CMultiplayerInternal::GetOwnId() { return pDriver ? pDriver->GetOwnId() : 0; }
 
+void CMultiplayerInternal::BeginGame()
+{
+	bInGame = true;
+	if (pDriver && GetOwnId() == 0)
+		pDriver->DisableJoins();
+}
+
 int32_t CMultiplayerInternal::GetState()
 {
-	if (!pDriver)
+	if (!pDriver || bGivenUp)
 		return MP_STATE_NOT_CONNECTED;
 	switch (pDriver->GetMode())
 	{
@@ -223,17 +233,29 @@ CMultiplayerCommand *CMultiplayerInternal::ParseMessage()
 		}
 		catch (const SFileIOError &error)
 		{
+			++nRefused;
+			incoming.Seek(incoming.GetSize());
+			if (!bInGame && GetOwnId() != 0)
+			{
+				// A client still waiting for its game that cannot read the
+				// group (a newcomer to a game already running): dropping the
+				// sender would be announced to every member and split the
+				// running game, so this machine gives up and leaves instead.
+				bGivenUp = true;
+				WriteConsole("message from client " + std::to_string(nSender) + " not readable: " +
+						error.szMessage + "; this machine cannot join the game and leaves",
+					CONSOLE_RED);
+				return nullptr;
+			}
 			// A record carries no length: nothing after a bad one can be
 			// found, the sender's segment end among it. Waiting on for that
 			// sender would count its next segment end for this one and run
 			// its commands in the wrong segments, so it is dropped from the
 			// game instead, and the game goes on without it.
-			++nRefused;
 			WriteConsole("message from client " + std::to_string(nSender) + " refused: " + error.szMessage +
 					"; the client is dropped",
 				CONSOLE_RED);
 			// The driver's own "client left" event for it follows.
-			incoming.Seek(incoming.GetSize());
 			if (pDriver)
 				pDriver->DropClient(nSender);
 			return nullptr;
@@ -278,6 +300,7 @@ CMultiplayerCommand *CMultiplayerInternal::Poll()
 int CMultiplayerInternal::Serialize(IBinSaver &saver)
 {
 	saver.AddObj(2, &pDriver);
+	SerializeMemoryStream(saver, 4, &outgoing);
 	saver.AddPtr(5, &pFactory);
 	return 0;
 }

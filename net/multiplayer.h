@@ -115,9 +115,16 @@ public:
 	IDriver *GetDriver() const { return pDriver; }
 	// Messages refused on reading since the start (damaged or not allowed).
 	int GetRefusedCount() const { return nRefused; }
+	// The game began: a host admits no one any more, since a machine that
+	// came now could not follow the running game.
+	void BeginGame();
+	// A client that could not read what the group sent before its game began
+	// gave up: it is the one that cannot follow, so it leaves (its owner
+	// releases it) instead of dropping a member of the running game.
+	bool HasGivenUp() const { return bGivenUp; }
 
-	// Chunk 2 driver, 5 factory. A network game is never restored from a
-	// saved game, so the streams are not kept.
+	// Chunk 2 driver, 4 the outgoing messages, 5 factory. A network game is
+	// never restored from a saved game, so the incoming stream is not kept.
 	int Serialize(IBinSaver &saver) override;
 
 private:
@@ -129,6 +136,8 @@ private:
 	int32_t nSender = 0;
 	CPtr<IAICmdsAutoMagic> pFactory;
 	int nRefused = 0;
+	bool bInGame = false;
+	bool bGivenUp = false;
 
 	bool WriteMessage(CMemoryStream *stream, CObjectBase *object);
 	void SendPart(int from, int to, bool endMark);

@@ -123,6 +123,22 @@ void CMultiPlayerTransceiver::AddCommand(CWorldCmd *command)
 	if (command == nullptr)
 		return;
 	const CObj<CWorldCmd> held(command);
+	// A command the network cannot carry would run here alone: refused
+	// before it enters the segment, so every machine runs the same ones.
+	if (IAICmdsAutoMagic *factory = replay.GetState().pFactory)
+	{
+		CMemoryStream record;
+		WriteCommand(&record, command, factory);
+		if (record.GetSize() + 1 > NNet::MAX_GAME_MESSAGE_BYTES)
+		{
+			++nRefused;
+			char text[160];
+			std::snprintf(text, sizeof(text), "%s refused: %d bytes, too large for the network", CommandName(command),
+				int(record.GetSize()));
+			WriteConsole(text, CONSOLE_RED);
+			return;
+		}
+	}
 	if (SPendingSegment *segment = FindOrCreateSegment(done[nOwnIndex]))
 		segment->commands[nOwnIndex].push_back(held);
 	if (pConnection)
@@ -233,7 +249,7 @@ void CMultiPlayerTransceiver::RunReadySegments()
 		if (nCheckLevel >= CRC_CHECK_WORLD)
 		{
 			CObj<CCrcTestCmd> crc = new CCrcTestCmd(number, nLastCRC, nstl::vector<int32_t>());
-			if (nCheckLevel >= CRC_CHECK_OBJECTS && number % CRC_OBJECT_PERIOD == 0)
+			if (nCheckLevel >= CRC_CHECK_OBJECTS)
 			{
 				pTracker->GetObjectCRCs(&crc->objectCRCs);
 				if (int(crc->objectCRCs.size()) > MAX_CRC_OBJECTS)

@@ -29,12 +29,9 @@ constexpr uint32_t NETWORK_LOOKAHEAD = 500;
 constexpr int32_t CRC_CHECK_NONE = 0;
 constexpr int32_t CRC_CHECK_WORLD = 1;
 constexpr int32_t CRC_CHECK_OBJECTS = 2;
-// The per-object checksums go with every tenth segment's CRC test message
-// (the world checksum with every one): a full list is some kilobytes, which
-// the reliable channel cannot carry five times a second on a lossy link. A
-// message without the list is one the peers already accept (an empty list is
-// not compared).
-constexpr int32_t CRC_OBJECT_PERIOD = 10;
+// At level 2 the per-object checksums go with every segment's CRC test
+// message, beside the world checksum. A message without the list (level 1)
+// is one the peers accept too: an empty list is not compared.
 // The most per-object checksums a CRC test message carries, so that it stays
 // one message the peer channel can take; checks compare up to the shorter list.
 constexpr int MAX_CRC_OBJECTS = (NNet::MAX_GAME_MESSAGE_BYTES - 32) / 4;

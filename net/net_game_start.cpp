@@ -55,6 +55,17 @@ bool CreateNetworkGame(NUI::CMPStart *start, NNet::IMultiplayer *connection, CAI
 {
 	if (start == nullptr || connection == nullptr || factory == nullptr)
 		return false;
+	// A start that does not list this machine is a game that began without
+	// it: it would take another player's place.
+	const int32_t ownId = connection->GetOwnId();
+	bool listed = start->playerIds.empty();
+	for (int32_t id : start->playerIds)
+		listed = listed || id == ownId;
+	if (!listed)
+	{
+		WriteConsole("the game started without this machine", CONSOLE_RED);
+		return false;
+	}
 	if (!SetupScenario(start->nMap, start->nDifficulty, &game->setup, false))
 		return false;
 	BindAICmds(factory, game->setup.pTracker);
@@ -65,6 +76,8 @@ bool CreateNetworkGame(NUI::CMPStart *start, NNet::IMultiplayer *connection, CAI
 	game->pTransceiver = CreateMultiPlayerTransceiver(state, game->setup.pTracker, connection, start->playerIds);
 	game->pTransceiver->SetPlayers(game->setup.players);
 	game->nOwnPlayer = game->pTransceiver->GetOwnIndex();
+	if (NNet::CMultiplayerInternal *internal = dynamic_cast<NNet::CMultiplayerInternal *>(connection))
+		internal->BeginGame();
 	// Local shortcuts ("ignore_build_checks") and cheats are off from now on.
 	SetNetworkGame(true);
 	return true;
@@ -164,7 +177,11 @@ bool ConnectNetworkGame(const char *address, const SNetStartOptions &options, SN
 		connection->Tick();
 		CObj<NUI::CMPStart> start = ConnectPollPass(connection);
 		if (connection->GetState() == NNet::MP_STATE_NOT_CONNECTED)
+		{
+			if (connection->GetDriver()->GetLastResult() == NNet::JOIN_RESULT_JOINS_CLOSED)
+				WriteConsole("the host refused: its game is in progress", CONSOLE_RED);
 			return false;
+		}
 		if (start)
 			return CreateNetworkGame(start, connection, factory, game);
 		if (limit.IsOver())

@@ -12,6 +12,8 @@
 #include "transport/adv_screen_command.h"
 #include "transport/mp_start.h"
 #include "transport/test_battle.h"
+#include "world/advmap/adv_map_answer_commands.h"
+#include "world/advmap/dialog_entries.h"
 #include "world/kingdom/hero.h"
 
 namespace NWorld
@@ -35,13 +37,20 @@ CHero *FirstHero(IPlayer *player)
 
 bool CreateLocalGame(int32_t map, int32_t difficulty, bool skipCutscene, SLocalGame *game)
 {
-	if (!SetupScenario(map, difficulty, &game->setup, skipCutscene))
+	// Set up as its replay will set it up (the start record does not hold
+	// the skip); the skip is the first recorded command instead, so the
+	// replay skips the cut-scene at the same moment.
+	if (!SetupScenario(map, difficulty, &game->setup, false))
 		return false;
 	game->pFactory = CreateAICmds(game->setup.pTracker);
 	const CObj<NUI::CMPStart> start = new NUI::CMPStart(map, difficulty, {});
 	SReplayFileState state;
 	CreateReplayFile(&state, game->pFactory, start);
 	game->pTransceiver = CreateSinglePlayerTransceiver(state, game->setup.pTracker, nullptr, nullptr, nullptr);
+	if (skipCutscene)
+		if (CObjectBase *first = game->setup.pWorld->GetWorldLog()->GetFirst())
+			if (dynamic_cast<CCutSceneLogEntry *>(first) != nullptr)
+				game->pTransceiver->AddCommand(new CRemoveLogEntry(game->setup.pWorld, first));
 	return true;
 }
 

@@ -59,9 +59,11 @@ void PlayReplayToEnd(SReplayGame *game, int frameLimit, SHeadlessReplayResult *r
 		if (transceiver->IsFinished())
 			++afterEnd;
 	}
-	result->bFinished = transceiver->IsFinished();
-	result->bReadError = transceiver->HadReadError();
-	result->nDivergences = transceiver->GetDivergences();
+	result->bFinished = transceiver->IsFinished() && !transceiver->IsDamaged();
+	result->nDivergentSegments = transceiver->GetDivergentSegments();
+	result->bDamaged = transceiver->IsDamaged();
+	result->nDamagedSegment = transceiver->GetDamagedSegment();
+	result->nDamagedOffset = transceiver->GetDamagedOffset();
 	result->nFinalCRC = transceiver->GetLastCRC();
 	result->nDay = world->GetDay();
 }

@@ -34,11 +34,15 @@ bool PlayLocalGame(int32_t map, int32_t difficulty, int32_t day, SHeadlessGameRe
 struct SHeadlessReplayResult
 {
 	int nSegments = 0;
+	// Played to the file's end (not when it ended at damage).
 	bool bFinished = false;
 	int32_t nFinalCRC = 0;
 	int32_t nDay = 0;
-	bool bReadError = false;   // the file was damaged or cut short
-	int32_t nDivergences = 0;  // segments where game and replay differed
+	int32_t nDivergentSegments = 0;
+	// A record that could not be read ended it: its segment and file offset.
+	bool bDamaged = false;
+	int32_t nDamagedSegment = -1;
+	int32_t nDamagedOffset = -1;
 };
 // Frames until the replay finished (or the frame limit); nobody plays, the
 // recorded commands alone change the world.

@@ -56,6 +56,7 @@ void CReplayTransceiver::RunSegment()
 	nLastCRC = RunWorldSegment(pTracker, [this, &read](int32_t worldCRC) {
 		nstl::vector<CObj<CWorldCmd>> commands;
 		int32_t storedCRC = worldCRC;
+		const int32_t offset = replay.GetState().nPosition;
 		try
 		{
 			read = ReadReplaySegment(&replay, &commands, &storedCRC);
@@ -63,20 +64,27 @@ void CReplayTransceiver::RunSegment()
 		catch (const SFileIOError &error)
 		{
 			// A damaged or cut file ends the replay where the damage starts.
-			WriteConsole(std::string("replay file ") + replay.GetState().szFileName.c_str() + ": " + error.what() + "\n");
-			bReadError = true;
+			bDamaged = true;
+			nDamagedSegment = nSegmentsRead;
+			nDamagedOffset = offset;
+			WriteConsole(std::string("replay file ") + replay.GetState().szFileName.c_str() + " is damaged at segment " +
+				std::to_string(nSegmentsRead) + " (offset " + std::to_string(offset) + "): " + error.what() + "\n");
 			commands.clear();
 			storedCRC = worldCRC;
 		}
+		if (read)
+			++nSegmentsRead;
 		if (storedCRC != worldCRC)
 		{
-			++nDivergences;
+			++nDivergentSegments;
 			WriteConsole("game and replay are divergenting at this point\n");
 			WriteConsole("CRC from reply: " + std::to_string(storedCRC) + ", world CRC: " + std::to_string(worldCRC) + ".\n");
 		}
 		return commands;
 	});
-	if (!read)
+	if (bDamaged)
+		bFinished = true;
+	else if (!read)
 		Finish();
 	nSegmentTime += SEGMENT_LENGTH;
 }
@@ -106,8 +114,6 @@ int CReplayTransceiver::Serialize(IBinSaver &saver)
 	saver.Add(5, &nLastCRC);
 	saver.AddStruct(6, &replay);
 	saver.Add(7, &bFinished);
-	saver.Add(8, &bReadError);
-	saver.Add(9, &nDivergences);
 	return 0;
 }
 } // namespace NWorld

@@ -4,7 +4,9 @@
 // segment runs, the world checksum the recording game had at that point is
 // compared with the replayed world's; a difference is reported on the
 // console and the replay goes on. After the last record the replay reports
-// once that it is finished, and the clock stops.
+// once that it is finished, and the clock stops. A record that cannot be read
+// ends the replay as damaged instead: the console names the segment and the
+// file offset where the damage starts.
 #include <cstdint>
 
 #include "fileio/text_records.h"
@@ -38,10 +40,13 @@ public:
 	uint32_t GetDisplayTime() override;
 
 	bool IsFinished() const { return bFinished; }
-	// The file could not be read to its end: damaged or cut short.
-	bool HadReadError() const { return bReadError; }
-	// Segments whose recorded checksum differed from the world's.
-	int32_t GetDivergences() const { return nDivergences; }
+	// Whether the replay ended at a record it could not read.
+	bool IsDamaged() const { return bDamaged; }
+	// The segment (0 for the first) and file offset of that record.
+	int32_t GetDamagedSegment() const { return nDamagedSegment; }
+	int32_t GetDamagedOffset() const { return nDamagedOffset; }
+	// Segments whose recorded checksum differed from the replayed world's.
+	int32_t GetDivergentSegments() const { return nDivergentSegments; }
 	uint32_t GetSegmentTime() const { return nSegmentTime; }
 	int32_t GetLastCRC() const { return nLastCRC; }
 
@@ -56,8 +61,12 @@ private:
 	int32_t nLastCRC = 0;
 	CReplayFile replay;
 	bool bFinished = false;
-	bool bReadError = false;
-	int32_t nDivergences = 0;
+	// Not kept in a saved game: they describe this playing of the file.
+	int32_t nSegmentsRead = 0;
+	int32_t nDivergentSegments = 0;
+	bool bDamaged = false;
+	int32_t nDamagedSegment = -1;
+	int32_t nDamagedOffset = -1;
 
 	void Finish();
 };

@@ -125,14 +125,14 @@ public:
 };
 
 // Decodes exactly as the format is described: prefix rules for lengths, the
-// code list for distances, copies through a 1024-byte window whose last byte
-// starts as zero. Returns false where the input runs out or a distance
-// reaches before the data.
+// code list for distances (1024-1377 taken modulo the window), copies through
+// a 1024-byte window whose last byte starts as zero. Returns false where the
+// input runs out or a distance reaches before the data.
 bool ReferenceDecode(const TBytes &in, TBytes *result)
 {
 	static const std::map<std::pair<int, uint32_t>, int> distances = [] {
 		std::map<std::pair<int, uint32_t>, int> m;
-		for (int d = 0; d < 1024; ++d)
+		for (int d = 0; d <= 1377; ++d)
 		{
 			uint32_t value = 0;
 			int bits = 0;
@@ -220,7 +220,10 @@ bool ReferenceDecode(const TBytes &in, TBytes *result)
 			if (found != distances.end())
 				d = found->second;
 		}
-		if (!ok || d < 0 || static_cast<uint64_t>(d) > produced)
+		if (!ok || d < 0)
+			return false;
+		d %= 1024; // codes 1024-1377 wrap around the window
+		if (static_cast<uint64_t>(d) > produced)
 			return false;
 		const uint32_t copy = std::min<uint32_t>(length, n);
 		for (uint32_t i = 0; i < copy; ++i)
@@ -558,8 +561,8 @@ TEST(ChunkCompressor, RefusesMalformedStreams)
 	tooFar.Match(2, 2);
 	EXPECT_EQ(DecompressDamaged(tooFar.Bytes()), "read overflow");
 
-	// Distances beyond the window exist in the code but never in the data.
-	for (int d : {1024, 1377, 1378, 5000})
+	// The 12-bit-extra distance codes never appear in the data.
+	for (int d : {1378, 5000})
 	{
 		std::mt19937 random(d);
 		CTokenWriter far(2000);
@@ -567,6 +570,31 @@ TEST(ChunkCompressor, RefusesMalformedStreams)
 			far.Literal(static_cast<uint8_t>(random()));
 		far.Match(10, d);
 		EXPECT_EQ(DecompressDamaged(far.Bytes()), "read overflow") << d;
+	}
+}
+
+// Distance codes 1024 to 1377 are taken modulo the window: each decodes as
+// the code 1024 smaller.
+TEST(ChunkCompressor, DistanceCodesBeyondTheWindowWrapAround)
+{
+	std::mt19937 random(11);
+	TBytes history(1500);
+	for (uint8_t &b : history)
+		b = static_cast<uint8_t>(random());
+	for (int d : {1024, 1025, 1200, 1377})
+	{
+		CTokenWriter wrapped(1500 + 7);
+		CTokenWriter plain(1500 + 7);
+		for (uint8_t b : history)
+		{
+			wrapped.Literal(b);
+			plain.Literal(b);
+		}
+		wrapped.Match(7, d);
+		plain.Match(7, d - 1024);
+		TBytes out;
+		EXPECT_EQ(DecompressDamaged(wrapped.Bytes(), &out), "") << d;
+		EXPECT_EQ(out, Decompress(plain.Bytes())) << d;
 	}
 }
 

@@ -3,7 +3,8 @@
 // client's start paths, 100 segments with 10% loss, delay and reordering and
 // equal replay records on both; then the client dies and the host reports
 // it and goes on alone. Commands a machine sends for the other player's hero
-// or out of turn are refused by both machines alike.
+// or out of turn are refused by both machines alike. A third machine that
+// asks to join a game in progress is refused and the game plays on whole.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -284,6 +285,7 @@ TEST_F(CLockStepGame, CommandsForTheOtherPlayerOrOutOfTurnAreRefusedOnBothMachin
 	EXPECT_EQ(CountLinesContaining(lines, "CEndOfTurn of player 2 refused: it acts for another player"), 2);
 	ExpectEqualRecords(target);
 }
+
 // The console's "host" on one machine and a headless client on the other: the
 // host's adventure screen plays its own player alone, so neither machine
 // refuses a command.
@@ -302,6 +304,33 @@ TEST_F(CLockStepGame, TheHostsAdventureScreenPlaysOnlyItsOwnPlayer)
 	for (SMachine *machine : {host.get(), client.get()})
 		EXPECT_EQ(machine->game.pTransceiver->GetRefusedCount(), 0);
 	EXPECT_EQ(CountLinesContaining(TakeConsoleLines(), "refused"), 0);
+	ExpectEqualRecords(target);
+}
+
+TEST_F(CLockStepGame, AThirdMachineThatAsksToJoinAGameInProgressIsRefusedAndTheGameStaysWhole)
+{
+	StartGame(60);
+	ASSERT_TRUE(FramesUntil([&] { return host->SegmentsRun() >= 5 && client->SegmentsRun() >= 5; }));
+	const SSocketAddress hostAddress = NPlatform::MakeSocketAddress(NPlatform::MakeIPv4(127, 0, 0, 1), NET_GAME_PORT);
+	SMachine joiner(network, NPlatform::MakeSocketAddress(NPlatform::MakeIPv4(127, 0, 0, 3), 40001), true, 60);
+	CMemoryStream empty;
+	joiner.driver->Connect(hostAddress, empty);
+	const int target = host->SegmentsRun() + 40;
+	ASSERT_TRUE(FramesUntil([&] {
+		joiner.connection->Tick();
+		EXPECT_EQ(ConnectPollPass(joiner.connection), nullptr);
+		return host->SegmentsRun() >= target && client->SegmentsRun() >= target &&
+			joiner.driver->GetLastResult() != JOIN_RESULT_NONE;
+	}));
+	EXPECT_EQ(joiner.driver->GetLastResult(), JOIN_RESULT_JOINS_CLOSED);
+	EXPECT_EQ(joiner.connection->GetState(), MP_STATE_NOT_CONNECTED);
+	EXPECT_EQ(host->driver->GetPeerCount(), 1);
+	EXPECT_EQ(client->driver->GetPeerCount(), 1);
+	EXPECT_EQ(host->game.pTransceiver->GetDefaultMask(), 3u);
+	EXPECT_EQ(client->game.pTransceiver->GetDefaultMask(), 3u);
+	const std::vector<std::string> lines = TakeConsoleLines();
+	EXPECT_EQ(CountLinesContaining(lines, "left the game"), 0);
+	EXPECT_EQ(CountLinesContaining(lines, "network game diverged"), 0);
 	ExpectEqualRecords(target);
 }
 } // namespace

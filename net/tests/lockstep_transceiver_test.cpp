@@ -2,7 +2,7 @@
 // version tracker: which frame closes which segment, when segments run, the
 // clock rate, players that leave, events from clients that are no players,
 // and the CRC exchange (divergence lines, hostile segment numbers, the cap
-// on per-object checksums).
+// on per-object checksums), commands too large for the network.
 #include "net/multiplayer_transceiver.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +13,14 @@
 
 #include "console/console_buffer.h"
 #include "misc/class_registry.h"
+#include "transport/command_factory.h"
 #include "transport/command_records.h"
 #include "transport/crc_test_cmd.h"
 #include "world/advmap/adv_map_town_build_checks.h"
+#include "world/advmap/hero_book_commands.h"
+#include "world/kingdom/artifact.h"
+#include "world/kingdom/creature.h"
+#include "world/kingdom/hero.h"
 
 LINK_REGISTRATION_UNIT(TransportClasses)
 LINK_REGISTRATION_UNIT(WorldModelClasses)
@@ -308,16 +313,16 @@ TEST_F(CLockStep, DivergingChecksumsArePrintedOnceAndTheGameGoesOn)
 		}
 	}
 	EXPECT_EQ(transceiver->GetDivergenceCount(), 2);
-	// A peer's message first is the reference for the own one; segment 1
-	// carries no object checksums of its own (only every tenth does).
+	// A peer's message first is the reference for the own one, which carries
+	// its object checksums like every segment's.
 	Event(NNet::MP_EVENT_OBJECT, 1, new CCrcTestCmd(1, 5, {5, 5, 5}));
 	Event(NNet::MP_EVENT_SEGMENT_DONE, 1);
 	transceiver->ProcessNetwork();
 	for (int i = 0; i < 3 && transceiver->GetSegmentsRun() < 2; ++i)
 		Frame(100);
 	ASSERT_EQ(transceiver->GetSegmentsRun(), 2);
-	EXPECT_TRUE(QueuedCrcs().back()->objectCRCs.empty());
-	EXPECT_EQ(CountContaining(TakeConsoleLines(), "network game diverged at segment 1: world CRC 0x00000005 against 0x00000064"), 1);
+	EXPECT_EQ(QueuedCrcs().back()->objectCRCs, nstl::vector<int32_t>({100, 101, 102}));
+	EXPECT_EQ(CountContaining(TakeConsoleLines(), "network game diverged at segment 1: object 0 CRC 0x00000005 against 0x00000064"), 1);
 }
 
 TEST_F(CLockStep, CrcMessagesForSegmentsOutsideTheWindowAreDropped)
@@ -369,5 +374,24 @@ TEST_F(CLockStep, CheatCommandsAreRefusedForEveryPlayerAlike)
 	EXPECT_EQ(log, std::vector<std::string>({"own"}));
 	EXPECT_EQ(transceiver->GetRefusedCount(), 1);
 	EXPECT_EQ(CountContaining(TakeConsoleLines(), "CAddPlayerMoneyCmd of player 1 refused: cheats are off"), 1);
+}
+
+TEST_F(CLockStep, ACommandTooLargeForTheNetworkIsRefusedBeforeItEntersTheSegment)
+{
+	SReplayFileState state;
+	state.pFactory = CreateAICmds(nullptr);
+	transceiver = CreateMultiPlayerTransceiver(state, tracker, connection, {0, 1});
+	const nstl::vector<int32_t> fewPages(3, 0);
+	const nstl::vector<int32_t> manyPages(size_t(NNet::MAX_GAME_MESSAGE_BYTES / 4), 0);
+	transceiver->AddCommand(new CSetHeroPageCmd(nullptr, 1, manyPages));
+	const CObj<CSetHeroPageCmd> small = new CSetHeroPageCmd(nullptr, 2, fewPages);
+	transceiver->AddCommand(small);
+	// Only the small one is in the segment and on its way to the others.
+	ASSERT_EQ(transceiver->GetPendingSegments().size(), 1u);
+	ASSERT_EQ(transceiver->GetPendingSegments().front().commands[0].size(), 1u);
+	ASSERT_EQ(connection->queued.size(), 1u);
+	EXPECT_EQ(connection->queued[0].GetPtr(), small.GetPtr());
+	EXPECT_EQ(transceiver->GetRefusedCount(), 1);
+	EXPECT_EQ(CountContaining(TakeConsoleLines(), "CSetHeroPageCmd refused: "), 1);
 }
 } // namespace

@@ -203,25 +203,52 @@ TEST_F(CConnectionPair, ASenderOfDamagedOrForbiddenMessagesIsDropped)
 		{"cut short", "\x01" + crcId + Int32(1), "read "},
 		{"unknown class id", "\x01" + Int32(0x12345678), "not a command class id"},
 	};
-	for (const SCase &test : cases)
-	{
-		SCOPED_TRACE(test.name);
-		Join();
-		// A good message first, then the bad one with the segment end behind it.
-		hostSide->QueueCommand(Crc(7, 1));
-		hostSide->Flush();
-		SendRaw(test.bytes + std::string(1, '\0'));
-		// The segment end after a refused record cannot be found: the sender
-		// is dropped rather than have its next segment end counted for this one.
-		const std::vector<SEventSeen> expected = {
-			{MP_EVENT_OBJECT, 0, 7, 1}, {MP_EVENT_SEGMENT_DONE, 0, -1, 0}, {MP_EVENT_CLIENT_LEFT, 0, -1, 0}};
-		EXPECT_EQ(ReceiveAtClient(3), expected);
-		const std::vector<std::string> lines = TakeConsoleLines();
-		EXPECT_EQ(CountContaining(lines, "message from client 0 refused: "), 1);
-		EXPECT_EQ(CountContaining(lines, test.message), 1);
-		EXPECT_EQ(CountContaining(lines, "the client is dropped"), 1);
-		EXPECT_EQ(clientSide->GetRefusedCount(), 1);
-	}
+	for (const bool toHost : {true, false})
+		for (const SCase &test : cases)
+		{
+			SCOPED_TRACE(std::string(test.name) + (toHost ? ", client to host" : ", host to a client in its game"));
+			Join();
+			IMultiplayer *senderSide = toHost ? clientSide.GetPtr() : hostSide.GetPtr();
+			CMultiplayerInternal *receiver = toHost ? hostSide.GetPtr() : clientSide.GetPtr();
+			STestDriver &senderDriver = toHost ? *clientDriver : *hostDriver;
+			const int sender = senderDriver.driver->GetOwnId();
+			receiver->BeginGame();
+			// A good message first, then the bad one with the segment end behind it.
+			senderSide->QueueCommand(Crc(7, 1));
+			senderSide->Flush();
+			CMemoryStream bad = MakeStream(test.bytes + std::string(1, '\0'));
+			senderDriver.driver->SendToAll(bad);
+			// The segment end after a refused record cannot be found: the sender
+			// is dropped rather than have its next segment end counted for this one.
+			const std::vector<SEventSeen> expected = {{MP_EVENT_OBJECT, sender, 7, 1},
+				{MP_EVENT_SEGMENT_DONE, sender, -1, 0}, {MP_EVENT_CLIENT_LEFT, sender, -1, 0}};
+			EXPECT_EQ(Receive(receiver, 3), expected);
+			const std::vector<std::string> lines = TakeConsoleLines();
+			EXPECT_EQ(CountContaining(lines, "message from client " + std::to_string(sender) + " refused: "), 1);
+			EXPECT_EQ(CountContaining(lines, test.message), 1);
+			EXPECT_EQ(CountContaining(lines, "the client is dropped"), 1);
+			EXPECT_EQ(receiver->GetRefusedCount(), 1);
+		}
+}
+
+TEST_F(CConnectionPair, AClientWaitingForItsGameThatCannotReadTheHostLeavesWithoutDroppingIt)
+{
+	// What a newcomer to a running game sees: records it cannot read. Were the
+	// host dropped, the drop would be announced to the whole group.
+	SendRaw("\x01" + Int32(0x12345678) + std::string(1, '\0'));
+	EXPECT_EQ(ReceiveAtClient(1), std::vector<SEventSeen>());
+	EXPECT_TRUE(clientSide->HasGivenUp());
+	EXPECT_EQ(clientSide->GetState(), MP_STATE_NOT_CONNECTED);
+	EXPECT_EQ(CountContaining(TakeConsoleLines(), "this machine cannot join the game and leaves"), 1);
+	EXPECT_EQ(clientDriver->driver->GetPeerCount(), 1);
+	EXPECT_EQ(hostDriver->driver->GetPeerCount(), 1);
+	EXPECT_EQ(Drain(hostSide), std::vector<SEventSeen>());
+}
+
+TEST(MultiplayerConnection, IsARegisteredClass)
+{
+	CObj<CObjectBase> made = NClassRegistry::CreateObjectById(CMultiplayerInternal::CLASS_ID);
+	EXPECT_NE(dynamic_cast<CMultiplayerInternal *>(made.GetPtr()), nullptr);
 }
 
 TEST_F(CConnectionPair, AnUnknownKindByteEndsTheData)

@@ -521,8 +521,8 @@ TEST(ReliableChannel, SegmentsKeepFlowingAtTwentyPercentLoss)
 			if (frame % FRAMES_PER_SEGMENT == 0 && sentAt.size() < SEGMENTS)
 			{
 				const int segment = static_cast<int>(sentAt.size());
-				// Every tenth segment carries 500 object checksums.
-				const int bytes = segment % 10 == 0 ? 2000 : 24;
+				// Every segment carries 500 object checksums.
+				const int bytes = 2000;
 				for (int side = 0; side < 2; ++side)
 				{
 					CMemoryStream payload = MakePayload(bytes, segment * 2 + side);
@@ -544,7 +544,7 @@ TEST(ReliableChannel, SegmentsKeepFlowingAtTwentyPercentLoss)
 		for (int side = 0; side < 2; ++side)
 			for (int i = 0; i < SEGMENTS; ++i)
 			{
-				CMemoryStream expected = MakePayload(i % 10 == 0 ? 2000 : 24, i * 2 + (1 - side));
+				CMemoryStream expected = MakePayload(2000, i * 2 + (1 - side));
 				ASSERT_TRUE(SamePayload(game[side].messages[i].data, expected)) << "seed " << seed << " #" << i;
 			}
 		EXPECT_GT(game.network.GetLostCount(), 200) << "seed " << seed;

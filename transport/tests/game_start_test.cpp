@@ -518,12 +518,62 @@ TEST_F(CGameStartTest, AHeadlessGameOnMapFortySixReplaysWithoutDivergence)
 	EXPECT_EQ(CountLinesContaining(lines, " replay is finished"), 1);
 	EXPECT_EQ(diverging.nFinalCRC, played.nFinalCRC);
 
-	// Cut short inside its last record: a read error, then the end.
-	CGameFolder::WriteFile(folder.Replay(), file.substr(0, file.size() - 3));
-	const SHeadlessReplayResult cut = Replay(folder, &lines);
-	EXPECT_TRUE(cut.bFinished);
-	EXPECT_EQ(CountLinesContaining(lines, "read error"), 1);
-	EXPECT_EQ(CountLinesContaining(lines, " replay is finished"), 1);
-	EXPECT_EQ(cut.nSegments, played.nSegments);
+	EXPECT_EQ(diverging.nDivergentSegments, 1);
+	EXPECT_FALSE(diverging.bDamaged);
+
+	// Damaged: cut short inside its last record, or a segment record in the
+	// middle claiming more bytes than the file holds. The replay plays up to
+	// the damage and reports where it is instead of finishing.
+	struct SDamage
+	{
+		const char *name;
+		int segment;
+	};
+	for (const SDamage &damage : {SDamage{"cut short", played.nSegments - 1}, SDamage{"length", played.nSegments / 2}})
+	{
+		SCOPED_TRACE(damage.name);
+		size_t offset = 0;
+		for (int record = 0; record < 2 + damage.segment; ++record)
+			offset += 4 + size_t(lengths[size_t(record)]);
+		std::string damaged = file;
+		if (damage.segment == played.nSegments - 1)
+			damaged.resize(file.size() - 3);
+		else
+			damaged.replace(offset, 4, "\xF0\xFF\xFF\x7F");
+		CGameFolder::WriteFile(folder.Replay(), damaged);
+		const SHeadlessReplayResult cut = Replay(folder, &lines);
+		EXPECT_FALSE(cut.bFinished);
+		EXPECT_TRUE(cut.bDamaged);
+		EXPECT_EQ(cut.nDamagedSegment, damage.segment);
+		EXPECT_EQ(cut.nDamagedOffset, int32_t(offset));
+		EXPECT_EQ(CountLinesContaining(lines, "is damaged at segment " + std::to_string(damage.segment) + " (offset " +
+				std::to_string(offset) + "): "),
+			1);
+		EXPECT_EQ(CountLinesContaining(lines, " replay is finished"), 0);
+		EXPECT_EQ(cut.nSegments, damage.segment + 1);
+		EXPECT_EQ(cut.nDivergentSegments, 0);
+	}
+}
+
+// Every demo map, its cut-scene skipped as the headless game skips it,
+// replays with no divergence: the replay starts the game as it was started.
+TEST_F(CGameStartTest, AHeadlessGameOnEveryDemoMapReplaysWithoutDivergence)
+{
+	for (const int32_t map : {46, 149})
+	{
+		SCOPED_TRACE(map);
+		if (!NDemoWorldTest::MountDemoDatabase(map))
+			GTEST_SKIP() << "the demo database is not built";
+		CGameFolder folder;
+		SHeadlessGameResult played;
+		ASSERT_TRUE(PlayLocalGame(map, 2, 2, &played));
+		std::vector<std::string> lines;
+		const SHeadlessReplayResult replayed = Replay(folder, &lines);
+		EXPECT_TRUE(replayed.bFinished);
+		EXPECT_EQ(replayed.nDivergentSegments, 0);
+		EXPECT_EQ(CountLinesContaining(lines, "game and replay are divergenting at this point"), 0);
+		EXPECT_EQ(replayed.nFinalCRC, played.nFinalCRC);
+		EXPECT_EQ(replayed.nSegments, played.nSegments + 1);
+	}
 }
 } // namespace

@@ -3,7 +3,7 @@
 // and writes "current.replay"; the replay transceiver plays the file back on
 // a second world built the same way and follows it checksum for checksum. A
 // file with one flipped checksum is reported as diverging; a file cut short
-// ends with a read error. The skip switch makes computer players pass.
+// ends as damaged with a read error. The skip switch makes computer players pass.
 //
 // With TRANSPORT_REPLAY_OUT set, the game test copies the replay file there
 // and writes what it knows about the game next to it (".facts"), for the
@@ -145,8 +145,8 @@ SReplayRun Replay(SDuel &duel)
 			++afterFinish;
 	}
 	run.finished = transceiver->IsFinished();
-	run.readError = transceiver->HadReadError();
-	run.divergences = transceiver->GetDivergences();
+	run.readError = transceiver->IsDamaged();
+	run.divergences = transceiver->GetDivergentSegments();
 	run.finalCRC = transceiver->GetLastCRC();
 	run.lines = TakeConsoleLines();
 	return run;
@@ -210,13 +210,15 @@ TEST_F(CReplayGameTest, AGameWritesItsReplayAndTheReplayFollowsIt)
 	EXPECT_EQ(divergingRun.divergences, 1);
 	EXPECT_FALSE(divergingRun.readError);
 
-	// Cut short inside its last record: a read error, then the end.
+	// Cut short inside its last record: a read error at that segment ends the
+	// replay as damaged, not finished.
 	CGameFolder::WriteFile(folder.Replay(), file.substr(0, file.size() - 3));
 	SDuel cut;
 	const SReplayRun cutRun = Replay(cut);
-	EXPECT_TRUE(cutRun.finished);
+	EXPECT_TRUE(cutRun.finished) << "it stopped";
 	EXPECT_EQ(CountLinesContaining(cutRun.lines, "read error"), 1);
-	EXPECT_EQ(CountLinesContaining(cutRun.lines, " replay is finished"), 1);
+	EXPECT_EQ(CountLinesContaining(cutRun.lines, "is damaged at segment " + std::to_string(played.segments - 1)), 1);
+	EXPECT_EQ(CountLinesContaining(cutRun.lines, " replay is finished"), 0);
 	EXPECT_EQ(cutRun.segments, played.segments);
 	EXPECT_TRUE(cutRun.readError);
 }

@@ -6,7 +6,8 @@
 //         day; writes "..\Profiles\current.replay" (relative to the working
 //         folder) and prints the segments and the final checksum
 //     r7_headless [--data DIR] replay FILE
-//         plays the replay file back and prints what the replay reports
+//         plays the replay file back and prints what the replay reports;
+//         exits with 1 when the file is damaged
 //     r7_headless [--data DIR] combat MAP [DIFFICULTY]
 //         the test combat's battle, without ending the program
 //
@@ -110,9 +111,13 @@ int main(int argc, char **argv)
 			result = 1;
 		else
 		{
-			std::printf("segments %d day %d finished %d crc %d\n", replayed.nSegments, int(replayed.nDay),
-				int(replayed.bFinished), int(replayed.nFinalCRC));
-			if (replayed.bReadError || replayed.nDivergences > 0 || !replayed.bFinished)
+			std::printf("segments %d day %d finished %d divergent %d crc %d\n", replayed.nSegments,
+				int(replayed.nDay), int(replayed.bFinished), int(replayed.nDivergentSegments), int(replayed.nFinalCRC));
+			if (replayed.bDamaged)
+				std::printf("damaged at segment %d offset %d\n", int(replayed.nDamagedSegment),
+					int(replayed.nDamagedOffset));
+			// A damaged, divergent or unfinished replay is a failure.
+			if (replayed.bDamaged || replayed.nDivergentSegments > 0 || !replayed.bFinished)
 				result = 1;
 		}
 	}

@@ -7,6 +7,7 @@
 #include "world/kingdom/resource_tags.h"
 #include "world/rules/cell_geometry.h"
 #include "world/rules/hero_rules.h"
+#include "world/rules/random_draw.h"
 #include "world/rules/world_rules.h"
 #include "world/state/player_interface.h"
 #include "world/state/version_tracker.h"
@@ -39,7 +40,7 @@ constexpr int TEXT_NOTHING_TO_DO = 4;
 int32_t ScaleRandom(CRMVersionTracker *tracker, int32_t range)
 {
 	const uint32_t u = tracker != nullptr ? static_cast<uint32_t>(tracker->Random()) : 0;
-	return static_cast<int32_t>(double(u) * double(range) / 4294967295.0);
+	return ScaleRandomDraw(u, range);
 }
 
 IAdvMapObject *HeroObject(IAdvMapHero *hero) { return dynamic_cast<IAdvMapObject *>(hero); }

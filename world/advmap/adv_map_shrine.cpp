@@ -23,7 +23,7 @@ NDb::SSpell *DrawShrineSpell(CRMVersionTracker *tracker, const NDb::SAdvMapObjec
 	const uint32_t u = tracker != nullptr ? static_cast<uint32_t>(tracker->Random()) : 0;
 	const NDb::SAdvMapShrineShared *shrine = dynamic_cast<const NDb::SAdvMapShrineShared *>(shared);
 	const int level = shrine != nullptr ? shrine->level : 0;
-	return PickShrineSpell(level, static_cast<float>(double(u) / 4294967295.0));
+	return PickShrineSpellByDraw(level, u);
 }
 } // namespace
 

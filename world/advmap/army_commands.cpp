@@ -198,12 +198,14 @@ bool CJoinCreaturesCmd::Execute()
 	const SArmy target(pTarget);
 	if (!ArePairable(source, target))
 		return false;
-	// A stack merged into itself would double and then vanish with its slot.
+	// Once the armies are found the join answers true, whether or not a
+	// stack moves. A stack merged into itself would double and then vanish
+	// with its slot, so a slot onto itself moves nothing.
 	if (source.IsSameAs(target) && nSourceSlot == nTargetSlot)
-		return false;
+		return true;
 	const CObj<CCreature> moving = source.Get(nSourceSlot);
 	if (!IsValid(moving))
-		return false;
+		return true;
 	if (target.Add(moving, nTargetSlot) != 0)
 		source.Set(nSourceSlot, nullptr);
 	return true;

@@ -10,6 +10,7 @@
 #include "world/kingdom/hero.h"
 #include "world/kingdom/world_log.h"
 #include "world/records/db_creature.h"
+#include "world/rules/random_draw.h"
 #include "world/state/player_interface.h"
 #include "world/state/version_tracker.h"
 
@@ -96,7 +97,7 @@ void MeetFriendlyBand(IWorld *world, IAdvMapHero *hero, IAdvMapMonster *monster,
 int32_t DrawPercent(IWorld *world)
 {
 	const uint32_t r = static_cast<uint32_t>(world->GetVersionTracker()->Random());
-	return static_cast<int32_t>(double(r) * 100.0 / 4294967295.0);
+	return ScaleRandomDraw(r, 100);
 }
 
 float GetMonsterMeetingFactor(int32_t strengthClass, bool hasDiplomacy)

@@ -35,6 +35,18 @@ bool CSwapArtifactsCmd::Execute()
 	for (const CObj<CArtifact> &artifact : unworn)
 		if (!IsValid(artifact))
 			return false;
+	// One artifact named twice would be worn or carried twice and its bonus
+	// counted twice: such a list is no state the screen can leave.
+	nstl::vector<const CArtifact *> named;
+	for (const nstl::vector<CObj<CArtifact>> *list : {&worn, &unworn})
+		for (const CObj<CArtifact> &artifact : *list)
+			if (artifact != nullptr)
+			{
+				for (const CArtifact *seen : named)
+					if (seen == artifact.GetPtr())
+						return false;
+				named.push_back(artifact.GetPtr());
+			}
 	// Everything comes off first, so that a bonus is never counted twice for
 	// an artifact that only changes slots.
 	for (size_t i = 0; i < worn.size(); ++i)

@@ -239,4 +239,6 @@ bool SpellListContains(const CHero *hero, const NDb::SSpell *spell);
 bool IsSpellTargeted(const CHero *hero, const NDb::SSpell *spell);
 // The spell record a shrine of the level teaches for f in [0, 1); null for other levels.
 NDb::SSpell *PickShrineSpell(int shrineLevel, float f);
+// The same for a random number u of the version tracker (f = u / (2^32 - 1)).
+NDb::SSpell *PickShrineSpellByDraw(int shrineLevel, uint32_t u);
 } // namespace NWorld

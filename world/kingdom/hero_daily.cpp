@@ -92,4 +92,10 @@ NDb::SSpell *PickShrineSpell(int shrineLevel, float f)
 	const int id = PickShrineSpellId(shrineLevel, f);
 	return id != 0 ? NDb::Get<NDb::SSpell>(id) : nullptr;
 }
+
+NDb::SSpell *PickShrineSpellByDraw(int shrineLevel, uint32_t u)
+{
+	const int id = PickShrineSpellIdByDraw(shrineLevel, u);
+	return id != 0 ? NDb::Get<NDb::SSpell>(id) : nullptr;
+}
 } // namespace NWorld

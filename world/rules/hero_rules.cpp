@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "world/rules/random_draw.h"
+
 namespace NWorld
 {
 const int BASE_SKILLS[BASE_SKILL_COUNT] = {1, 5, 15, 22, 27, 41};
@@ -207,19 +209,47 @@ nstl::vector<int> GetInnateSpells(int creatureId)
 	}
 }
 
-int PickShrineSpellId(int shrineLevel, float f)
+namespace
+{
+// The spells a shrine of the level chooses from; count 0 for other levels.
+const int *ShrineSpellChoices(int shrineLevel, int *count)
 {
 	static const int level1[] = {5, 9, 8, 7};
 	static const int level2[] = {4, 10};
-	const int *choices = nullptr;
+	static const int level3[] = {11};
+	switch (shrineLevel)
+	{
+	case 1:
+		*count = 4;
+		return level1;
+	case 2:
+		*count = 2;
+		return level2;
+	case 3:
+		*count = 1;
+		return level3;
+	default:
+		*count = 0;
+		return nullptr;
+	}
+}
+} // namespace
+
+int PickShrineSpellIdByDraw(int shrineLevel, uint32_t u)
+{
 	int count = 0;
-	if (shrineLevel == 1)
-		choices = level1, count = 4;
-	else if (shrineLevel == 2)
-		choices = level2, count = 2;
-	else if (shrineLevel == 3)
-		return 11;
-	else
+	const int *choices = ShrineSpellChoices(shrineLevel, &count);
+	if (count == 0)
+		return 0;
+	const int index = ScaleRandomDraw(u, count);
+	return choices[index < count ? index : count - 1];
+}
+
+int PickShrineSpellId(int shrineLevel, float f)
+{
+	int count = 0;
+	const int *choices = ShrineSpellChoices(shrineLevel, &count);
+	if (count == 0)
 		return 0;
 	int index = int(f * float(count));
 	// f is below 1 by contract; a value outside [0, 1) still picks a listed spell.

@@ -119,6 +119,9 @@ constexpr int WAR_MACHINE_PERMANENT = 30;
 // The spell a shrine of a level teaches for f in [0, 1): level 1 one of
 // 5, 9, 8, 7; level 2 one of 4, 10; level 3 spell 11; other levels 0.
 int PickShrineSpellId(int shrineLevel, float f);
+// The same for f = u / (2^32 - 1), u a random number of the version tracker,
+// the index drawn in integers.
+int PickShrineSpellIdByDraw(int shrineLevel, uint32_t u);
 
 // Spell rules on plain values. A spell of school kind 4 is never learnt.
 constexpr int SPELL_KIND_UNLEARNABLE = 4;

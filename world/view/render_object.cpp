@@ -66,8 +66,8 @@ CRenderObject::CRenderObject(CRMVersionTracker *tracker, NDb::SModel *model, NDb
 
 void CRenderObject::SetTerrainData(int32_t floorIndex, const nstl::vector<CVec2> &cells, uint8_t flag, CObjectBase *terrainData)
 {
-	// Marked like every other change, so that the snapshot holds what is drawn.
-	MarkChanged();
+	// Not marked changed: it is given once, by the owner that just made the
+	// object, whose own change is what the snapshot records.
 	nFloorIndex = floorIndex;
 	renderCells = cells;
 	nRenderFlag = flag;

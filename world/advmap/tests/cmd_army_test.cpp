@@ -108,8 +108,8 @@ TEST_F(CArmyCommandsTest, SwapAndJoinMoveStacksOrRefuseChangingNothing)
 		{"join the same creature", true, HERO, 0, OTHER_HERO, 1, true, {{2, 0, 0, 0}, {3, 1, 2, 27}}},
 		{"join into an empty slot moves nothing", true, HERO, 0, HERO, 2, true, {}},
 		{"join another creature moves nothing", true, TOWN, 0, HERO, 0, true, {}},
-		{"join a slot to itself", true, HERO, 0, HERO, 0, false, {}},
-		{"join from an empty slot", true, TOWN, 1, HERO, 0, false, {}},
+		{"join a slot to itself moves nothing", true, HERO, 0, HERO, 0, true, {}},
+		{"join from an empty slot moves nothing", true, TOWN, 1, HERO, 0, true, {}},
 		{"join two towns", true, TOWN, 0, OTHER_TOWN, 0, false, {}},
 		{"join slot 7", true, HERO, 0, HERO, 7, false, {}},
 		{"join with no army", true, NO_ARMY, 0, HERO, 0, false, {}},
@@ -343,6 +343,13 @@ TEST_F(CArmyCommandsTest, ArtifactsAreWornAndCarriedAsTheScreenLeftThem)
 	nstl::vector<CObj<CArtifact>> withGone(1);
 	withGone[0] = gone;
 	nstl::vector<CObj<CArtifact>> withNull(1);
+	nstl::vector<CObj<CArtifact>> helmTwice(4);
+	helmTwice[0] = helm;
+	helmTwice[1] = helm;
+	nstl::vector<CObj<CArtifact>> helmCarried;
+	helmCarried.push_back(helm);
+	EXPECT_FALSE(ExecuteCommand(game.tracker, new CSwapArtifactsCmd(hero, helmTwice, carried)));
+	EXPECT_FALSE(ExecuteCommand(game.tracker, new CSwapArtifactsCmd(hero, back, helmCarried)));
 	EXPECT_FALSE(ExecuteCommand(game.tracker, new CSwapArtifactsCmd(hero, ten, carried)));
 	EXPECT_FALSE(ExecuteCommand(game.tracker, new CSwapArtifactsCmd(hero, withGone, carried)));
 	EXPECT_FALSE(ExecuteCommand(game.tracker, new CSwapArtifactsCmd(hero, back, withNull)));

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "world/rules/hero_rules.h"
+#include "world/rules/random_draw.h"
 
 using namespace NWorld;
 
@@ -187,6 +188,34 @@ TEST(HeroRules, InnateSpellsAndShrines)
 	EXPECT_EQ(PickShrineSpellId(3, 0.9f), 11);
 	EXPECT_EQ(PickShrineSpellId(4, 0.1f), 0);
 	EXPECT_EQ(PickShrineSpellId(2, 1.0f), 10); // outside [0, 1): still a listed spell
+}
+
+// trunc(u * k / (2^32 - 1)) in integers: the draws just below a boundary,
+// which a float or double quotient rounds onto the next value.
+TEST(HeroRules, DrawsAreScaledInIntegers)
+{
+	struct SCase
+	{
+		uint32_t u;
+		int32_t k;
+		int32_t draw;
+	};
+	const SCase cases[] = {{0, 100, 0}, {42949672, 100, 0}, {42949673, 100, 1}, {0xFFFFFFFEu, 100, 99},
+		{0xFFFFFFFFu, 100, 100}, {0x3FFFFFFF, 4, 0}, {0x40000000, 4, 1}, {0x7FFFFFFF, 2, 0}, {0x80000000u, 2, 1},
+		{0xFFFFFFFFu, 7, 7}};
+	for (const SCase &test : cases)
+		EXPECT_EQ(ScaleRandomDraw(test.u, test.k), test.draw) << test.u << " x " << test.k;
+
+	struct SShrine
+	{
+		int level;
+		uint32_t u;
+		int spell;
+	};
+	const SShrine shrines[] = {{1, 0x3FFFFFFF, 5}, {1, 0x40000000, 9}, {1, 0xBFFFFFFFu, 8}, {1, 0xFFFFFFFFu, 7},
+		{2, 0x7FFFFFFF, 4}, {2, 0x80000000u, 10}, {2, 0xFFFFFFFFu, 10}, {3, 0x12345678, 11}, {4, 0x12345678, 0}};
+	for (const SShrine &test : shrines)
+		EXPECT_EQ(PickShrineSpellIdByDraw(test.level, test.u), test.spell) << test.level << ", " << test.u;
 }
 
 TEST(HeroRules, LearningSpells)

@@ -349,6 +349,11 @@ TEST_F(RenderObjectTest, ChangesAreMarkedAndATrialRestoresTheDescription)
 	CRecordingRenderVisitor visitor;
 	OwnerVisit(object, &visitor);
 	EXPECT_FALSE(tracker->IsChanged(id)); // drawing changes nothing
+	// The terrain data is the owner's to give when it makes the object: not a change.
+	object->SetTerrainData(2, nstl::vector<CVec2>(1), 1, nullptr);
+	EXPECT_FALSE(tracker->IsChanged(id));
+	EXPECT_EQ(object->GetRenderCells().size(), 1u);
+	object->SetTerrainData(0, nstl::vector<CVec2>(), 0, nullptr);
 
 	using TChange = void (*)(CRenderObject *, CRenderObject *);
 	const TChange changes[] = {
@@ -357,7 +362,6 @@ TEST_F(RenderObjectTest, ChangesAreMarkedAndATrialRestoresTheDescription)
 		[](CRenderObject *o, CRenderObject *a) { o->AddAttachment(1, 2, a); },
 		[](CRenderObject *o, CRenderObject *) { o->AddPostFilter(0, 0, CVec4(1, 0, 0, 1)); },
 		[](CRenderObject *o, CRenderObject *) { o->Clear(); },
-		[](CRenderObject *o, CRenderObject *) { o->SetTerrainData(2, nstl::vector<CVec2>(1), 1, nullptr); },
 	};
 	for (TChange change : changes)
 	{
