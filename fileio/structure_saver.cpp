@@ -193,7 +193,8 @@ void DecompressChunk(nstl::vector<uint8_t> *payload)
 } // namespace
 
 CStructureSaver::CStructureSaver(CDataStream *source, int mode, const TExternalObjects &externals)
-	: stream(source), reading(mode == SAVER_READ), compress(mode == SAVER_WRITE_COMPRESSED)
+	: stream(source), reading(mode == SAVER_READ || mode == SAVER_READ_UNCOMPRESSED),
+	  compress(mode == SAVER_WRITE_COMPRESSED), uncompressedOnly(mode == SAVER_READ_UNCOMPRESSED)
 {
 	frames.push_back(SFrame());
 	if (reading)
@@ -404,6 +405,12 @@ void CStructureSaver::Read(const TExternalObjects &externals)
 	version = data.size() == 4 ? static_cast<int32_t>(GetInt32(data.data())) : 0;
 	ReadTopChunk(origin, CHUNK_COMPRESSED_MARK, &data);
 	compress = !data.empty();
+	if (compress && uncompressedOnly)
+	{
+		NPlatform::OutputDebugText("structure saver: compressed data refused where it must not expand\n");
+		ResetRoot();
+		return;
+	}
 
 	ReadPackedChunk(origin, CHUNK_OBJECT_TABLE, &objectTable);
 	ReadPackedChunk(origin, CHUNK_OBJECT_DATA, &chunks);
@@ -687,4 +694,9 @@ bool CStructureSaver::CanHoldElements(int64_t count, int bytesEach) const
 	if (!reading)
 		return true;
 	return count >= 0 && count * bytesEach <= frames.back().length;
+}
+
+int64_t CStructureSaver::GetBytesLeft() const
+{
+	return reading ? frames.back().length : -1;
 }
