@@ -12,6 +12,8 @@
 #include "console/console_registry.h"
 #include "console/tests/console_test_helpers.h"
 #include "fileio/bin_saver.h"
+#include "fileio/data_stream.h"
+#include "fileio/structure_saver.h"
 #include "main/game_timer.h"
 #include "main/profiles.h"
 #include "main/saved_games.h"
@@ -64,6 +66,31 @@ public:
 	}
 };
 
+// An object that can point at itself, counting the loaded ones still alive.
+class CTestLink : public CObjectBase
+{
+	OBJECT_BASIC_METHODS(CTestLink);
+
+public:
+	static inline int loadedAlive = 0;
+	int32_t tag = 0;
+	CObj<CObjectBase> next;
+
+	~CTestLink() override
+	{
+		if (tag != 0)
+			--loadedAlive;
+	}
+	int Serialize(IBinSaver &saver) override
+	{
+		saver.Add(1, &tag);
+		saver.Add(2, &next);
+		if (saver.IsReading() && tag != 0)
+			++loadedAlive;
+		return 0;
+	}
+};
+
 class CProgressSave : public CICSaveBase
 {
 	OBJECT_NOCOPY_METHODS(CProgressSave);
@@ -83,6 +110,7 @@ public:
 
 REGISTER_CLASS(0x7E5A0001, NSavedGamesTest::CTestScreen)
 REGISTER_CLASS(0x7E5A0002, NSavedGamesTest::CTestCommand)
+REGISTER_CLASS(0x7E5A0003, NSavedGamesTest::CTestLink)
 
 namespace NSavedGamesTest
 {
@@ -323,6 +351,38 @@ TEST_F(SavedGamesTest, MissingOrDamagedSaveLeavesTheGameAsItWas)
 		EXPECT_EQ(-4, GetGameTimer()->GetSpeed());
 		EXPECT_NE(std::string::npos, JoinedLines(2).find(test.message));
 	}
+}
+
+// A damaged save whose screen list holds an object that is no screen, tied to
+// itself: the load is refused and frees what the file made.
+TEST_F(SavedGamesTest, ARefusedLoadFreesObjectsCaughtInCycles)
+{
+	CMemoryStream data;
+	{
+		CObj<CTestLink> link = new CTestLink();
+		link->tag = 5;
+		link->next = link.GetPtr();
+		nstl::list<CObj<CObjectBase>> screens;
+		screens.push_back(link.GetPtr());
+		TInterfaceCommandQueue commands;
+		CObj<IBinSaver> saver = NewStructureSaver(&data, SAVER_WRITE_COMPRESSED, {});
+		saver->StartChunk(1, 1);
+		saver->FinishChunk();
+		saver->Add(2, &commands);
+		saver->Add(3, &screens);
+		saver.Reset();
+		link->next = nullptr;
+	}
+	fs::create_directories(fs::path(SaveFile("cycle")).parent_path());
+	WriteFileBytes(SaveFile("cycle"), std::string(data.GetBuffer(), data.GetSize()));
+	CTestLink::loadedAlive = 0;
+	Push(3);
+	DrainChannel(2);
+	RunLine("load cycle");
+	EXPECT_TRUE(RunInterfaceCommands());
+	EXPECT_NE(std::string::npos, JoinedLines(2).find("Saved game is damaged"));
+	EXPECT_EQ((std::vector<int32_t>{3}), StackTags());
+	EXPECT_EQ(CTestLink::loadedAlive, 0);
 }
 
 TEST_F(SavedGamesTest, NamesThatAreNoFileNamesAreRefused)
