@@ -70,10 +70,10 @@ public:
 		(void)bytesEach;
 		return true;
 	}
-	// Reading: the bytes of outside input left in the current chunk (or
-	// message), which bound what a stored count may make the reader allocate;
-	// -1 for savers of the program's own data, which take their counts as
-	// they stand.
+	// Reading: the bytes left in the current message, which bound what a
+	// stored count may make the reader allocate; -1 where no such bound
+	// applies (a hash map's bucket count is then held to MAX_LOADED_BUCKETS
+	// only, as saved maps may keep more buckets than their elements need).
 	virtual int64_t GetBytesLeft() const { return -1; }
 
 	// ---- Typed helpers over the operations above -------------------------

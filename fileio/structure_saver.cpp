@@ -695,8 +695,3 @@ bool CStructureSaver::CanHoldElements(int64_t count, int bytesEach) const
 		return true;
 	return count >= 0 && count * bytesEach <= frames.back().length;
 }
-
-int64_t CStructureSaver::GetBytesLeft() const
-{
-	return reading ? frames.back().length : -1;
-}

@@ -63,7 +63,6 @@ public:
 	bool IsReading() const override { return reading; }
 	int GetVersion() const override { return version; }
 	bool CanHoldElements(int64_t count, int bytesEach) const override;
-	int64_t GetBytesLeft() const override;
 
 	// The format version this program writes.
 	static constexpr int CURRENT_VERSION = 4;

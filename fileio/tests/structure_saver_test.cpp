@@ -380,30 +380,6 @@ TEST_F(CStructureSaverTest, HashMapsKeepTheirIterationOrder)
 	EXPECT_TRUE(texts2["\xE9t\xE9"] == u"\u00E9");
 }
 
-// A 4-byte bucket count in a damaged file can ask for millions of buckets;
-// only what the map's elements or its chunk's bytes could need is honoured.
-TEST_F(CStructureSaverTest, ABucketCountBeyondTheMapsBytesIsNotHonoured)
-{
-	nstl::hash_map<int32_t, int32_t> empty;
-	Bytes file = Save(SAVER_WRITE, [&](IBinSaver &s) { s.Add(1, &empty); });
-	const Bytes field = {0x04, 0x08, 13, 0, 0, 0};
-	const auto at = std::search(file.begin(), file.end(), field.begin(), field.end());
-	ASSERT_NE(at, file.end());
-	const struct
-	{
-		uint32_t buckets;
-		size_t loaded;
-	} cases[] = {{13, 13}, {29, 13}, {12582917, 13}};
-	for (const auto &c : cases)
-	{
-		for (int i = 0; i < 4; ++i)
-			at[2 + i] = static_cast<uint8_t>(c.buckets >> (8 * i));
-		nstl::hash_map<int32_t, int32_t> loaded;
-		Load(file, [&](IBinSaver &s) { s.Add(1, &loaded); });
-		EXPECT_EQ(loaded.bucket_count(), c.loaded) << c.buckets;
-	}
-}
-
 TEST_F(CStructureSaverTest, ExternalObjectsAreResolvedById)
 {
 	CObj<CNode> world = new CNode(1);
