@@ -310,6 +310,23 @@ TEST_F(SavedGamesTest, ShellCommandsCloseAndExit)
 	SetInputCommandMatcher(previous);
 }
 
+// A save that passes the layout check: version 4, the compression mark and a
+// compressed body of bodyBytes whose unpacked size claims `claim` bytes.
+std::string SaveClaimingUnpackedSize(uint32_t claim, size_t bodyBytes)
+{
+	auto chunk = [](uint8_t id, const std::string &payload) {
+		std::string out(1, char(id));
+		const uint32_t value = uint32_t(payload.size()) * 2 + 1;
+		for (int i = 0; i < 4; ++i)
+			out += char(value >> (8 * i));
+		return out + payload;
+	};
+	std::string body(bodyBytes, '\0');
+	for (int i = 0; i < 4; ++i)
+		body[i] = char(claim >> (8 * i));
+	return chunk(4, std::string("\x04\0\0\0", 4)) + chunk(1, body) + chunk(3, std::string("A3\0", 3));
+}
+
 TEST_F(SavedGamesTest, MissingOrDamagedSaveLeavesTheGameAsItWas)
 {
 	Push(1);
@@ -331,6 +348,9 @@ TEST_F(SavedGamesTest, MissingOrDamagedSaveLeavesTheGameAsItWas)
 		{"cut in half", good.substr(0, good.size() / 2), "Saved game is damaged"},
 		{"last bytes cut", good.substr(0, good.size() - 3), "Saved game is damaged"},
 		{"no version", good.substr(6), "Saved game is damaged"},
+		// Large enough that the old bound on the claim let it through to the reservation.
+		{"body claiming 2^31 - 1 bytes", SaveClaimingUnpackedSize(0x7fffffffu, 23u << 20), "Saved game is damaged"},
+		{"body claiming 2^30 bytes", SaveClaimingUnpackedSize(1u << 30, 1u << 20), "Saved game is damaged"},
 	};
 	for (const SCase &test : cases)
 	{
