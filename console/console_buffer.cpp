@@ -211,7 +211,11 @@ int CConsoleBuffer::Serialize(IBinSaver &saver)
 	saver.Add(4, &duplicates);
 	saver.Add(5, &lastReadWide);
 	saver.Add(6, &lastReadNarrow);
-	saver.Add(7, &logFilePath);
+	// The log file name is the running program's own setting: a saved game
+	// (outside input) keeps it but never sets it, so a crafted file cannot make
+	// the log go to any file it names.
+	nstl::string savedLogFilePath = logFilePath;
+	saver.Add(7, &savedLogFilePath);
 	if (saver.IsReading())
 		TrimQueues();
 	return 0;

@@ -70,6 +70,11 @@ public:
 		(void)bytesEach;
 		return true;
 	}
+	// Reading: the bytes left in the current message, which bound what a
+	// stored count may make the reader allocate; -1 where no such bound
+	// applies (a hash map's bucket count is then held to MAX_LOADED_BUCKETS
+	// only, as saved maps may keep more buckets than their elements need).
+	virtual int64_t GetBytesLeft() const { return -1; }
 
 	// ---- Typed helpers over the operations above -------------------------
 	// Every helper takes a chunk id and an index (1 unless the caller counts).
@@ -385,9 +390,14 @@ private:
 		{
 			uint32_t buckets = 0;
 			DataChunk(4, &buckets, 4, 1);
-			// Only counts a map can have (the prime table) are honoured; a
-			// damaged one keeps the map's own buckets.
-			if (buckets != 0 && buckets <= MAX_LOADED_BUCKETS && nstl::NextHashPrime(buckets) == buckets)
+			// Only counts a map can have (the prime table) are honoured, and
+			// from outside input no more than its elements or its bytes could
+			// need, so a 4-byte field cannot make the reader allocate millions
+			// of buckets; a damaged one keeps the map's own buckets.
+			const int64_t left = GetBytesLeft();
+			const bool affordable = left < 0 ||
+				buckets <= nstl::NextHashPrime(static_cast<uint64_t>(count > left ? int64_t(count) : left));
+			if (buckets != 0 && buckets <= MAX_LOADED_BUCKETS && nstl::NextHashPrime(buckets) == buckets && affordable)
 				map->set_bucket_count(buckets);
 		}
 		// All keys first, then the values, as they were written: a saver

@@ -601,10 +601,12 @@ void CChunkCompressor::Decompress(CMemoryStream &source, CMemoryStream &target)
 		source.Seek(source.GetSize());
 		throw SFileIOError("read overflow");
 	};
-	// Each input bit describes at most one match of 226 bytes: a larger N
-	// cannot be genuine, so refuse it before reserving room for it.
-	const int64_t limit = static_cast<int64_t>(inputSize) * 8 * MAX_CODED_LENGTH;
-	if (size > static_cast<uint32_t>(INT_MAX) || static_cast<int64_t>(size) > limit)
+	// The coder spends at least 19 bits on a match of 226 bytes, so the input
+	// cannot describe more than 96 bytes per byte (and a few for the header);
+	// beyond that, or beyond what any stored chunk holds, N comes from damage
+	// and is refused before room is reserved for it.
+	const int64_t limit = std::min<int64_t>(static_cast<int64_t>(inputSize) * 96 + 256, MAX_UNPACKED_SIZE);
+	if (static_cast<int64_t>(size) > limit)
 		fail();
 	const int n = static_cast<int>(size);
 

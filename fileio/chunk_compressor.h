@@ -19,12 +19,17 @@ public:
 	// The same layout with every byte sent as a literal; always decodes.
 	void CompressLiterals(CMemoryStream &source, CMemoryStream &target);
 	// Decodes from the source's position and writes N bytes at the target's
-	// position. A truncated or malformed input raises SFileIOError
+	// position. A truncated or malformed input, or an N larger than the input
+	// can describe or than MAX_UNPACKED_SIZE, raises SFileIOError
 	// "read overflow": the source's position moves to its end, the target's
 	// position and size stay as they were, and no byte is read past the input
 	// or written past the N bytes.
 	void Decompress(CMemoryStream &source, CMemoryStream &target);
 
+	// The largest uncompressed size a chunk may claim (256 MB): larger claims
+	// are refused as damage, so a small file cannot make the reader reserve
+	// gigabytes.
+	static constexpr int MAX_UNPACKED_SIZE = 1 << 28;
 	// Window positions of the match finder.
 	static constexpr int WINDOW = 1024;
 	// Longest match the coder sends.

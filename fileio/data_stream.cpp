@@ -1,11 +1,30 @@
 #include "fileio/data_stream.h"
 
 #include <algorithm>
+#include <climits>
+#include <new>
 
 namespace
 {
 const int INITIAL_MEMORY_CAPACITY = 32;
 const int MEMORY_SLACK = 64;
+
+// A zeroed buffer of the given size. Sizes are computed in 64 bits: one that
+// does not fit a stream's int positions, or that the system refuses, is a
+// stream error rather than a wrapped size or an uncaught exception.
+char *AllocateBuffer(int64_t size)
+{
+	if (size < 0 || size > INT_MAX)
+		throw SFileIOError("out of memory");
+	try
+	{
+		return new char[static_cast<size_t>(size)]();
+	}
+	catch (const std::bad_alloc &)
+	{
+		throw SFileIOError("out of memory");
+	}
+}
 } // namespace
 
 void CDataStream::ReadOverflow(void *dest, int n)
@@ -59,14 +78,16 @@ CMemoryStream::~CMemoryStream()
 	delete[] pWindow;
 }
 
-void CMemoryStream::Grow(int n)
+void CMemoryStream::Grow(int64_t n)
 {
 	if (n <= nCapacity)
 		return;
-	const int capacity = 2 * n + MEMORY_SLACK;
-	char *buffer = new char[capacity];
+	if (n > INT_MAX)
+		throw SFileIOError("out of memory");
+	// Near the limit of int positions the doubling gives way to what fits.
+	const int capacity = static_cast<int>(std::min<int64_t>(2 * n + MEMORY_SLACK, INT_MAX));
+	char *buffer = AllocateBuffer(capacity);
 	std::memcpy(buffer, pWindow, nCapacity);
-	std::memset(buffer + nCapacity, 0, capacity - nCapacity);
 	delete[] pWindow;
 	pWindow = buffer;
 	nCapacity = capacity;
@@ -74,7 +95,7 @@ void CMemoryStream::Grow(int n)
 
 void CMemoryStream::WriteSlow(const void *source, int n)
 {
-	Grow(nCurrent + n);
+	Grow(static_cast<int64_t>(nCurrent) + n);
 	nFlags |= FLAG_DIRTY;
 	std::memcpy(pWindow + nCurrent, source, n);
 	nCurrent += n;
@@ -89,7 +110,7 @@ void CMemoryStream::Seek(int position)
 
 void CMemoryStream::SetSize(int n)
 {
-	char *buffer = new char[n + MEMORY_SLACK]();
+	char *buffer = AllocateBuffer(static_cast<int64_t>(n) + MEMORY_SLACK);
 	delete[] pWindow;
 	pWindow = buffer;
 	nCapacity = n + MEMORY_SLACK;
@@ -109,7 +130,7 @@ void CMemoryStream::Append(const CMemoryStream &src)
 	// Copy the source size first: appending a stream to itself doubles it.
 	const int n = src.nDataEnd > src.nCurrent ? src.nDataEnd : src.nCurrent;
 	Seek(GetSize());
-	Grow(nCurrent + n);
+	Grow(static_cast<int64_t>(nCurrent) + n);
 	Write(src.pWindow, n);
 }
 

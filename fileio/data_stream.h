@@ -10,7 +10,7 @@
 
 // The one exception of the streams. Its text is one of "read overflow",
 // "read error", "write error", "read size mismatch", "write size mismatch" or
-// "error opening file " followed by the file name.
+// "out of memory" or "error opening file " followed by the file name.
 struct SFileIOError : public std::exception
 {
 	std::string szMessage;
@@ -161,14 +161,16 @@ public:
 	int GetCapacity() const { return nCapacity; }
 
 protected:
-	void ReserveRead(int n) override { Grow(GetPosition() + n); }
-	void ReserveWrite(int n) override { Grow(GetPosition() + n); }
+	void ReserveRead(int n) override { Grow(static_cast<int64_t>(GetPosition()) + n); }
+	void ReserveWrite(int n) override { Grow(static_cast<int64_t>(GetPosition()) + n); }
 	void ReadSlow(void *, int) override {}
 	void WriteSlow(const void *source, int n) override;
 
 private:
-	// Makes room for n bytes from the start: 2n + 64 bytes when they do not fit.
-	void Grow(int n);
+	// Makes room for n bytes from the start: 2n + 64 bytes (at most INT_MAX)
+	// when they do not fit. More than INT_MAX bytes, or memory the system
+	// refuses, raises "out of memory".
+	void Grow(int64_t n);
 };
 
 // A bit cursor over a memory stream. Bits are packed least significant first;

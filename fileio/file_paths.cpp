@@ -169,6 +169,15 @@ bool IsValidFileName(const nstl::wstring &name)
 	return true;
 }
 
+bool IsFileInFolder(const nstl::string &path, const nstl::string &folder)
+{
+	if (!IsValidFileName(NStr::ToWideString(GetFileName(path))))
+		return false;
+	const nstl::string fullFolder = MakeFullPath(folder);
+	const nstl::string fullPathFolder = MakeFullPath(GetFolder(path));
+	return !fullFolder.empty() && NPlatform::NamesEqualNoCase(fullFolder.c_str(), fullPathFolder.c_str());
+}
+
 uint32_t GetAttributes(const nstl::string &path)
 {
 	return NPlatform::GetPathAttributes(path.c_str());

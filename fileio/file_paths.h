@@ -55,6 +55,11 @@ bool IsSimpleFileName(const nstl::string &path);
 // not "." or "..", and not a reserved device name (con, prn, aux, clock$,
 // nul, com1-com9, lpt1-lpt9) in any case.
 bool IsValidFileName(const nstl::wstring &name);
+// Whether path names a file directly inside folder: its name part is a valid
+// file name and its folder resolves to the same full path as folder (case
+// ignored). Names read from outside (saved games) are checked with it so
+// that they cannot reach files elsewhere.
+bool IsFileInFolder(const nstl::string &path, const nstl::string &folder);
 
 // The attribute word (0x10 folder, 0x01 read-only); 0xffffffff on failure.
 uint32_t GetAttributes(const nstl::string &path);

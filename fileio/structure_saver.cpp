@@ -193,7 +193,8 @@ void DecompressChunk(nstl::vector<uint8_t> *payload)
 } // namespace
 
 CStructureSaver::CStructureSaver(CDataStream *source, int mode, const TExternalObjects &externals)
-	: stream(source), reading(mode == SAVER_READ), compress(mode == SAVER_WRITE_COMPRESSED)
+	: stream(source), reading(mode == SAVER_READ || mode == SAVER_READ_UNCOMPRESSED),
+	  compress(mode == SAVER_WRITE_COMPRESSED), uncompressedOnly(mode == SAVER_READ_UNCOMPRESSED)
 {
 	frames.push_back(SFrame());
 	if (reading)
@@ -404,6 +405,12 @@ void CStructureSaver::Read(const TExternalObjects &externals)
 	version = data.size() == 4 ? static_cast<int32_t>(GetInt32(data.data())) : 0;
 	ReadTopChunk(origin, CHUNK_COMPRESSED_MARK, &data);
 	compress = !data.empty();
+	if (compress && uncompressedOnly)
+	{
+		NPlatform::OutputDebugText("structure saver: compressed data refused where it must not expand\n");
+		ResetRoot();
+		return;
+	}
 
 	ReadPackedChunk(origin, CHUNK_OBJECT_TABLE, &objectTable);
 	ReadPackedChunk(origin, CHUNK_OBJECT_DATA, &chunks);
@@ -430,6 +437,10 @@ void CStructureSaver::Read(const TExternalObjects &externals)
 
 void CStructureSaver::ReadObjects()
 {
+	// Only objects this file made read their contents here: an external
+	// object (a singleton of the running game) must not change while the
+	// saver is built, before its caller has judged the file.
+	nstl::hash_map<uint32_t, bool> madeHere(10);
 	for (size_t at = 0; at + OBJECT_RECORD_SIZE <= objectTable.size(); at += OBJECT_RECORD_SIZE)
 	{
 		const uint32_t classId = GetInt32(&objectTable[at]);
@@ -440,6 +451,7 @@ void CStructureSaver::ReadObjects()
 		if (obj == nullptr)
 			continue;
 		objects[key] = obj;
+		madeHere[key] = true;
 		created.push_back(obj);
 		// Stored as destroyed: pointers to it load a shell that is not valid.
 		if (!alive)
@@ -457,7 +469,7 @@ void CStructureSaver::ReadObjects()
 		uint32_t key = 0;
 		DataChunk(0, &key, 4, 1);
 		auto it = objects.find(key);
-		if (key != 0 && it != objects.end() && StartChunk(1, 1))
+		if (key != 0 && it != objects.end() && madeHere.find(key) != madeHere.end() && StartChunk(1, 1))
 		{
 			// Keep the object while its own Serialize runs, whatever it loads.
 			CPtr<CObjectBase> obj = it->second;

@@ -33,6 +33,9 @@ enum EStructureSaverMode
 	SAVER_READ = 1,
 	SAVER_WRITE = 2,
 	SAVER_WRITE_COMPRESSED = 3,
+	// Reading data that must not grow beyond its own bytes (a datagram): a
+	// compressed file reads as empty.
+	SAVER_READ_UNCOMPRESSED = 4,
 };
 
 // (external id, object): objects that exist on both sides, such as the
@@ -105,6 +108,7 @@ private:
 	CDataStream *stream = nullptr;
 	bool reading = false;
 	bool compress = false;
+	bool uncompressedOnly = false;
 	int version = CURRENT_VERSION;
 	// The chunk tree being built or read, and the object table.
 	nstl::vector<uint8_t> chunks;
@@ -124,7 +128,7 @@ private:
 	uint32_t nextKey = 1;
 };
 
-// mode: SAVER_READ, SAVER_WRITE or SAVER_WRITE_COMPRESSED. The new saver
+// mode: SAVER_READ, SAVER_READ_UNCOMPRESSED, SAVER_WRITE or SAVER_WRITE_COMPRESSED. The new saver
 // has no references yet; null when there is no stream.
 IBinSaver *CreateStructureSaver(CDataStream *stream, int mode);
 IBinSaver *NewStructureSaver(CDataStream *stream, int mode, const TExternalObjects &externals);

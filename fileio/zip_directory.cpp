@@ -24,6 +24,9 @@ constexpr uint32_t FLAG_DATA_DESCRIPTOR = 0x0008u;
 // more than that is damaged and must not make us reserve its size.
 constexpr uint64_t MAX_INFLATE_RATIO = 1032;
 constexpr uint64_t MAX_INFLATE_SLACK = 258;
+// Inflated members are held in memory whole: a larger claim comes from damage
+// and would make a small archive reserve gigabytes.
+constexpr uint64_t MAX_INFLATED_SIZE = uint64_t(1) << 28;
 
 uint32_t Get16(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t Get32(const uint8_t *p) { return Get16(p) | Get16(p + 2) << 16; }
@@ -201,7 +204,7 @@ IDataStream *CZipDirectory::OpenMember(IDataStream *archive, int index)
 	}
 
 	// Any other method is raw deflate.
-	if (size > uint64_t(packed) * MAX_INFLATE_RATIO + MAX_INFLATE_SLACK)
+	if (size > uint64_t(packed) * MAX_INFLATE_RATIO + MAX_INFLATE_SLACK || size > MAX_INFLATED_SIZE)
 	{
 		ReportDamage(archive, name, "uncompressed size is more than the deflate data can hold");
 		return nullptr;

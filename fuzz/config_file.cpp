@@ -10,7 +10,7 @@
 // formatted as the shutdown writes them, the profile's level is reset as a
 // profile change does, and the console output is taken; then the registry
 // gets its starting state back.
-// Inputs over 1 KB are skipped (see MAX_INPUT_SIZE).
+// Inputs over its MAX_LEN (1 KB, fuzz/targets.cmake) are skipped.
 // Seeds: files in the program's written format (header, "setvar" lines,
 // quoted values) and the hand-written files of main/tests.
 #include <algorithm>
@@ -32,7 +32,7 @@ namespace
 using NConsoleFuzz::TRecords;
 
 // Two dozen settings; longer inputs repeat the same lines and only slow the search down.
-constexpr size_t MAX_INPUT_SIZE = 1024;
+constexpr size_t MAX_INPUT_SIZE = FUZZ_MAX_LEN;
 
 const char *const KEPT_NAMES[] = {"help", "setvar"};
 

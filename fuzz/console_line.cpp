@@ -10,7 +10,7 @@
 // read back, the names listed and sorted, the configuration lines of both
 // stored levels formatted and the console output taken, as the console window
 // and the shutdown do; then the registry gets its starting state back.
-// Inputs over 512 bytes are skipped (see MAX_INPUT_SIZE).
+// Inputs over its MAX_LEN (512 bytes, fuzz/targets.cmake) are skipped.
 // Seeds: console lines from main/tests (setvar forms, quoted values, comments,
 // unknown names) and short scripts of the commands above.
 #include <algorithm>
@@ -31,7 +31,7 @@ namespace
 using NConsoleFuzz::TRecords;
 
 // Console lines are short; longer inputs repeat the same lines and only slow the search down.
-constexpr size_t MAX_INPUT_SIZE = 512;
+constexpr size_t MAX_INPUT_SIZE = FUZZ_MAX_LEN;
 
 const char *const KEPT_NAMES[] = {"help", "setvar"};
 

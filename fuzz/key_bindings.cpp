@@ -13,7 +13,7 @@
 // commands and the commands are updated, as a frame does; then the command
 // and control tables, the section, the message queue and the registry get
 // their starting state back.
-// Inputs over 1 KB are skipped (see MAX_INPUT_SIZE).
+// Inputs over its MAX_LEN (1 KB, fuzz/targets.cmake) are skipped.
 // Seeds: the bind lines of main/tests (modifiers of either side, release and
 // slider prefixes, sections, coefficients, unknown keys, controller names).
 #include <algorithm>
@@ -40,7 +40,7 @@ namespace
 using NConsoleFuzz::TRecords;
 
 // Thirty bind lines; longer inputs repeat the same lines and only slow the search down.
-constexpr size_t MAX_INPUT_SIZE = 1024;
+constexpr size_t MAX_INPUT_SIZE = FUZZ_MAX_LEN;
 
 const char *const KEPT_NAMES[] = {"help", "setvar", "bind", "unbind", "unbindall", "bindsection", "bindconfigure",
 	"bind_update", "showbind"};

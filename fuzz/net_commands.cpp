@@ -38,7 +38,7 @@ using namespace NWorld;
 using namespace NNet;
 
 constexpr int SENDER = 1;
-constexpr size_t MAX_INPUT_BYTES = 4096;
+constexpr size_t MAX_INPUT_BYTES = FUZZ_MAX_LEN;
 static_assert(MAX_INPUT_BYTES <= size_t(MAX_FRAMED_MESSAGE_BYTES));
 
 struct STinyWorld

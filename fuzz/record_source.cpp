@@ -22,7 +22,7 @@ LINK_REGISTRATION_UNIT(GameDataRecords)
 
 namespace
 {
-constexpr size_t MAX_INPUT = 1024;
+constexpr size_t MAX_INPUT = FUZZ_MAX_LEN;
 
 void Check(bool condition)
 {

@@ -37,7 +37,7 @@ namespace
 {
 using namespace NWorld;
 
-constexpr size_t MAX_INPUT_BYTES = 1024;
+constexpr size_t MAX_INPUT_BYTES = FUZZ_MAX_LEN;
 
 struct STinyWorld
 {

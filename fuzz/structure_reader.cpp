@@ -12,7 +12,7 @@
 // (the serializer's and the world's damaged-file tests accept them too); once
 // the roots and the cache let go, the target destroys the contents of the
 // loaded objects still valid, so that they do not pile up over millions of
-// inputs. Any other leak is still reported. Inputs above 4 KB are skipped to
+// inputs. Any other leak is still reported. Inputs above its MAX_LEN (4 KB, fuzz/targets.cmake) are skipped to
 // keep thousands of inputs a second (every object of a file is made and read).
 // Seeds: saved worlds written by the world save test's layout (a bare world
 // and one with two players, plain and compressed), and .gdb files compiled by
@@ -37,7 +37,7 @@ LINK_REGISTRATION_UNIT(TextRecords)
 
 namespace
 {
-constexpr size_t MAX_INPUT = 4096;
+constexpr size_t MAX_INPUT = FUZZ_MAX_LEN;
 
 // A damaged compressed chunk is reported on the debugger output; not wanted per input.
 void SilenceDebugOutput()

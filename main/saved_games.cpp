@@ -174,6 +174,23 @@ bool PreloadLists(IBinSaver &saver, SLoadedLists *lists)
 	return true;
 }
 
+// A refused load lets go of everything the file made. Damaged keys can tie
+// loaded objects into reference cycles that counted pointers never free: once
+// the saver and the preloaded lists are gone, whatever is still valid is held
+// only by such a cycle and its contents are destroyed.
+void FreeRefusedLoad(CObj<IBinSaver> *saver, SLoadedLists *lists)
+{
+	nstl::vector<CPtr<CObjectBase>> loaded;
+	if (const CStructureSaver *reader = dynamic_cast<const CStructureSaver *>(saver->GetPtr()))
+		reader->GetLoadedObjects(&loaded);
+	lists->commands.clear();
+	lists->screens.clear();
+	saver->Reset();
+	for (const CPtr<CObjectBase> &obj : loaded)
+		if (IsValid(obj))
+			obj->ForceDestroyContents();
+}
+
 // The first console argument, or the quick save's name.
 nstl::string GetSaveNameArgument(const nstl::vector<nstl::wstring> &args)
 {
@@ -279,25 +296,34 @@ void CICLoadBase::Exec()
 		ErrorLine() << "Can't open saved game " << Shown(path) << CConsoleStream::EndLine;
 		return;
 	}
+	LoadSavedGame(data, path, [](int stage, void *command) { static_cast<CICLoadBase *>(command)->Progress(stage); }, this);
+}
+
+bool LoadSavedGame(CMemoryStream &data, const nstl::string &shownPath, void (*progress)(int stage, void *context), void *context)
+{
 	if (!HasSaveFileLayout(data, data.GetSize()))
 	{
-		ErrorLine() << "Saved game is damaged: " << Shown(path) << CConsoleStream::EndLine;
-		return;
+		ErrorLine() << "Saved game is damaged: " << Shown(shownPath) << CConsoleStream::EndLine;
+		return false;
 	}
 	// The file is read whole before the running game is touched.
 	CObj<IBinSaver> saver = NewStructureSaver(&data, SAVER_READ, GetSingletonExternals());
 	SLoadedLists preloaded;
 	if (!PreloadLists(*saver, &preloaded))
 	{
-		ErrorLine() << "Saved game is damaged: " << Shown(path) << CConsoleStream::EndLine;
-		return;
+		FreeRefusedLoad(&saver, &preloaded);
+		ErrorLine() << "Saved game is damaged: " << Shown(shownPath) << CConsoleStream::EndLine;
+		return false;
 	}
 	PopAllScreens();
 	SerializeGameState(*saver);
-	Progress(1);
+	if (progress)
+		progress(1, context);
 	saver.Reset();
 	RunAfterLoad();
-	Progress(2);
+	if (progress)
+		progress(2, context);
+	return true;
 }
 
 IInterfaceCommand *NewCICSave(const nstl::string &name)

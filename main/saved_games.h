@@ -23,6 +23,7 @@
 #include "main/interface_commands.h"
 #include "misc/nstl/string.h"
 
+class CMemoryStream;
 class IBinSaver;
 
 constexpr uint32_t CLASS_ID_IC_SAVE = 0x10075C0A;
@@ -40,6 +41,14 @@ nstl::string GetSaveFilePath(const nstl::string &name);
 // direction. Reading replaces the singletons' contents, the command queue and
 // the screen stack.
 void SerializeGameState(IBinSaver &saver);
+
+// The load command's work once the file is read: the layout check, the
+// preloaded command and screen lists, then the game state and the after-load
+// pass. A damaged save prints "Saved game is damaged: " + shownPath on the
+// general console channel, frees what it made and leaves the game as it was.
+// progress (may be null) hears stage 1 after reading and 2 after the
+// after-load pass.
+bool LoadSavedGame(CMemoryStream &data, const nstl::string &shownPath, void (*progress)(int stage, void *context), void *context);
 
 // The common part of the save command: the save name and the progress calls.
 class CICSaveBase : public IInterfaceCommand

@@ -66,7 +66,9 @@ void WriteGameInfo(SGameInfo &info, CMemoryStream *out)
 void ReadGameInfo(CMemoryStream &in, SGameInfo *info)
 {
 	in.Seek(0);
-	CObj<IBinSaver> saver = CreateStructureSaver(&in, SAVER_READ);
+	// An advert arrives in one datagram: it is never written compressed, and a
+	// compressed one (up to 96 times its size unpacked) is not taken.
+	CObj<IBinSaver> saver = CreateStructureSaver(&in, SAVER_READ_UNCOMPRESSED);
 	saver->Add(1, info);
 }
 

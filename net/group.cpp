@@ -283,6 +283,10 @@ void CGroup::OnMemberInfo(SMember &from, int id, uint8_t slot, CMemoryStream &da
 	SMember *about = Find(id);
 	if (about == nullptr)
 	{
+		// A member cannot grow this machine's records without end by
+		// introducing members that never come.
+		if (int(from.announced.size()) >= MAX_ANNOUNCED_MEMBERS || int(members.size()) >= MAX_GROUP_MEMBERS)
+			return;
 		AddMember(id, data, announce);
 		about = Find(id);
 	}
@@ -300,6 +304,8 @@ void CGroup::OnMemberInfo(SMember &from, int id, uint8_t slot, CMemoryStream &da
 		if (known != nullptr && known->bActive)
 			AddUnique(about->linked, entry.first);
 	}
+	if (int(sender->announced.size()) >= MAX_ANNOUNCED_MEMBERS)
+		return;
 	sender->announced.push_back(nstl::pair<int, uint8_t>(id, slot));
 }
 
@@ -402,7 +408,13 @@ void CGroup::OnConfirmation(SMember &from, int32_t counter, uint8_t slot)
 		return;
 	}
 	if (origin->bActive)
+	{
+		// Confirmations that match no broadcast may never find one: only the
+		// newest are kept.
+		if (int(from.earlyConfirmations.size()) >= MAX_EARLY_CONFIRMATIONS)
+			from.earlyConfirmations.pop_front();
 		from.earlyConfirmations.push_back(nstl::pair<int, int>(counter, originId));
+	}
 }
 
 void CGroup::TryDelivery(int clientId)

@@ -28,6 +28,12 @@ enum EGroupMessage : uint8_t
 
 // Member-info data of this many bytes or more is not taken.
 constexpr int MAX_MEMBER_DATA_BYTES = 1024;
+// What one member can make this machine keep: the members it may introduce
+// (a game has far fewer machines), the members known in all, and the
+// confirmations of broadcasts not here yet (the oldest go first).
+constexpr int MAX_ANNOUNCED_MEMBERS = 64;
+constexpr int MAX_GROUP_MEMBERS = 128;
+constexpr int MAX_EARLY_CONFIRMATIONS = 1024;
 
 enum EGroupEvent
 {

@@ -24,6 +24,9 @@ constexpr int32_t CRC_HISTORY_SEGMENTS = 64;
 // (a peer runs a segment only when this machine has closed it).
 constexpr int32_t CRC_MAX_AHEAD = 64;
 constexpr int MAX_PLAYERS = 31;
+// How far (in segments) another player's segment ends may run ahead of the
+// segments run here.
+constexpr int32_t MAX_SEGMENTS_AHEAD = 64;
 
 void WriteConsole(const char *text, uint32_t colour)
 {
@@ -305,6 +308,11 @@ uint32_t CMultiPlayerTransceiver::GetDisplayTime() { return ReadClock(&clock) - 
 
 void CMultiPlayerTransceiver::OnSegmentDone(int player)
 {
+	// A player cannot close segments this far ahead of the game: it waits for
+	// the others long before. Past that the segment ends are hostile or
+	// damaged and would make pending segments without end.
+	if (done[player] >= nSegmentsRun + MAX_SEGMENTS_AHEAD)
+		return;
 	++done[player];
 	FindOrCreateSegment(done[player]);
 	RunReadySegments();

@@ -51,9 +51,12 @@ run_one() {
 	for dir in "$root/fuzz/seeds/$name" "$root/fuzz/regressions/$name"; do
 		[ -d "$dir" ] && seeds+=("$dir")
 	done
+	# The longest input the target reads (its MAX_LEN in fuzz/targets.cmake).
+	local maxlen=65536
+	[ -s "$build/fuzz/max_len/$name.txt" ] && maxlen=$(cat "$build/fuzz/max_len/$name.txt")
 	# -timeout: an input taking longer is a hang; -rss_limit_mb also bounds single allocations.
 	"$build/bin/fuzz_$name" "$corpus" "${seeds[@]}" "${limit[@]}" \
-		-timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+		-timeout=10 -rss_limit_mb=2048 -max_len="$maxlen" -print_final_stats=1 \
 		-artifact_prefix="$findings/" >"$work/logs/$name.log" 2>&1 || true
 }
 

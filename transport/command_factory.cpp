@@ -31,6 +31,13 @@ bool CCommandRecordSaver::CanHoldElements(int64_t count, int bytesEach) const
 	return true;
 }
 
+int64_t CCommandRecordSaver::GetBytesLeft() const
+{
+	if (!IsReading() || pStream == nullptr)
+		return -1;
+	return int64_t(pStream->GetSize()) - pStream->GetPosition();
+}
+
 namespace
 {
 IBinSaver *MakeRecordSaver(IPointerSerialization *pointers, CMemoryStream *stream, int mode)

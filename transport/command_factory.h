@@ -50,6 +50,7 @@ public:
 
 	// Raises "count larger than the bytes left" instead of answering false.
 	bool CanHoldElements(int64_t count, int bytesEach) const override;
+	int64_t GetBytesLeft() const override;
 
 private:
 	CMemoryStream *pStream = nullptr;

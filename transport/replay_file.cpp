@@ -43,6 +43,13 @@ void ReportNotRecorded(const nstl::string &name, const SFileIOError &error)
 		console->WriteA(CONSOLE_CHANNEL_GENERAL, line.c_str(), CONSOLE_RED, true);
 }
 
+void ReportRefusedName(const nstl::string &name)
+{
+	const std::string line = std::string("replay file ") + name.c_str() + ": outside the replay folder, the game is not recorded";
+	if (IConsoleBuffer *console = GetConsoleBuffer())
+		console->WriteA(CONSOLE_CHANNEL_GENERAL, line.c_str(), CONSOLE_RED, true);
+}
+
 void ReadFully(IDataStream *file, void *data, int size)
 {
 	if (size > 0 && file->Read(data, size) != size)
@@ -54,6 +61,14 @@ int SReplayFileState::Serialize(IBinSaver &saver)
 {
 	saver.AddObj(2, &pFactory);
 	saver.AddString(3, &szFileName);
+	// A saved game is outside input, and the file named here is deleted and
+	// rewritten: a name outside the replay folder is dropped, so the restored
+	// game records (or reads) nothing rather than touching another file.
+	if (saver.IsReading() && !szFileName.empty() && !NFile::IsFileInFolder(szFileName, GetProfileFolder()))
+	{
+		ReportRefusedName(szFileName);
+		szFileName.clear();
+	}
 	saver.Add(4, &nPosition);
 	SerializeMemoryStream(saver, 5, &contents);
 	saver.DataChunk(6, gameId, GAME_ID_SIZE, 1);

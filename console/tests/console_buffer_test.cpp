@@ -235,9 +235,12 @@ TEST(ConsoleBufferTest, SavedAndLoadedWithItsState)
 
 	CObj<CConsoleBuffer> loaded = new CConsoleBuffer();
 	loaded->WriteA(3, "replaced", CONSOLE_WHITE, false);
+	loaded->Configure("logfile;own.log");
 	Load(file, *loaded);
 	EXPECT_EQ(loaded->GetChannelName(2), nstl::string("General"));
-	EXPECT_EQ(loaded->GetLogFilePath(), nstl::string("logs\\game.log"));
+	// The saved file keeps the name but a load never sets it: a saved game
+	// could otherwise send the log to any file it names.
+	EXPECT_EQ(loaded->GetLogFilePath(), nstl::string("own.log"));
 	EXPECT_EQ(loaded->ReadW(3), nullptr);
 	uint32_t colour = 0;
 	EXPECT_EQ(std::string(loaded->ReadA(2, &colour)), "kept");

@@ -609,6 +609,23 @@ TEST(ChunkCompressor, RefusesAnImpossibleSizeBeforeReservingIt)
 	EXPECT_EQ(target.GetCapacity(), 32);
 }
 
+// A few megabytes of input could describe gigabytes by its own measure; a
+// claim beyond the fixed cap is refused before anything is reserved, where
+// reserving it once wrapped the stream's int sizes or threw past every catch.
+TEST(ChunkCompressor, RefusesAClaimAboveTheCapWhateverTheInputSize)
+{
+	for (uint32_t claim : {uint32_t(CChunkCompressor::MAX_UNPACKED_SIZE) + 1, uint32_t(1) << 30, uint32_t(0x7fffffff)})
+	{
+		TBytes packed(4 * 1024 * 1024, 0);
+		for (int i = 0; i < 4; ++i)
+			packed[i] = static_cast<uint8_t>(claim >> (8 * i));
+		CMemoryStream source = ToStream(packed);
+		CMemoryStream target;
+		EXPECT_EQ(ErrorText([&] { CChunkCompressor().Decompress(source, target); }), "read overflow") << claim;
+		EXPECT_EQ(target.GetCapacity(), 32) << claim;
+	}
+}
+
 TEST(ChunkCompressor, EveryTruncationIsRefused)
 {
 	std::mt19937 random(11);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -80,6 +81,29 @@ TEST(MemoryStream, GrowsToTwiceTheNeedPlus64)
 		EXPECT_EQ(s.GetCapacity(), c.capacity) << c.seek << "+" << c.write;
 		EXPECT_EQ(s.GetSize(), c.seek + c.write);
 		EXPECT_EQ(std::string(s.GetBuffer() + c.seek, c.write), std::string(data.begin(), data.end()));
+	}
+}
+
+// Sizes near the end of int positions are computed in 64 bits: one past
+// what a stream can hold is a stream error, and the stream stays as it was.
+TEST(MemoryStream, ASizeBeyondIntPositionsIsAStreamError)
+{
+	CMemoryStream s;
+	s.Write("ab", 2);
+	for (int size : {INT_MAX, INT_MAX - 63})
+	{
+		std::string error;
+		try
+		{
+			s.SetSize(size);
+		}
+		catch (const SFileIOError &e)
+		{
+			error = e.what();
+		}
+		EXPECT_EQ(error, "out of memory") << size;
+		EXPECT_EQ(s.GetSize(), 2);
+		EXPECT_EQ(std::string(s.GetBuffer(), 2), "ab");
 	}
 }
 

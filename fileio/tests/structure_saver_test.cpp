@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -416,6 +417,34 @@ TEST_F(CStructureSaverTest, ExternalObjectsAreResolvedById)
 	EXPECT_EQ(loaded->other.GetPtr(), timer2.GetPtr());
 	EXPECT_EQ(loaded->next->other.GetPtr(), world2.GetPtr());
 	EXPECT_EQ(timer2->value, 20);
+}
+
+// A damaged file can file an external object's key under the object data;
+// building the reading saver must not run that object's Serialize, since the
+// caller has not judged the file yet and may still refuse it.
+TEST_F(CStructureSaverTest, ObjectDataNeverReachesAnExternalObject)
+{
+	CObj<CNode> world = new CNode(1);
+	CObj<CNode> holder = new CNode(3);
+	CMemoryStream stream;
+	{
+		CObj<IBinSaver> saver = NewStructureSaver(&stream, SAVER_WRITE, {{0x100, world.GetPtr()}});
+		saver->Add(1, &holder);
+	}
+	Bytes file(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
+	const Bytes data = TopChunks(file)[3].second;
+	const auto at = std::search(file.begin(), file.end(), data.begin(), data.end());
+	ASSERT_NE(at, file.end());
+	// The holder's record (key 2) now claims key 1, the external world's.
+	ASSERT_EQ(at[4], 2);
+	at[4] = 1;
+
+	CObj<CNode> world2 = new CNode(10);
+	CMemoryStream source;
+	source.Write(file.data(), static_cast<int>(file.size()));
+	source.Seek(0);
+	CObj<IBinSaver> saver = NewStructureSaver(&source, SAVER_READ, {{0x100, world2.GetPtr()}});
+	EXPECT_EQ(world2->value, 10);
 }
 
 TEST_F(CStructureSaverTest, NullStreamGivesNoSaver)

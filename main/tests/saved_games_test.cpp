@@ -12,6 +12,8 @@
 #include "console/console_registry.h"
 #include "console/tests/console_test_helpers.h"
 #include "fileio/bin_saver.h"
+#include "fileio/data_stream.h"
+#include "fileio/structure_saver.h"
 #include "main/game_timer.h"
 #include "main/profiles.h"
 #include "main/saved_games.h"
@@ -65,6 +67,31 @@ public:
 	}
 };
 
+// An object that can point at itself, counting the loaded ones still alive.
+class CTestLink : public CObjectBase
+{
+	OBJECT_BASIC_METHODS(CTestLink);
+
+public:
+	static inline int loadedAlive = 0;
+	int32_t tag = 0;
+	CObj<CObjectBase> next;
+
+	~CTestLink() override
+	{
+		if (tag != 0)
+			--loadedAlive;
+	}
+	int Serialize(IBinSaver &saver) override
+	{
+		saver.Add(1, &tag);
+		saver.Add(2, &next);
+		if (saver.IsReading() && tag != 0)
+			++loadedAlive;
+		return 0;
+	}
+};
+
 class CProgressSave : public CICSaveBase
 {
 	OBJECT_NOCOPY_METHODS(CProgressSave);
@@ -84,6 +111,7 @@ public:
 
 REGISTER_CLASS(0x7E5A0001, NSavedGamesTest::CTestScreen)
 REGISTER_CLASS(0x7E5A0002, NSavedGamesTest::CTestCommand)
+REGISTER_CLASS(0x7E5A0003, NSavedGamesTest::CTestLink)
 
 namespace NSavedGamesTest
 {
@@ -283,6 +311,23 @@ TEST_F(SavedGamesTest, ShellCommandsCloseAndExit)
 	SetInputCommandMatcher(previous);
 }
 
+// A save that passes the layout check: version 4, the compression mark and a
+// compressed body of bodyBytes whose unpacked size claims `claim` bytes.
+std::string SaveClaimingUnpackedSize(uint32_t claim, size_t bodyBytes)
+{
+	auto chunk = [](uint8_t id, const std::string &payload) {
+		std::string out(1, char(id));
+		const uint32_t value = uint32_t(payload.size()) * 2 + 1;
+		for (int i = 0; i < 4; ++i)
+			out += char(value >> (8 * i));
+		return out + payload;
+	};
+	std::string body(bodyBytes, '\0');
+	for (int i = 0; i < 4; ++i)
+		body[i] = char(claim >> (8 * i));
+	return chunk(4, std::string("\x04\0\0\0", 4)) + chunk(1, body) + chunk(3, std::string("A3\0", 3));
+}
+
 TEST_F(SavedGamesTest, MissingOrDamagedSaveLeavesTheGameAsItWas)
 {
 	Push(1);
@@ -304,6 +349,9 @@ TEST_F(SavedGamesTest, MissingOrDamagedSaveLeavesTheGameAsItWas)
 		{"cut in half", good.substr(0, good.size() / 2), "Saved game is damaged"},
 		{"last bytes cut", good.substr(0, good.size() - 3), "Saved game is damaged"},
 		{"no version", good.substr(6), "Saved game is damaged"},
+		// Large enough that the old bound on the claim let it through to the reservation.
+		{"body claiming 2^31 - 1 bytes", SaveClaimingUnpackedSize(0x7fffffffu, 23u << 20), "Saved game is damaged"},
+		{"body claiming 2^30 bytes", SaveClaimingUnpackedSize(1u << 30, 1u << 20), "Saved game is damaged"},
 	};
 	for (const SCase &test : cases)
 	{
@@ -350,6 +398,38 @@ TEST_F(SavedGamesTest, SavingOverASaveOnAFullDiskKeepsTheOldSave)
 	RunLine("load slot");
 	EXPECT_TRUE(RunInterfaceCommands());
 	EXPECT_EQ((std::vector<int32_t>{1}), StackTags());
+}
+
+// A damaged save whose screen list holds an object that is no screen, tied to
+// itself: the load is refused and frees what the file made.
+TEST_F(SavedGamesTest, ARefusedLoadFreesObjectsCaughtInCycles)
+{
+	CMemoryStream data;
+	{
+		CObj<CTestLink> link = new CTestLink();
+		link->tag = 5;
+		link->next = link.GetPtr();
+		nstl::list<CObj<CObjectBase>> screens;
+		screens.push_back(link.GetPtr());
+		TInterfaceCommandQueue commands;
+		CObj<IBinSaver> saver = NewStructureSaver(&data, SAVER_WRITE_COMPRESSED, {});
+		saver->StartChunk(1, 1);
+		saver->FinishChunk();
+		saver->Add(2, &commands);
+		saver->Add(3, &screens);
+		saver.Reset();
+		link->next = nullptr;
+	}
+	fs::create_directories(fs::path(SaveFile("cycle")).parent_path());
+	WriteFileBytes(SaveFile("cycle"), std::string(data.GetBuffer(), data.GetSize()));
+	CTestLink::loadedAlive = 0;
+	Push(3);
+	DrainChannel(2);
+	RunLine("load cycle");
+	EXPECT_TRUE(RunInterfaceCommands());
+	EXPECT_NE(std::string::npos, JoinedLines(2).find("Saved game is damaged"));
+	EXPECT_EQ((std::vector<int32_t>{3}), StackTags());
+	EXPECT_EQ(CTestLink::loadedAlive, 0);
 }
 
 TEST_F(SavedGamesTest, NamesThatAreNoFileNamesAreRefused)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "driver_test_support.h"
+#include "fileio/structure_saver.h"
 #include "net/memory_links.h"
 
 using namespace NNet;
@@ -182,6 +183,25 @@ TEST(GameBrowser, GameInfoKeepsEveryFieldAndSurvivesDamage)
 		SGameInfo any;
 		ReadGameInfo(damaged, &any);
 	}
+}
+
+// An advert comes in one datagram; compressed, a few hundred bytes could
+// unpack to tens of kilobytes of description, so a compressed one is not taken.
+TEST(GameBrowser, ACompressedAdvertIsNotTaken)
+{
+	SGameInfo info;
+	info.thirdText = "third";
+	info.extraData = MakeStream(std::string(20000, 'x'));
+	CMemoryStream packed;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&packed, SAVER_WRITE_COMPRESSED);
+		saver->Add(1, &info);
+	}
+	ASSERT_LT(packed.GetSize(), 1000);
+	SGameInfo read;
+	ReadGameInfo(packed, &read);
+	EXPECT_EQ(std::string(read.thirdText.c_str()), "");
+	EXPECT_EQ(read.extraData.GetSize(), 0);
 }
 
 namespace

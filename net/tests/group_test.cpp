@@ -378,3 +378,49 @@ TEST(Group, DamagedMessagesAreIgnored)
 	ASSERT_NE(added, nullptr);
 	EXPECT_EQ(const_cast<SMember *>(added)->data.GetSize(), 0);
 }
+
+namespace
+{
+CMemoryStream MemberInfo(int id, uint8_t slot)
+{
+	CMemoryStream info;
+	info.WriteUInt8(GROUP_MEMBER_INFO);
+	info.WriteInt32(id);
+	info.WriteUInt8(slot);
+	info.WriteInt32(0);
+	return info;
+}
+
+CMemoryStream Confirmation(int32_t counter, uint8_t slot)
+{
+	CMemoryStream message;
+	message.WriteUInt8(GROUP_CONFIRMATION);
+	message.WriteInt32(counter);
+	message.WriteUInt8(slot);
+	return message;
+}
+} // namespace
+
+// A member that introduces members that never come, or confirms broadcasts
+// that never come, keeps no more records here than a game could need.
+TEST(Group, WhatOneMemberCanMakeAnotherKeepIsBounded)
+{
+	CGroupNet net;
+	MakeThree(net);
+	for (int i = 0; i < 10 * MAX_ANNOUNCED_MEMBERS; ++i)
+	{
+		CMemoryStream info = MemberInfo(1000 + i, static_cast<uint8_t>(i));
+		net[1].Deliver(0, info, true);
+	}
+	const SMember *host = net[1].FindMember(0);
+	ASSERT_NE(host, nullptr);
+	EXPECT_LE(host->announced.size(), size_t(MAX_ANNOUNCED_MEMBERS));
+	EXPECT_LE(net[1].GetMembers().size(), size_t(MAX_ANNOUNCED_MEMBERS) + 2);
+
+	for (int32_t counter = 1; counter <= 10 * MAX_EARLY_CONFIRMATIONS; ++counter)
+	{
+		CMemoryStream confirmation = Confirmation(1000000 + counter, net[1].FindMember(2)->nSlot);
+		net[0].Deliver(1, confirmation, true);
+	}
+	EXPECT_EQ(net[0].FindMember(1)->earlyConfirmations.size(), size_t(MAX_EARLY_CONFIRMATIONS));
+}

@@ -232,6 +232,24 @@ TEST_F(CLockStep, EventsOfClientsThatAreNoPlayersAreDropped)
 	EXPECT_EQ(CountContaining(TakeConsoleLines(), "left the game"), 0);
 }
 
+// Segment ends far ahead of the game come from a hostile or damaged peer:
+// they are not counted, so they cannot make pending segments without end.
+TEST_F(CLockStep, SegmentEndsFarAheadOfTheGameAreNotCounted)
+{
+	Frame(0);
+	for (int i = 0; i < 100000; ++i)
+		Event(NNet::MP_EVENT_SEGMENT_DONE, 1);
+	transceiver->ProcessNetwork();
+	// At most 64 segments ahead of those run here.
+	EXPECT_GE(transceiver->GetDoneCounters()[1], 64);
+	EXPECT_LE(transceiver->GetDoneCounters()[1], transceiver->GetSegmentsRun() + 64);
+	EXPECT_LE(transceiver->GetPendingSegments().size(), 66u);
+	// The game goes on as the others close their segments.
+	for (int i = 0; i < 20; ++i)
+		Frame(100);
+	EXPECT_GE(transceiver->GetSegmentsRun(), 8);
+}
+
 TEST_F(CLockStep, APlayerThatLeavesIsNoLongerAwaited)
 {
 	transceiver->AddCommand(new CNoteCmd(&log, "own"));

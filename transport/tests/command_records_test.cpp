@@ -194,6 +194,34 @@ TEST(CommandRecords, StartParametersAndCrcTestHaveTheirByteLayout)
 }
 
 // Outside input: what a hostile or damaged record may not do.
+// A network message is outside input: a hash map's 4-byte bucket count is
+// honoured only as far as the map's elements or the message's bytes could need.
+TEST(CommandRecords, ABucketCountBeyondTheMessageIsNotHonoured)
+{
+	nstl::hash_map<int32_t, int32_t> empty;
+	CMemoryStream message;
+	{
+		CObj<IBinSaver> saver = new CCommandRecordSaver(nullptr, &message, CHUNKLESS_WRITE);
+		saver->Add(1, &empty);
+	}
+	ASSERT_EQ(message.GetSize(), 8);
+	const struct
+	{
+		uint32_t buckets;
+		size_t loaded;
+	} cases[] = {{13, 13}, {29, 13}, {12582917, 13}};
+	for (const auto &c : cases)
+	{
+		message.Seek(4);
+		message.WriteUInt32(c.buckets);
+		message.Seek(0);
+		nstl::hash_map<int32_t, int32_t> loaded;
+		CObj<IBinSaver> saver = new CCommandRecordSaver(nullptr, &message, CHUNKLESS_READ);
+		saver->Add(1, &loaded);
+		EXPECT_EQ(loaded.bucket_count(), c.loaded) << c.buckets;
+	}
+}
+
 TEST(CommandRecords, DamagedRecordsStopDecodingWithAMessage)
 {
 	CObj<CDefaultAICmdsAutoMagic> factory = new CDefaultAICmdsAutoMagic;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
 #include "transport/command_records.h"
 #include "transport/mp_start.h"
@@ -78,6 +79,47 @@ TEST(ReplayFile, ANewGameHoldsTheIdAndTheStartThenOneRecordPerSegment)
 	EXPECT_EQ(dynamic_cast<CSetWorldTime *>(commands[1].GetPtr())->GetTime(), 400u);
 	EXPECT_FALSE(ReadReplaySegment(&reader, &commands, &checksum));
 	EXPECT_EQ(ReadObjectRecord(&reader), nullptr);
+}
+
+// The state as a saved game restores it.
+SReplayFileState SavedAndLoaded(const char *name)
+{
+	SReplayFileState saved = ReaderOf(name);
+	CMemoryStream stream;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
+		saver->AddStruct(1, &saved);
+	}
+	stream.Seek(0);
+	SReplayFileState loaded;
+	CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
+	saver->AddStruct(1, &loaded);
+	return loaded;
+}
+
+// A restored transceiver deletes and rewrites the file its saved state names:
+// only names inside the replay folder come back.
+TEST(ReplayFile, ASavedGameRestoresOnlyNamesInsideTheReplayFolder)
+{
+	CGameFolder folder;
+	const struct
+	{
+		const char *name;
+		bool kept;
+	} cases[] = {
+		{"..\\Profiles\\current.replay", true},
+		{"../Profiles/other.replay", true},
+		{"..\\Profiles\\..\\bin\\victim.txt", false},
+		{"victim.txt", false},
+		{"/tmp/victim.txt", false},
+		{"..\\Profiles\\sub\\current.replay", false},
+		{"..\\Profiles\\", false},
+	};
+	for (const auto &c : cases)
+	{
+		const SReplayFileState loaded = SavedAndLoaded(c.name);
+		EXPECT_EQ(loaded.szFileName, c.kept ? nstl::string(c.name) : nstl::string()) << c.name;
+	}
 }
 
 TEST(ReplayFile, AnOlderGameThatAppendsAfterANewerOneRewritesTheWholeFile)
