@@ -259,7 +259,7 @@ std::string WrittenFragmentSource(const SFfKey &key, const SGlPixelProgram &prog
 	std::string s = VersionHeader(key);
 	s += "in vec4 vDiffuse;\nin vec4 vSpecular;\nin vec4 vTexCoord[TEXCOORDS];\n";
 	for (uint32_t sampler = 0; sampler < program.samplerCount; ++sampler)
-		s += "uniform sampler2D uTexture" + Num(int(sampler)) + ";\n";
+		s += std::string((program.cubeSamplers >> sampler) & 1 ? "uniform samplerCube uTexture" : "uniform sampler2D uTexture") + Num(int(sampler)) + ";\n";
 	s += "uniform vec4 uPc[" + Num(int(PS_CONSTANT_COUNT)) + "];\nuniform float uAlphaRef;\nout vec4 fragColor;\n";
 	s += program.source;
 	s += "void main()\n{\n\tvec4 current = clamp(PixelProgram(), 0.0, 1.0);\n";

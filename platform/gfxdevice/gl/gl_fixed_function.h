@@ -91,7 +91,7 @@ struct SFfProgram
 	GLint alphaRef = -1;
 	GLint stageConstant = -1;
 	GLint pointSize = -1;
-	// The numbered programs' constant registers: uVc[vertexConstantCount], uPc[8].
+	// The numbered programs' constant registers: uVc[vertexConstantCount], uPc[PS_CONSTANT_COUNT].
 	GLint vertexConstants = -1;
 	GLint pixelConstants = -1;
 	uint32_t vertexConstantCount = 0;
