@@ -913,6 +913,12 @@ bool CGlDevice::PrepareDraw(const SVertexSource *override)
 	key.ambientSource = uint8_t(rs[RS_AMBIENTMATERIALSOURCE]);
 	key.emissiveSource = uint8_t(rs[RS_EMISSIVEMATERIALSOURCE]);
 	key.alphaFunc = rs[RS_ALPHATESTENABLE] != 0 ? uint8_t(rs[RS_ALPHAFUNC]) : uint8_t(CMP_ALWAYS);
+	// Pixel fog by the table mode, else by the vertex mode (both computed per pixel here).
+	if (rs[RS_FOGENABLE] != 0)
+	{
+		const uint32_t mode = rs[RS_FOGTABLEMODE] != FOG_NONE ? rs[RS_FOGTABLEMODE] : rs[RS_FOGVERTEXMODE];
+		key.fogMode = mode <= FOG_LINEAR ? uint8_t(mode) : uint8_t(0);
+	}
 	// The vertex half: a written program, a lighting set-up over the
 	// constant transform, or the fixed-function stage as the states say.
 	const SGlVertexProgram *vertexProgram = vertexShader ? &vertexShader->GetProgram() : nullptr;
@@ -1053,6 +1059,13 @@ bool CGlDevice::PrepareDraw(const SVertexSource *override)
 	if (key.pixelProgram != 0)
 		glUniform4fv(program->pixelConstants, GLsizei(PS_CONSTANT_COUNT), pixelConstants.data());
 	glUniform1f(program->alphaRef, float(rs[RS_ALPHAREF] & 0xff));
+	if (key.fogMode != 0)
+	{
+		const float fog[4] = {FloatOf(rs[RS_FOGSTART]), FloatOf(rs[RS_FOGEND]), FloatOf(rs[RS_FOGDENSITY]), 0.0f};
+		glUniform4fv(program->fog, 1, fog);
+		ColorOf(rs[RS_FOGCOLOR], color);
+		glUniform4fv(program->fogColor, 1, color);
+	}
 	glUniform1f(program->pointSize, std::clamp(FloatOf(rs[RS_POINTSIZE]), 1.0f, 64.0f));
 	return true;
 }

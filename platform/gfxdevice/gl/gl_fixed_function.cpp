@@ -244,6 +244,23 @@ std::string WrittenVertexSource(const SFfKey &key, const SGlVertexProgram &progr
 	return s;
 }
 
+// The fog by the eye distance of the pixel (1 / w; the depth under an
+// orthographic projection), blended towards the fog colour.
+std::string Fog(const SFfKey &key)
+{
+	if (key.fogMode == 0)
+		return "";
+	std::string s = "\tfloat fogDistance = gl_FragCoord.w != 1.0 ? 1.0 / gl_FragCoord.w : gl_FragCoord.z;\n";
+	if (key.fogMode == 1)
+		s += "\tfloat fogKept = exp(-uFog.z * fogDistance);\n";
+	else if (key.fogMode == 2)
+		s += "\tfloat fogKept = exp(-(uFog.z * fogDistance) * (uFog.z * fogDistance));\n";
+	else
+		s += "\tfloat fogKept = uFog.y != uFog.x ? (uFog.y - fogDistance) / (uFog.y - uFog.x) : 1.0;\n";
+	s += "\tcurrent.rgb = mix(uFogColor.rgb, current.rgb, clamp(fogKept, 0.0, 1.0));\n";
+	return s;
+}
+
 std::string AlphaTest(const SFfKey &key)
 {
 	if (key.alphaFunc == CMP_ALWAYS)
@@ -260,10 +277,11 @@ std::string WrittenFragmentSource(const SFfKey &key, const SGlPixelProgram &prog
 	s += "in vec4 vDiffuse;\nin vec4 vSpecular;\nin vec4 vTexCoord[TEXCOORDS];\n";
 	for (uint32_t sampler = 0; sampler < program.samplerCount; ++sampler)
 		s += std::string((program.cubeSamplers >> sampler) & 1 ? "uniform samplerCube uTexture" : "uniform sampler2D uTexture") + Num(int(sampler)) + ";\n";
-	s += "uniform vec4 uPc[" + Num(int(PS_CONSTANT_COUNT)) + "];\nuniform float uAlphaRef;\nout vec4 fragColor;\n";
+	s += "uniform vec4 uPc[" + Num(int(PS_CONSTANT_COUNT)) + "];\nuniform float uAlphaRef;\nuniform vec4 uFog;\nuniform vec4 uFogColor;\nout vec4 fragColor;\n";
 	s += program.source;
 	s += "void main()\n{\n\tvec4 current = clamp(PixelProgram(), 0.0, 1.0);\n";
 	s += AlphaTest(key);
+	s += Fog(key);
 	s += "\tfragColor = current;\n}\n";
 	return s;
 }
@@ -360,6 +378,7 @@ std::string MakeFfFragmentSource(const SFfKey &key)
 			s += "uniform samplerCube uTexture" + Num(stage) + ";\n";
 	}
 	s += "uniform vec4 uTextureFactor;\nuniform float uAlphaRef;\nuniform vec4 uStageConstant[8];\n";
+	s += "uniform vec4 uFog;\nuniform vec4 uFogColor;\n";
 	s += "out vec4 fragColor;\n";
 	s += "void main()\n{\n\tvec4 current = vDiffuse;\n\tvec4 temp = vec4(0.0);\n\tvec4 tex;\n";
 	for (int stage = 0; stage < key.stageCount; ++stage)
@@ -385,6 +404,7 @@ std::string MakeFfFragmentSource(const SFfKey &key)
 	if (key.specularEnable != 0)
 		s += "\tcurrent.rgb = clamp(current.rgb + vSpecular.rgb, 0.0, 1.0);\n";
 	s += AlphaTest(key);
+	s += Fog(key);
 	s += "\tfragColor = current;\n}\n";
 	return s;
 }
@@ -443,6 +463,8 @@ const SFfProgram *CFixedFunctionPrograms::Get(const SFfKey &key)
 	entry.ambient = glGetUniformLocation(p, "uAmbient");
 	entry.textureFactor = glGetUniformLocation(p, "uTextureFactor");
 	entry.alphaRef = glGetUniformLocation(p, "uAlphaRef");
+	entry.fog = glGetUniformLocation(p, "uFog");
+	entry.fogColor = glGetUniformLocation(p, "uFogColor");
 	entry.stageConstant = glGetUniformLocation(p, "uStageConstant");
 	entry.pointSize = glGetUniformLocation(p, "uPointSize");
 	entry.vertexConstants = glGetUniformLocation(p, "uVc");

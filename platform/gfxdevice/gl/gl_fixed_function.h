@@ -72,6 +72,9 @@ struct SFfKey
 	uint8_t constantTransform = 0;
 	// Texture coordinates passed between the halves (at least the stages).
 	uint8_t texCoordCount = 0;
+	// Fog of the pixels (0 off, 1 exponential, 2 squared exponential, 3
+	// linear), applied after the stages or the pixel program.
+	uint8_t fogMode = 0;
 
 	std::string Encode() const;
 };
@@ -89,6 +92,9 @@ struct SFfProgram
 	GLint ambient = -1;
 	GLint textureFactor = -1;
 	GLint alphaRef = -1;
+	// (start, end, density, 0) and the fog colour.
+	GLint fog = -1;
+	GLint fogColor = -1;
 	GLint stageConstant = -1;
 	GLint pointSize = -1;
 	// The numbered programs' constant registers: uVc[vertexConstantCount], uPc[PS_CONSTANT_COUNT].

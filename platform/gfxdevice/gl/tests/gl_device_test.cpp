@@ -589,3 +589,55 @@ TEST_F(GlDeviceTest, ResourcesThatOutliveTheirDeviceFailCleanly)
 	EXPECT_EQ(GFXERR_DEVICELOST, query->GetData(&samples, sizeof(samples), GETDATA_FLUSH));
 	EXPECT_EQ(GFXERR_DEVICELOST, query->Issue(ISSUE_END));
 }
+
+// Fog blends each pixel towards the fog colour by its distance: 1 / rhw of a
+// screen vertex (its depth when rhw is 1), in the three fog formulas.
+TEST_F(GlDeviceTest, FogBlendsPixelsTowardsTheFogColourByDistance)
+{
+	const struct
+	{
+		const char *name;
+		uint32_t enable, tableMode, vertexMode;
+		float start, end, density, rhw;
+		double kept;
+	} cases[] = {
+		{"off", 0, FOG_LINEAR, FOG_NONE, 0, 1, 1, 1, 1.0},
+		{"linear by depth 0.5", 1, FOG_LINEAR, FOG_NONE, 0, 1, 1, 1, 0.5},
+		{"linear by distance 4", 1, FOG_LINEAR, FOG_NONE, 2, 10, 1, 0.25f, 0.75},
+		{"exponential", 1, FOG_EXP, FOG_NONE, 0, 1, 0.25f, 0.25f, std::exp(-1.0)},
+		{"squared exponential", 1, FOG_EXP2, FOG_NONE, 0, 1, 0.125f, 0.25f, std::exp(-0.25)},
+		{"vertex mode alone", 1, FOG_NONE, FOG_EXP, 0, 1, 0.5f, 0.25f, std::exp(-2.0)},
+	};
+	device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+	device->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+	device->SetRenderState(RS_ZENABLE, 0);
+	device->SetRenderState(RS_FOGCOLOR, 0xff0000ffu);
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		auto bits = [](float f) {
+			uint32_t u;
+			std::memcpy(&u, &f, 4);
+			return u;
+		};
+		device->SetRenderState(RS_FOGENABLE, c.enable);
+		device->SetRenderState(RS_FOGTABLEMODE, c.tableMode);
+		device->SetRenderState(RS_FOGVERTEXMODE, c.vertexMode);
+		device->SetRenderState(RS_FOGSTART, bits(c.start));
+		device->SetRenderState(RS_FOGEND, bits(c.end));
+		device->SetRenderState(RS_FOGDENSITY, bits(c.density));
+		ASSERT_EQ(GFX_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xff000000u, 1.0f, 0));
+		ASSERT_EQ(GFX_OK, device->BeginScene());
+		const uint32_t red = 0xffff0000u;
+		const SScreenVertex quad[4] = {{-0.5f, -0.5f, 0.5f, c.rhw, red, 0, 0}, {15.5f, -0.5f, 0.5f, c.rhw, red, 1, 0},
+			{-0.5f, 15.5f, 0.5f, c.rhw, red, 0, 1}, {15.5f, 15.5f, 0.5f, c.rhw, red, 1, 1}};
+		ASSERT_EQ(GFX_OK, device->SetFVF(SCREEN_FVF));
+		ASSERT_EQ(GFX_OK, device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(SScreenVertex)));
+		ASSERT_EQ(GFX_OK, device->EndScene());
+		const uint32_t pixel = ReadBackBuffer()[8 * WIDTH + 8];
+		const uint32_t r = uint32_t(std::lround(255 * c.kept));
+		const uint32_t b = 255 - r;
+		EXPECT_TRUE(Near(pixel & 0xffffff, (r << 16) | b, 2)) << std::hex << pixel << " expected red " << std::dec << r;
+	}
+	device->SetRenderState(RS_FOGENABLE, 0);
+}
