@@ -1,6 +1,7 @@
 // Device state and drawing: the states are kept as the layer numbers them
 // and turned into OpenGL state, vertex input and a fixed-function program
 // right before each clear or draw.
+#include <cmath>
 #include <algorithm>
 #include <cstring>
 
@@ -218,6 +219,41 @@ int LocationOf(const SVertexElement &element)
 	default:
 		return -1;
 	}
+}
+
+// Gauss-Jordan with partial pivoting; false for a singular matrix.
+bool InvertMatrix(const SGfxMatrix &source, SGfxMatrix *out)
+{
+	double a[4][8];
+	for (int r = 0; r < 4; ++r)
+		for (int c = 0; c < 8; ++c)
+			a[r][c] = c < 4 ? source.m[r][c] : (c - 4 == r ? 1.0 : 0.0);
+	for (int c = 0; c < 4; ++c)
+	{
+		int pivot = c;
+		for (int r = c + 1; r < 4; ++r)
+			if (std::fabs(a[r][c]) > std::fabs(a[pivot][c]))
+				pivot = r;
+		if (std::fabs(a[pivot][c]) < 1e-12)
+			return false;
+		for (int k = 0; k < 8; ++k)
+			std::swap(a[c][k], a[pivot][k]);
+		const double scale = 1.0 / a[c][c];
+		for (int k = 0; k < 8; ++k)
+			a[c][k] *= scale;
+		for (int r = 0; r < 4; ++r)
+		{
+			if (r == c)
+				continue;
+			const double f = a[r][c];
+			for (int k = 0; k < 8; ++k)
+				a[r][k] -= f * a[c][k];
+		}
+	}
+	for (int r = 0; r < 4; ++r)
+		for (int c = 0; c < 4; ++c)
+			out->m[r][c] = float(a[r][c + 4]);
+	return true;
 }
 
 void MultiplyRowMajor(const SGfxMatrix &a, const SGfxMatrix &b, SGfxMatrix *out)
@@ -457,6 +493,14 @@ TGfxResult CGlDevice::SetScissorRect(const SGfxRect *rect)
 }
 
 // --- Fixed-function state ---------------------------------------------------------------------
+
+TGfxResult CGlDevice::SetClipPlane(uint32_t index, const float *plane)
+{
+	if (plane == nullptr || index >= 6)
+		return GFXERR_INVALIDCALL;
+	std::copy(plane, plane + 4, clipPlanes[index]);
+	return GFX_OK;
+}
 
 TGfxResult CGlDevice::SetTransform(uint32_t state, const SGfxMatrix *matrix)
 {
@@ -913,6 +957,7 @@ bool CGlDevice::PrepareDraw(const SVertexSource *override)
 	key.ambientSource = uint8_t(rs[RS_AMBIENTMATERIALSOURCE]);
 	key.emissiveSource = uint8_t(rs[RS_EMISSIVEMATERIALSOURCE]);
 	key.alphaFunc = rs[RS_ALPHATESTENABLE] != 0 ? uint8_t(rs[RS_ALPHAFUNC]) : uint8_t(CMP_ALWAYS);
+	key.clipPlaneMask = key.pretransformed != 0 ? uint8_t(0) : uint8_t(rs[RS_CLIPPLANEENABLE] & 0x3f);
 	// Pixel fog by the table mode, else by the vertex mode (both computed per pixel here).
 	if (rs[RS_FOGENABLE] != 0)
 	{
@@ -1059,6 +1104,31 @@ bool CGlDevice::PrepareDraw(const SVertexSource *override)
 	if (key.pixelProgram != 0)
 		glUniform4fv(program->pixelConstants, GLsizei(PS_CONSTANT_COUNT), pixelConstants.data());
 	glUniform1f(program->alphaRef, float(rs[RS_ALPHAREF] & 0xff));
+	// User clip planes: as given for vertex programs (clip space), moved
+	// from world space to clip space for the fixed-function stage.
+	float planes[6][4] = {};
+	SGfxMatrix viewProjInverse;
+	SGfxMatrix viewProj;
+	MultiplyRowMajor(view, projection, &viewProj);
+	const bool worldPlanes = vertexProgram == nullptr && key.clipPlaneMask != 0 && InvertMatrix(viewProj, &viewProjInverse);
+	for (int i = 0; i < 6; ++i)
+	{
+		const bool on = ((key.clipPlaneMask >> i) & 1) != 0;
+		if (on)
+			glEnable(GLenum(GL_CLIP_DISTANCE0 + i));
+		else
+			glDisable(GLenum(GL_CLIP_DISTANCE0 + i));
+		for (int r = 0; r < 4 && on; ++r)
+		{
+			if (!worldPlanes)
+				planes[i][r] = clipPlanes[i][r];
+			else
+				for (int c = 0; c < 4; ++c)
+					planes[i][r] += viewProjInverse.m[r][c] * clipPlanes[i][c];
+		}
+	}
+	if (key.clipPlaneMask != 0)
+		glUniform4fv(program->clipPlanes, 6, &planes[0][0]);
 	if (key.fogMode != 0)
 	{
 		const float fog[4] = {FloatOf(rs[RS_FOGSTART]), FloatOf(rs[RS_FOGEND]), FloatOf(rs[RS_FOGDENSITY]), 0.0f};

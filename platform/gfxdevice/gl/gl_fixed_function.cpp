@@ -208,6 +208,16 @@ namespace
 // into OpenGL's: rows counted from the top, depth -1..1, centres on halves.
 const char CLIP_TO_GL[] = "\tgl_Position = vec4(clip.x + clip.w / uViewport.z, -clip.y + clip.w / uViewport.w, 2.0 * clip.z - clip.w, clip.w);\n";
 
+// The distance of the D3D-style clip position to each user plane that is on.
+std::string ClipDistances(const SFfKey &key)
+{
+	std::string s;
+	for (int i = 0; i < 6; ++i)
+		if ((key.clipPlaneMask >> i) & 1)
+			s += "\tgl_ClipDistance[" + Num(i) + "] = dot(uClipPlane[" + Num(i) + "], clip);\n";
+	return s;
+}
+
 std::string VersionHeader(const SFfKey &key)
 {
 	return "#version 330 core\n#define TEXCOORDS " + Num(InterfaceTexCoords(key)) + "\n";
@@ -230,7 +240,7 @@ std::string VertexInputs()
 std::string WrittenVertexSource(const SFfKey &key, const SGlVertexProgram &program)
 {
 	std::string s = VersionHeader(key) + VertexInputs();
-	s += "uniform vec4 uVc[" + Num(int(std::max<uint32_t>(program.constantCount, 1))) + "];\nuniform vec4 uViewport;\n";
+	s += "uniform vec4 uVc[" + Num(int(std::max<uint32_t>(program.constantCount, 1))) + "];\nuniform vec4 uViewport;\nuniform vec4 uClipPlane[6];\n";
 	s += "out vec4 vDiffuse;\nout vec4 vSpecular;\nout vec4 vTexCoord[TEXCOORDS];\n";
 	s += "vec4 oPos = vec4(0.0, 0.0, 0.0, 1.0);\nvec4 oD0 = vec4(1.0);\nvec4 oD1 = vec4(0.0);\nvec4 oT[TEXCOORDS];\n";
 	s += "vec4 Transform(vec4 p)\n{\n\tvec4 q = vec4(p.xyz, 1.0);\n"
@@ -239,6 +249,7 @@ std::string WrittenVertexSource(const SFfKey &key, const SGlVertexProgram &progr
 	s += "void main()\n{\n\tfor (int i = 0; i < TEXCOORDS; ++i)\n\t\toT[i] = vec4(0.0, 0.0, 0.0, 1.0);\n\tVertexProgram();\n";
 	s += "\tvec4 clip = oPos;\n";
 	s += CLIP_TO_GL;
+	s += ClipDistances(key);
 	s += "\tvDiffuse = clamp(oD0, 0.0, 1.0);\n\tvSpecular = clamp(oD1, 0.0, 1.0);\n";
 	s += "\tfor (int i = 0; i < TEXCOORDS; ++i)\n\t\tvTexCoord[i] = oT[i];\n}\n";
 	return s;
@@ -308,7 +319,7 @@ std::string MakeFfVertexSource(const SFfKey &key)
 	}
 	s += "uniform mat4 uWorldViewProj;\nuniform vec4 uViewport;\nuniform mat4 uTexMatrix[8];\n";
 	s += "uniform vec4 uMaterialDiffuse;\nuniform vec4 uMaterialAmbient;\nuniform vec4 uMaterialEmissive;\n";
-	s += "uniform vec4 uAmbient;\nuniform float uPointSize;\n";
+	s += "uniform vec4 uAmbient;\nuniform float uPointSize;\nuniform vec4 uClipPlane[6];\n";
 	if (key.constantTransform != 0)
 		s += "uniform vec4 uVc[" + Num(int(VS_TRANSFORM_END)) + "];\n";
 	s += "out vec4 vDiffuse;\nout vec4 vSpecular;\nout vec4 vTexCoord[TEXCOORDS];\n";
@@ -331,6 +342,7 @@ std::string MakeFfVertexSource(const SFfKey &key)
 		else
 			s += "\tvec4 clip = uWorldViewProj * vec4(aPosition.xyz, 1.0);\n";
 		s += CLIP_TO_GL;
+		s += ClipDistances(key);
 	}
 	s += "\tgl_PointSize = uPointSize;\n";
 	if (key.lighting != 0)
@@ -465,6 +477,7 @@ const SFfProgram *CFixedFunctionPrograms::Get(const SFfKey &key)
 	entry.alphaRef = glGetUniformLocation(p, "uAlphaRef");
 	entry.fog = glGetUniformLocation(p, "uFog");
 	entry.fogColor = glGetUniformLocation(p, "uFogColor");
+	entry.clipPlanes = glGetUniformLocation(p, "uClipPlane");
 	entry.stageConstant = glGetUniformLocation(p, "uStageConstant");
 	entry.pointSize = glGetUniformLocation(p, "uPointSize");
 	entry.vertexConstants = glGetUniformLocation(p, "uVc");

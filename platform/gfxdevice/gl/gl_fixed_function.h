@@ -75,6 +75,8 @@ struct SFfKey
 	// Fog of the pixels (0 off, 1 exponential, 2 squared exponential, 3
 	// linear), applied after the stages or the pixel program.
 	uint8_t fogMode = 0;
+	// User clip planes on (bit per plane); none for pretransformed vertices.
+	uint8_t clipPlaneMask = 0;
 
 	std::string Encode() const;
 };
@@ -95,6 +97,8 @@ struct SFfProgram
 	// (start, end, density, 0) and the fog colour.
 	GLint fog = -1;
 	GLint fogColor = -1;
+	// Six clip-space planes.
+	GLint clipPlanes = -1;
 	GLint stageConstant = -1;
 	GLint pointSize = -1;
 	// The numbered programs' constant registers: uVc[vertexConstantCount], uPc[PS_CONSTANT_COUNT].

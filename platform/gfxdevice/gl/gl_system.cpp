@@ -81,6 +81,7 @@ SGfxCaps MakeCaps(const SGlFeatures &features)
 	caps.maxTextureBlendStages = 8;
 	caps.maxSimultaneousTextures = 8;
 	caps.maxPointSize = 64;
+	caps.maxUserClipPlanes = 6;
 	caps.maxPrimitiveCount = 0xffffff;
 	caps.maxVertexIndex = 0xffffff;
 	caps.maxStreams = 16;

@@ -641,3 +641,48 @@ TEST_F(GlDeviceTest, FogBlendsPixelsTowardsTheFogColourByDistance)
 	}
 	device->SetRenderState(RS_FOGENABLE, 0);
 }
+
+// User clip planes cut the fixed-function stage's geometry by world-space
+// planes (moved through the view and projection) and only where enabled.
+TEST_F(GlDeviceTest, UserClipPlanesCutGeometryByWorldSpacePlanes)
+{
+	SGfxMatrix projection;
+	for (int i = 0; i < 4; ++i)
+		projection.m[i][i] = 1.0f;
+	projection.m[0][0] = 2.0f; // clip x = 2 world x
+	device->SetTransform(TS_PROJECTION, &projection);
+	device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+	device->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+	device->SetRenderState(RS_ZENABLE, 0);
+	// Keep world x >= 0.25 (clip x >= 0.5: the right quarter of the frame) and y <= 0.
+	const float keepRight[4] = {1, 0, 0, -0.25f};
+	const float keepLower[4] = {0, -1, 0, 0};
+	ASSERT_EQ(GFX_OK, device->SetClipPlane(0, keepRight));
+	ASSERT_EQ(GFX_OK, device->SetClipPlane(3, keepLower));
+	EXPECT_EQ(GFXERR_INVALIDCALL, device->SetClipPlane(6, keepRight));
+	const uint32_t red = 0xffff0000u;
+	const SWorldVertex quad[4] = {{-0.5f, 1, 0.5f, red}, {0.5f, 1, 0.5f, red}, {-0.5f, -1, 0.5f, red}, {0.5f, -1, 0.5f, red}};
+	const struct
+	{
+		uint32_t enable;
+		bool leftKept, upperKept;
+	} cases[] = {{0, true, true}, {1, false, true}, {1 | 8, false, false}, {8, true, false}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.enable);
+		device->SetRenderState(RS_CLIPPLANEENABLE, c.enable);
+		ASSERT_EQ(GFX_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xff000000u, 1.0f, 0));
+		ASSERT_EQ(GFX_OK, device->BeginScene());
+		ASSERT_EQ(GFX_OK, device->SetFVF(WORLD_FVF));
+		ASSERT_EQ(GFX_OK, device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(SWorldVertex)));
+		ASSERT_EQ(GFX_OK, device->EndScene());
+		const std::vector<uint32_t> pixels = ReadBackBuffer();
+		auto at = [&](uint32_t x, uint32_t y) { return pixels[y * WIDTH + x] & 0xffffff; };
+		// Rows count from the top: y > 0 in clip space is the upper half.
+		EXPECT_EQ(at(WIDTH * 7 / 8, HEIGHT * 3 / 4), 0xff0000u);
+		EXPECT_EQ(at(WIDTH * 5 / 8, HEIGHT * 3 / 4), c.leftKept ? 0xff0000u : 0u);
+		EXPECT_EQ(at(WIDTH * 7 / 8, HEIGHT / 4), c.upperKept ? 0xff0000u : 0u);
+		EXPECT_EQ(at(WIDTH / 8, HEIGHT * 3 / 4), c.leftKept ? 0xff0000u : 0u);
+	}
+	device->SetRenderState(RS_CLIPPLANEENABLE, 0);
+}
