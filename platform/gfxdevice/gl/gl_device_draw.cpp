@@ -617,9 +617,9 @@ TGfxResult CGlDevice::ValidateDevice(uint32_t *passes)
 	{
 		const uint32_t color = stageStates[stage][TSS_COLOROP];
 		const uint32_t alpha = stageStates[stage][TSS_ALPHAOP];
-		if (color == TOP_BUMPENVMAP || color == TOP_BUMPENVMAPLUMINANCE || color == TOP_PREMODULATE || color > TOP_LERP)
+		if (color == TOP_PREMODULATE || color > TOP_LERP)
 			return GFXERR_UNSUPPORTEDCOLOROPERATION;
-		if (alpha == TOP_BUMPENVMAP || alpha == TOP_BUMPENVMAPLUMINANCE || alpha == TOP_PREMODULATE || alpha > TOP_LERP)
+		if (alpha == TOP_PREMODULATE || alpha > TOP_LERP)
 			return GFXERR_UNSUPPORTEDALPHAOPERATION;
 	}
 	if (passes != nullptr)
@@ -1084,6 +1084,20 @@ bool CGlDevice::PrepareDraw(const SVertexSource *override)
 		}
 		glUniformMatrix4fv(program->texMatrix, texCoords, GL_FALSE, &textureMatrices[0].m[0][0]);
 		glUniform4fv(program->stageConstant, texCoords, constants[0]);
+		float bumpEnv[TEXTURE_STAGE_COUNT][4] = {};
+		float bumpLuminance[TEXTURE_STAGE_COUNT][4] = {};
+		for (uint32_t stage = 0; stage < key.stageCount && stage < TEXTURE_STAGE_COUNT; ++stage)
+		{
+			const uint32_t *ts = stageStates[stage];
+			bumpEnv[stage][0] = FloatOf(ts[TSS_BUMPENVMAT00]);
+			bumpEnv[stage][1] = FloatOf(ts[TSS_BUMPENVMAT01]);
+			bumpEnv[stage][2] = FloatOf(ts[TSS_BUMPENVMAT10]);
+			bumpEnv[stage][3] = FloatOf(ts[TSS_BUMPENVMAT11]);
+			bumpLuminance[stage][0] = FloatOf(ts[TSS_BUMPENVLSCALE]);
+			bumpLuminance[stage][1] = FloatOf(ts[TSS_BUMPENVLOFFSET]);
+		}
+		glUniform4fv(program->bumpEnv, GLsizei(TEXTURE_STAGE_COUNT), bumpEnv[0]);
+		glUniform4fv(program->bumpLuminance, GLsizei(TEXTURE_STAGE_COUNT), bumpLuminance[0]);
 	}
 	glUniform4fv(program->materialDiffuse, 1, &material.diffuse.r);
 	glUniform4fv(program->materialAmbient, 1, &material.ambient.r);

@@ -272,6 +272,8 @@ std::string Fog(const SFfKey &key)
 	return s;
 }
 
+bool IsBumpOp(uint8_t op) { return op == TOP_BUMPENVMAP || op == TOP_BUMPENVMAPLUMINANCE; }
+
 std::string AlphaTest(const SFfKey &key)
 {
 	if (key.alphaFunc == CMP_ALWAYS)
@@ -391,8 +393,10 @@ std::string MakeFfFragmentSource(const SFfKey &key)
 	}
 	s += "uniform vec4 uTextureFactor;\nuniform float uAlphaRef;\nuniform vec4 uStageConstant[8];\n";
 	s += "uniform vec4 uFog;\nuniform vec4 uFogColor;\n";
+	s += "uniform vec4 uBumpEnv[8];\nuniform vec4 uBumpLuminance[8];\n";
 	s += "out vec4 fragColor;\n";
 	s += "void main()\n{\n\tvec4 current = vDiffuse;\n\tvec4 temp = vec4(0.0);\n\tvec4 tex;\n";
+	s += "\tvec2 bump = vec2(0.0);\n\tfloat bumpLuminance = 1.0;\n";
 	for (int stage = 0; stage < key.stageCount; ++stage)
 	{
 		const SFfStage &st = key.stages[stage];
@@ -402,12 +406,26 @@ std::string MakeFfFragmentSource(const SFfKey &key)
 			std::string uv = coord + ".xy";
 			if (st.projected != 0 && st.transformCount >= 2)
 				uv = "(" + coord + ".xy / " + coord + "[" + Num(st.transformCount - 1) + "])";
+			// After a bump-map stage the coordinates move by its rotated offsets.
+			const bool bumped = stage > 0 && IsBumpOp(key.stages[stage - 1].colorOp);
+			if (bumped)
+				uv = "(" + uv + " + bump)";
 			s += "\ttex = texture(uTexture" + Num(stage) + ", " + uv + ");\n";
+			if (bumped && key.stages[stage - 1].colorOp == TOP_BUMPENVMAPLUMINANCE)
+				s += "\ttex.rgb *= bumpLuminance;\n";
 		}
 		else if (st.textureKind == 2)
 			s += "\ttex = texture(uTexture" + Num(stage) + ", " + coord + ".xyz);\n";
 		else
 			s += "\ttex = vec4(1.0);\n"; // a stage without a texture reads white
+		if (IsBumpOp(st.colorOp))
+		{
+			// (du, dv) through the stage's 2 x 2 matrix; the colour passes on unchanged.
+			const std::string n = Num(stage);
+			s += "\tbump = vec2(dot(tex.xy, uBumpEnv[" + n + "].xz), dot(tex.xy, uBumpEnv[" + n + "].yw));\n";
+			s += "\tbumpLuminance = clamp(tex.b * uBumpLuminance[" + n + "].x + uBumpLuminance[" + n + "].y, 0.0, 1.0);\n";
+			continue;
+		}
 		const std::string color = Operation(st.colorOp, st.colorArg, stage, false);
 		const std::string alpha = st.alphaOp == TOP_DISABLE ? "current.a" : Operation(st.alphaOp, st.alphaArg, stage, true);
 		const std::string target = st.resultArg == TA_TEMP ? "temp" : "current";
@@ -478,6 +496,8 @@ const SFfProgram *CFixedFunctionPrograms::Get(const SFfKey &key)
 	entry.fog = glGetUniformLocation(p, "uFog");
 	entry.fogColor = glGetUniformLocation(p, "uFogColor");
 	entry.clipPlanes = glGetUniformLocation(p, "uClipPlane");
+	entry.bumpEnv = glGetUniformLocation(p, "uBumpEnv");
+	entry.bumpLuminance = glGetUniformLocation(p, "uBumpLuminance");
 	entry.stageConstant = glGetUniformLocation(p, "uStageConstant");
 	entry.pointSize = glGetUniformLocation(p, "uPointSize");
 	entry.vertexConstants = glGetUniformLocation(p, "uVc");

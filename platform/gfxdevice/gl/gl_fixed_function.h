@@ -99,6 +99,9 @@ struct SFfProgram
 	GLint fogColor = -1;
 	// Six clip-space planes.
 	GLint clipPlanes = -1;
+	// Per stage: the bump matrix (00, 01, 10, 11) and the luminance scale and offset.
+	GLint bumpEnv = -1;
+	GLint bumpLuminance = -1;
 	GLint stageConstant = -1;
 	GLint pointSize = -1;
 	// The numbered programs' constant registers: uVc[vertexConstantCount], uPc[PS_CONSTANT_COUNT].

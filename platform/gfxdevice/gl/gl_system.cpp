@@ -72,12 +72,9 @@ SGfxCaps MakeCaps(const SGlFeatures &features)
 	caps.maxAnisotropy = uint32_t(features.maxAnisotropy);
 	caps.stencilCaps = 0x1ff;
 	caps.fvfCaps = 8;
-	// Every texture operation but the two bump-map ones.
+	// Every texture operation, the bump-map ones included.
 	for (uint32_t op = TOP_DISABLE; op <= TOP_LERP; ++op)
-	{
-		if (op != TOP_BUMPENVMAP && op != TOP_BUMPENVMAPLUMINANCE)
-			caps.textureOpCaps |= 1u << (op - 1);
-	}
+		caps.textureOpCaps |= 1u << (op - 1);
 	caps.maxTextureBlendStages = 8;
 	caps.maxSimultaneousTextures = 8;
 	caps.maxPointSize = 64;

@@ -686,3 +686,70 @@ TEST_F(GlDeviceTest, UserClipPlanesCutGeometryByWorldSpacePlanes)
 	}
 	device->SetRenderState(RS_CLIPPLANEENABLE, 0);
 }
+
+// A bump-map stage moves the next stage's texture coordinates by its signed
+// offsets through the stage's 2 x 2 matrix; the luminance form also scales
+// the next texture's colour.
+TEST_F(GlDeviceTest, BumpMapStagesOffsetTheNextStagesCoordinates)
+{
+	// Offsets (du, dv) = (64/127, 0) everywhere; the next texture red on the left half, blue on the right.
+	std::vector<uint8_t> offsets;
+	for (int i = 0; i < 16; ++i)
+		offsets.insert(offsets.end(), {64, 0});
+	std::vector<uint8_t> colours;
+	for (int y = 0; y < 4; ++y)
+		for (int x = 0; x < 4; ++x)
+			colours.insert(colours.end(), x < 2 ? std::initializer_list<uint8_t>{0, 0, 255, 255} : std::initializer_list<uint8_t>{255, 0, 0, 255});
+	TGfxPtr<IGfxTexture> bumpTexture = MakeTexture(FMT_V8U8, 4, offsets);
+	TGfxPtr<IGfxTexture> colourTexture = MakeTexture(FMT_A8R8G8B8, 4, colours);
+	ASSERT_TRUE(bumpTexture && colourTexture);
+	uint32_t passes = 0;
+	auto bits = [](float f) {
+		uint32_t u;
+		std::memcpy(&u, &f, 4);
+		return u;
+	};
+	const struct
+	{
+		const char *name;
+		uint32_t op;
+		float m00, lscale, loffset;
+		uint32_t left, right;
+	} cases[] = {
+		{"no offset", TOP_BUMPENVMAP, 0, 0, 0, 0xff0000u, 0x0000ffu},
+		{"half a texture to the right", TOP_BUMPENVMAP, 1, 0, 0, 0x0000ffu, 0xff0000u},
+		{"with half luminance", TOP_BUMPENVMAPLUMINANCE, 1, 0, 0.5f, 0x000080u, 0x800000u},
+	};
+	device->SetRenderState(RS_ZENABLE, 0);
+	device->SetTexture(0, bumpTexture.Get());
+	device->SetTexture(1, colourTexture.Get());
+	device->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+	device->SetTextureStageState(1, TSS_COLOROP, TOP_SELECTARG1);
+	device->SetTextureStageState(1, TSS_COLORARG1, TA_TEXTURE);
+	device->SetTextureStageState(1, TSS_ALPHAOP, TOP_SELECTARG1);
+	device->SetTextureStageState(1, TSS_ALPHAARG1, TA_TEXTURE);
+	device->SetTextureStageState(1, TSS_TEXCOORDINDEX, 0);
+	device->SetTextureStageState(2, TSS_COLOROP, TOP_DISABLE);
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		device->SetTextureStageState(0, TSS_COLOROP, c.op);
+		device->SetTextureStageState(0, TSS_BUMPENVMAT00, bits(c.m00));
+		device->SetTextureStageState(0, TSS_BUMPENVMAT01, 0);
+		device->SetTextureStageState(0, TSS_BUMPENVMAT10, 0);
+		device->SetTextureStageState(0, TSS_BUMPENVMAT11, bits(1.0f));
+		device->SetTextureStageState(0, TSS_BUMPENVLSCALE, bits(c.lscale));
+		device->SetTextureStageState(0, TSS_BUMPENVLOFFSET, bits(c.loffset));
+		EXPECT_EQ(GFX_OK, device->ValidateDevice(&passes));
+		ASSERT_EQ(GFX_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xff000000u, 1.0f, 0));
+		ASSERT_EQ(GFX_OK, device->BeginScene());
+		DrawScreenQuad(0, 0, float(WIDTH), float(HEIGHT), 0xffffffffu);
+		ASSERT_EQ(GFX_OK, device->EndScene());
+		const std::vector<uint32_t> pixels = ReadBackBuffer();
+		EXPECT_TRUE(Near(pixels[HEIGHT / 2 * WIDTH + WIDTH / 10] & 0xffffff, c.left, 2)) << std::hex << pixels[HEIGHT / 2 * WIDTH + WIDTH / 10];
+		EXPECT_TRUE(Near(pixels[HEIGHT / 2 * WIDTH + WIDTH * 7 / 10] & 0xffffff, c.right, 2)) << std::hex << pixels[HEIGHT / 2 * WIDTH + WIDTH * 7 / 10];
+	}
+	device->SetTexture(0, nullptr);
+	device->SetTexture(1, nullptr);
+	device->SetTextureStageState(1, TSS_COLOROP, TOP_DISABLE);
+}
