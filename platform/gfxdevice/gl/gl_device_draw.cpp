@@ -216,6 +216,8 @@ int LocationOf(const SVertexElement &element)
 		return element.usageIndex < 8 ? int(ATTRIB_TEXCOORD0) + element.usageIndex : -1;
 	case DECLUSAGE_TANGENT:
 		return element.usageIndex < 2 ? int(ATTRIB_TANGENT0) + element.usageIndex : -1;
+	case DECLUSAGE_BLENDWEIGHT:
+		return element.usageIndex == 0 ? int(ATTRIB_BLENDWEIGHT) : -1;
 	default:
 		return -1;
 	}
@@ -945,6 +947,9 @@ bool CGlDevice::PrepareDraw(const SVertexSource *override)
 		case ATTRIB_TANGENT1:
 			// Read only by the numbered vertex programs.
 			break;
+		case ATTRIB_BLENDWEIGHT:
+			key.hasBlendWeight = 1;
+			break;
 		default:
 			key.texCoordSize[location - ATTRIB_TEXCOORD0] = format.components;
 			break;
@@ -983,6 +988,9 @@ bool CGlDevice::PrepareDraw(const SVertexSource *override)
 	{
 		key.lighting = rs[RS_LIGHTING] != 0 ? 1 : 0;
 		key.diffuseSource = uint8_t(rs[RS_DIFFUSEMATERIALSOURCE]);
+		// One to three weights blend two to four world matrices.
+		if (key.hasBlendWeight != 0 && key.pretransformed == 0 && rs[RS_VERTEXBLEND] >= 1 && rs[RS_VERTEXBLEND] <= 3)
+			key.blendWeights = uint8_t(rs[RS_VERTEXBLEND]);
 	}
 	// The pixel half: a written program, a program's own stage settings, or
 	// the stages as set (up to the first disabled one).
@@ -1072,6 +1080,19 @@ bool CGlDevice::PrepareDraw(const SVertexSource *override)
 	// Row-major matrices read as column-major are their transposes: the
 	// program multiplies row vectors, as the layer's callers do.
 	glUniformMatrix4fv(program->worldViewProj, 1, GL_FALSE, &worldViewProj.m[0][0]);
+	if (key.blendWeights != 0)
+	{
+		SGfxMatrix viewProjection;
+		MultiplyRowMajor(view, projection, &viewProjection);
+		SGfxMatrix blended[4];
+		for (int i = 0; i <= key.blendWeights; ++i)
+		{
+			SGfxMatrix worldI;
+			GetTransform(TS_WORLD + i, &worldI);
+			MultiplyRowMajor(worldI, viewProjection, &blended[i]);
+		}
+		glUniformMatrix4fv(program->blendTransforms, key.blendWeights + 1, GL_FALSE, &blended[0].m[0][0]);
+	}
 	glUniform4f(program->viewport, float(viewport.x), float(viewport.y), float(viewport.width), float(viewport.height));
 	const int texCoords = std::min(InterfaceTexCoords(key), int(TEXTURE_STAGE_COUNT));
 	{

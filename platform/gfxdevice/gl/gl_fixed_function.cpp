@@ -322,6 +322,8 @@ std::string MakeFfVertexSource(const SFfKey &key)
 	s += "uniform mat4 uWorldViewProj;\nuniform vec4 uViewport;\nuniform mat4 uTexMatrix[8];\n";
 	s += "uniform vec4 uMaterialDiffuse;\nuniform vec4 uMaterialAmbient;\nuniform vec4 uMaterialEmissive;\n";
 	s += "uniform vec4 uAmbient;\nuniform float uPointSize;\nuniform vec4 uClipPlane[6];\n";
+	if (key.blendWeights != 0)
+		s += "layout(location = " + Num(ATTRIB_BLENDWEIGHT) + ") in vec4 aBlendWeight;\nuniform mat4 uBlendTransform[4];\n";
 	if (key.constantTransform != 0)
 		s += "uniform vec4 uVc[" + Num(int(VS_TRANSFORM_END)) + "];\n";
 	s += "out vec4 vDiffuse;\nout vec4 vSpecular;\nout vec4 vTexCoord[TEXCOORDS];\n";
@@ -340,6 +342,15 @@ std::string MakeFfVertexSource(const SFfKey &key)
 			// The rows of the transform in c10-c13, as the vertex programs take it.
 			s += "\tvec4 p = vec4(aPosition.xyz, 1.0);\n";
 			s += "\tvec4 clip = vec4(dot(uVc[10], p), dot(uVc[11], p), dot(uVc[12], p), dot(uVc[13], p));\n";
+		}
+		else if (key.blendWeights != 0)
+		{
+			// Each world matrix by its weight, the last by what is left of 1.
+			const int n = key.blendWeights;
+			s += "\tvec4 p = vec4(aPosition.xyz, 1.0);\n\tfloat weightLeft = 1.0;\n\tvec4 clip = vec4(0.0);\n";
+			for (int i = 0; i < n; ++i)
+				s += "\tclip += aBlendWeight[" + Num(i) + "] * (uBlendTransform[" + Num(i) + "] * p);\n\tweightLeft -= aBlendWeight[" + Num(i) + "];\n";
+			s += "\tclip += weightLeft * (uBlendTransform[" + Num(n) + "] * p);\n";
 		}
 		else
 			s += "\tvec4 clip = uWorldViewProj * vec4(aPosition.xyz, 1.0);\n";
@@ -497,6 +508,7 @@ const SFfProgram *CFixedFunctionPrograms::Get(const SFfKey &key)
 	entry.fogColor = glGetUniformLocation(p, "uFogColor");
 	entry.clipPlanes = glGetUniformLocation(p, "uClipPlane");
 	entry.bumpEnv = glGetUniformLocation(p, "uBumpEnv");
+	entry.blendTransforms = glGetUniformLocation(p, "uBlendTransform");
 	entry.bumpLuminance = glGetUniformLocation(p, "uBumpLuminance");
 	entry.stageConstant = glGetUniformLocation(p, "uStageConstant");
 	entry.pointSize = glGetUniformLocation(p, "uPointSize");

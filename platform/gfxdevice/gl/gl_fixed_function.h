@@ -26,7 +26,9 @@ enum EFfAttribute : GLuint
 	// The two tangents of the packed vertex layout (read by the numbered programs).
 	ATTRIB_TANGENT0 = 12,
 	ATTRIB_TANGENT1 = 13,
-	ATTRIB_COUNT = 14,
+	// The blend weights of vertex blending.
+	ATTRIB_BLENDWEIGHT = 14,
+	ATTRIB_COUNT = 15,
 };
 
 constexpr int FF_STAGES = 8;
@@ -77,6 +79,10 @@ struct SFfKey
 	uint8_t fogMode = 0;
 	// User clip planes on (bit per plane); none for pretransformed vertices.
 	uint8_t clipPlaneMask = 0;
+	// Vertex blending: the weights the vertices carry and use (0 none), the
+	// last matrix taking what is left of 1.
+	uint8_t hasBlendWeight = 0;
+	uint8_t blendWeights = 0;
 
 	std::string Encode() const;
 };
@@ -101,6 +107,8 @@ struct SFfProgram
 	GLint clipPlanes = -1;
 	// Per stage: the bump matrix (00, 01, 10, 11) and the luminance scale and offset.
 	GLint bumpEnv = -1;
+	// The blended world matrices times view and projection.
+	GLint blendTransforms = -1;
 	GLint bumpLuminance = -1;
 	GLint stageConstant = -1;
 	GLint pointSize = -1;

@@ -79,6 +79,7 @@ SGfxCaps MakeCaps(const SGlFeatures &features)
 	caps.maxSimultaneousTextures = 8;
 	caps.maxPointSize = 64;
 	caps.maxUserClipPlanes = 6;
+	caps.maxVertexBlendMatrices = 4;
 	caps.maxPrimitiveCount = 0xffffff;
 	caps.maxVertexIndex = 0xffffff;
 	caps.maxStreams = 16;

@@ -753,3 +753,56 @@ TEST_F(GlDeviceTest, BumpMapStagesOffsetTheNextStagesCoordinates)
 	device->SetTexture(1, nullptr);
 	device->SetTextureStageState(1, TSS_COLOROP, TOP_DISABLE);
 }
+
+// Vertex blending: each vertex's weight takes the first world matrix, what
+// is left of 1 the next one; off, the first world matrix alone.
+TEST_F(GlDeviceTest, VertexBlendingMixesWorldMatricesByTheVertexWeights)
+{
+	struct SBlendVertex
+	{
+		float x, y, z, weight;
+		uint32_t color;
+	};
+	const SVertexElement elements[] = {{0, 0, DECLTYPE_FLOAT3, DECLMETHOD_DEFAULT, DECLUSAGE_POSITION, 0},
+		{0, 12, DECLTYPE_FLOAT1, DECLMETHOD_DEFAULT, DECLUSAGE_BLENDWEIGHT, 0}, {0, 16, DECLTYPE_D3DCOLOR, DECLMETHOD_DEFAULT, DECLUSAGE_COLOR, 0},
+		DeclEnd()};
+	TGfxPtr<IGfxVertexDeclaration> declaration;
+	ASSERT_EQ(GFX_OK, device->CreateVertexDeclaration(elements, declaration.GetAddressForWrite()));
+	SGfxMatrix identity;
+	for (int i = 0; i < 4; ++i)
+		identity.m[i][i] = 1.0f;
+	SGfxMatrix moved = identity;
+	moved.m[3][0] = 1.0f; // one to the right (row vectors)
+	device->SetTransform(TS_WORLD, &identity);
+	device->SetTransform(TS_WORLD + 1, &moved);
+	device->SetTransform(TS_VIEW, &identity);
+	device->SetTransform(TS_PROJECTION, &identity);
+	device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+	device->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+	device->SetRenderState(RS_ZENABLE, 0);
+	const struct
+	{
+		uint32_t blend;
+		float weight;
+		bool covered[4]; // columns at 1/8, 3/8, 5/8 and 7/8 of the width
+	} cases[] = {{1, 1.0f, {true, true, false, false}}, {1, 0.0f, {false, false, true, true}}, {1, 0.5f, {false, true, true, false}},
+		{0, 0.0f, {true, true, false, false}}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.blend) + " " + std::to_string(c.weight));
+		const uint32_t red = 0xffff0000u;
+		const SBlendVertex quad[4] = {
+			{-1, 1, 0.5f, c.weight, red}, {0, 1, 0.5f, c.weight, red}, {-1, -1, 0.5f, c.weight, red}, {0, -1, 0.5f, c.weight, red}};
+		device->SetRenderState(RS_VERTEXBLEND, c.blend);
+		ASSERT_EQ(GFX_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xff000000u, 1.0f, 0));
+		ASSERT_EQ(GFX_OK, device->BeginScene());
+		ASSERT_EQ(GFX_OK, device->SetVertexDeclaration(declaration.Get()));
+		ASSERT_EQ(GFX_OK, device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(SBlendVertex)));
+		ASSERT_EQ(GFX_OK, device->EndScene());
+		const std::vector<uint32_t> pixels = ReadBackBuffer();
+		for (int i = 0; i < 4; ++i)
+			EXPECT_EQ(pixels[HEIGHT / 2 * WIDTH + WIDTH * (2 * i + 1) / 8] & 0xffffff, c.covered[i] ? 0xff0000u : 0u) << i;
+	}
+	device->SetRenderState(RS_VERTEXBLEND, 0);
+	device->SetVertexDeclaration(nullptr);
+}
