@@ -139,6 +139,8 @@ void RegisterQualityPresetCommands()
 	NGlobal::RegisterVar("gfx_noshadows", &NGlobal::FloatIsOne, &noShadows, NGlobal::CValue(0), NGlobal::STORE_USER);
 }
 
+bool IsNoShadows() { return noShadows; }
+
 const SPresetEntry *GetPresetLevel(int32_t group, int32_t level)
 {
 	// Only levels 0 to 3 exist; 4 is custom and anything else has no meaning.

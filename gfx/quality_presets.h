@@ -45,4 +45,6 @@ void Autodetect();
 
 // Tests fix the processor's tick frequency (ticks per second); 0 reads the timer.
 void SetTickFrequencyOverride(double ticksPerSecond);
+// The flag of gfx_noshadows: the light pass draws without the sun's shadow map.
+bool IsNoShadows();
 } // namespace NGfx

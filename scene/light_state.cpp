@@ -265,4 +265,16 @@ int CLightStateNode::Serialize(IBinSaver &saver)
 	saver.DataChunk(6, &dirty, 1, 1);
 	return 0;
 }
+void CDirectionalLight::GetPassLight(float words[20]) const
+{
+	const CVec3 values[6] = {diffuse, ambient, diffuse, back, secondDiffuse, CVec3(-direction.x, -direction.y, -direction.z)};
+	words[0] = 1;
+	for (int i = 0; i < 6; ++i)
+	{
+		words[1 + 3 * i] = values[i].x;
+		words[2 + 3 * i] = values[i].y;
+		words[3 + 3 * i] = values[i].z;
+	}
+	words[19] = 0;
+}
 } // namespace NGScene

@@ -92,6 +92,9 @@ public:
 	void AddToLightState(SPerVertexLightState *state) override;
 	int Serialize(IBinSaver &saver) override;
 	const CVec3 &GetDirection() const { return direction; }
+	// The record the light pass reads: kind, sun colour, ambient, diffuse,
+	// back light, second diffuse, the negated direction and 0.
+	void GetPassLight(float words[20]) const;
 
 private:
 	CVec3 ambient, diffuse, back, secondDiffuse, direction{0, 0, -1};

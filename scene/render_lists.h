@@ -19,6 +19,7 @@
 namespace NGScene
 {
 struct SRenderPass;
+struct SPassLighting;
 
 // Seam of the material interface (Part 0.11): the slot the render lists call.
 class IMaterial : public CObjectBase
@@ -29,6 +30,12 @@ public:
 	{
 		(void)request;
 		(void)matrix;
+	}
+	// Slot 10: adds the batches that draw the bucket in an opaque pass.
+	virtual void AddBatches(SRenderPass &request, const SPassLighting &lighting)
+	{
+		(void)request;
+		(void)lighting;
 	}
 };
 

@@ -78,6 +78,9 @@ public:
 	// --- Fixed-function state ---
 	virtual TGfxResult SetTransform(uint32_t state, const SGfxMatrix *matrix) = 0;
 	virtual TGfxResult GetTransform(uint32_t state, SGfxMatrix *matrix) = 0;
+	// User clip plane 0..5 (a, b, c, d): world space for the fixed-function
+	// stage, clip space for vertex programs; on where RS_CLIPPLANEENABLE has its bit.
+	virtual TGfxResult SetClipPlane(uint32_t index, const float *plane) = 0;
 	virtual TGfxResult SetMaterial(const SGfxMaterial *material) = 0;
 	virtual TGfxResult GetMaterial(SGfxMaterial *material) = 0;
 	virtual TGfxResult SetRenderState(uint32_t state, uint32_t value) = 0;

@@ -1007,6 +1007,16 @@ TGfxResult CRecordingDevice::SetTransform(uint32_t which, const SGfxMatrix *matr
 	return GFX_OK;
 }
 
+TGfxResult CRecordingDevice::SetClipPlane(uint32_t index, const float *plane)
+{
+	Count("SetClipPlane");
+	if (plane == nullptr || index >= 6)
+		return GFXERR_INVALIDCALL;
+	std::copy(plane, plane + 4, clipPlanes[index]);
+	Log(Join("SetClipPlane", {index}));
+	return GFX_OK;
+}
+
 TGfxResult CRecordingDevice::GetTransform(uint32_t which, SGfxMatrix *matrix)
 {
 	if (matrix == nullptr)

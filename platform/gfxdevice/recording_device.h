@@ -100,6 +100,8 @@ public:
 	TGfxResult SetScissorRect(const SGfxRect *rect) override;
 
 	TGfxResult SetTransform(uint32_t state, const SGfxMatrix *matrix) override;
+	TGfxResult SetClipPlane(uint32_t index, const float *plane) override;
+	const float *GetClipPlane(uint32_t index) const { return index < 6 ? clipPlanes[index] : nullptr; }
 	TGfxResult GetTransform(uint32_t state, SGfxMatrix *matrix) override;
 	TGfxResult SetMaterial(const SGfxMaterial *material) override;
 	TGfxResult GetMaterial(SGfxMaterial *material) override;
@@ -214,6 +216,7 @@ private:
 	TRecordingImage frontImage;
 
 	std::vector<uint32_t> renderStates;
+	float clipPlanes[6][4] = {};
 	std::vector<uint32_t> stageStates;
 	std::vector<uint32_t> samplerStates;
 	std::map<uint32_t, SGfxMatrix> transforms;

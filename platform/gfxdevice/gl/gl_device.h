@@ -94,6 +94,7 @@ public:
 	TGfxResult SetScissorRect(const SGfxRect *rect) override;
 
 	TGfxResult SetTransform(uint32_t state, const SGfxMatrix *matrix) override;
+	TGfxResult SetClipPlane(uint32_t index, const float *plane) override;
 	TGfxResult GetTransform(uint32_t state, SGfxMatrix *matrix) override;
 	TGfxResult SetMaterial(const SGfxMaterial *material) override;
 	TGfxResult GetMaterial(SGfxMaterial *material) override;
@@ -220,6 +221,7 @@ private:
 	std::vector<SVertexElement> fvfElements;
 	uint32_t fvfElementsOf = 0xffffffffu;
 	std::vector<float> vertexConstants;
+	float clipPlanes[6][4] = {};
 	std::vector<float> pixelConstants;
 	// The numbered programs in force (null: that half is the fixed-function stage).
 	TGfxPtr<CGlVertexShader> vertexShader;

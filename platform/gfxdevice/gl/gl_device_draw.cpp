@@ -1,6 +1,7 @@
 // Device state and drawing: the states are kept as the layer numbers them
 // and turned into OpenGL state, vertex input and a fixed-function program
 // right before each clear or draw.
+#include <cmath>
 #include <algorithm>
 #include <cstring>
 
@@ -215,9 +216,46 @@ int LocationOf(const SVertexElement &element)
 		return element.usageIndex < 8 ? int(ATTRIB_TEXCOORD0) + element.usageIndex : -1;
 	case DECLUSAGE_TANGENT:
 		return element.usageIndex < 2 ? int(ATTRIB_TANGENT0) + element.usageIndex : -1;
+	case DECLUSAGE_BLENDWEIGHT:
+		return element.usageIndex == 0 ? int(ATTRIB_BLENDWEIGHT) : -1;
 	default:
 		return -1;
 	}
+}
+
+// Gauss-Jordan with partial pivoting; false for a singular matrix.
+bool InvertMatrix(const SGfxMatrix &source, SGfxMatrix *out)
+{
+	double a[4][8];
+	for (int r = 0; r < 4; ++r)
+		for (int c = 0; c < 8; ++c)
+			a[r][c] = c < 4 ? source.m[r][c] : (c - 4 == r ? 1.0 : 0.0);
+	for (int c = 0; c < 4; ++c)
+	{
+		int pivot = c;
+		for (int r = c + 1; r < 4; ++r)
+			if (std::fabs(a[r][c]) > std::fabs(a[pivot][c]))
+				pivot = r;
+		if (std::fabs(a[pivot][c]) < 1e-12)
+			return false;
+		for (int k = 0; k < 8; ++k)
+			std::swap(a[c][k], a[pivot][k]);
+		const double scale = 1.0 / a[c][c];
+		for (int k = 0; k < 8; ++k)
+			a[c][k] *= scale;
+		for (int r = 0; r < 4; ++r)
+		{
+			if (r == c)
+				continue;
+			const double f = a[r][c];
+			for (int k = 0; k < 8; ++k)
+				a[r][k] -= f * a[c][k];
+		}
+	}
+	for (int r = 0; r < 4; ++r)
+		for (int c = 0; c < 4; ++c)
+			out->m[r][c] = float(a[r][c + 4]);
+	return true;
 }
 
 void MultiplyRowMajor(const SGfxMatrix &a, const SGfxMatrix &b, SGfxMatrix *out)
@@ -458,6 +496,14 @@ TGfxResult CGlDevice::SetScissorRect(const SGfxRect *rect)
 
 // --- Fixed-function state ---------------------------------------------------------------------
 
+TGfxResult CGlDevice::SetClipPlane(uint32_t index, const float *plane)
+{
+	if (plane == nullptr || index >= 6)
+		return GFXERR_INVALIDCALL;
+	std::copy(plane, plane + 4, clipPlanes[index]);
+	return GFX_OK;
+}
+
 TGfxResult CGlDevice::SetTransform(uint32_t state, const SGfxMatrix *matrix)
 {
 	if (matrix == nullptr)
@@ -573,9 +619,9 @@ TGfxResult CGlDevice::ValidateDevice(uint32_t *passes)
 	{
 		const uint32_t color = stageStates[stage][TSS_COLOROP];
 		const uint32_t alpha = stageStates[stage][TSS_ALPHAOP];
-		if (color == TOP_BUMPENVMAP || color == TOP_BUMPENVMAPLUMINANCE || color == TOP_PREMODULATE || color > TOP_LERP)
+		if (color == TOP_PREMODULATE || color > TOP_LERP)
 			return GFXERR_UNSUPPORTEDCOLOROPERATION;
-		if (alpha == TOP_BUMPENVMAP || alpha == TOP_BUMPENVMAPLUMINANCE || alpha == TOP_PREMODULATE || alpha > TOP_LERP)
+		if (alpha == TOP_PREMODULATE || alpha > TOP_LERP)
 			return GFXERR_UNSUPPORTEDALPHAOPERATION;
 	}
 	if (passes != nullptr)
@@ -901,6 +947,9 @@ bool CGlDevice::PrepareDraw(const SVertexSource *override)
 		case ATTRIB_TANGENT1:
 			// Read only by the numbered vertex programs.
 			break;
+		case ATTRIB_BLENDWEIGHT:
+			key.hasBlendWeight = 1;
+			break;
 		default:
 			key.texCoordSize[location - ATTRIB_TEXCOORD0] = format.components;
 			break;
@@ -913,6 +962,13 @@ bool CGlDevice::PrepareDraw(const SVertexSource *override)
 	key.ambientSource = uint8_t(rs[RS_AMBIENTMATERIALSOURCE]);
 	key.emissiveSource = uint8_t(rs[RS_EMISSIVEMATERIALSOURCE]);
 	key.alphaFunc = rs[RS_ALPHATESTENABLE] != 0 ? uint8_t(rs[RS_ALPHAFUNC]) : uint8_t(CMP_ALWAYS);
+	key.clipPlaneMask = key.pretransformed != 0 ? uint8_t(0) : uint8_t(rs[RS_CLIPPLANEENABLE] & 0x3f);
+	// Pixel fog by the table mode, else by the vertex mode (both computed per pixel here).
+	if (rs[RS_FOGENABLE] != 0)
+	{
+		const uint32_t mode = rs[RS_FOGTABLEMODE] != FOG_NONE ? rs[RS_FOGTABLEMODE] : rs[RS_FOGVERTEXMODE];
+		key.fogMode = mode <= FOG_LINEAR ? uint8_t(mode) : uint8_t(0);
+	}
 	// The vertex half: a written program, a lighting set-up over the
 	// constant transform, or the fixed-function stage as the states say.
 	const SGlVertexProgram *vertexProgram = vertexShader ? &vertexShader->GetProgram() : nullptr;
@@ -932,6 +988,9 @@ bool CGlDevice::PrepareDraw(const SVertexSource *override)
 	{
 		key.lighting = rs[RS_LIGHTING] != 0 ? 1 : 0;
 		key.diffuseSource = uint8_t(rs[RS_DIFFUSEMATERIALSOURCE]);
+		// One to three weights blend two to four world matrices.
+		if (key.hasBlendWeight != 0 && key.pretransformed == 0 && rs[RS_VERTEXBLEND] >= 1 && rs[RS_VERTEXBLEND] <= 3)
+			key.blendWeights = uint8_t(rs[RS_VERTEXBLEND]);
 	}
 	// The pixel half: a written program, a program's own stage settings, or
 	// the stages as set (up to the first disabled one).
@@ -1021,6 +1080,19 @@ bool CGlDevice::PrepareDraw(const SVertexSource *override)
 	// Row-major matrices read as column-major are their transposes: the
 	// program multiplies row vectors, as the layer's callers do.
 	glUniformMatrix4fv(program->worldViewProj, 1, GL_FALSE, &worldViewProj.m[0][0]);
+	if (key.blendWeights != 0)
+	{
+		SGfxMatrix viewProjection;
+		MultiplyRowMajor(view, projection, &viewProjection);
+		SGfxMatrix blended[4];
+		for (int i = 0; i <= key.blendWeights; ++i)
+		{
+			SGfxMatrix worldI;
+			GetTransform(TS_WORLD + i, &worldI);
+			MultiplyRowMajor(worldI, viewProjection, &blended[i]);
+		}
+		glUniformMatrix4fv(program->blendTransforms, key.blendWeights + 1, GL_FALSE, &blended[0].m[0][0]);
+	}
 	glUniform4f(program->viewport, float(viewport.x), float(viewport.y), float(viewport.width), float(viewport.height));
 	const int texCoords = std::min(InterfaceTexCoords(key), int(TEXTURE_STAGE_COUNT));
 	{
@@ -1033,6 +1105,20 @@ bool CGlDevice::PrepareDraw(const SVertexSource *override)
 		}
 		glUniformMatrix4fv(program->texMatrix, texCoords, GL_FALSE, &textureMatrices[0].m[0][0]);
 		glUniform4fv(program->stageConstant, texCoords, constants[0]);
+		float bumpEnv[TEXTURE_STAGE_COUNT][4] = {};
+		float bumpLuminance[TEXTURE_STAGE_COUNT][4] = {};
+		for (uint32_t stage = 0; stage < key.stageCount && stage < TEXTURE_STAGE_COUNT; ++stage)
+		{
+			const uint32_t *ts = stageStates[stage];
+			bumpEnv[stage][0] = FloatOf(ts[TSS_BUMPENVMAT00]);
+			bumpEnv[stage][1] = FloatOf(ts[TSS_BUMPENVMAT01]);
+			bumpEnv[stage][2] = FloatOf(ts[TSS_BUMPENVMAT10]);
+			bumpEnv[stage][3] = FloatOf(ts[TSS_BUMPENVMAT11]);
+			bumpLuminance[stage][0] = FloatOf(ts[TSS_BUMPENVLSCALE]);
+			bumpLuminance[stage][1] = FloatOf(ts[TSS_BUMPENVLOFFSET]);
+		}
+		glUniform4fv(program->bumpEnv, GLsizei(TEXTURE_STAGE_COUNT), bumpEnv[0]);
+		glUniform4fv(program->bumpLuminance, GLsizei(TEXTURE_STAGE_COUNT), bumpLuminance[0]);
 	}
 	glUniform4fv(program->materialDiffuse, 1, &material.diffuse.r);
 	glUniform4fv(program->materialAmbient, 1, &material.ambient.r);
@@ -1053,6 +1139,38 @@ bool CGlDevice::PrepareDraw(const SVertexSource *override)
 	if (key.pixelProgram != 0)
 		glUniform4fv(program->pixelConstants, GLsizei(PS_CONSTANT_COUNT), pixelConstants.data());
 	glUniform1f(program->alphaRef, float(rs[RS_ALPHAREF] & 0xff));
+	// User clip planes: as given for vertex programs (clip space), moved
+	// from world space to clip space for the fixed-function stage.
+	float planes[6][4] = {};
+	SGfxMatrix viewProjInverse;
+	SGfxMatrix viewProj;
+	MultiplyRowMajor(view, projection, &viewProj);
+	const bool worldPlanes = vertexProgram == nullptr && key.clipPlaneMask != 0 && InvertMatrix(viewProj, &viewProjInverse);
+	for (int i = 0; i < 6; ++i)
+	{
+		const bool on = ((key.clipPlaneMask >> i) & 1) != 0;
+		if (on)
+			glEnable(GLenum(GL_CLIP_DISTANCE0 + i));
+		else
+			glDisable(GLenum(GL_CLIP_DISTANCE0 + i));
+		for (int r = 0; r < 4 && on; ++r)
+		{
+			if (!worldPlanes)
+				planes[i][r] = clipPlanes[i][r];
+			else
+				for (int c = 0; c < 4; ++c)
+					planes[i][r] += viewProjInverse.m[r][c] * clipPlanes[i][c];
+		}
+	}
+	if (key.clipPlaneMask != 0)
+		glUniform4fv(program->clipPlanes, 6, &planes[0][0]);
+	if (key.fogMode != 0)
+	{
+		const float fog[4] = {FloatOf(rs[RS_FOGSTART]), FloatOf(rs[RS_FOGEND]), FloatOf(rs[RS_FOGDENSITY]), 0.0f};
+		glUniform4fv(program->fog, 1, fog);
+		ColorOf(rs[RS_FOGCOLOR], color);
+		glUniform4fv(program->fogColor, 1, color);
+	}
 	glUniform1f(program->pointSize, std::clamp(FloatOf(rs[RS_POINTSIZE]), 1.0f, 64.0f));
 	return true;
 }

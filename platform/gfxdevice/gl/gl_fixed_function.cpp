@@ -208,6 +208,16 @@ namespace
 // into OpenGL's: rows counted from the top, depth -1..1, centres on halves.
 const char CLIP_TO_GL[] = "\tgl_Position = vec4(clip.x + clip.w / uViewport.z, -clip.y + clip.w / uViewport.w, 2.0 * clip.z - clip.w, clip.w);\n";
 
+// The distance of the D3D-style clip position to each user plane that is on.
+std::string ClipDistances(const SFfKey &key)
+{
+	std::string s;
+	for (int i = 0; i < 6; ++i)
+		if ((key.clipPlaneMask >> i) & 1)
+			s += "\tgl_ClipDistance[" + Num(i) + "] = dot(uClipPlane[" + Num(i) + "], clip);\n";
+	return s;
+}
+
 std::string VersionHeader(const SFfKey &key)
 {
 	return "#version 330 core\n#define TEXCOORDS " + Num(InterfaceTexCoords(key)) + "\n";
@@ -230,7 +240,7 @@ std::string VertexInputs()
 std::string WrittenVertexSource(const SFfKey &key, const SGlVertexProgram &program)
 {
 	std::string s = VersionHeader(key) + VertexInputs();
-	s += "uniform vec4 uVc[" + Num(int(std::max<uint32_t>(program.constantCount, 1))) + "];\nuniform vec4 uViewport;\n";
+	s += "uniform vec4 uVc[" + Num(int(std::max<uint32_t>(program.constantCount, 1))) + "];\nuniform vec4 uViewport;\nuniform vec4 uClipPlane[6];\n";
 	s += "out vec4 vDiffuse;\nout vec4 vSpecular;\nout vec4 vTexCoord[TEXCOORDS];\n";
 	s += "vec4 oPos = vec4(0.0, 0.0, 0.0, 1.0);\nvec4 oD0 = vec4(1.0);\nvec4 oD1 = vec4(0.0);\nvec4 oT[TEXCOORDS];\n";
 	s += "vec4 Transform(vec4 p)\n{\n\tvec4 q = vec4(p.xyz, 1.0);\n"
@@ -239,10 +249,30 @@ std::string WrittenVertexSource(const SFfKey &key, const SGlVertexProgram &progr
 	s += "void main()\n{\n\tfor (int i = 0; i < TEXCOORDS; ++i)\n\t\toT[i] = vec4(0.0, 0.0, 0.0, 1.0);\n\tVertexProgram();\n";
 	s += "\tvec4 clip = oPos;\n";
 	s += CLIP_TO_GL;
+	s += ClipDistances(key);
 	s += "\tvDiffuse = clamp(oD0, 0.0, 1.0);\n\tvSpecular = clamp(oD1, 0.0, 1.0);\n";
 	s += "\tfor (int i = 0; i < TEXCOORDS; ++i)\n\t\tvTexCoord[i] = oT[i];\n}\n";
 	return s;
 }
+
+// The fog by the eye distance of the pixel (1 / w; the depth under an
+// orthographic projection), blended towards the fog colour.
+std::string Fog(const SFfKey &key)
+{
+	if (key.fogMode == 0)
+		return "";
+	std::string s = "\tfloat fogDistance = gl_FragCoord.w != 1.0 ? 1.0 / gl_FragCoord.w : gl_FragCoord.z;\n";
+	if (key.fogMode == 1)
+		s += "\tfloat fogKept = exp(-uFog.z * fogDistance);\n";
+	else if (key.fogMode == 2)
+		s += "\tfloat fogKept = exp(-(uFog.z * fogDistance) * (uFog.z * fogDistance));\n";
+	else
+		s += "\tfloat fogKept = uFog.y != uFog.x ? (uFog.y - fogDistance) / (uFog.y - uFog.x) : 1.0;\n";
+	s += "\tcurrent.rgb = mix(uFogColor.rgb, current.rgb, clamp(fogKept, 0.0, 1.0));\n";
+	return s;
+}
+
+bool IsBumpOp(uint8_t op) { return op == TOP_BUMPENVMAP || op == TOP_BUMPENVMAPLUMINANCE; }
 
 std::string AlphaTest(const SFfKey &key)
 {
@@ -259,11 +289,12 @@ std::string WrittenFragmentSource(const SFfKey &key, const SGlPixelProgram &prog
 	std::string s = VersionHeader(key);
 	s += "in vec4 vDiffuse;\nin vec4 vSpecular;\nin vec4 vTexCoord[TEXCOORDS];\n";
 	for (uint32_t sampler = 0; sampler < program.samplerCount; ++sampler)
-		s += "uniform sampler2D uTexture" + Num(int(sampler)) + ";\n";
-	s += "uniform vec4 uPc[" + Num(int(PS_CONSTANT_COUNT)) + "];\nuniform float uAlphaRef;\nout vec4 fragColor;\n";
+		s += std::string((program.cubeSamplers >> sampler) & 1 ? "uniform samplerCube uTexture" : "uniform sampler2D uTexture") + Num(int(sampler)) + ";\n";
+	s += "uniform vec4 uPc[" + Num(int(PS_CONSTANT_COUNT)) + "];\nuniform float uAlphaRef;\nuniform vec4 uFog;\nuniform vec4 uFogColor;\nout vec4 fragColor;\n";
 	s += program.source;
 	s += "void main()\n{\n\tvec4 current = clamp(PixelProgram(), 0.0, 1.0);\n";
 	s += AlphaTest(key);
+	s += Fog(key);
 	s += "\tfragColor = current;\n}\n";
 	return s;
 }
@@ -290,7 +321,9 @@ std::string MakeFfVertexSource(const SFfKey &key)
 	}
 	s += "uniform mat4 uWorldViewProj;\nuniform vec4 uViewport;\nuniform mat4 uTexMatrix[8];\n";
 	s += "uniform vec4 uMaterialDiffuse;\nuniform vec4 uMaterialAmbient;\nuniform vec4 uMaterialEmissive;\n";
-	s += "uniform vec4 uAmbient;\nuniform float uPointSize;\n";
+	s += "uniform vec4 uAmbient;\nuniform float uPointSize;\nuniform vec4 uClipPlane[6];\n";
+	if (key.blendWeights != 0)
+		s += "layout(location = " + Num(ATTRIB_BLENDWEIGHT) + ") in vec4 aBlendWeight;\nuniform mat4 uBlendTransform[4];\n";
 	if (key.constantTransform != 0)
 		s += "uniform vec4 uVc[" + Num(int(VS_TRANSFORM_END)) + "];\n";
 	s += "out vec4 vDiffuse;\nout vec4 vSpecular;\nout vec4 vTexCoord[TEXCOORDS];\n";
@@ -310,9 +343,19 @@ std::string MakeFfVertexSource(const SFfKey &key)
 			s += "\tvec4 p = vec4(aPosition.xyz, 1.0);\n";
 			s += "\tvec4 clip = vec4(dot(uVc[10], p), dot(uVc[11], p), dot(uVc[12], p), dot(uVc[13], p));\n";
 		}
+		else if (key.blendWeights != 0)
+		{
+			// Each world matrix by its weight, the last by what is left of 1.
+			const int n = key.blendWeights;
+			s += "\tvec4 p = vec4(aPosition.xyz, 1.0);\n\tfloat weightLeft = 1.0;\n\tvec4 clip = vec4(0.0);\n";
+			for (int i = 0; i < n; ++i)
+				s += "\tclip += aBlendWeight[" + Num(i) + "] * (uBlendTransform[" + Num(i) + "] * p);\n\tweightLeft -= aBlendWeight[" + Num(i) + "];\n";
+			s += "\tclip += weightLeft * (uBlendTransform[" + Num(n) + "] * p);\n";
+		}
 		else
 			s += "\tvec4 clip = uWorldViewProj * vec4(aPosition.xyz, 1.0);\n";
 		s += CLIP_TO_GL;
+		s += ClipDistances(key);
 	}
 	s += "\tgl_PointSize = uPointSize;\n";
 	if (key.lighting != 0)
@@ -360,8 +403,11 @@ std::string MakeFfFragmentSource(const SFfKey &key)
 			s += "uniform samplerCube uTexture" + Num(stage) + ";\n";
 	}
 	s += "uniform vec4 uTextureFactor;\nuniform float uAlphaRef;\nuniform vec4 uStageConstant[8];\n";
+	s += "uniform vec4 uFog;\nuniform vec4 uFogColor;\n";
+	s += "uniform vec4 uBumpEnv[8];\nuniform vec4 uBumpLuminance[8];\n";
 	s += "out vec4 fragColor;\n";
 	s += "void main()\n{\n\tvec4 current = vDiffuse;\n\tvec4 temp = vec4(0.0);\n\tvec4 tex;\n";
+	s += "\tvec2 bump = vec2(0.0);\n\tfloat bumpLuminance = 1.0;\n";
 	for (int stage = 0; stage < key.stageCount; ++stage)
 	{
 		const SFfStage &st = key.stages[stage];
@@ -371,12 +417,26 @@ std::string MakeFfFragmentSource(const SFfKey &key)
 			std::string uv = coord + ".xy";
 			if (st.projected != 0 && st.transformCount >= 2)
 				uv = "(" + coord + ".xy / " + coord + "[" + Num(st.transformCount - 1) + "])";
+			// After a bump-map stage the coordinates move by its rotated offsets.
+			const bool bumped = stage > 0 && IsBumpOp(key.stages[stage - 1].colorOp);
+			if (bumped)
+				uv = "(" + uv + " + bump)";
 			s += "\ttex = texture(uTexture" + Num(stage) + ", " + uv + ");\n";
+			if (bumped && key.stages[stage - 1].colorOp == TOP_BUMPENVMAPLUMINANCE)
+				s += "\ttex.rgb *= bumpLuminance;\n";
 		}
 		else if (st.textureKind == 2)
 			s += "\ttex = texture(uTexture" + Num(stage) + ", " + coord + ".xyz);\n";
 		else
 			s += "\ttex = vec4(1.0);\n"; // a stage without a texture reads white
+		if (IsBumpOp(st.colorOp))
+		{
+			// (du, dv) through the stage's 2 x 2 matrix; the colour passes on unchanged.
+			const std::string n = Num(stage);
+			s += "\tbump = vec2(dot(tex.xy, uBumpEnv[" + n + "].xz), dot(tex.xy, uBumpEnv[" + n + "].yw));\n";
+			s += "\tbumpLuminance = clamp(tex.b * uBumpLuminance[" + n + "].x + uBumpLuminance[" + n + "].y, 0.0, 1.0);\n";
+			continue;
+		}
 		const std::string color = Operation(st.colorOp, st.colorArg, stage, false);
 		const std::string alpha = st.alphaOp == TOP_DISABLE ? "current.a" : Operation(st.alphaOp, st.alphaArg, stage, true);
 		const std::string target = st.resultArg == TA_TEMP ? "temp" : "current";
@@ -385,6 +445,7 @@ std::string MakeFfFragmentSource(const SFfKey &key)
 	if (key.specularEnable != 0)
 		s += "\tcurrent.rgb = clamp(current.rgb + vSpecular.rgb, 0.0, 1.0);\n";
 	s += AlphaTest(key);
+	s += Fog(key);
 	s += "\tfragColor = current;\n}\n";
 	return s;
 }
@@ -443,6 +504,12 @@ const SFfProgram *CFixedFunctionPrograms::Get(const SFfKey &key)
 	entry.ambient = glGetUniformLocation(p, "uAmbient");
 	entry.textureFactor = glGetUniformLocation(p, "uTextureFactor");
 	entry.alphaRef = glGetUniformLocation(p, "uAlphaRef");
+	entry.fog = glGetUniformLocation(p, "uFog");
+	entry.fogColor = glGetUniformLocation(p, "uFogColor");
+	entry.clipPlanes = glGetUniformLocation(p, "uClipPlane");
+	entry.bumpEnv = glGetUniformLocation(p, "uBumpEnv");
+	entry.blendTransforms = glGetUniformLocation(p, "uBlendTransform");
+	entry.bumpLuminance = glGetUniformLocation(p, "uBumpLuminance");
 	entry.stageConstant = glGetUniformLocation(p, "uStageConstant");
 	entry.pointSize = glGetUniformLocation(p, "uPointSize");
 	entry.vertexConstants = glGetUniformLocation(p, "uVc");

@@ -26,7 +26,9 @@ enum EFfAttribute : GLuint
 	// The two tangents of the packed vertex layout (read by the numbered programs).
 	ATTRIB_TANGENT0 = 12,
 	ATTRIB_TANGENT1 = 13,
-	ATTRIB_COUNT = 14,
+	// The blend weights of vertex blending.
+	ATTRIB_BLENDWEIGHT = 14,
+	ATTRIB_COUNT = 15,
 };
 
 constexpr int FF_STAGES = 8;
@@ -72,6 +74,15 @@ struct SFfKey
 	uint8_t constantTransform = 0;
 	// Texture coordinates passed between the halves (at least the stages).
 	uint8_t texCoordCount = 0;
+	// Fog of the pixels (0 off, 1 exponential, 2 squared exponential, 3
+	// linear), applied after the stages or the pixel program.
+	uint8_t fogMode = 0;
+	// User clip planes on (bit per plane); none for pretransformed vertices.
+	uint8_t clipPlaneMask = 0;
+	// Vertex blending: the weights the vertices carry and use (0 none), the
+	// last matrix taking what is left of 1.
+	uint8_t hasBlendWeight = 0;
+	uint8_t blendWeights = 0;
 
 	std::string Encode() const;
 };
@@ -89,9 +100,19 @@ struct SFfProgram
 	GLint ambient = -1;
 	GLint textureFactor = -1;
 	GLint alphaRef = -1;
+	// (start, end, density, 0) and the fog colour.
+	GLint fog = -1;
+	GLint fogColor = -1;
+	// Six clip-space planes.
+	GLint clipPlanes = -1;
+	// Per stage: the bump matrix (00, 01, 10, 11) and the luminance scale and offset.
+	GLint bumpEnv = -1;
+	// The blended world matrices times view and projection.
+	GLint blendTransforms = -1;
+	GLint bumpLuminance = -1;
 	GLint stageConstant = -1;
 	GLint pointSize = -1;
-	// The numbered programs' constant registers: uVc[vertexConstantCount], uPc[8].
+	// The numbered programs' constant registers: uVc[vertexConstantCount], uPc[PS_CONSTANT_COUNT].
 	GLint vertexConstants = -1;
 	GLint pixelConstants = -1;
 	uint32_t vertexConstantCount = 0;

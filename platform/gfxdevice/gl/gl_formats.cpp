@@ -52,6 +52,10 @@ bool FindGlFormat(uint32_t format, bool hasS3tc, SGlFormat *glFormat)
 	case FMT_A8R8G8B8:
 		*glFormat = Color(GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, true);
 		return true;
+	case FMT_V8U8:
+		// Signed offsets for the bump-map stages: du in red, dv in green, blue 1.
+		*glFormat = Swizzled(Color(GL_RG8_SNORM, GL_RG, GL_BYTE, false), GL_RED, GL_GREEN, GL_ONE, GL_ONE);
+		return true;
 	case FMT_X8R8G8B8:
 		*glFormat = Swizzled(Color(GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, true), GL_RED, GL_GREEN, GL_BLUE, GL_ONE);
 		return true;

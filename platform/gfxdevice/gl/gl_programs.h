@@ -24,7 +24,7 @@ constexpr uint32_t GL_PIXEL_SHADER_VERSION = 0xFFFF0200u;
 constexpr uint32_t VS_TRANSFORM_REGISTER = 10;
 constexpr uint32_t VS_TRANSFORM_END = 14;
 // Where written pixel programs find their constants, and how many they see.
-constexpr uint32_t PS_CONSTANT_COUNT = 8;
+constexpr uint32_t PS_CONSTANT_COUNT = 12;
 
 struct SGlVertexProgram
 {
@@ -67,6 +67,8 @@ struct SGlPixelProgram
 	const char *source;
 	uint32_t samplerCount;
 	uint32_t texCoordCount;
+	// Samplers (bit per stage) of a written program that are cube textures.
+	uint32_t cubeSamplers = 0;
 };
 
 // The program of a number, null when the backend has none.

@@ -4,6 +4,8 @@
 // c0); linear-to-gamma is written out.
 #include "platform/gfxdevice/gl/gl_programs.h"
 
+#include <string>
+
 #include "platform/gfxdevice/gfx_types.h"
 
 namespace NGfxDevice::NGl
@@ -54,12 +56,74 @@ const char LINEAR_TO_GAMMA_SOURCE[] = "vec4 PixelProgram()\n{\n"
 									  "\treturn vec4(pow(max(t.rgb, vec3(0.0)), vec3(uPc[0].x)), t.a);\n"
 									  "}\n";
 
+// 1: the texture's colour, its alpha times the vertex alpha.
+const SGlStageOps TEXTURE_FADE[] = {{TOP_SELECTARG1, TEXTURE, CURRENT, TOP_MODULATE, TEXTURE, DIFFUSE}};
+
+// 23: lit particles: lit (c1) where the particle is nearer the sun than the
+// shadow map's depth (alpha), else unlit (c2); times the map's cloud light.
+const char PARTICLE_LIGHT_SOURCE[] = "vec4 PixelProgram()\n{\n"
+									 "\tvec4 map = texture(uTexture0, vTexCoord[0].xy);\n"
+									 "\tfloat lit = step(vDiffuse.a, map.a + 0.005);\n"
+									 "\treturn vec4(mix(uPc[2].rgb, uPc[1].rgb * map.rgb, lit), 1.0);\n"
+									 "}\n";
+
+// 30 and 31: three lights, each with a shadow-map test (stage 0's alpha
+// against the light depth, c0 and c9 turning bytes into signed values) and
+// its falloff texture (stage 1), over the normal from the cube (stage 2):
+// c5 the sun's colour, c6-c8 the lights' colours; 31 lights both sides and
+// adds c10.
+const char THREE_LIGHTS_COMMON[] = "float Shadow(vec4 place)\n{\n"
+								   "\tfloat depth = texture(uTexture0, place.xy).a;\n"
+								   "\treturn step(place.z + uPc[0].w, depth);\n"
+								   "}\n"
+								   "vec3 Lights(float sides)\n{\n"
+								   "\tvec3 n = texture(uTexture2, vTexCoord[3].xyz).rgb * uPc[9].x + uPc[9].y;\n"
+								   "\tvec3 sum = vec3(0.0);\n"
+								   "\tfor (int i = 0; i < 3; ++i)\n\t{\n"
+								   "\t\tvec4 place = vTexCoord[i];\n"
+								   "\t\tvec3 falloff = texture(uTexture1, place.xy).rgb;\n"
+								   "\t\tfloat facing = mix(max(n.z, 0.0), abs(n.z), sides);\n"
+								   "\t\tsum += uPc[6 + i].rgb * falloff * Shadow(place) * facing;\n"
+								   "\t}\n"
+								   "\treturn sum * uPc[4].rgb;\n"
+								   "}\n";
+const char THREE_LIGHTS_SOURCE[] = "vec4 PixelProgram()\n{\n"
+								   "\treturn vec4(uPc[5].rgb * vDiffuse.rgb + Lights(0.0), 1.0);\n"
+								   "}\n";
+const char THREE_LIGHTS_BOTH_SIDES_SOURCE[] = "vec4 PixelProgram()\n{\n"
+											  "\treturn vec4(uPc[5].rgb * vDiffuse.rgb + Lights(1.0) + uPc[10].rgb, 1.0);\n"
+											  "}\n";
+
+// 33: falloff with the distance: 1 - d^2 of the scaled light vector.
+const char FALLOFF_SOURCE[] = "vec4 PixelProgram()\n{\n"
+							  "\tvec3 d = vTexCoord[0].xyz;\n"
+							  "\treturn vec4(vDiffuse.rgb * clamp(1.0 - dot(d, d), 0.0, 1.0), 1.0);\n"
+							  "}\n";
+
+// 34: a point light with a shadow cube (stage 0: distance in red, scaled by
+// c4.x), falloff texture (stage 1) and the normal cube (stage 2); c3 the
+// light set-up's colour, c5 the light's colour, c2.w the depth bias.
+const char POINT_SHADOW_SOURCE[] = "vec4 PixelProgram()\n{\n"
+								   "\tvec3 d = vTexCoord[0].xyz;\n"
+								   "\tfloat stored = texture(uTexture0, d).r * uPc[4].x;\n"
+								   "\tfloat lit = step(length(d) * uPc[4].x * uPc[4].y, stored + uPc[2].w * uPc[4].x);\n"
+								   "\tvec3 n = texture(uTexture2, vTexCoord[1].xyz).rgb * uPc[0].x + uPc[0].y;\n"
+								   "\tvec3 l = normalize(-d + vec3(1e-6));\n"
+								   "\tfloat falloff = texture(uTexture1, vec2(clamp(dot(d, d), 0.0, 1.0), 0.5)).r;\n"
+								   "\tvec3 light = uPc[5].rgb * falloff * lit * max(dot(n, l), 0.0);\n"
+								   "\treturn vec4(uPc[3].rgb * vDiffuse.rgb + light, 1.0);\n"
+								   "}\n";
+
+const std::string THREE_LIGHTS = std::string(THREE_LIGHTS_COMMON) + THREE_LIGHTS_SOURCE;
+const std::string THREE_LIGHTS_BOTH_SIDES = std::string(THREE_LIGHTS_COMMON) + THREE_LIGHTS_BOTH_SIDES_SOURCE;
+
 constexpr SGlPixelProgram Generated(uint32_t number, const SGlStageOps *stages, uint32_t count)
 {
 	return SGlPixelProgram{number, PS11, stages, count, nullptr, count, count};
 }
 
 const SGlPixelProgram PIXEL_PROGRAMS[] = {
+	Generated(1, TEXTURE_FADE, 1),
 	Generated(13, FACTOR_ONLY, 1),
 	Generated(14, TEXTURE_ONLY, 1),
 	Generated(15, TEXTURE_ALPHA, 1),
@@ -72,7 +136,12 @@ const SGlPixelProgram PIXEL_PROGRAMS[] = {
 	Generated(22, TWO_TEXTURES_4X_ADD_ALPHA, 2),
 	Generated(24, DIFFUSE_ONLY, 1),
 	Generated(26, TEXTURE_DIFFUSE_4X, 1),
+	{23, PS11, nullptr, 0, PARTICLE_LIGHT_SOURCE, 1, 1},
+	{30, PS20, nullptr, 0, THREE_LIGHTS.c_str(), 3, 4, 1u << 2},
+	{31, PS20, nullptr, 0, THREE_LIGHTS_BOTH_SIDES.c_str(), 3, 4, 1u << 2},
 	{32, PS20, nullptr, 0, LINEAR_TO_GAMMA_SOURCE, 1, 1},
+	{33, PS20, nullptr, 0, FALLOFF_SOURCE, 0, 1},
+	{34, PS20, nullptr, 0, POINT_SHADOW_SOURCE, 3, 3, (1u << 0) | (1u << 2)},
 };
 } // namespace
 

@@ -6,6 +6,8 @@
 // the processor (the scene engine's vertex format 5).
 #include "platform/gfxdevice/gl/gl_programs.h"
 
+#include <string>
+
 #include "platform/gfxdevice/gfx_types.h"
 
 namespace NGfxDevice::NGl
@@ -41,6 +43,101 @@ const char LIT_GEOMETRY_SOURCE[] = "void VertexProgram()\n{\n"
 								   "\toD0 = vec4(mix(aTangent1.rgb, aTangent0.rgb, shade), 1.0);\n"
 								   "}\n";
 
+// The light passes' programs. Texture coordinates of vertex format 5 are
+// 16-bit integers: c6 holds (1/2048, 1/65536, 0.5, 0) for them.
+
+// 8: textured effect geometry; the vertex alpha fades by c16.x.
+const char EFFECT_FADE_SOURCE[] = "void VertexProgram()\n{\n"
+								  "\toPos = Transform(aPosition);\n"
+								  "\toD0 = vec4(1.0, 1.0, 1.0, uVc[16].x);\n"
+								  "\toT[0] = vec4(aTexCoord0.xy * uVc[6].x, 0.0, 1.0);\n"
+								  "}\n";
+
+// The shadow map's warped projection: rows U and V in c25 and c26, each
+// divided by sqrt(1 + s^2) and mapped by the scale and offset of c27.
+const char SHADOW_WARP[] = "vec2 ShadowMap(vec4 p)\n{\n"
+						   "\tvec2 s = vec2(dot(uVc[25], p), dot(uVc[26], p));\n"
+						   "\ts = s / sqrt(s * s + 1.0);\n"
+						   "\treturn s * uVc[27].xy + uVc[27].zw;\n"
+						   "}\n";
+
+// 9: casters into the shadow map; depth (c17) in the colour's alpha.
+const char SHADOW_CASTER_SOURCE[] = "void VertexProgram()\n{\n"
+									"\tvec4 p = vec4(aPosition.xyz, 1.0);\n"
+									"\tfloat depth = dot(uVc[17], p);\n"
+									"\toPos = vec4(ShadowMap(p), clamp(depth, 0.0, 1.0), 1.0);\n"
+									"\toD0 = vec4(1.0, 1.0, 1.0, depth);\n"
+									"}\n";
+
+// 10: geometry in the colour of c24.
+const char CONSTANT_COLOUR_SOURCE[] = "void VertexProgram()\n{\n"
+									  "\toPos = Transform(aPosition);\n"
+									  "\toD0 = uVc[24];\n"
+									  "}\n";
+
+// 11: a texture projected by the matrix in c24-c27; alpha fades with the
+// depth row (c17) and c18.x.
+const char PROJECTED_TEXTURE_SOURCE[] = "void VertexProgram()\n{\n"
+										"\tvec4 p = vec4(aPosition.xyz, 1.0);\n"
+										"\toPos = Transform(aPosition);\n"
+										"\tvec4 t = vec4(dot(uVc[24], p), dot(uVc[25], p), dot(uVc[26], p), dot(uVc[27], p));\n"
+										"\toT[0] = vec4(t.xy / max(abs(t.w), 1e-6), 0.0, 1.0);\n"
+										"\toD0 = vec4(1.0, 1.0, 1.0, clamp(dot(uVc[17], p), 0.0, 1.0) * uVc[18].x);\n"
+										"}\n";
+
+// 12: lit particles: the shadow-map place of the particle and its depth.
+const char PARTICLE_LIGHT_SOURCE[] = "void VertexProgram()\n{\n"
+									 "\tvec4 p = vec4(aPosition.xyz, 1.0);\n"
+									 "\toPos = Transform(aPosition);\n"
+									 "\toT[0] = vec4(ShadowMap(p) * vec2(0.5, -0.5) + 0.5, 0.0, 1.0);\n"
+									 "\toD0 = vec4(1.0, 1.0, 1.0, dot(uVc[24], p));\n"
+									 "}\n";
+
+// 14: the fog table by height (c36.x) and projected distance (c36.y).
+const char FOG_SOURCE[] = "void VertexProgram()\n{\n"
+						  "\toPos = Transform(aPosition);\n"
+						  "\toT[0] = vec4(aPosition.z * uVc[36].x, oPos.w * uVc[36].y, 0.0, 1.0);\n"
+						  "}\n";
+
+// 22: the second texture coordinate set x c16.x + c16.y (lightmaps).
+const char SECOND_SET_SOURCE[] = "void VertexProgram()\n{\n"
+								 "\toPos = Transform(aPosition);\n"
+								 "\toT[0] = vec4(aTexCoord1.xy * uVc[16].x + uVc[16].y, 0.0, 1.0);\n"
+								 "}\n";
+
+// 30: three shadowed lights per pixel: each light's projection rows (c16-18,
+// c25-27, c28-30) give its map place (mapped by c34) and depth; the normal
+// goes to the cube lookup.
+const char THREE_LIGHTS_SOURCE[] = "vec4 LightPlace(vec4 p, int r)\n{\n"
+								   "\tvec3 t = vec3(dot(uVc[r], p), dot(uVc[r + 1], p), dot(uVc[r + 2], p));\n"
+								   "\treturn vec4(t.xy * uVc[34].xy + uVc[34].zw, t.z, 1.0);\n"
+								   "}\n"
+								   "void VertexProgram()\n{\n"
+								   "\tvec4 p = vec4(aPosition.xyz, 1.0);\n"
+								   "\toPos = Transform(aPosition);\n"
+								   "\toT[0] = LightPlace(p, 16);\n"
+								   "\toT[1] = LightPlace(p, 25);\n"
+								   "\toT[2] = LightPlace(p, 28);\n"
+								   "\toT[3] = vec4(aNormal.xyz * 2.0 - 1.0, 0.0);\n"
+								   "}\n";
+
+// 31: distance falloff from the light (c15) scaled by 1 / radius (c16.x).
+const char FALLOFF_SOURCE[] = "void VertexProgram()\n{\n"
+							  "\toPos = Transform(aPosition);\n"
+							  "\toT[0] = vec4((aPosition.xyz - uVc[15].xyz) * uVc[16].x, 0.0);\n"
+							  "}\n";
+
+// 32: as 31, with the normal and the shadow cube's map constants (c17).
+const char POINT_SHADOW_SOURCE[] = "void VertexProgram()\n{\n"
+								   "\toPos = Transform(aPosition);\n"
+								   "\toT[0] = vec4((aPosition.xyz - uVc[15].xyz) * uVc[16].x, 0.0);\n"
+								   "\toT[1] = vec4(aNormal.xyz * 2.0 - 1.0, 0.0);\n"
+								   "\toT[2] = uVc[17];\n"
+								   "}\n";
+
+const std::string SHADOW_CASTER = std::string(SHADOW_WARP) + SHADOW_CASTER_SOURCE;
+const std::string PARTICLE_LIGHT = std::string(SHADOW_WARP) + PARTICLE_LIGHT_SOURCE;
+
 const SGlVertexProgram VERTEX_PROGRAMS[] = {
 	// Unlit, texture coordinates as given.
 	{1, true, 0, MCS_MATERIAL, TTFF_DISABLE, nullptr, VS_TRANSFORM_END, 2},
@@ -52,6 +149,16 @@ const SGlVertexProgram VERTEX_PROGRAMS[] = {
 	{5, false, 0, 0, 0, QUADS_SOURCE, 17, 1},
 	{6, false, 0, 0, 0, QUADS_COLOR_SOURCE, VS_TRANSFORM_END, 0},
 	{7, false, 0, 0, 0, LIT_GEOMETRY_SOURCE, 22, 0},
+	{8, false, 0, 0, 0, EFFECT_FADE_SOURCE, 17, 1},
+	{9, false, 0, 0, 0, SHADOW_CASTER.c_str(), 28, 0},
+	{10, false, 0, 0, 0, CONSTANT_COLOUR_SOURCE, 25, 0},
+	{11, false, 0, 0, 0, PROJECTED_TEXTURE_SOURCE, 28, 1},
+	{12, false, 0, 0, 0, PARTICLE_LIGHT.c_str(), 28, 1},
+	{14, false, 0, 0, 0, FOG_SOURCE, 37, 1},
+	{22, false, 0, 0, 0, SECOND_SET_SOURCE, 17, 1},
+	{30, false, 0, 0, 0, THREE_LIGHTS_SOURCE, 35, 4},
+	{31, false, 0, 0, 0, FALLOFF_SOURCE, 17, 1},
+	{32, false, 0, 0, 0, POINT_SHADOW_SOURCE, 18, 3},
 };
 } // namespace
 

@@ -49,7 +49,8 @@ SGfxCaps MakeCaps(const SGlFeatures &features)
 	// Mask z, the three cull modes, colour-write masks, blend operations, separate alpha blending.
 	caps.primitiveMiscCaps = 0x2 | 0x10 | 0x20 | 0x40 | 0x80 | 0x800 | 0x20000;
 	// Z test, LOD bias, anisotropy, scissor, depth bias and slope-scaled depth bias.
-	caps.rasterCaps = 0x10 | 0x2000 | (features.anisotropic ? 0x20000u : 0u) | 0x1000000 | 0x2000000 | 0x4000000;
+	// Vertex, table and w-based fog (0x80, 0x100, 0x100000).
+	caps.rasterCaps = 0x10 | 0x80 | 0x100 | 0x2000 | 0x100000 | (features.anisotropic ? 0x20000u : 0u) | 0x1000000 | 0x2000000 | 0x4000000;
 	caps.zCmpCaps = 0xff;
 	caps.alphaCmpCaps = 0xff;
 	caps.srcBlendCaps = 0x1fff;
@@ -71,15 +72,14 @@ SGfxCaps MakeCaps(const SGlFeatures &features)
 	caps.maxAnisotropy = uint32_t(features.maxAnisotropy);
 	caps.stencilCaps = 0x1ff;
 	caps.fvfCaps = 8;
-	// Every texture operation but the two bump-map ones.
+	// Every texture operation, the bump-map ones included.
 	for (uint32_t op = TOP_DISABLE; op <= TOP_LERP; ++op)
-	{
-		if (op != TOP_BUMPENVMAP && op != TOP_BUMPENVMAPLUMINANCE)
-			caps.textureOpCaps |= 1u << (op - 1);
-	}
+		caps.textureOpCaps |= 1u << (op - 1);
 	caps.maxTextureBlendStages = 8;
 	caps.maxSimultaneousTextures = 8;
 	caps.maxPointSize = 64;
+	caps.maxUserClipPlanes = 6;
+	caps.maxVertexBlendMatrices = 4;
 	caps.maxPrimitiveCount = 0xffffff;
 	caps.maxVertexIndex = 0xffffff;
 	caps.maxStreams = 16;

@@ -262,12 +262,12 @@ TEST(ScenePictureOverGl, GameViewDrawsTheReferencePicture)
 	while (GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
 	{
 	}
-	NGfx::SetVertexProgram(8, NGfx::VERTEX_FORMAT_FULL);
+	NGfx::SetVertexProgram(13, NGfx::VERTEX_FORMAT_FULL);
 	const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL);
 	ASSERT_NE(line, nullptr);
-	EXPECT_NE(std::string(line).find("vertex program 8"), std::string::npos) << line;
+	EXPECT_NE(std::string(line).find("vertex program 13"), std::string::npos) << line;
 	NGfx::SetVertexProgram(VERTEX_PROGRAM_LIT_GEOMETRY, NGfx::VERTEX_FORMAT_FULL);
-	NGfx::SetVertexProgram(8, NGfx::VERTEX_FORMAT_FULL);
+	NGfx::SetVertexProgram(13, NGfx::VERTEX_FORMAT_FULL);
 	EXPECT_EQ(GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL), nullptr);
 
 	loaded = nullptr;

@@ -534,7 +534,7 @@ TEST_F(GlDeviceTest, WhatTheBackendLacksIsRefusedCleanly)
 	// Programs not written yet, versions above what the backend runs, a
 	// program asked for below the version it is written for, and the wrong kind.
 	EXPECT_EQ(GFXERR_NOTAVAILABLE, device->CreateVertexShader(35, VertexShaderVersion(1, 1), vertexShader.GetAddressForWrite()));
-	EXPECT_EQ(GFXERR_NOTAVAILABLE, device->CreatePixelShader(1, PixelShaderVersion(1, 1), pixelShader.GetAddressForWrite()));
+	EXPECT_EQ(GFXERR_NOTAVAILABLE, device->CreatePixelShader(2, PixelShaderVersion(1, 1), pixelShader.GetAddressForWrite()));
 	EXPECT_EQ(GFXERR_INVALIDCALL, device->CreateVertexShader(5, VertexShaderVersion(2, 0), vertexShader.GetAddressForWrite()));
 	EXPECT_EQ(GFXERR_INVALIDCALL, device->CreatePixelShader(24, PixelShaderVersion(3, 0), pixelShader.GetAddressForWrite()));
 	EXPECT_EQ(GFXERR_NOTAVAILABLE, device->CreatePixelShader(32, PixelShaderVersion(1, 4), pixelShader.GetAddressForWrite()));
@@ -588,4 +588,221 @@ TEST_F(GlDeviceTest, ResourcesThatOutliveTheirDeviceFailCleanly)
 	uint32_t samples = 0;
 	EXPECT_EQ(GFXERR_DEVICELOST, query->GetData(&samples, sizeof(samples), GETDATA_FLUSH));
 	EXPECT_EQ(GFXERR_DEVICELOST, query->Issue(ISSUE_END));
+}
+
+// Fog blends each pixel towards the fog colour by its distance: 1 / rhw of a
+// screen vertex (its depth when rhw is 1), in the three fog formulas.
+TEST_F(GlDeviceTest, FogBlendsPixelsTowardsTheFogColourByDistance)
+{
+	const struct
+	{
+		const char *name;
+		uint32_t enable, tableMode, vertexMode;
+		float start, end, density, rhw;
+		double kept;
+	} cases[] = {
+		{"off", 0, FOG_LINEAR, FOG_NONE, 0, 1, 1, 1, 1.0},
+		{"linear by depth 0.5", 1, FOG_LINEAR, FOG_NONE, 0, 1, 1, 1, 0.5},
+		{"linear by distance 4", 1, FOG_LINEAR, FOG_NONE, 2, 10, 1, 0.25f, 0.75},
+		{"exponential", 1, FOG_EXP, FOG_NONE, 0, 1, 0.25f, 0.25f, std::exp(-1.0)},
+		{"squared exponential", 1, FOG_EXP2, FOG_NONE, 0, 1, 0.125f, 0.25f, std::exp(-0.25)},
+		{"vertex mode alone", 1, FOG_NONE, FOG_EXP, 0, 1, 0.5f, 0.25f, std::exp(-2.0)},
+	};
+	device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+	device->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+	device->SetRenderState(RS_ZENABLE, 0);
+	device->SetRenderState(RS_FOGCOLOR, 0xff0000ffu);
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		auto bits = [](float f) {
+			uint32_t u;
+			std::memcpy(&u, &f, 4);
+			return u;
+		};
+		device->SetRenderState(RS_FOGENABLE, c.enable);
+		device->SetRenderState(RS_FOGTABLEMODE, c.tableMode);
+		device->SetRenderState(RS_FOGVERTEXMODE, c.vertexMode);
+		device->SetRenderState(RS_FOGSTART, bits(c.start));
+		device->SetRenderState(RS_FOGEND, bits(c.end));
+		device->SetRenderState(RS_FOGDENSITY, bits(c.density));
+		ASSERT_EQ(GFX_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xff000000u, 1.0f, 0));
+		ASSERT_EQ(GFX_OK, device->BeginScene());
+		const uint32_t red = 0xffff0000u;
+		const SScreenVertex quad[4] = {{-0.5f, -0.5f, 0.5f, c.rhw, red, 0, 0}, {15.5f, -0.5f, 0.5f, c.rhw, red, 1, 0},
+			{-0.5f, 15.5f, 0.5f, c.rhw, red, 0, 1}, {15.5f, 15.5f, 0.5f, c.rhw, red, 1, 1}};
+		ASSERT_EQ(GFX_OK, device->SetFVF(SCREEN_FVF));
+		ASSERT_EQ(GFX_OK, device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(SScreenVertex)));
+		ASSERT_EQ(GFX_OK, device->EndScene());
+		const uint32_t pixel = ReadBackBuffer()[8 * WIDTH + 8];
+		const uint32_t r = uint32_t(std::lround(255 * c.kept));
+		const uint32_t b = 255 - r;
+		EXPECT_TRUE(Near(pixel & 0xffffff, (r << 16) | b, 2)) << std::hex << pixel << " expected red " << std::dec << r;
+	}
+	device->SetRenderState(RS_FOGENABLE, 0);
+}
+
+// User clip planes cut the fixed-function stage's geometry by world-space
+// planes (moved through the view and projection) and only where enabled.
+TEST_F(GlDeviceTest, UserClipPlanesCutGeometryByWorldSpacePlanes)
+{
+	SGfxMatrix projection;
+	for (int i = 0; i < 4; ++i)
+		projection.m[i][i] = 1.0f;
+	projection.m[0][0] = 2.0f; // clip x = 2 world x
+	device->SetTransform(TS_PROJECTION, &projection);
+	device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+	device->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+	device->SetRenderState(RS_ZENABLE, 0);
+	// Keep world x >= 0.25 (clip x >= 0.5: the right quarter of the frame) and y <= 0.
+	const float keepRight[4] = {1, 0, 0, -0.25f};
+	const float keepLower[4] = {0, -1, 0, 0};
+	ASSERT_EQ(GFX_OK, device->SetClipPlane(0, keepRight));
+	ASSERT_EQ(GFX_OK, device->SetClipPlane(3, keepLower));
+	EXPECT_EQ(GFXERR_INVALIDCALL, device->SetClipPlane(6, keepRight));
+	const uint32_t red = 0xffff0000u;
+	const SWorldVertex quad[4] = {{-0.5f, 1, 0.5f, red}, {0.5f, 1, 0.5f, red}, {-0.5f, -1, 0.5f, red}, {0.5f, -1, 0.5f, red}};
+	const struct
+	{
+		uint32_t enable;
+		bool leftKept, upperKept;
+	} cases[] = {{0, true, true}, {1, false, true}, {1 | 8, false, false}, {8, true, false}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.enable);
+		device->SetRenderState(RS_CLIPPLANEENABLE, c.enable);
+		ASSERT_EQ(GFX_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xff000000u, 1.0f, 0));
+		ASSERT_EQ(GFX_OK, device->BeginScene());
+		ASSERT_EQ(GFX_OK, device->SetFVF(WORLD_FVF));
+		ASSERT_EQ(GFX_OK, device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(SWorldVertex)));
+		ASSERT_EQ(GFX_OK, device->EndScene());
+		const std::vector<uint32_t> pixels = ReadBackBuffer();
+		auto at = [&](uint32_t x, uint32_t y) { return pixels[y * WIDTH + x] & 0xffffff; };
+		// Rows count from the top: y > 0 in clip space is the upper half.
+		EXPECT_EQ(at(WIDTH * 7 / 8, HEIGHT * 3 / 4), 0xff0000u);
+		EXPECT_EQ(at(WIDTH * 5 / 8, HEIGHT * 3 / 4), c.leftKept ? 0xff0000u : 0u);
+		EXPECT_EQ(at(WIDTH * 7 / 8, HEIGHT / 4), c.upperKept ? 0xff0000u : 0u);
+		EXPECT_EQ(at(WIDTH / 8, HEIGHT * 3 / 4), c.leftKept ? 0xff0000u : 0u);
+	}
+	device->SetRenderState(RS_CLIPPLANEENABLE, 0);
+}
+
+// A bump-map stage moves the next stage's texture coordinates by its signed
+// offsets through the stage's 2 x 2 matrix; the luminance form also scales
+// the next texture's colour.
+TEST_F(GlDeviceTest, BumpMapStagesOffsetTheNextStagesCoordinates)
+{
+	// Offsets (du, dv) = (64/127, 0) everywhere; the next texture red on the left half, blue on the right.
+	std::vector<uint8_t> offsets;
+	for (int i = 0; i < 16; ++i)
+		offsets.insert(offsets.end(), {64, 0});
+	std::vector<uint8_t> colours;
+	for (int y = 0; y < 4; ++y)
+		for (int x = 0; x < 4; ++x)
+			colours.insert(colours.end(), x < 2 ? std::initializer_list<uint8_t>{0, 0, 255, 255} : std::initializer_list<uint8_t>{255, 0, 0, 255});
+	TGfxPtr<IGfxTexture> bumpTexture = MakeTexture(FMT_V8U8, 4, offsets);
+	TGfxPtr<IGfxTexture> colourTexture = MakeTexture(FMT_A8R8G8B8, 4, colours);
+	ASSERT_TRUE(bumpTexture && colourTexture);
+	uint32_t passes = 0;
+	auto bits = [](float f) {
+		uint32_t u;
+		std::memcpy(&u, &f, 4);
+		return u;
+	};
+	const struct
+	{
+		const char *name;
+		uint32_t op;
+		float m00, lscale, loffset;
+		uint32_t left, right;
+	} cases[] = {
+		{"no offset", TOP_BUMPENVMAP, 0, 0, 0, 0xff0000u, 0x0000ffu},
+		{"half a texture to the right", TOP_BUMPENVMAP, 1, 0, 0, 0x0000ffu, 0xff0000u},
+		{"with half luminance", TOP_BUMPENVMAPLUMINANCE, 1, 0, 0.5f, 0x000080u, 0x800000u},
+	};
+	device->SetRenderState(RS_ZENABLE, 0);
+	device->SetTexture(0, bumpTexture.Get());
+	device->SetTexture(1, colourTexture.Get());
+	device->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+	device->SetTextureStageState(1, TSS_COLOROP, TOP_SELECTARG1);
+	device->SetTextureStageState(1, TSS_COLORARG1, TA_TEXTURE);
+	device->SetTextureStageState(1, TSS_ALPHAOP, TOP_SELECTARG1);
+	device->SetTextureStageState(1, TSS_ALPHAARG1, TA_TEXTURE);
+	device->SetTextureStageState(1, TSS_TEXCOORDINDEX, 0);
+	device->SetTextureStageState(2, TSS_COLOROP, TOP_DISABLE);
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		device->SetTextureStageState(0, TSS_COLOROP, c.op);
+		device->SetTextureStageState(0, TSS_BUMPENVMAT00, bits(c.m00));
+		device->SetTextureStageState(0, TSS_BUMPENVMAT01, 0);
+		device->SetTextureStageState(0, TSS_BUMPENVMAT10, 0);
+		device->SetTextureStageState(0, TSS_BUMPENVMAT11, bits(1.0f));
+		device->SetTextureStageState(0, TSS_BUMPENVLSCALE, bits(c.lscale));
+		device->SetTextureStageState(0, TSS_BUMPENVLOFFSET, bits(c.loffset));
+		EXPECT_EQ(GFX_OK, device->ValidateDevice(&passes));
+		ASSERT_EQ(GFX_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xff000000u, 1.0f, 0));
+		ASSERT_EQ(GFX_OK, device->BeginScene());
+		DrawScreenQuad(0, 0, float(WIDTH), float(HEIGHT), 0xffffffffu);
+		ASSERT_EQ(GFX_OK, device->EndScene());
+		const std::vector<uint32_t> pixels = ReadBackBuffer();
+		EXPECT_TRUE(Near(pixels[HEIGHT / 2 * WIDTH + WIDTH / 10] & 0xffffff, c.left, 2)) << std::hex << pixels[HEIGHT / 2 * WIDTH + WIDTH / 10];
+		EXPECT_TRUE(Near(pixels[HEIGHT / 2 * WIDTH + WIDTH * 7 / 10] & 0xffffff, c.right, 2)) << std::hex << pixels[HEIGHT / 2 * WIDTH + WIDTH * 7 / 10];
+	}
+	device->SetTexture(0, nullptr);
+	device->SetTexture(1, nullptr);
+	device->SetTextureStageState(1, TSS_COLOROP, TOP_DISABLE);
+}
+
+// Vertex blending: each vertex's weight takes the first world matrix, what
+// is left of 1 the next one; off, the first world matrix alone.
+TEST_F(GlDeviceTest, VertexBlendingMixesWorldMatricesByTheVertexWeights)
+{
+	struct SBlendVertex
+	{
+		float x, y, z, weight;
+		uint32_t color;
+	};
+	const SVertexElement elements[] = {{0, 0, DECLTYPE_FLOAT3, DECLMETHOD_DEFAULT, DECLUSAGE_POSITION, 0},
+		{0, 12, DECLTYPE_FLOAT1, DECLMETHOD_DEFAULT, DECLUSAGE_BLENDWEIGHT, 0}, {0, 16, DECLTYPE_D3DCOLOR, DECLMETHOD_DEFAULT, DECLUSAGE_COLOR, 0},
+		DeclEnd()};
+	TGfxPtr<IGfxVertexDeclaration> declaration;
+	ASSERT_EQ(GFX_OK, device->CreateVertexDeclaration(elements, declaration.GetAddressForWrite()));
+	SGfxMatrix identity;
+	for (int i = 0; i < 4; ++i)
+		identity.m[i][i] = 1.0f;
+	SGfxMatrix moved = identity;
+	moved.m[3][0] = 1.0f; // one to the right (row vectors)
+	device->SetTransform(TS_WORLD, &identity);
+	device->SetTransform(TS_WORLD + 1, &moved);
+	device->SetTransform(TS_VIEW, &identity);
+	device->SetTransform(TS_PROJECTION, &identity);
+	device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+	device->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+	device->SetRenderState(RS_ZENABLE, 0);
+	const struct
+	{
+		uint32_t blend;
+		float weight;
+		bool covered[4]; // columns at 1/8, 3/8, 5/8 and 7/8 of the width
+	} cases[] = {{1, 1.0f, {true, true, false, false}}, {1, 0.0f, {false, false, true, true}}, {1, 0.5f, {false, true, true, false}},
+		{0, 0.0f, {true, true, false, false}}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.blend) + " " + std::to_string(c.weight));
+		const uint32_t red = 0xffff0000u;
+		const SBlendVertex quad[4] = {
+			{-1, 1, 0.5f, c.weight, red}, {0, 1, 0.5f, c.weight, red}, {-1, -1, 0.5f, c.weight, red}, {0, -1, 0.5f, c.weight, red}};
+		device->SetRenderState(RS_VERTEXBLEND, c.blend);
+		ASSERT_EQ(GFX_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xff000000u, 1.0f, 0));
+		ASSERT_EQ(GFX_OK, device->BeginScene());
+		ASSERT_EQ(GFX_OK, device->SetVertexDeclaration(declaration.Get()));
+		ASSERT_EQ(GFX_OK, device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(SBlendVertex)));
+		ASSERT_EQ(GFX_OK, device->EndScene());
+		const std::vector<uint32_t> pixels = ReadBackBuffer();
+		for (int i = 0; i < 4; ++i)
+			EXPECT_EQ(pixels[HEIGHT / 2 * WIDTH + WIDTH * (2 * i + 1) / 8] & 0xffffff, c.covered[i] ? 0xff0000u : 0u) << i;
+	}
+	device->SetRenderState(RS_VERTEXBLEND, 0);
+	device->SetVertexDeclaration(nullptr);
 }

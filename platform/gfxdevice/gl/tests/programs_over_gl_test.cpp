@@ -27,6 +27,8 @@
 #include "gfx/resource_lifecycle.h"
 #include "misc/transform_stack.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
+#include "platform/gfxdevice/gl/gl_fixed_function.h"
+#include "platform/gfxdevice/gl/gl_programs.h"
 
 using namespace NGfxDevice;
 
@@ -313,14 +315,18 @@ TEST_F(ProgramsOverGl, StartUpMakesTheWrittenProgramsAndRunsWithShaders)
 	for (int32_t number = 1; number <= NGfx::PROGRAM_COUNT; ++number)
 	{
 		uint32_t expected = 0;
-		if ((number >= 13 && number <= 22) || number == 24 || number == 26)
+		if (number == 1 || (number >= 13 && number <= 24) || number == 26)
 			expected = PixelShaderVersion(1, 1);
-		else if (number == 32)
+		else if (number >= 30 && number <= 34)
 			expected = PixelShaderVersion(2, 0);
 		EXPECT_EQ(expected, NGfx::GetCreatedPixelShaderVersion(number)) << number;
 	}
 	for (int32_t number = 1; number <= NGfx::VERTEX_PROGRAM_COUNT; ++number)
-		EXPECT_EQ(number <= 7, NGfx::HasVertexShader(number)) << number; // 7: scene geometry lit per vertex
+	{
+		// 7: scene geometry lit per vertex; 8 to 12, 14, 22 and 30 to 32: the light passes' effects.
+		const bool written = number <= 12 || number == 14 || number == 22 || (number >= 30 && number <= 32);
+		EXPECT_EQ(written, NGfx::HasVertexShader(number)) << number;
+	}
 	for (const std::string &line : TakeUnexpectedLines())
 		ADD_FAILURE() << line;
 }
@@ -482,4 +488,36 @@ TEST_F(ProgramsOverGl, ProgramsAndFixedFunctionStagesDrawTheSameFrame)
 		std::remove((path + ".ppm").c_str());
 		std::remove((path + ".png").c_str());
 	}
+}
+
+// Every pair of pixel and vertex program the scene's effect kinds select
+// compiles and links on the adapter.
+TEST_F(ProgramsOverGl, TheLightPassesProgramPairsLink)
+{
+	ASSERT_TRUE(Start(PATH_PROGRAMS));
+	const std::pair<uint32_t, uint32_t> PAIRS[] = {{13, 1}, {19, 2}, {20, 3}, {14, 1}, {14, 4}, {13, 3}, {1, 8}, {1, 11}, {23, 12}, {24, 9},
+		{24, 10}, {14, 22}, {14, 14}, {30, 30}, {31, 30}, {33, 31}, {34, 32},
+		// Each written vertex program once more with a written pixel program of the same interface.
+		{33, 8}, {33, 9}, {33, 10}, {33, 11}, {33, 12}, {33, 14}, {33, 22}, {33, 30}, {33, 32}, {32, 7}};
+	int linked = 0;
+	for (const auto &[pixel, vertex] : PAIRS)
+	{
+		const NGl::SGlPixelProgram *pixelProgram = NGl::FindPixelProgram(pixel);
+		const NGl::SGlVertexProgram *vertexProgram = NGl::FindVertexProgram(vertex);
+		ASSERT_NE(pixelProgram, nullptr) << pixel;
+		ASSERT_NE(vertexProgram, nullptr) << vertex;
+		if (vertexProgram->source == nullptr || pixelProgram->source == nullptr)
+			continue; // generated halves are linked by the other tests' draws
+		NGl::SFfKey key;
+		key.vertexProgram = uint8_t(vertex);
+		key.pixelProgram = uint8_t(pixel);
+		key.texCoordCount = uint8_t(std::max({1u, vertexProgram->texCoordCount, pixelProgram->texCoordCount}));
+		std::string log;
+		const GLuint program = NGl::LinkProgram(NGl::MakeFfVertexSource(key), NGl::MakeFfFragmentSource(key), &log);
+		EXPECT_NE(program, 0u) << pixel << " / " << vertex << ": " << log;
+		if (program != 0)
+			glDeleteProgram(program);
+		linked += program != 0;
+	}
+	EXPECT_EQ(linked, 15);
 }

@@ -1,0 +1,171 @@
+#include "scene/view/light_passes.h"
+
+#include <algorithm>
+
+#include "gfx/gfx_device.h"
+#include "gfx/quality_presets.h"
+#include "gfx/render_target_sets.h"
+#include "gfx/texture.h"
+#include "scene/view/generated_textures.h"
+
+namespace NGScene
+{
+namespace
+{
+CObj<NGfx::CTexture> currentShadowMap;
+NGfx::SNamedTexture depthMap{CObj<NGfx::CTexture>(), nstl::string("DepthMap")};
+const CVec4 OVERDRAW_COLOUR(0, 0, 0, 0);
+
+// Draws the casters into the shadow map; the shadow transform gets the fitted projection.
+int32_t DrawShadowMap(const SLightPassInput &input, float transform[16], const SLightSetup &light)
+{
+	if (!input.view || !input.lists)
+		return 0;
+	SShadowProjection projection;
+	CTransformStack shadowCamera;
+	SRenderLists &lists = *input.lists;
+	SBound sceneBound;
+	sceneBound.centre = (lists.boundMin + lists.boundMax) * 0.5f;
+	sceneBound.halfSize = (lists.boundMax - lists.boundMin) * 0.5f;
+	if (lists.boundMin.x > lists.boundMax.x)
+		sceneBound = SBound();
+	sceneBound.radius = std::sqrt(sceneBound.halfSize.x * sceneBound.halfSize.x + sceneBound.halfSize.y * sceneBound.halfSize.y +
+		sceneBound.halfSize.z * sceneBound.halfSize.z);
+	const float receiverHeight = sceneBound.centre.z + sceneBound.halfSize.z;
+	FitShadowProjection(&projection, &shadowCamera, 10.0f, *input.view, input.shadowDirection, input.shadowRange, sceneBound, receiverHeight);
+	for (int i = 0; i < 4; ++i)
+		transform[i] = input.shadowParams[i];
+	const float fitted[12] = {projection.rowU.x, projection.rowU.y, projection.rowU.z, projection.rowU.w, projection.rowV.x, projection.rowV.y,
+		projection.rowV.z, projection.rowV.w, projection.scaleU, projection.scaleV, projection.offsetU, projection.offsetV};
+	std::copy(fitted, fitted + 12, transform + 4);
+
+	NGfx::SRenderContext target;
+	target.SetTargetTexture(currentShadowMap.GetPtr(), 0);
+	NGfx::ClearDepth(target);
+	SRenderLists casters;
+	if (input.shadowGeometry)
+		input.shadowGeometry(shadowCamera, casters);
+	const int32_t n = NGfx::GetDepthTextureSize();
+	static SHMatrix batchMatrix;
+	batchMatrix = MakeShadowBatchMatrix(transform, n);
+	std::vector<SEffectBatch> batches;
+	AddBucketBatches(&batches, casters, true, 0.01f, &batchMatrix, 9, &batchMatrix, nullptr, nullptr, 0);
+	SFBTransform camera;
+	camera.forward = shadowCamera.Get();
+	camera.backward = shadowCamera.GetBackward();
+	DrawRenderLists(camera, target, batches, casters, light, nullptr);
+	return static_cast<int32_t>(batches.size());
+}
+} // namespace
+
+void ResetShadowTransform(float transform[16])
+{
+	const float start[16] = {0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+	std::copy(start, start + 16, transform);
+}
+
+SHMatrix MakeShadowBatchMatrix(const float t[16], int32_t n)
+{
+	// The same four rows (parameters, row U, row V, scale and offset) with the
+	// scale and offset turned from texture space to clip space.
+	const float texel = 1.0f + 1.0f / static_cast<float>(std::max(n, 1));
+	SHMatrix m;
+	for (int r = 0; r < 3; ++r)
+		for (int c = 0; c < 4; ++c)
+			m.m[r][c] = t[4 * r + c];
+	m.m[3][0] = t[12] * 2.0f;
+	m.m[3][1] = t[13] * -2.0f;
+	m.m[3][2] = 2.0f * t[14] - texel;
+	m.m[3][3] = texel - 2.0f * t[15];
+	return m;
+}
+
+NGfx::CTexture *GetCurrentShadowMap() { return currentShadowMap.GetPtr(); }
+
+void AddMaterialBatches(std::vector<SEffectBatch> *batches, SRenderLists &lists, const SPassLighting &lighting)
+{
+	for (int32_t b = 1; b < lists.GetBucketCount(); ++b)
+	{
+		if (b < static_cast<int32_t>(lists.bucketStates.size()) && lists.bucketStates[b] != 0)
+			continue;
+		SRenderBucket &bucket = lists.GetBucket(b);
+		if (!bucket.material)
+			continue;
+		SRenderPass request;
+		request.batches = batches;
+		request.bucket = &bucket;
+		request.word = bucket.word;
+		bucket.material->AddBatches(request, lighting);
+	}
+}
+
+SLightPassResult DrawLightPass(NGfx::SRenderContext &context, const SLightPassInput &input)
+{
+	SLightPassResult result;
+	int32_t flags = input.flags;
+	if (NGfx::IsNoShadows())
+		flags |= 1;
+	result.shadowsOff = (flags & 1) != 0;
+	currentShadowMap = result.shadowsOff ? GetNoShadowTexture() : NGfx::GetNamedTexture(&depthMap);
+	// Without a shadow target this mode draws as without shadows.
+	if (!IsValid(currentShadowMap))
+	{
+		result.shadowsOff = true;
+		currentShadowMap = GetNoShadowTexture();
+	}
+	result.shadowMap = currentShadowMap.GetPtr();
+
+	SLightSetup light;
+	if (input.sun)
+		input.sun->GetPassLight(light.words);
+	light.words[24] = input.shadeBlend;
+	ResetShadowTransform(result.shadowTransform);
+	if (!result.shadowsOff)
+		result.shadowBatches = DrawShadowMap(input, result.shadowTransform, light);
+
+	NGfx::ClearTarget(context, input.clearColour);
+	SPassLighting lighting;
+	lighting.shadowTransform = result.shadowTransform;
+	lighting.shadowMap = currentShadowMap.GetPtr();
+	lighting.fog = input.fog;
+	lighting.sceneConstants = input.sceneConstants;
+	if (input.drawOption != 2 && input.lists)
+	{
+		std::vector<SEffectBatch> batches;
+		AddMaterialBatches(&batches, *input.lists, lighting);
+		result.materialBatches = static_cast<int32_t>(batches.size());
+		DrawRenderLists(input.camera, context, batches, *input.lists, light, nullptr);
+	}
+	currentShadowMap = nullptr;
+	return result;
+}
+
+int32_t DrawFixedFunctionPass(NGfx::SRenderContext &context, const SFBTransform &camera, SRenderLists &lists, int32_t drawOption)
+{
+	if (drawOption == 2)
+		return 0;
+	SPassLighting lighting;
+	SLightSetup light;
+	std::vector<SEffectBatch> batches;
+	AddMaterialBatches(&batches, lists, lighting);
+	DrawRenderLists(camera, context, batches, lists, light, nullptr);
+	return static_cast<int32_t>(batches.size());
+}
+
+int32_t DrawOverdrawPass(NGfx::SRenderContext &context, const SFBTransform &camera, SRenderLists &lists)
+{
+	std::vector<SEffectBatch> batches;
+	for (int32_t b = 0; b < lists.GetBucketCount(); ++b)
+	{
+		if (b < static_cast<int32_t>(lists.bucketStates.size()) && lists.bucketStates[b] != 0)
+			continue;
+		SRenderPass request;
+		request.batches = &batches;
+		request.bucket = &lists.GetBucket(b);
+		request.word = lists.GetBucket(b).word;
+		request.AddBatch(5, 100, 26, 0, &OVERDRAW_COLOUR, nullptr, nullptr);
+	}
+	DrawRenderLists(camera, context, batches, lists, SLightSetup(), nullptr);
+	return static_cast<int32_t>(batches.size());
+}
+} // namespace NGScene

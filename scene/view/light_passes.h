@@ -1,0 +1,68 @@
+#pragma once
+// The opaque passes that turn the render lists into draw calls: the light
+// pass (the sun's shadow map, then every material bucket with the sun's
+// light set-up), the fixed-function pass, the overdraw count and the
+// lightmap view.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "gfx/render_context.h"
+#include "misc/transform_stack.h"
+#include "scene/light_state.h"
+#include "scene/render_lists.h"
+#include "scene/shadow_fitting.h"
+#include "scene/view/effect_states.h"
+
+namespace NGScene
+{
+// Fills render lists with the solid shadow casters the shadow camera sees.
+using TShadowGeometryFill = std::function<void(const CTransformStack &shadowCamera, SRenderLists &lists)>;
+
+struct SLightPassInput
+{
+	SFBTransform camera;
+	// The camera's clip volume (the shadow fit clips by it).
+	const CTransformStack *view = nullptr;
+	SRenderLists *lists = nullptr;
+	CDirectionalLight *sun = nullptr;
+	float shadeBlend = 0;
+	// Bit 0: no shadows.
+	int32_t flags = 0;
+	bool fog = false;
+	const void *sceneConstants = nullptr;
+	uint32_t clearColour = 0;
+	// 2: no opaque materials.
+	int32_t drawOption = 0;
+	// The sun's shadow: four parameters, the direction, the casters' height.
+	float shadowParams[4] = {0, 0, 0, 1};
+	CVec3 shadowDirection{0, 0, -1};
+	float shadowRange = 20.0f;
+	TShadowGeometryFill shadowGeometry;
+};
+
+struct SLightPassResult
+{
+	bool shadowsOff = false;
+	// The sun's shadow parameters, then the shadow projection (row U, row V, scale U and V, offset U and V).
+	float shadowTransform[16] = {0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+	NGfx::CTexture *shadowMap = nullptr;
+	int32_t materialBatches = 0;
+	int32_t shadowBatches = 0;
+};
+
+// The shadow transform every pass starts with.
+void ResetShadowTransform(float transform[16]);
+// The shadow map's batch matrix from the shadow transform for a map of n texels.
+SHMatrix MakeShadowBatchMatrix(const float transform[16], int32_t n);
+
+SLightPassResult DrawLightPass(NGfx::SRenderContext &context, const SLightPassInput &input);
+// The material buckets (from 1) with the fixed-function lighting.
+int32_t DrawFixedFunctionPass(NGfx::SRenderContext &context, const SFBTransform &camera, SRenderLists &lists, int32_t drawOption);
+// Every bucket (from 0) counted into the stencil.
+int32_t DrawOverdrawPass(NGfx::SRenderContext &context, const SFBTransform &camera, SRenderLists &lists);
+// Asks every material bucket from 1 on for its batches.
+void AddMaterialBatches(std::vector<SEffectBatch> *batches, SRenderLists &lists, const SPassLighting &lighting);
+// The shadow map's texture while a light pass draws (null outside one).
+NGfx::CTexture *GetCurrentShadowMap();
+} // namespace NGScene

@@ -1,0 +1,395 @@
+// The opaque passes' batch drawing: the state byte's tables, the batch order
+// and shared set-ups, the effect kinds' constants on a recording device, the
+// index set under gfx_low_ram, the fog table's and the normalisation cube's
+// texels, and the light pass with gfx_noshadows.
+#include <cmath>
+
+#include "gfx/quality_presets.h"
+#include "gfx/tests/draw_test_support.h"
+#include "scene/scene_registration.h"
+#include "scene/view/generated_textures.h"
+#include "scene/view/light_passes.h"
+
+namespace
+{
+using namespace NGScene;
+
+struct SStateCase
+{
+	uint8_t state;
+	int32_t blend, depth;
+	bool stencilSet;
+	int32_t stencilMode, stencilRef, stencilMask;
+};
+
+TEST(SceneEffectStates, StateBitsGiveTheContextModes)
+{
+	const SStateCase CASES[] = {
+		{0x00, 0, 1, true, 0, 0, -1},
+		{0x20 | 0x08 | 1, 6, 2, true, 6, 0x80, 0x80},
+		{0x40 | 0x10 | 2, 1, 4, true, 1, 0, -1},
+		{0x60 | 0x18 | 3, 2, 0, false, 0, 0, 0},
+		{0x80 | 4, 7, 1, true, 9, 0x80, -1},
+		{0xA0 | 0x18 | 0, 4, 0, true, 0, 0, -1}, // 0xB8: alpha blend, depth off
+		{0xC0 | 5, 8, 1, true, 6, 0, 0x80},
+		{0xE0 | 6, 9, 1, true, 9, 0x40, 0x40},
+		{26, 0, 0, true, 1, 0, -1}, // the overdraw pass's state
+		{7, 0, 1, true, 5, 0x40, 0x40},
+	};
+	for (const SStateCase &c : CASES)
+	{
+		SCOPED_TRACE(int(c.state));
+		EXPECT_EQ(GetBatchBlendMode(c.state), c.blend);
+		EXPECT_EQ(GetBatchDepthMode(c.state), c.depth);
+		int32_t mode = 0, reference = 0, mask = 0;
+		ASSERT_EQ(GetBatchStencil(c.state, &mode, &reference, &mask), c.stencilSet);
+		if (c.stencilSet)
+		{
+			EXPECT_EQ(mode, c.stencilMode);
+			EXPECT_EQ(reference, c.stencilRef);
+			EXPECT_EQ(mask, c.stencilMask);
+		}
+	}
+}
+
+TEST(SceneEffectStates, BatchesSortByTheirKeysAndShareEqualSetUps)
+{
+	std::vector<SRenderItem> itemsA, itemsB;
+	int p[3];
+	SEffectBatch base;
+	base.kind = 3;
+	base.priority = 10;
+	base.parameters[0] = &p[0];
+	SEffectBatch otherItems = base;
+	base.items = &itemsA;
+	otherItems.items = &itemsB;
+	EXPECT_TRUE(IsSameSetup(base, otherItems));
+	SEffectBatch otherP3 = base;
+	otherP3.parameters[2] = &p[2];
+	EXPECT_FALSE(IsSameSetup(base, otherP3));
+
+	SEffectBatch first = base, second = base, third = base, fourth = base;
+	first.priority = 5;   // lower priority first, whatever its kind
+	first.kind = 16;
+	third.kind = 4;       // a later kind
+	fourth.state = 0xB8;  // the same kind with a larger state
+	third.priority = fourth.priority = 10;
+	const std::vector<SEffectBatch> batches = {third, fourth, second, first};
+	const auto order = SortBatches(batches);
+	EXPECT_EQ(order[0], &batches[3]);
+	EXPECT_EQ(order[1], &batches[2]);
+	EXPECT_EQ(order[2], &batches[1]);
+	EXPECT_EQ(order[3], &batches[0]);
+	// Equal batches keep their order.
+	const std::vector<SEffectBatch> equal = {base, base, base};
+	const auto kept = SortBatches(equal);
+	for (size_t i = 0; i < equal.size(); ++i)
+		EXPECT_EQ(kept[i], &equal[i]);
+}
+
+// Texel fields of a packed ARGB word.
+int A(uint32_t t) { return t >> 24; }
+int R(uint32_t t) { return (t >> 16) & 255; }
+int G(uint32_t t) { return (t >> 8) & 255; }
+int B(uint32_t t) { return t & 255; }
+
+SFogParameters MakeFog()
+{
+	SFogParameters fog;
+	const float values[16] = {50, 1, 0.5f, 0.25f, 10, 0.002f, 0.2f, 0.4f, 0.8f, 6, 0, 0, 0, 0, 100, 2};
+	std::copy(values, values + 16, fog.f);
+	return fog;
+}
+
+TEST(SceneFogTable, DistanceAndHeightFogFollowTheRecord)
+{
+	const SFogParameters fog = MakeFog();
+	const std::vector<uint32_t> table = BuildFogTable(fog);
+	ASSERT_EQ(table.size(), 256u * 256u);
+	for (int x = 0; x < 256; ++x)
+		EXPECT_EQ(A(table[x]), 0) << x; // distance 0: nothing
+	// A row within 100 (F14) has only the height fog: colour = height colour x alpha.
+	const int row = 40; // distance 78.125
+	for (int x : {0, 20, 61, 200})
+	{
+		const uint32_t t = table[row * 256 + x];
+		const double a = A(t) / 255.0;
+		EXPECT_NEAR(R(t), 0.2 * a * 255, 1.0);
+		EXPECT_NEAR(G(t), 0.4 * a * 255, 1.0);
+		EXPECT_NEAR(B(t), 0.8 * a * 255, 1.0);
+	}
+	// Low points seen from the eye height through dense fog are foggier than points at the eye height.
+	EXPECT_GT(A(table[row * 256 + 0]), A(table[row * 256 + 200]) + 40);
+	EXPECT_GT(A(table[row * 256 + 200]), 0);
+
+	// Without height fog, the row at F14 + F0 (= 150: row 76.8, so use a record whose F0 lands on a row) has b = 0.5.
+	SFogParameters plain = fog;
+	plain.f[5] = 0;
+	plain.f[0] = 1.953125f * 76 - 100; // row 76 is F14 + F0
+	const std::vector<uint32_t> distance = BuildFogTable(plain);
+	for (int x : {0, 128, 255})
+	{
+		const uint32_t t = distance[76 * 256 + x];
+		EXPECT_EQ(A(t), 128);
+		EXPECT_EQ(R(t), 128);
+		EXPECT_EQ(G(t), 64);
+		EXPECT_EQ(B(t), 32);
+		EXPECT_EQ(A(distance[51 * 256 + x]), 0); // 99.6: before the start
+	}
+}
+
+TEST(SceneFogTable, OnlyTheComparedFloatsRebuildTheTable)
+{
+	const SFogParameters fog = MakeFog();
+	SFogParameters near = fog;
+	near.f[9] += 0.09f;
+	EXPECT_TRUE(IsSameFogTable(fog, near));
+	near.f[9] = fog.f[9] + 0.11f;
+	EXPECT_FALSE(IsSameFogTable(fog, near));
+	for (int i = 10; i < 14; ++i)
+	{
+		SFogParameters unused = fog;
+		unused.f[i] = 1234;
+		EXPECT_TRUE(IsSameFogTable(fog, unused)) << i;
+	}
+	for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 14, 15})
+	{
+		SFogParameters changed = fog;
+		changed.f[i] += 0.001f;
+		EXPECT_FALSE(IsSameFogTable(fog, changed)) << i;
+	}
+}
+
+TEST(SceneNormalisationCube, TexelsHoldTheirUnitDirections)
+{
+	uint32_t state = NORMALISATION_DITHER_START;
+	const std::vector<uint32_t> face0 = BuildNormalisationFace(0, &state);
+	const double third = 1.0 / std::sqrt(3.0);
+	EXPECT_EQ(A(face0[0]), static_cast<int>(std::lround(255 * std::pow(third, 8))));
+	for (int channel : {R(face0[0]), G(face0[0]), B(face0[0])})
+		EXPECT_NEAR(channel, (third + 1) * 127, 1.0);
+	uint32_t again = NORMALISATION_DITHER_START;
+	EXPECT_EQ(BuildNormalisationFace(0, &again), face0); // the dither is a fixed sequence
+	EXPECT_EQ(again, state);
+	// Every texel of every face decodes to a unit vector that points out of its face.
+	const int axis[6] = {0, 1, 2, 0, 1, 2};
+	const int sign[6] = {1, 1, 1, -1, -1, -1};
+	for (int face = 0; face < 6; ++face)
+	{
+		const std::vector<uint32_t> texels = face == 0 ? face0 : BuildNormalisationFace(face, &state);
+		for (size_t i = 0; i < texels.size(); i += 37)
+		{
+			const double d[3] = {R(texels[i]) / 127.0 - 1, G(texels[i]) / 127.0 - 1, B(texels[i]) / 127.0 - 1};
+			EXPECT_NEAR(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 1.0, 0.02);
+			EXPECT_GT(d[axis[face]] * sign[face], 0.55);
+			if (d[2] <= 0)
+			{
+				EXPECT_EQ(A(texels[i]), 0);
+			}
+		}
+	}
+}
+
+// A vertex source that never has a geometry: drawing stops after the lists were refreshed.
+class CNoGeometry : public CPtrFuncBase<NGfx::CGeometry>
+{
+	OBJECT_NOCOPY_METHODS(CNoGeometry);
+
+public:
+	int recalcs = 0;
+	void Recalc() override { ++recalcs; }
+};
+class CRanges : public CFuncBase<std::vector<NGfx::STriListRange>>
+{
+	OBJECT_NOCOPY_METHODS(CRanges);
+};
+
+class CFailingEffect : public ICustomEffect
+{
+public:
+	bool SetupEffect(NGfx::SRenderContext &, const SLightSetup &, int32_t, const void *, const void *) override { return false; }
+};
+
+class CCountingMaterial : public IMaterial
+{
+	OBJECT_NOCOPY_METHODS(CCountingMaterial);
+
+public:
+	int calls = 0;
+	NGfx::CTexture *shadowMap = nullptr;
+	const float *shadowTransform = nullptr;
+	CVec4 colour{0, 1, 0, 1};
+	void AddBatches(SRenderPass &request, const SPassLighting &lighting) override
+	{
+		++calls;
+		shadowMap = lighting.shadowMap;
+		shadowTransform = lighting.shadowTransform;
+		request.AddBatch(1, 10, 0, 0, &colour, nullptr, nullptr);
+	}
+};
+
+class SceneLightPassTest : public NGfxTest::CDrawTest
+{
+protected:
+	void SetUp() override
+	{
+		CDrawTest::SetUp();
+		InitSceneEngine();
+		ASSERT_TRUE(StartDrawing());
+	}
+	void TearDown() override
+	{
+		NGlobal::SetVar("gfx_low_ram", NGlobal::CValue(0), NGlobal::STORE_KEEP);
+		NGlobal::SetVar("gfx_noshadows", NGlobal::CValue(0), NGlobal::STORE_KEEP);
+		CDrawTest::TearDown();
+	}
+	static std::vector<float> PixelConstant(uint32_t reg)
+	{
+		const float *v = Device()->GetPixelShaderConstant(reg);
+		return std::vector<float>(v, v + 4);
+	}
+	static std::vector<float> VertexConstant(uint32_t reg)
+	{
+		const float *v = Device()->GetVertexShaderConstant(reg);
+		return std::vector<float>(v, v + 4);
+	}
+};
+
+TEST_F(SceneLightPassTest, KindsSetTheirConstantsAndIndexSets)
+{
+	NGfx::SRenderContext context;
+	SLightSetup light;
+	const CVec4 colour(0.25f, 0.5f, 0.75f, 1);
+	SEffectBatch batch;
+	batch.kind = 1;
+	batch.parameters[0] = &colour;
+	EXPECT_EQ(SetupEffect(batch, context, light), 0);
+	EXPECT_EQ(context.program->number, 13);
+	EXPECT_EQ(context.vertexProgram, 1);
+	EXPECT_EQ(PixelConstant(0), (std::vector<float>{0.25f, 0.5f, 0.75f, 1}));
+
+	// Stencil bits 3 keep the stencil of the batch before.
+	batch.state = 1;
+	SetupEffect(batch, context, light);
+	batch.state = 3;
+	SetupEffect(batch, context, light);
+	EXPECT_EQ(context.stencilMode, 6);
+	EXPECT_EQ(context.stencilRef, 0x80);
+
+	light.words[20] = 4;
+	batch = SEffectBatch();
+	batch.kind = 15;
+	EXPECT_EQ(SetupEffect(batch, context, light), 0);
+	EXPECT_EQ(VertexConstant(16), (std::vector<float>{0.25f, 0, 0, 0}));
+	EXPECT_EQ(context.program->number, 33);
+
+	batch.kind = 11;
+	EXPECT_EQ(SetupEffect(batch, context, light), 1);
+	EXPECT_EQ(VertexConstant(16), (std::vector<float>{1.0f / 65536, 0.5f, 0, 0}));
+
+	// An unlisted kind sets only the state; a custom effect that fails shows red.
+	batch.kind = 50;
+	EXPECT_EQ(SetupEffect(batch, context, light), 1);
+	CFailingEffect failing;
+	batch.kind = 200;
+	batch.parameters[0] = static_cast<ICustomEffect *>(&failing);
+	EXPECT_EQ(SetupEffect(batch, context, light), 1);
+	EXPECT_EQ(context.program->number, 13);
+	EXPECT_EQ(context.vertexProgram, 3);
+	EXPECT_EQ(PixelConstant(0), (std::vector<float>{1, 0, 0, 1}));
+
+	SetLightVertexConstants(context, light);
+	EXPECT_EQ(VertexConstant(21), (std::vector<float>{4, 1, 1, 1}));
+}
+
+TEST_F(SceneLightPassTest, LowRamDrawsIndexSetOneAndSharedSetUpsAreSentOnce)
+{
+	SRenderLists lists;
+	SGeometryTriple triple;
+	CObj<CNoGeometry> vertices = new CNoGeometry;
+	triple.nodes[0] = vertices.GetPtr();
+	triple.nodes[1] = new CRanges;
+	triple.nodes[2] = new CRanges;
+	SBound bound;
+	const int32_t group = lists.AddGroup(nullptr, &triple, bound);
+	std::vector<SRenderItem> items = {{group, 0, 1u}};
+	std::vector<SRenderItem> moreItems = {{group, 0, 2u}};
+	const CVec4 colour(1, 1, 1, 1);
+	std::vector<SEffectBatch> batches(3);
+	for (SEffectBatch &b : batches)
+	{
+		b.kind = 1; // answers index set 0
+		b.parameters[0] = &colour;
+		b.items = &items;
+	}
+	batches[1].items = &moreItems;
+	batches[2].parameters[2] = &colour; // a set-up of its own
+	NGfx::SRenderContext context;
+	DrawRenderLists(SFBTransform(), context, batches, lists, SLightSetup(), nullptr);
+	EXPECT_EQ(GetLastSetupCount(), 2);
+	EXPECT_EQ(triple.versions[1], 1);
+	EXPECT_EQ(triple.versions[2], 0);
+	EXPECT_GE(vertices->recalcs, 1); // the missing geometry was asked for again
+
+	NGlobal::SetVar("gfx_low_ram", NGlobal::CValue(1), NGlobal::STORE_KEEP);
+	DrawRenderLists(SFBTransform(), context, batches, lists, SLightSetup(), nullptr);
+	EXPECT_EQ(triple.versions[2], 1);
+
+	// A group whose state is 1 is never drawn.
+	triple.versions[2] = 0;
+	lists.groupStates.assign(1, 1);
+	DrawRenderLists(SFBTransform(), context, batches, lists, SLightSetup(), nullptr);
+	EXPECT_EQ(triple.versions[2], 0);
+}
+
+TEST_F(SceneLightPassTest, NoShadowsDrawsWithTheBlackMapAndTheStartTransform)
+{
+	SRenderLists lists;
+	SGeometryTriple triple;
+	SBound bound;
+	const int32_t group = lists.AddGroup(nullptr, &triple, bound);
+	const uint32_t visible[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+	CObj<CCountingMaterial> material = new CCountingMaterial;
+	lists.AddBucketItems(group, visible, material, 1.0f, 0, nullptr);
+	lists.SetParticleMaterial(material);
+	CObj<CDirectionalLight> sun = new CDirectionalLight;
+	sun->Set(CVec3(0.1f, 0.2f, 0.3f), CVec3(0.7f, 0.6f, 0.5f), CVec3(0, 0, 0), CVec3(0, 0, 0), CVec3(0, 0, -1));
+
+	NGlobal::SetVar("gfx_noshadows", NGlobal::CValue(1), NGlobal::STORE_KEEP);
+	ASSERT_TRUE(NGfx::IsNoShadows());
+	SLightPassInput input;
+	input.lists = &lists;
+	input.sun = sun;
+	input.shadeBlend = 0.5f;
+	NGfx::SRenderContext context;
+	const SLightPassResult result = DrawLightPass(context, input);
+	EXPECT_TRUE(result.shadowsOff);
+	EXPECT_EQ(result.shadowMap, GetNoShadowTexture());
+	EXPECT_EQ(material->calls, 1); // bucket 0 (the particles) is not a material bucket of this pass
+	EXPECT_EQ(material->shadowMap, GetNoShadowTexture());
+	const float start[16] = {0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+	for (int i = 0; i < 16; ++i)
+		EXPECT_EQ(result.shadowTransform[i], start[i]);
+	EXPECT_EQ(result.shadowBatches, 0);
+	EXPECT_EQ(VertexConstant(14), (std::vector<float>{0.7f, 0.6f, 0.5f, 0}));
+	EXPECT_EQ(VertexConstant(15), (std::vector<float>{0, 0, 1, 0}));
+	EXPECT_EQ(GetCurrentShadowMap(), nullptr);
+
+	// The overdraw pass counts bucket 0 too.
+	EXPECT_EQ(DrawOverdrawPass(context, SFBTransform(), lists), 2);
+	EXPECT_EQ(DrawFixedFunctionPass(context, SFBTransform(), lists, 0), 1);
+	EXPECT_EQ(DrawFixedFunctionPass(context, SFBTransform(), lists, 2), 0);
+}
+
+TEST(SceneShadowBatchMatrix, ScaleAndOffsetBecomeClipSpace)
+{
+	const float t[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0.25f, 0.5f, 0.75f, 0.125f};
+	const SHMatrix m = MakeShadowBatchMatrix(t, 512);
+	EXPECT_EQ(m.m[0][3], 4);
+	EXPECT_EQ(m.m[2][0], 9);
+	EXPECT_FLOAT_EQ(m.m[3][0], 0.5f);
+	EXPECT_FLOAT_EQ(m.m[3][1], -1.0f);
+	EXPECT_FLOAT_EQ(m.m[3][2], 1.5f - (1 + 1 / 512.0f));
+	EXPECT_FLOAT_EQ(m.m[3][3], (1 + 1 / 512.0f) - 0.25f);
+}
+} // namespace
