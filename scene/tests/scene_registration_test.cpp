@@ -60,7 +60,9 @@ TEST(SceneRegistration, ClassesAreCreatedById)
 		CObj<CObjectBase> obj = NClassRegistry::CreateObjectById(id);
 		EXPECT_TRUE(obj) << std::hex << id;
 		if (obj)
+		{
 			EXPECT_EQ(NClassRegistry::GetClassId(obj.GetPtr()), id);
+		}
 	}
 }
 

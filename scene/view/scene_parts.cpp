@@ -254,7 +254,8 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 			block.firstVertex = static_cast<int32_t>(vertices.size());
 		const size_t base = vertices.size();
 		vertices.resize(base + n);
-		std::memcpy(&vertices[base], lit.data(), n * sizeof(SShaderLitVertex));
+		// Both are plain 32-byte vertices; the lit layout is the one the program reads.
+		std::memcpy(static_cast<void *>(&vertices[base]), lit.data(), n * sizeof(SShaderLitVertex));
 		for (const STriangle &t : info->triangles)
 		{
 			if (t.i1 >= n || t.i2 >= n || t.i3 >= n)
