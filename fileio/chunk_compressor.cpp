@@ -23,8 +23,6 @@ constexpr int PEEK_BITS = 12;
 constexpr int PEEK_SIZE = 1 << PEEK_BITS;
 // The largest distance code of the 10-bit-extra codes.
 constexpr int LAST_WINDOW_DISTANCE_CODE = 1377;
-// The longest match length a code can describe; the coder sends at most 225.
-constexpr int MAX_CODED_LENGTH = 226;
 
 // Length codes 1-34 (1 is never sent), including the leading match bit.
 constexpr SCode ShortLengthCode(int length)
