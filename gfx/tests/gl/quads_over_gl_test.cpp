@@ -13,6 +13,7 @@
 #include "gfx/gfx_device.h"
 #include "gfx/quads_renderer.h"
 #include "gfx/resource_lifecycle.h"
+#include "gfx/tests/gl/headless_gl_system.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
 
 using namespace NGfxDevice;
@@ -53,14 +54,9 @@ CObj<NGfx::CTexture> MakeTwoColourTexture()
 
 TEST(QuadsOverGl, RectanglesLandOnTheirPixels)
 {
-	setenv("LP_NUM_THREADS", "2", 0);
-	TGfxPtr<IGfxSystem> system;
-	system.Attach(CreateGlSystem());
+	const TGfxPtr<IGfxSystem> system = NGfxTest::OpenHeadlessGlSystem("320x240");
 	if (!system)
-		GTEST_SKIP() << "No OpenGL context can be made here (EGL without a surface is missing)";
-	NGfx::SetSystemOverride(system.Get());
-	NGlobal::SetVar("gfx_fullscreen", NGlobal::CValue(0), NGlobal::STORE_KEEP);
-	NGlobal::SetVar("gfx_resolution", NGlobal::CValue("320x240"), NGlobal::STORE_KEEP);
+		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
 	// The fixed-function path (the programs have their own test over the backend).
 	NGlobal::SetVar("gfx_nopixelshaders", NGlobal::CValue(1), NGlobal::STORE_KEEP);
 	ASSERT_TRUE(NGfx::Init(nullptr));

@@ -11,6 +11,7 @@
 #include "gfx/gfx_device.h"
 #include "gfx/render_target_sets.h"
 #include "gfx/resource_lifecycle.h"
+#include "gfx/tests/gl/headless_gl_system.h"
 #include "gfx/texture.h"
 #include "gfx/texture_lock.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
@@ -19,14 +20,9 @@ using namespace NGfxDevice;
 
 TEST(TexturesOverGl, RenderTargetsStagedLocksAndEveryFormatKind)
 {
-	setenv("LP_NUM_THREADS", "2", 0);
-	TGfxPtr<IGfxSystem> system;
-	system.Attach(CreateGlSystem());
+	const TGfxPtr<IGfxSystem> system = NGfxTest::OpenHeadlessGlSystem("320x240");
 	if (!system)
-		GTEST_SKIP() << "No OpenGL context can be made here (EGL without a surface is missing)";
-	NGfx::SetSystemOverride(system.Get());
-	NGlobal::SetVar("gfx_fullscreen", NGlobal::CValue(0), NGlobal::STORE_KEEP);
-	NGlobal::SetVar("gfx_resolution", NGlobal::CValue("320x240"), NGlobal::STORE_KEEP);
+		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
 	// Textures only: without the pixel programs (their start-up reports the numbers not written yet).
 	NGlobal::SetVar("gfx_nopixelshaders", NGlobal::CValue(1), NGlobal::STORE_KEEP);
 	NGfx::SDisplayMode requests;

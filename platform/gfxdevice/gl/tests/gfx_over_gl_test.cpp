@@ -12,6 +12,7 @@
 #include "console/console_registry.h"
 #include "gfx/frame.h"
 #include "gfx/gfx_device.h"
+#include "gfx/tests/gl/headless_gl_system.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
 
 using namespace NGfxDevice;
@@ -29,14 +30,9 @@ int ChannelDistance(uint32_t a, uint32_t b)
 
 TEST(GfxOverGl, FrameIsPresentedAndCapturedWithTheGammaRamp)
 {
-	setenv("LP_NUM_THREADS", "2", 0);
-	TGfxPtr<IGfxSystem> system;
-	system.Attach(CreateGlSystem());
+	const TGfxPtr<IGfxSystem> system = NGfxTest::OpenHeadlessGlSystem("640x480");
 	if (!system)
-		GTEST_SKIP() << "No OpenGL context can be made here (EGL without a surface is missing)";
-	NGfx::SetSystemOverride(system.Get());
-	NGlobal::SetVar("gfx_fullscreen", NGlobal::CValue(0), NGlobal::STORE_KEEP);
-	NGlobal::SetVar("gfx_resolution", NGlobal::CValue("640x480"), NGlobal::STORE_KEEP);
+		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
 	NGlobal::SetVar("gfx_gamma", NGlobal::CValue(2.0f), NGlobal::STORE_KEEP);
 	ASSERT_TRUE(NGfx::Init(nullptr));
 	ASSERT_TRUE(NGfx::SetMode(true, NGfx::SDisplayMode()));
