@@ -128,7 +128,7 @@ void SPerVertexLightState::SortStaticLights()
 		[](const SPointLightRecord &a, const SPointLightRecord &b) { return a.key < b.key; });
 }
 
-// ---- lights (seams of Part 10.111) ----
+// ---- lights set from values ----
 CDirectionalLight::CDirectionalLight(const CVec3 &ambientColour, const CVec3 &diffuseColour, const CVec3 &lightDirection)
 {
 	Set(ambientColour, diffuseColour, CVec3(0, 0, 0), diffuseColour, lightDirection);

@@ -1,7 +1,7 @@
 #pragma once
-// The scene's per-vertex light state (Part 10.110): one value node that
+// The scene's per-vertex light state: one value node that
 // gathers the sun, the ambient and the point lights of a scene into a compact
-// 16-bit fixed-point record read by the per-vertex lighting (Part 10.137).
+// 16-bit fixed-point record read by the per-vertex lighting.
 //
 // Fixed-point vectors are four int16: the third, second and first float
 // component (for colours blue, green, red), each times 16384 rounded to
@@ -69,7 +69,7 @@ struct SPerVertexLightState
 	void SortStaticLights();
 };
 
-// A light of the scene (Part 10.111): a value node that writes itself into a light state.
+// A light of the scene: a value node that writes itself into a light state.
 class ILight : public CVersioningBase
 {
 public:
@@ -77,7 +77,7 @@ public:
 	virtual void AddToLightState(SPerVertexLightState *state) = 0;
 };
 
-// Seams of Part 10.111: lights set from values rather than from records.
+// Lights set from values; the lights made from records come later.
 // The sun: ambient, diffuse, back and second diffuse colours and the
 // direction in which the light travels.
 class CDirectionalLight : public ILight

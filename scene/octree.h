@@ -1,5 +1,5 @@
 #pragma once
-// The loose oc-tree of cubic cells (Part 10.110). Each object lives in exactly
+// The loose oc-tree of cubic cells. Each object lives in exactly
 // one cell, chosen from its bounding sphere on the way down from the root: the
 // first cell whose edge is at most 8 x radius / sqrt(3), or a cell of the
 // smallest edge. A cell's loose bound (centre of the cube, radius

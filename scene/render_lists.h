@@ -1,5 +1,5 @@
 #pragma once
-// Render lists (Part 10.108): what one walk of the scene found to draw
+// Render lists: what one walk of the scene found to draw
 // opaque, as the passes draw it: groups (one per combined part or record of
 // lit particles), material buckets (one per distinct material key) and in
 // every bucket items of one group, one chunk of 32 elements and a mask.
@@ -21,7 +21,7 @@ namespace NGScene
 struct SRenderPass;
 struct SPassLighting;
 
-// Seam of the material interface (Part 0.11): the slot the render lists call.
+// What the render lists call of a material.
 class IMaterial : public CObjectBase
 {
 public:
@@ -70,7 +70,7 @@ struct SRenderGroup
 	SBound bound;
 };
 
-// A batch of the light passes (Part 10.107): the bucket's items, kind,
+// A batch of the light passes: the bucket's items, kind,
 // priority, state and target slot, the request's word and three parameters.
 struct SEffectBatch
 {

@@ -1,5 +1,5 @@
 #pragma once
-// The resource caches and loaders of Part 10.127: held, keyed and lazy
+// The resource caches and loaders: held, keyed and lazy
 // loader nodes, their saved shares, the keys of texture and mesh loaders, the
 // chunk ids of every cache of the system and the precache objects.
 //

@@ -1,5 +1,5 @@
 #pragma once
-// Scene engine registration and console variables (Part 10.104): the "gfx_"
+// Scene engine registration and console variables: the "gfx_"
 // variables with their flags, the processor's SSE flag and the start-up of
 // the engine's global tables. The classes register themselves next to their
 // definitions (REGISTER_CLASS); this unit keeps the list of what exists.

@@ -1,5 +1,5 @@
 #pragma once
-// Light volume clipping and shadow projection fitting (Part 10.134): the sun's
+// Light volume clipping and shadow projection fitting: the sun's
 // shadow map is fitted to the part of the scene box the camera sees, swept
 // towards the light so every possible caster is kept, and rotated about the
 // light direction to the smallest covering rectangle. Convex volumes are

@@ -1,5 +1,5 @@
 #pragma once
-// Per-vertex lighting (Part 10.137): combined geometry is lit on the
+// Per-vertex lighting: combined geometry is lit on the
 // processor in 16-bit fixed point on four lanes (blue, green, red, spare).
 // The sun's term comes from the light state's fixed-point colours; point
 // lights are added in a cubed colour space and brought back by a cube-root
@@ -17,7 +17,7 @@
 
 namespace NGScene
 {
-// The lighting record of a part (Part 10.116).
+// The lighting record of a part.
 struct SPartLighting
 {
 	// 0 one point at the bound centre; 1 do not cache; 2 unlit; 3 with 2: grey

@@ -1,5 +1,5 @@
 #pragma once
-// The scene's oc-tree cells (Part 10.110): each holds the combined parts of
+// The scene's oc-tree cells: each holds the combined parts of
 // the objects that live in it, split into static and moving holders, and the
 // particle sets whose centre lies in it.
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 namespace NGScene
 {
-// Seam of Part 10.117: what a cell needs of a combined part, whether its
+// What a cell needs of a combined part, whether its
 // per-material combiner still holds parts.
 class CCombinedPart : public CObjectBase
 {
@@ -18,7 +18,7 @@ public:
 	virtual bool HoldsParts() const = 0;
 };
 
-// Seam of Part 10.112: a particle set; only whether it is alive is tested here.
+// A particle set; only whether it is alive is tested here.
 class CParticles : public CObjectBase
 {
 };

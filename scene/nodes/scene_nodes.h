@@ -1,5 +1,5 @@
 #pragma once
-// The scene engine's own value nodes (Part 10.121): the transform combinators
+// The scene engine's own value nodes: the transform combinators
 // (composition, move, position-angles-scale), the converters, a sine
 // generator and the constant nodes that feed fixed values into node inputs,
 // with the shared geometry routines BoundsOverlap, TransformPointAffine and

@@ -1,4 +1,4 @@
-// The oc-tree's cell cases and the light-state node (Part 10.110).
+// The oc-tree's cell cases and the light-state node.
 #include <gtest/gtest.h>
 
 #include <cmath>

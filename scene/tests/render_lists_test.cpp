@@ -1,4 +1,4 @@
-// Render lists (Part 10.108).
+// Render lists.
 #include <gtest/gtest.h>
 
 #include "scene/render_lists.h"

@@ -1,4 +1,4 @@
-// Scene value nodes (Part 10.121): the transform combinators, the converters
+// Scene value nodes: the transform combinators, the converters
 // and their rounding rules, the constants' versions, saving and loading by
 // class id, and the shared geometry routines.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Scene engine registration and console variables (Part 10.104).
+// Scene engine registration and console variables.
 #include <gtest/gtest.h>
 
 #include "console/console_registry.h"

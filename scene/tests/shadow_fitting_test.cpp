@@ -1,4 +1,4 @@
-// Light volume clipping and shadow projection fitting (Part 10.134).
+// Light volume clipping and shadow projection fitting.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// Per-vertex lighting (Part 10.137), checked against a plain double-precision
+// Per-vertex lighting, checked against a plain double-precision
 // model of what the fixed-point code computes: the sun's term, then point
 // lights added in cubed colour space.
 #include <gtest/gtest.h>

@@ -1,8 +1,7 @@
 #pragma once
-// A slice of the scene (Part 10.105), its frame drawing (Parts 10.106 and
-// 10.107) and the game view (Part 10.101): a scene keeps static parts in its
-// oc-tree with one light-state node (a sun with its ambient, and point
-// lights), and draws a frame by advancing the frame stamp, walking the
+// A slice of the scene, its frame drawing and the game view: a scene keeps
+// static parts in its oc-tree with one light-state node (a sun with its
+// ambient, and point lights), and draws a frame by advancing the frame stamp, walking the
 // visible cells, rebuilding the combined parts whose lights or parts changed
 // and drawing them lit per vertex (vertex program 7, pixel program 24). The
 // game view owns one scene, sets its ambient and draws it for a request.

@@ -1,8 +1,7 @@
 #pragma once
-// A slice of the scene parts (Part 10.116) and the geometry combiners (Part
-// 10.117): static parts of in-memory shapes, gathered up to 256 in a combined
-// part per oc-tree cell, lit per vertex (Part 10.137) into one vertex array
-// and index arrays split into blocks of at most 65,535 vertices.
+// A slice of the scene parts and the geometry combiners: static parts of
+// in-memory shapes, gathered up to 256 in a combined part per oc-tree cell,
+// lit per vertex into one vertex array and index arrays split into blocks of at most 65,535 vertices.
 #include <cstdint>
 #include <vector>
 

@@ -151,7 +151,7 @@ def decode(data):
 
 
 def check(game, facts):
-    """What the Part says of a game driven by the adventure screen."""
+    """What the file layout says of a game driven by the adventure screen."""
     failures = []
 
     def expect(condition, text):
