@@ -23,6 +23,7 @@
 #include "gfx/resource_lifecycle.h"
 #include "gfx/tests/gl/headless_gl_system.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
+#include "platform/gfxdevice/gl/tests/png_file.h"
 #include "scene/view/game_view.h"
 
 using namespace NGfxDevice;
@@ -33,54 +34,6 @@ namespace
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
 const std::string REFERENCE = std::string(ENGINE_SOURCE_DIR) + "/scene/view/tests/data/scene_picture.png";
-
-// PNG of 8-bit RGB rows, every row with filter 0: written and read back here only.
-bool WritePng(const std::string &path, const std::vector<uint32_t> &pixels)
-{
-	std::vector<uint8_t> raw;
-	for (int y = 0; y < HEIGHT; ++y)
-	{
-		raw.push_back(0);
-		for (int x = 0; x < WIDTH; ++x)
-		{
-			const uint32_t p = pixels[y * WIDTH + x];
-			raw.push_back(uint8_t(p >> 16));
-			raw.push_back(uint8_t(p >> 8));
-			raw.push_back(uint8_t(p));
-		}
-	}
-	uLongf packedSize = compressBound(uLong(raw.size()));
-	std::vector<uint8_t> packed(packedSize);
-	if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9) != Z_OK)
-		return false;
-	packed.resize(packedSize);
-	std::FILE *file = std::fopen(path.c_str(), "wb");
-	if (!file)
-		return false;
-	auto put32 = [](std::vector<uint8_t> *out, uint32_t v) {
-		for (int shift = 24; shift >= 0; shift -= 8)
-			out->push_back(uint8_t(v >> shift));
-	};
-	auto chunk = [&](const char *type, const std::vector<uint8_t> &data) {
-		std::vector<uint8_t> bytes;
-		put32(&bytes, uint32_t(data.size()));
-		bytes.insert(bytes.end(), type, type + 4);
-		bytes.insert(bytes.end(), data.begin(), data.end());
-		put32(&bytes, uint32_t(crc32(0, bytes.data() + 4, uInt(bytes.size() - 4))));
-		std::fwrite(bytes.data(), 1, bytes.size(), file);
-	};
-	const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-	std::fwrite(signature, 1, 8, file);
-	std::vector<uint8_t> header;
-	put32(&header, WIDTH);
-	put32(&header, HEIGHT);
-	header.insert(header.end(), {8, 2, 0, 0, 0});
-	chunk("IHDR", header);
-	chunk("IDAT", packed);
-	chunk("IEND", {});
-	std::fclose(file);
-	return true;
-}
 
 bool ReadPng(const std::string &path, std::vector<uint32_t> *pixels)
 {
@@ -243,14 +196,14 @@ TEST(ScenePictureOverGl, GameViewDrawsTheReferencePicture)
 	std::vector<uint32_t> reference;
 	if ((write != nullptr && std::string(write) == "1") || !ReadPng(REFERENCE, &reference))
 	{
-		ASSERT_TRUE(WritePng(REFERENCE, first));
+		ASSERT_TRUE(NGfxTest::WritePng(REFERENCE, first, WIDTH, HEIGHT));
 		FAIL() << "reference picture written to " << REFERENCE << "; look at it and run again";
 	}
 	const int differing = CountDiffering(first, reference);
 	// At most 0.5 % of the pixels may differ by more than 8 in a channel.
 	if (differing > WIDTH * HEIGHT / 200)
 	{
-		WritePng(std::string(ENGINE_BINARY_DIR) + "/scene_picture_actual.png", first);
+		NGfxTest::WritePng(std::string(ENGINE_BINARY_DIR) + "/scene_picture_actual.png", first, WIDTH, HEIGHT);
 		ADD_FAILURE() << differing << " pixels differ from the reference; this frame is in scene_picture_actual.png";
 	}
 
