@@ -130,14 +130,23 @@ void CBufferedStream::GrowWindow(int n)
 	nCapacity = capacity;
 }
 
-// Reserving moves the window to the position (after growing it when it is
-// too small), so the window then holds n bytes from there.
+// A window grown to hold n bytes is filled again from its own start, as long
+// as that still puts n bytes after the position; otherwise (the position lies
+// far into the old window) it is filled from the position, so a reader of the
+// window never runs past what was read.
 void CBufferedStream::ReserveRead(int n)
 {
 	if (n <= nCapacity - nCurrent)
 		return;
 	if (nCapacity < n)
+	{
 		GrowWindow(n);
+		if (n <= nCapacity - nCurrent)
+		{
+			RefillAt(nBase);
+			return;
+		}
+	}
 	RefillAt(GetPosition());
 }
 

@@ -337,6 +337,34 @@ TEST(FileStream, SeekingToExactlyTheWindowEndRefills)
 	EXPECT_EQ(file->reads.back(), std::make_pair(2500, 500));
 }
 
+// Exposes the window reservation the serializer and bit streams call.
+struct CReservingFileStream : CFileStream
+{
+	using CFileStream::CFileStream;
+	using CFileStream::ReserveRead;
+	int WindowBytesAfterPosition() const { return nCapacity - nCurrent; }
+};
+
+TEST(FileStream, GrowingTheWindowRefillsAtItsStartWhileThatHoldsTheReservation)
+{
+	CPtr<CLoggedStream> file = new CLoggedStream;
+	file->data = Pattern(5000);
+	CReservingFileStream s(file.GetPtr());
+	s.Seek(100);
+	s.ReserveRead(2000); // grown to 3024 bytes: refilled from the window's start
+	EXPECT_EQ(file->reads.back(), std::make_pair(0, 3024));
+	EXPECT_GE(s.WindowBytesAfterPosition(), 2000);
+	EXPECT_EQ(s.ReadUInt8(), file->data[100]);
+
+	// From far into the window its start would leave too few bytes after the
+	// position: the window moves to the position instead.
+	s.Seek(2900);
+	s.ReserveRead(3100);
+	EXPECT_EQ(file->reads.back(), std::make_pair(2900, 2100));
+	EXPECT_GE(s.WindowBytesAfterPosition(), 3100);
+	EXPECT_EQ(s.ReadUInt8(), file->data[2900]);
+}
+
 TEST(FileStream, LargeReadBypassesTheWindowAndRaisesWhenTheFileIsShort)
 {
 	CPtr<CLoggedStream> file = new CLoggedStream;

@@ -11,6 +11,8 @@
 #include "world/combat/combat_cast_command.h"
 #include "world/combat/tests/combat_ai_test_support.h"
 #include "world/game/world.h"
+#include "world/kingdom/artifact.h"
+#include "world/kingdom/hero.h"
 #include "world/kingdom/player.h"
 #include "world/kingdom/tests/hero_test_world.h"
 #include "world/kingdom/war_machine.h"
@@ -43,6 +45,7 @@ public:
 			if (NDb::SSpell *record = NDb::Get<NDb::SSpell>(spell))
 				out->push_back(record);
 	}
+	CHero *GetHero() override { return pWorldHero; }
 	using CCombatBase::SetBar;
 	int Serialize(IBinSaver &saver) override
 	{
@@ -50,12 +53,15 @@ public:
 		saver.Add(2, &nMinDamage);
 		saver.Add(3, &nMaxDamage);
 		saver.Add(4, &spells);
+		saver.AddObj(5, &pWorldHero);
 		return 0;
 	}
 
 	int32_t nMinDamage = 0;
 	int32_t nMaxDamage = 0;
 	nstl::vector<int32_t> spells;
+	// The adventure-map hero behind it, for its skills and artifacts.
+	CObj<CHero> pWorldHero;
 };
 
 // A war machine of a kind: a shooter with fixed damage.
@@ -80,6 +86,7 @@ public:
 	}
 	bool IsMobile() override { return false; }
 	CWarMachine *GetWarMachine() override { return pMachine; }
+	bool ActsOnItsOwn() override { return true; }
 	int32_t GetCountAt(uint32_t) override { return 1; }
 	int32_t GetMinDamage() override { return 30; }
 	int32_t GetMaxDamage() override { return 30; }
@@ -114,6 +121,17 @@ public:
 	CTownArmy() = default;
 	CTownArmy(ICombat *combat, IPlayer *player) : CAIArmy(combat, player) {}
 	IAdvMapTown *GetTown() override { return pTown; }
+};
+
+// A stack that blows do not harm.
+class CUnhurtStack : public CAIStack
+{
+	OBJECT_BASIC_METHODS(CUnhurtStack);
+
+public:
+	using CAIStack::CAIStack;
+	CUnhurtStack() = default;
+	uint32_t TakeDamage(uint32_t time, int32_t) override { return time; }
 };
 
 SArmyEvaluation Record(int32_t enemyCreatureHealth, int32_t enemyDamage, int32_t enemyHealth, int32_t ownHealth = 100)
@@ -365,6 +383,27 @@ TEST_F(CombatAITest, AStackCastsWhenItPaysAndAtSettingZeroAComputerStackOnlyAtta
 	}
 }
 
+// A cast whose outcome equals the best attack's wins: of equal outcomes the
+// spell is taken.
+TEST_F(CombatAITest, ASpellThatTiesTheBestAttackIsCast)
+{
+	// Strengthening (spell 9, untargeted) changes nothing the stand-in stacks
+	// report, and the enemy takes no harm from blows: every candidate leaves
+	// the armies as they are.
+	NDb::SSpell *idle = NHeroTest::MakeRecord<NDb::SSpell>(9);
+	idle->needsTarget = 0;
+	idle->level = 1;
+	SAIBattle battle(2, 4);
+	CAIStack *caster = battle.Add(battle.attacker, 4, 4, {5, 10, 0, 0, 5, 5, 5, 0});
+	caster->spells.push_back(9);
+	MakeReady(caster);
+	battle.defender->AddUnit(new CUnhurtStack(battle.combat, battle.defender, 5, 4, {5, 10, 0, 0, 5, 5, 5, 0}));
+	CObj<CWorldCmd> command = Choose(battle, battle.attacker);
+	auto *cast = dynamic_cast<CCastCombatSpellCmd *>(command.GetPtr());
+	ASSERT_NE(cast, nullptr);
+	EXPECT_EQ(cast->GetSpell(), idle);
+}
+
 // A ballista shoots where it pays; a catapult with no town building to aim
 // at and a machine of no known kind defend.
 TEST_F(CombatAITest, AWarMachineActsByItsKind)
@@ -414,6 +453,68 @@ TEST_F(CombatAITest, OnlyAUnitThatActsOnItsOwnGetsAnAutomaticAction)
 	EXPECT_EQ(cast->GetSpell(), leap);
 	EXPECT_EQ(cast->GetTarget(), nullptr);
 	EXPECT_EQ(cast->GetCaster(), static_cast<ICombatBase *>(own));
+}
+
+// A war machine whose skill the hero has waits for its player: first aid
+// (skill 6) for the first-aid tent, ballistics (7) for the ballista,
+// artillery (8) for the catapult; another skill leaves it to act on its own.
+TEST_F(CombatAITest, AWarMachineWaitsForItsPlayerWhenTheHeroHasItsSkill)
+{
+	NHeroTest::InstallTestRecords();
+	struct SCase
+	{
+		int32_t kind;
+		int32_t skill;
+		bool waits;
+	};
+	const SCase cases[] = {{0, 7, true}, {2, 6, true}, {1, 8, true}, {0, 6, false}, {2, 8, false}, {1, 7, false}};
+	for (const SCase &c : cases)
+	{
+		SAIBattle battle;
+		CObj<CWorld> world = CreateWorld(battle.tracker, 3, 0);
+		IPlayer *human = CreatePlayer(world, 1, PLAYER_HUMAN);
+		SHeroInfo info = NHeroTest::HeroInfo();
+		NHeroTest::MakeSkill(c.skill, nullptr); // a skill of its own level
+		NHeroTest::GiveSkill(&info, c.skill, 1);
+		CAIHero *hero = new CAIHero(battle.combat, battle.attacker);
+		hero->pWorldHero = new CHero(human, battle.tracker, info);
+		battle.attacker->pHero = hero;
+		CAIMachine *machine = new CAIMachine(battle.combat, battle.attacker, c.kind);
+		battle.attacker->AddUnit(machine);
+		machine->SetBar(1.0f, 0);
+		battle.Add(battle.defender, 7, 2, {20, 50, 1, 1, 5, 5, 5, 0});
+		ASSERT_EQ(battle.attacker->GetReadyUnit(), static_cast<ICombatBase *>(machine));
+		CObj<CWorldCmd> command = ChooseAutomaticAction(battle.combat, battle.attacker);
+		EXPECT_EQ(command == nullptr, c.waits) << "kind " << c.kind << " skill " << c.skill;
+	}
+}
+
+// An artifact of kind 6 on either side's hero forbids giving up.
+TEST_F(CombatAITest, AnArtifactOfKindSixOnEitherSideForbidsGivingUp)
+{
+	NHeroTest::InstallTestRecords();
+	for (bool ownSide : {true, false})
+	{
+		SAIBattle battle(2, 3);
+		CObj<CWorld> world = CreateWorld(battle.tracker, 3, 0);
+		IPlayer *computer = CreatePlayer(world, 2, PLAYER_COMPUTER);
+		computer->SetResources(SResources(0, 0, 0, 0, 0, 0, 10000));
+		CAIArmy *own = new CAIArmy(battle.combat, computer);
+		battle.combat->SetArmy(own, false);
+		CAIArmy *enemy = new CAIArmy(battle.combat, nullptr);
+		battle.combat->SetArmy(enemy, true);
+		battle.Add(own, 3, 4, {10, 10, 3, 3, 5, 5, 5, 0});
+		battle.Add(enemy, 7, 4, {100, 100, 1, 1, 5, 20, 5, 0});
+		// A weak defender that can pay gives up (as in the case above)...
+		ASSERT_TRUE(ShouldRetreat(battle.combat, own));
+		// ...unless a hero of either side carries the artifact.
+		CAIArmy *carrier = ownSide ? own : enemy;
+		CAIHero *hero = new CAIHero(battle.combat, carrier);
+		hero->pWorldHero = new CHero(computer, battle.tracker, NHeroTest::HeroInfo());
+		hero->pWorldHero->EquipArtifact(new CArtifact(battle.tracker, NHeroTest::ArtifactOfKind(6)), -1);
+		carrier->pHero = hero;
+		EXPECT_FALSE(ShouldRetreat(battle.combat, own)) << (ownSide ? "own hero" : "enemy hero");
+	}
 }
 
 // The numbers of ShouldRetreat: a defender at setting 3 gives up below 5 %
@@ -476,3 +577,4 @@ REGISTER_CLASS(0x0CA20003, CAIHero)
 REGISTER_CLASS(0x0CA20004, CAITown)
 REGISTER_CLASS(0x0CA20006, CAIMachine)
 REGISTER_CLASS(0x0CA20005, CTownArmy)
+REGISTER_CLASS(0x0CA20007, CUnhurtStack)
