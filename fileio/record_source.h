@@ -29,6 +29,7 @@ enum class EFieldKind : uint8_t
 	UInt,      // unsigned integer: "12" (a source may also write "0x0C")
 	Float,     // 4-byte float or 8-byte double, written so that it reads back exactly
 	Floats,    // several 4-byte floats in one value (a point, a cell offset): "0.5 -2"
+	Ints,      // several 4-byte signed integers in one value (a tile offset): "0 -2"
 	Bool,      // "true" or "false"
 	String,    // narrow text, the bytes as they are
 	WString,   // wide text, UTF-8 in the source

@@ -120,6 +120,27 @@ bool ParseFloats(const char *text, void *data, int size)
 	return *at == 0;
 }
 
+// size / 4 signed 32-bit integers separated by blanks.
+bool ParseInts(const char *text, void *data, int size)
+{
+	if (size <= 0 || size % 4 != 0)
+		return false;
+	const char *at = text;
+	for (int i = 0; i < size / 4; ++i)
+	{
+		if (i > 0 && !IsBlankByte(*at))
+			return false;
+		char *stop = nullptr;
+		errno = 0;
+		const long long value = strtoll(at, &stop, 10);
+		if (stop == at || errno != 0 || value < INT32_MIN || value > INT32_MAX)
+			return false;
+		StoreLittleEndian(static_cast<uint8_t *>(data) + 4 * i, 4, static_cast<uint64_t>(value));
+		at = stop;
+	}
+	return *at == 0;
+}
+
 // Parses text as the field's kind into size bytes; false when it is not a
 // value of that kind and size.
 bool ParseValue(EFieldKind kind, const nstl::string &text, void *data, int size)
@@ -182,6 +203,8 @@ bool ParseValue(EFieldKind kind, const nstl::string &text, void *data, int size)
 	}
 	case EFieldKind::Floats:
 		return ParseFloats(begin, data, size);
+	case EFieldKind::Ints:
+		return ParseInts(begin, data, size);
 	case EFieldKind::Bool:
 		if (!IsIntegerSize(size))
 			return false;
@@ -250,6 +273,20 @@ bool FormatValue(EFieldKind kind, const void *data, int size, nstl::string *text
 		*text = values;
 		return true;
 	}
+	case EFieldKind::Ints:
+	{
+		if (size <= 0 || size % 4 != 0)
+			return false;
+		nstl::string values;
+		for (int i = 0; i < size / 4; ++i)
+		{
+			const int32_t value = static_cast<int32_t>(LoadLittleEndian(static_cast<const uint8_t *>(data) + 4 * i, 4));
+			snprintf(buffer, sizeof(buffer), i > 0 ? " %" PRId32 : "%" PRId32, value);
+			values += buffer;
+		}
+		*text = values;
+		return true;
+	}
 	case EFieldKind::Bool:
 		if (!IsIntegerSize(size))
 			return false;
@@ -274,6 +311,8 @@ const char *KindName(EFieldKind kind)
 		return "a number";
 	case EFieldKind::Floats:
 		return "blank-separated numbers";
+	case EFieldKind::Ints:
+		return "blank-separated integers";
 	case EFieldKind::Bool:
 		return "true or false";
 	default:
@@ -284,7 +323,7 @@ const char *KindName(EFieldKind kind)
 bool IsScalar(EFieldKind kind)
 {
 	return kind == EFieldKind::Int || kind == EFieldKind::UInt || kind == EFieldKind::Float || kind == EFieldKind::Floats ||
-		kind == EFieldKind::Bool;
+		kind == EFieldKind::Ints || kind == EFieldKind::Bool;
 }
 
 const SFieldInfo *FindField(std::span<const SFieldInfo> fields, uint8_t id)

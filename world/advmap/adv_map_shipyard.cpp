@@ -73,7 +73,7 @@ CAdvMapShipyard::CAdvMapShipyard(IWorld *world, NDb::SAdvMapShipyard *record, ND
 	  pOwnRecord(record)
 {
 	if (record != nullptr)
-		shipOffset = record->shipOffset;
+		shipOffset = CVec2(float(record->shipOffset.x), float(record->shipOffset.y));
 }
 
 SResources CAdvMapShipyard::GetShipCost() { return SResources(10, 0, 0, 0, 0, 0, 1000); }

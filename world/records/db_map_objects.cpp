@@ -61,7 +61,7 @@ constexpr SFieldInfo MONSTER_FIELDS[] = {
 constexpr SFieldInfo SHIPYARD_FIELDS[] = {
 	PLACEMENT,
 	SharedField<SAdvMapShipyardShared>(3),
-	{2, "ShipOffset", EFieldKind::Floats},
+	{2, "ShipOffset", EFieldKind::Ints},
 };
 constexpr SFieldInfo SHRINE_FIELDS[] = {
 	PLACEMENT,

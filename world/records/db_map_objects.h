@@ -138,7 +138,7 @@ public:
 	CRecordRef<SAdvMapShipyardShared> shared;
 	// Tiles (x, y) from the shipyard's tile to the water tile where its ships
 	// appear; the shipyard object copies them.
-	CVec2 shipOffset;
+	CTPoint<int32_t> shipOffset;
 
 	SAdvMapObjectBaseShared *GetSharedRecord() const override { return shared.GetPtr(); }
 	int Serialize(IBinSaver &saver) override;

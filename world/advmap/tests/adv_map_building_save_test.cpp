@@ -47,7 +47,7 @@ protected:
 
 		NDb::SAdvMapShipyard *placedYard = NHeroTest::MakeRecord<NDb::SAdvMapShipyard>(1);
 		placedYard->shared = NHeroTest::MakeRecord<NDb::SAdvMapShipyardShared>(1);
-		placedYard->shipOffset = CVec2(4, -1);
+		placedYard->shipOffset = CTPoint<int32_t>(4, -1);
 		shipyard = Place(world, 0, new CAdvMapShipyard(world, placedYard, nullptr, game->At(TCell(14, 3))));
 
 		NDb::SAdvMapTent *placedTent = NHeroTest::MakeRecord<NDb::SAdvMapTent>(1);

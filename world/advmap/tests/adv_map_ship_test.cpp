@@ -243,7 +243,7 @@ TEST_F(AdvMapShipTest, SavedCommandsActOnTheLoadedWorld)
 	SHeroWorld game;
 	NDb::SAdvMapShipyard *record = NHeroTest::MakeRecord<NDb::SAdvMapShipyard>(6);
 	record->shared = NHeroTest::MakeRecord<NDb::SAdvMapShipyardShared>(5);
-	record->shipOffset = CVec2(4, 0);
+	record->shipOffset = CTPoint<int32_t>(4, 0);
 	SMapPlacement placement;
 	placement.vPosition = game.Centre(TCell(14, 3));
 	CAdvMapShipyard *shipyard = game.Place(new CAdvMapShipyard(game.world, record, record->shared, placement));
@@ -328,7 +328,7 @@ TEST_P(BuildShipTest, TheCommandPaysAndLaunchesOrRefusesUnchanged)
 	NDb::SAdvMapShipyardShared *type = NHeroTest::MakeRecord<NDb::SAdvMapShipyardShared>(5);
 	NDb::SAdvMapShipyard *record = NHeroTest::MakeRecord<NDb::SAdvMapShipyard>(6);
 	record->shared = type;
-	record->shipOffset = CVec2(4, 0);
+	record->shipOffset = CTPoint<int32_t>(4, 0);
 	SMapPlacement placement;
 	placement.vPosition = game.Centre(TCell(14, 3));
 	CAdvMapShipyard *shipyard = game.Place(new CAdvMapShipyard(game.world, record, type, placement));

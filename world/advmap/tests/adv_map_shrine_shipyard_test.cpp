@@ -26,7 +26,7 @@ protected:
 		placed->spell = spell != 0 ? NHeroTest::MakeRecord<NDb::SSpell>(spell) : nullptr;
 		return Place(game->world, 0, new CAdvMapShrine(game->world, placed, nullptr, game->At(cell)));
 	}
-	CAdvMapShipyard *PlaceShipyard(const TCell &cell, const CVec2 &offset)
+	CAdvMapShipyard *PlaceShipyard(const TCell &cell, const CTPoint<int32_t> &offset)
 	{
 		NDb::SAdvMapShipyardShared *shared = NHeroTest::MakeRecord<NDb::SAdvMapShipyardShared>(1);
 		FillType(shared);
@@ -125,7 +125,7 @@ TEST_F(AdvMapShrineShipyardTest, AShrineWithoutASpellHasTheDefaultVisit)
 // the offset (4, 0) builds at (18, 3).
 TEST_F(AdvMapShrineShipyardTest, TheShipIsOfferedForItsPriceWhenThePlayerCanPay)
 {
-	CAdvMapShipyard *shipyard = PlaceShipyard(TCell(14, 3), CVec2(4, 0));
+	CAdvMapShipyard *shipyard = PlaceShipyard(TCell(14, 3), CTPoint<int32_t>(4, 0));
 	EXPECT_EQ(shipyard->GetShipCell(game->world), TCell(18, 3));
 	EXPECT_EQ(CAdvMapShipyard::GetShipCost(), SResources(10, 0, 0, 0, 0, 0, 1000));
 
@@ -161,22 +161,22 @@ TEST_F(AdvMapShrineShipyardTest, TheShipIsOfferedForItsPriceWhenThePlayerCanPay)
 TEST_F(AdvMapShrineShipyardTest, AnOffsetThatIsNoEntranceUsesTheCellFourFurtherAlongX)
 {
 	// (0, 3) is an entrance offset, but its outside cell is on land here.
-	CAdvMapShipyard *shipyard = PlaceShipyard(TCell(14, 3), CVec2(0, 3));
+	CAdvMapShipyard *shipyard = PlaceShipyard(TCell(14, 3), CTPoint<int32_t>(0, 3));
 	EXPECT_EQ(shipyard->GetShipCell(game->world), TCell(18, 3));
-	EXPECT_EQ(PlaceShipyard(TCell(15, 2), CVec2(2.5f, 7))->GetShipCell(game->world), TCell(19, 2));
+	EXPECT_EQ(PlaceShipyard(TCell(15, 2), CTPoint<int32_t>(2, 7))->GetShipCell(game->world), TCell(19, 2));
 }
 
 TEST_F(AdvMapShrineShipyardTest, LandOrAShipOnTheCellIsReportedInsteadOfTheOffer)
 {
 	SetStock(100, 100000);
-	PlaceShipyard(TCell(5, 5), CVec2(4, 0))->Visit(game->world, game->redHero);
+	PlaceShipyard(TCell(5, 5), CTPoint<int32_t>(4, 0))->Visit(game->world, game->redHero);
 	CObj<CHeroVisitDialogLogEntry> land = game->TakeOnlyEntry<CHeroVisitDialogLogEntry>();
 	ASSERT_TRUE(IsValid(land));
 	EXPECT_EQ(Str(land->GetTitle()), u"text 4");
 	EXPECT_TRUE(land->GetText().empty());
 	EXPECT_TRUE(land->GetItemTexts().empty());
 
-	CAdvMapShipyard *shipyard = PlaceShipyard(TCell(14, 3), CVec2(4, 0));
+	CAdvMapShipyard *shipyard = PlaceShipyard(TCell(14, 3), CTPoint<int32_t>(4, 0));
 	CTestShip *ship = Place(game->world, 0, new CTestShip(game->world, TCell(18, 3), 0));
 	game->world->AddShip(ship);
 	shipyard->Visit(game->world, game->redHero);
@@ -188,7 +188,7 @@ TEST_F(AdvMapShrineShipyardTest, LandOrAShipOnTheCellIsReportedInsteadOfTheOffer
 
 TEST_F(AdvMapShrineShipyardTest, AMarkedShipyardDrawsTheMarkerOnTheShipsCell)
 {
-	CAdvMapShipyard *shipyard = PlaceShipyard(TCell(14, 3), CVec2(4, 0));
+	CAdvMapShipyard *shipyard = PlaceShipyard(TCell(14, 3), CTPoint<int32_t>(4, 0));
 	NDb::SModel *marker = NHeroTest::MakeRecord<NDb::SModel>(CAdvMapShipyard::MARKER_MODEL);
 	// Where the marker is drawn, once per marker drawn.
 	auto markers = [&] {
@@ -204,7 +204,7 @@ TEST_F(AdvMapShrineShipyardTest, AMarkedShipyardDrawsTheMarkerOnTheShipsCell)
 	shipyard->SetMarked();
 	EXPECT_EQ(markers(), std::vector<CVec3>{shipyard->GetPosition() + CVec3(8, 0, 0)});
 
-	CAdvMapShipyard *unmoved = PlaceShipyard(TCell(10, 3), CVec2(0, 0));
+	CAdvMapShipyard *unmoved = PlaceShipyard(TCell(10, 3), CTPoint<int32_t>(0, 0));
 	unmoved->SetMarked();
 	NRenderTest::CRecordingRenderVisitor visitor;
 	unmoved->Visit(&visitor);

@@ -152,7 +152,7 @@ TEST_F(DialogAnswerTest, AShipIsAlwaysBuilt)
 	FillType(shared);
 	NDb::SAdvMapShipyard *placed = NHeroTest::MakeRecord<NDb::SAdvMapShipyard>(1403);
 	placed->shared = shared;
-	placed->shipOffset = CVec2(4, 0);
+	placed->shipOffset = CTPoint<int32_t>(4, 0);
 	CAdvMapShipyard *shipyard = Place(game->world, 0, new CAdvMapShipyard(game->world, placed, nullptr, game->At(TCell(14, 3))));
 	NHeroTest::MakeRecord<NDb::SAdvMapBuildingShared>(CBuildShipCmd::SHIP_RECORD);
 	game->red->SetResources(SResources(10, 0, 0, 0, 0, 0, 1000));

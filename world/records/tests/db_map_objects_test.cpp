@@ -120,10 +120,10 @@ TEST_F(DbMapObjectsTest, OwnFieldsOfBuildingMonsterShipyardShrineSignAndArtifact
 	EXPECT_EQ(monster->noGrowth, 1);
 
 	LoadImage(EntryImage(SAdvMapShipyard::typeID, 1, [](IBinSaver &s) {
-		float offset[2] = {-1.0f, 2.5f};
+		int32_t offset[2] = {-1, 3};
 		s.DataChunk(2, offset, 8, 1);
 	}));
-	EXPECT_EQ(Record<SAdvMapShipyard>(1)->shipOffset, CVec2(-1.0f, 2.5f));
+	EXPECT_EQ(Record<SAdvMapShipyard>(1)->shipOffset, CTPoint<int32_t>(-1, 3));
 
 	LoadImage(EntryImage(SAdvMapShrine::typeID, 1, [](IBinSaver &s) { Ref(s, 4, SSpell::typeID, 9); }));
 	EXPECT_EQ(Record<SAdvMapShrine>(1)->spell.GetPtr(), Record<SSpell>(9));
@@ -319,7 +319,7 @@ const std::string ALL_KINDS = Join({
 	"\t<SAdvMapMonster ID=\"13\">" PLACE(14, 3) "<Shared>SAdvMapMonsterShared:1</Shared>",
 	"\t\t<CountGiven>true</CountGiven><Count>12</Count><NoGrowth>true</NoGrowth><StrengthClass>3</StrengthClass><Disposition>0</Disposition>",
 	"\t</SAdvMapMonster>",
-	"\t<SAdvMapShipyard ID=\"14\">" PLACE(15, 3) "<Shared>SAdvMapShipyardShared:1</Shared><ShipOffset>0 -2.5</ShipOffset></SAdvMapShipyard>",
+	"\t<SAdvMapShipyard ID=\"14\">" PLACE(15, 3) "<Shared>SAdvMapShipyardShared:1</Shared><ShipOffset>0 -2</ShipOffset></SAdvMapShipyard>",
 	"\t<SAdvMapShrine ID=\"15\">" PLACE(16, 3) "<Shared>SAdvMapShrineShared:1</Shared><Spell>SSpell:5</Spell></SAdvMapShrine>",
 	"\t<SAdvMapSign ID=\"16\">" PLACE(17, 3) "<Shared>SAdvMapSignShared:1</Shared><Message>SText:1</Message></SAdvMapSign>",
 	"</Base>",
@@ -365,7 +365,7 @@ TEST_F(DbMapObjectsTest, EveryKindCompilesFromItsSourceReadsBackAndDumpsToTheSam
 	EXPECT_EQ(monster->noGrowth, 1);
 	EXPECT_EQ(monster->strengthClass, 3);
 	EXPECT_EQ(monster->disposition, 0);
-	EXPECT_EQ(Record<SAdvMapShipyard>(14)->shipOffset, CVec2(0, -2.5f));
+	EXPECT_EQ(Record<SAdvMapShipyard>(14)->shipOffset, CTPoint<int32_t>(0, -2));
 	EXPECT_EQ(Record<SAdvMapShrine>(15)->spell.GetPtr(), Record<SSpell>(5));
 	EXPECT_EQ(Record<SAdvMapSign>(16)->message->wszText, nstl::wstring(u"Mind the bridge."));
 
@@ -395,6 +395,9 @@ TEST_F(DbMapObjectsTest, SourcesThatBreakTheRecordsRulesAreRefused)
 		{"ship offset of one number",
 			Join({"<Base>", "<SAdvMapShipyard ID=\"1\"><ShipOffset>4</ShipOffset></SAdvMapShipyard>", "</Base>"}),
 			"bad value '4' for field ShipOffset"},
+		{"ship offset of a fraction",
+			Join({"<Base>", "<SAdvMapShipyard ID=\"1\"><ShipOffset>0 -2.5</ShipOffset></SAdvMapShipyard>", "</Base>"}),
+			"bad value '0 -2.5' for field ShipOffset"},
 		{"placed record as a shared one",
 			Join({"<Base>", "<SAdvMapArtifact ID=\"1\"><Shared>SAdvMapArtifact:1</Shared></SAdvMapArtifact>", "</Base>"}),
 			"field Shared cannot refer to 'SAdvMapArtifact:1'"},
