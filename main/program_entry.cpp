@@ -380,12 +380,10 @@ bool StartUp(const SEntryServices &services, int *exitCode)
 		state.displayMode.Free();
 		return false;
 	}
+	// Without a sound device the player is told once and the game goes on
+	// silent: sound requests keep their handles and start when sound does.
 	if (!CallOrTrue(services.soundSetMode))
-	{
 		ShowStartupError("Failed to set sound mode");
-		state.displayMode.Free();
-		return false;
-	}
 	NGlobal::ExecuteConfigFileIfPresent(AUTOEXEC_CONFIG, NGlobal::STORE_KEEP);
 	// The first frame's timing needs a calibrated tick counter.
 	CalibrateTickTimer();

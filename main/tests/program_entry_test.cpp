@@ -254,7 +254,6 @@ TEST_F(CProgramEntryTest, EveryStartUpFailureHasItsMessageAndExitCode)
 		{"gfx_init", "Failed to initialize Direct3D9", 57005, "gfx_init"},
 		{"sound_window", "Failed to initialize FMod", 0, "sound_window"},
 		{"gfx_mode", "Failed to set display mode", 0, "gfx_mode"},
-		{"sound_mode", "Failed to set sound mode", 0, "sound_mode"},
 	};
 	for (const SFailureCase &failure : cases)
 	{
@@ -277,6 +276,18 @@ TEST_F(CProgramEntryTest, EveryStartUpFailureHasItsMessageAndExitCode)
 		DestroyMainWindow();
 		ClearSingletons();
 	}
+	failingStep.clear();
+}
+
+TEST_F(CProgramEntryTest, WithoutSoundTheGameSaysSoOnceAndGoesOnSilent)
+{
+	failingStep = "sound_mode";
+	boxes.clear();
+	int exitCode = -1;
+	ASSERT_TRUE(StartUp(services, &exitCode));
+	ASSERT_EQ(1u, boxes.size());
+	EXPECT_EQ("Failed to set sound mode", boxes[0].text);
+	EXPECT_EQ(0, ShutDown());
 	failingStep.clear();
 }
 
