@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "world/advmap/attack_hero_cmd.h"
@@ -298,6 +299,81 @@ TEST_F(HeroArrivalTest, AFriendlyBandTheHeroCanBeatEitherJoinsOrOffersTheChoice)
 		else
 			EXPECT_NE(dynamic_cast<CFleeFightDialogLogEntry *>(log[0].GetPtr()), nullptr);
 	}
+}
+
+// The score of a friendly band against the draws: +10 when the hero's
+// terrain value equals the creature's native terrain, +5 for a stack of the
+// same creature, +5 with diplomacy; a free join when r + 1 < score, else a
+// join at the price when there is room, the price is affordable and a
+// second draw r2 gives r2 + 1 <= 50 with diplomacy (10 without) - and that
+// second draw is made only when the price is affordable.
+TEST_F(HeroArrivalTest, TheJoinScoreMeetsTheDrawsAtTheirThresholds)
+{
+	struct SCase
+	{
+		const char *what;
+		bool nativeTerrain;
+		bool sameCreature;
+		bool diplomacy;
+		bool gold;
+	};
+	const SCase cases[] = {
+		{"terrain, creature, diplomacy, gold", true, true, true, true},
+		{"terrain and creature, no gold", true, true, false, false},
+		{"creature and diplomacy, gold", false, true, true, true},
+		{"nothing in common, gold", false, false, false, true},
+		{"diplomacy alone, no gold", false, false, true, false},
+	};
+	std::set<std::string> seen;
+	for (const SCase &c : cases)
+	{
+		for (int round = 0; round < 24; ++round)
+		{
+			SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
+			SBattleWorld game;
+			for (int i = 0; i < round; ++i)
+				game.tracker->Random();
+			NDb::Get<NDb::SCreature>(FOOTMAN)->nativeTerrain = c.nativeTerrain ? 0 : 1;
+			const int32_t own = c.sameCreature ? FOOTMAN : ARCHER;
+			CHero *worldHero = c.diplomacy ? game.MakeHero(game.red, {{own, 300}}, {DIPLOMACY}) : game.MakeHero(game.red, {{own, 300}});
+			CAdvMapHero *hero = game.AddHero(worldHero, TCell(4, 4));
+			CAdvMapMonster *band = game.AddMonster(TCell(5, 4), 2, 2);
+			game.red->SetResources(c.gold ? SResources(0, 0, 0, 0, 0, 0, 1000000) : SResources());
+			game.TakeLog();
+
+			// The draws the meeting will see, read ahead and rolled back.
+			const int32_t version = game.tracker->CommitVersion();
+			const int32_t r1 = DrawPercent(game.world);
+			const int32_t r2 = DrawPercent(game.world);
+			const int32_t r3 = DrawPercent(game.world);
+			game.tracker->RestoreVersion(version);
+
+			const int32_t score = (c.nativeTerrain ? 10 : 0) + (c.sameCreature ? 5 : 0) + (c.diplomacy ? 5 : 0);
+			const int32_t limit = c.diplomacy ? 50 : 10;
+			std::string expected = "flee-fight";
+			bool secondDraw = false;
+			if (r1 + 1 < score)
+				expected = "join free";
+			else if (c.gold)
+			{
+				secondDraw = true;
+				if (r2 + 1 <= limit)
+					expected = "join at a price";
+			}
+			MeetMonster(game.world, hero, band);
+			EXPECT_TRUE(Battles().empty());
+			const std::vector<CObj<CObjectBase>> log = game.TakeLog();
+			ASSERT_EQ(log.size(), 1u);
+			std::string outcome = "flee-fight";
+			if (const CJoinFleeDialogLogEntry *offer = dynamic_cast<CJoinFleeDialogLogEntry *>(log[0].GetPtr()))
+				outcome = offer->GetPrice().IsZero() ? "join free" : "join at a price";
+			EXPECT_EQ(outcome, expected) << "r1 " << r1 << " r2 " << r2 << " score " << score;
+			seen.insert(outcome);
+			// The next draw tells how many the meeting made.
+			EXPECT_EQ(DrawPercent(game.world), secondDraw ? r3 : r2);
+		}
+	}
+	EXPECT_EQ(seen.size(), 3u) << "the rounds reach every outcome";
 }
 
 TEST_F(HeroArrivalTest, TheWalkEndsWithTheArrivalRulesWhenNoOtherHandlerIsInstalled)
