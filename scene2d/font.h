@@ -98,7 +98,7 @@ private:
 nstl::string GetFontFileName(int32_t record);
 // Reads a font file image (an object pointer in chunk 1); null, with the
 // reason, when the image is damaged or holds no glyph.
-CFontFormatInfo *ReadFontImage(const uint8_t *data, int size, nstl::string *reason);
+CObj<CFontFormatInfo> ReadFontImage(const uint8_t *data, int size, nstl::string *reason);
 // Writes a font as a file image, the form ReadFontImage reads.
 void WriteFontImage(CFontFormatInfo *font, nstl::vector<uint8_t> *image);
 

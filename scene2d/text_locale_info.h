@@ -35,6 +35,9 @@ public:
 	CFileFont *GetFontNode() const { return pFont.GetPtr(); }
 	// The loaded font (recalculated when missing); null when it cannot be had.
 	CFontFormatInfo *GetFont() const;
+	// Whether the font texture can be had. A font without its texture draws
+	// nothing: the first time that happens the console gets one line naming it.
+	bool CheckTexture();
 
 	// Chunk 2 the key (2 size, 3 face), 3 the texture node, 4 the font node.
 	int Serialize(IBinSaver &saver) override;
@@ -43,7 +46,15 @@ private:
 	SFontKey key;
 	CObj<CTextureNode> pTexture;
 	CObj<CFileFont> pFont;
+	bool bMissingTextureLogged = false; // not saved: a loaded game may log again
 };
+
+// Draws one run of text in the entry's font through the view: the top-left
+// corner of the line at pos, at the pixel size, in colour (ARGB), cut to the
+// clip rectangle. Nothing when the font or its texture is missing. Returns
+// the pen x after the run.
+float DrawTextRun(ILayoutFakeView *view, CFontInfo *font, const char16_t *text, int length, float pixelSize, const CVec2 &pos,
+	uint32_t color, const SClipRect &clip);
 
 class CTextLocaleInfo : public CObjectBase
 {
