@@ -80,8 +80,8 @@ int32_t CFontFormatInfo::GetKerning(char16_t current, char16_t previous) const
 
 float CFontFormatInfo::GetScale(float pixelSize) const
 {
-	const int32_t lineHeight = GetLineHeight();
-	return lineHeight > 0 ? pixelSize / static_cast<float>(lineHeight) : 0.0f;
+	const float lineHeight = static_cast<float>(nHeight) + static_cast<float>(nLineGap);
+	return lineHeight > 0 ? pixelSize / lineHeight : 0.0f;
 }
 
 void CFontFormatInfo::SetMetrics(int32_t height, int32_t lineGap, int32_t charWidth, int32_t fourthMetric, uint8_t flags, char16_t defaultChar)
@@ -160,9 +160,10 @@ void PlaceGlyphs(const CFontFormatInfo &font, const char16_t *text, int length, 
 		placement.glyph = font.GetGlyph(ch);
 		if (placement.glyph != nullptr)
 		{
-			penX += static_cast<float>(font.GetKerning(ch, previous) + placement.glyph->advanceBefore) * scale;
+			// In floats: the values come from a file and may be anything.
+			penX += (static_cast<float>(font.GetKerning(ch, previous)) + static_cast<float>(placement.glyph->advanceBefore)) * scale;
 			placement.penBefore = penX;
-			penX += static_cast<float>(placement.glyph->right - placement.glyph->left) * scale;
+			penX += (static_cast<float>(placement.glyph->right) - static_cast<float>(placement.glyph->left)) * scale;
 			penX += static_cast<float>(placement.glyph->advanceAfter) * scale;
 		}
 		else
@@ -180,7 +181,10 @@ float MeasureText(const CFontFormatInfo &font, const char16_t *text, int length,
 	return placements.empty() ? 0.0f : placements.back().penAfter;
 }
 
-float GetLineHeight(const CFontFormatInfo &font, float pixelSize) { return static_cast<float>(font.GetLineHeight()) * font.GetScale(pixelSize); }
+float GetLineHeight(const CFontFormatInfo &font, float pixelSize)
+{
+	return (static_cast<float>(font.GetHeight()) + static_cast<float>(font.GetLineGap())) * font.GetScale(pixelSize);
+}
 
 float AddGlyphQuads(const CFontFormatInfo &font, const char16_t *text, int length, float pixelSize, float x, float y, uint32_t color,
 	SRectList *quads, char16_t previous)
@@ -193,7 +197,9 @@ float AddGlyphQuads(const CFontFormatInfo &font, const char16_t *text, int lengt
 		const SFontGlyph *glyph = placement.glyph;
 		if (glyph == nullptr || glyph->right <= glyph->left || glyph->bottom <= glyph->top)
 			continue;
-		quads->Add(placement.penBefore, y, static_cast<float>(glyph->right - glyph->left) * scale, static_cast<float>(glyph->bottom - glyph->top) * scale,
+		const float width = static_cast<float>(glyph->right) - static_cast<float>(glyph->left);
+		const float height = static_cast<float>(glyph->bottom) - static_cast<float>(glyph->top);
+		quads->Add(placement.penBefore, y, width * scale, height * scale,
 			static_cast<float>(glyph->left), static_cast<float>(glyph->top), static_cast<float>(glyph->right), static_cast<float>(glyph->bottom), color);
 	}
 	return placements.empty() ? x : placements.back().penAfter;

@@ -66,7 +66,7 @@ public:
 
 	int32_t GetHeight() const { return nHeight; }
 	int32_t GetLineGap() const { return nLineGap; }
-	int32_t GetLineHeight() const { return nHeight + nLineGap; }
+	int32_t GetLineHeight() const { return static_cast<int32_t>(static_cast<int64_t>(nHeight) + nLineGap); }
 	int32_t GetCharWidth() const { return nCharWidth; }
 	char16_t GetDefaultChar() const { return wDefaultChar; }
 	const TGlyphs &GetGlyphs() const { return glyphs; }

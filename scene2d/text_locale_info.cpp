@@ -19,7 +19,8 @@ namespace
 const char FALLBACK_FACE[] = "System";
 constexpr int32_t FALLBACK_SIZE = 16;
 
-int32_t Distance(int32_t a, int32_t b) { return a > b ? a - b : b - a; }
+// In 64 bits: sizes come from font files.
+int64_t Distance(int64_t a, int64_t b) { return a > b ? a - b : b - a; }
 
 // The font of a loader after the value-node refresh, recalculated once more
 // when it is still missing.
