@@ -2,6 +2,9 @@
 // of the screen rectangle and the texel rectangle cut in the same proportion.
 #include <gtest/gtest.h>
 
+#include "fileio/bin_saver.h"
+#include "fileio/data_stream.h"
+#include "fileio/structure_saver.h"
 #include "scene2d/scene_2d.h"
 
 namespace
@@ -50,5 +53,32 @@ TEST(Scene2DTest, RectanglesAreCutToTheClipRectangle)
 		EXPECT_FLOAT_EQ(texels.right, test.texels.right);
 		EXPECT_FLOAT_EQ(texels.bottom, test.texels.bottom);
 	}
+}
+// A saved view reads back with a fresh, empty scene and its locale table.
+TEST(Scene2DTest, SavedViewGetsAFreshScene)
+{
+	CObj<C2DGameView> view = new C2DGameView;
+	view->SetScreenSize(CVec2(640, 480));
+	view->GetTextLocaleInfo()->Update(CVec2(800, 600));
+	CMemoryStream stream;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
+		saver->AddObj(1, &view);
+	}
+	stream.Seek(0);
+	CObj<C2DGameView> read;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
+		saver->AddObj(1, &read);
+	}
+	ASSERT_TRUE(IsValid(read));
+	ASSERT_NE(read->GetScene(), nullptr);
+	EXPECT_NE(read->GetScene(), view->GetScene());
+	ASSERT_NE(read->GetTextLocaleInfo(), nullptr);
+	EXPECT_EQ(read->GetTextLocaleInfo()->GetScreenSize(), CVec2(800, 600));
+	// A clone shares the scene and the table.
+	CObj<C2DGameView> clone = static_cast<C2DGameView *>(view->Clone());
+	EXPECT_EQ(clone->GetScene(), view->GetScene());
+	EXPECT_EQ(clone->GetTextLocaleInfo(), view->GetTextLocaleInfo());
 }
 } // namespace
