@@ -25,6 +25,7 @@
 #include "platform/gfxdevice/gl/gl_backend.h"
 #include "platform/gfxdevice/gl/tests/png_file.h"
 #include "scene2d/scene_2d.h"
+#include "scene2d/sw_2d_scene.h"
 
 LINK_REGISTRATION_UNIT(FontRecords)
 
@@ -61,6 +62,50 @@ std::vector<uint32_t> Capture()
 		for (int x = 0; x < WIDTH; ++x)
 			pixels.push_back(image[y][x] | 0xFF000000u);
 	return pixels;
+}
+
+// A node that yields a fixed device texture.
+class CFixedTexture : public CTextureNode
+{
+	OBJECT_NOCOPY_METHODS(CFixedTexture);
+
+public:
+	CFixedTexture() = default;
+	explicit CFixedTexture(NGfx::CTexture *texture) { pValue = texture; }
+};
+
+// A node that yields fixed software texture data.
+class CFixedSWTexture : public CSWTextureNode
+{
+	OBJECT_NOCOPY_METHODS(CFixedSWTexture);
+
+public:
+	CFixedSWTexture() = default;
+	explicit CFixedSWTexture(CSWTextureData *data) { pValue = data; }
+};
+
+bool OpenDevice(TGfxPtr<IGfxSystem> *system)
+{
+	*system = NGfxTest::OpenHeadlessGlSystem("320x240");
+	if (!*system)
+		return false;
+	NGlobal::SetVar("gfx_nopixelshaders", NGlobal::CValue(1), NGlobal::STORE_KEEP);
+	EXPECT_TRUE(NGfx::Init(nullptr));
+	EXPECT_TRUE(NGfx::SetMode(true, NGfx::SDisplayMode()));
+	NGfx::RestoreLayerResources();
+	NGfx::InitRenderStates();
+	NGfx::ReapplyRenderStates();
+	return true;
+}
+
+void CloseDevice()
+{
+	NGfx::ReleaseContextTargets();
+	NGfx::ReleasePrograms();
+	NGfx::ReleaseLayerResources();
+	NGfx::ReleaseLayerManagedList();
+	NGfx::Shutdown();
+	NGfx::SetSystemOverride(nullptr);
 }
 
 void DrawLine(C2DGameView *view, const char *face, int32_t size, const char16_t *text, float y, uint32_t colour)
@@ -162,4 +207,59 @@ TEST(TextPictureOverGl, ThreeFontsOverTheClearedView)
 	NGfx::ReleaseLayerManagedList();
 	NGfx::Shutdown();
 	NGfx::SetSystemOverride(nullptr);
+}
+
+// The compositor renders into a device texture (a request twice the
+// texture's size composes at scale one half); the texture drawn 1:1 through
+// the 2D view without blending shows exactly the composed pixels.
+TEST(TextPictureOverGl, ComposedTextureReachesTheScreen)
+{
+	TGfxPtr<IGfxSystem> system;
+	if (!OpenDevice(&system))
+		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
+	CObj<CSWTextureData> picture = new CSWTextureData;
+	CArray2D<uint32_t> level(8, 8);
+	for (int y = 0; y < 8; ++y)
+		for (int x = 0; x < 8; ++x)
+			level[y][x] = 0xFF000000u | uint32_t(x * 32) << 16 | uint32_t(y * 32) << 8 | uint32_t((x + y) * 16);
+	picture->levels.push_back(level);
+	CObj<CSWTextureNode> source = new CFixedSWTexture(picture);
+	CObj<CSW2DScene> scene = new CSW2DScene;
+	SRectList list;
+	list.Add(0, 0, 64, 64, 0, 0, 8, 8, 0xFFFFFFFFu);
+	list.Add(16, 16, 32, 16, 0, 0, 8, 8, 0xFF80FF40u);
+	scene->AddRects(source, list);
+	CObj<NGfx::CTexture> texture = NGfx::MakeTexture(32, 32, 1, NGfx::TFK_A8R8G8B8, NGfx::TEXTURE_MANAGED, 1);
+	ASSERT_TRUE(IsValid(texture));
+	scene->Render(texture, 64, 64, true);
+	CArray2D<uint32_t> expected;
+	scene->ComposeColour(32, 32, 0.5f, &expected);
+
+	{
+		CObj<C2DGameView> view = new C2DGameView;
+		{
+			NGfx::SRenderContext context;
+			NGfx::ClearTarget(context, 0xFF000000u);
+		}
+		view->BeginScreen(2);
+		SRectList quad;
+		quad.Add(100, 60, 32, 32, 0, 0, 32, 32, 0xFFFFFFFFu);
+		CObj<CTextureNode> node = new CFixedTexture(texture);
+		view->DrawRects(node, quad, CVec2(0, 0), SClipRect{0, 0, WIDTH, HEIGHT});
+		view->Flush();
+	}
+	ASSERT_EQ(GFX_OK, NGfx::EndFrame());
+	const std::vector<uint32_t> frame = Capture();
+	ASSERT_EQ(frame.size(), size_t(WIDTH * HEIGHT));
+	int worst = 0;
+	for (int y = 0; y < 32; ++y)
+		for (int x = 0; x < 32; ++x)
+		{
+			const uint32_t shown = frame[size_t((60 + y) * WIDTH + 100 + x)];
+			for (int shift = 0; shift < 24; shift += 8)
+				worst = std::max(worst, std::abs(int((shown >> shift) & 255) - int((expected[y][x] >> shift) & 255)));
+		}
+	EXPECT_LE(worst, 2);
+	texture = nullptr;
+	CloseDevice();
 }
