@@ -26,6 +26,7 @@
 // The record classes the compiler knows.
 LINK_REGISTRATION_UNIT(TextRecords)
 LINK_REGISTRATION_UNIT(GameDataRecords)
+LINK_REGISTRATION_UNIT(FontRecords)
 
 namespace
 {

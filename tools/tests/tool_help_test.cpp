@@ -56,7 +56,7 @@ protected:
 
 TEST_F(CToolTest, HelpPrintsTheUsage)
 {
-	for (const char *tool : {"pakls", "gdbc", "scriptrun"})
+	for (const char *tool : {"pakls", "gdbc", "scriptrun", "fontc"})
 	{
 		SCOPED_TRACE(tool);
 		const SRun run = Run(tool, "--help");
@@ -80,6 +80,8 @@ TEST_F(CToolTest, AnUnreadableInputIsNamedWithExitOne)
 		{"gdbc", "dump missing.gdb -o out.xml", "missing.gdb: cannot read the file"},
 		{"pakls", "file.txt", "pakls: file.txt is not a folder"},
 		{"pakls", "missing", "pakls: missing is not a folder"},
+		{"fontc", "System 16 1 2 out --font-dir missing", "fontc: cannot read the face missing/DejaVuSans.ttf"},
+		{"fontc", "System 16 1 2 out --font-dir file.txt", "fontc: cannot read the face file.txt/DejaVuSans.ttf"},
 	};
 	for (const auto &c : cases)
 	{
@@ -90,5 +92,6 @@ TEST_F(CToolTest, AnUnreadableInputIsNamedWithExitOne)
 	}
 	EXPECT_FALSE(fs::exists(tmp / "out.gdb"));
 	EXPECT_FALSE(fs::exists(tmp / "out.xml"));
+	EXPECT_FALSE(fs::exists(tmp / "out"));
 }
 } // namespace

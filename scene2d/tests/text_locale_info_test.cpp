@@ -1,7 +1,7 @@
 // The process-wide text locale table: made and registered on first use only.
 #include <gtest/gtest.h>
 
-#include "fileio/text_locale_info.h"
+#include "scene2d/text_locale_info.h"
 #include "misc/class_registry.h"
 #include "misc/singletons.h"
 
