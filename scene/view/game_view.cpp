@@ -1,5 +1,6 @@
 #include "scene/view/game_view.h"
 
+#include "gfx/gfx_device.h"
 #include "gfx/programs.h"
 #include "misc/class_registry.h"
 #include "scene/culling.h"
@@ -12,7 +13,7 @@ LINK_REGISTRATION_UNIT(SceneParts)
 
 namespace NGScene
 {
-CGScene::CGScene() : root(CreateRootCell()), lightState(new CLightStateNode) {}
+CGScene::CGScene() : root(CreateRootCell()), lightState(new CLightStateNode), material(new CShapeMaterial) {}
 
 void CGScene::SetSun(const CVec3 &ambient, const CVec3 &diffuse, const CVec3 &shadowed, const CVec3 &direction)
 {
@@ -60,30 +61,6 @@ void CGScene::AddStaticPart(CStaticPart *part)
 	combiner->AddPart(part);
 }
 
-void CGScene::Draw(NGfx::SRenderContext &context, CTransformStack &view)
-{
-	AdvanceFrameRing();
-	lightState->SetClipVolume(view);
-	lightState->Refresh();
-	context.SetProgram(PROGRAM_VERTEX_COLOUR);
-	context.SetProgramParam(VERTEX_PROGRAM_LIT_GEOMETRY);
-	context.Apply();
-	const float blend[4] = {lightState->GetValue().GetShadeBlend(), 0, 0, 0};
-	NGfx::SetVertexShaderConstantF(SHADE_BLEND_REGISTER, blend, 1);
-	drawnCombined = 0;
-	WalkVisibleCells(root.GetPtr(), view, [&](CVolumeNode *cell) {
-		for (auto &combined : cell->staticParts.otherParts)
-		{
-			CMeshCombiner *c = dynamic_cast<CMeshCombiner *>(combined.GetPtr());
-			if (!c || !c->HoldsParts() || !view.IsBoundVisible(c->GetBound()))
-				continue;
-			c->Update(lightState.GetPtr());
-			c->Draw(context);
-			++drawnCombined;
-		}
-	});
-}
-
 int CGScene::Serialize(IBinSaver &saver)
 {
 	saver.AddObj(1, &root);
@@ -97,6 +74,8 @@ int CGScene::Serialize(IBinSaver &saver)
 			root = CreateRootCell();
 		if (!lightState)
 			lightState = new CLightStateNode;
+		if (!material)
+			material = new CShapeMaterial;
 	}
 	return 0;
 }
@@ -123,13 +102,17 @@ void CGameView::Draw(const SDrawRequest &request)
 	view.BuildClipPlanes();
 	NGfx::SRenderContext context;
 	context.SetCullMode(0);
-	NGfx::ClearTarget(context, request.clearColour);
-	SFBTransform transform;
-	transform.forward = view.Get();
-	transform.backward = view.GetBackward();
-	context.SetTransform(transform);
-	context.SetDepthMode(1);
-	scene->Draw(context, view);
+	SSceneDraw draw;
+	draw.camera = &view;
+	draw.clip = &view;
+	draw.context = &context;
+	draw.selection = request.selection;
+	// Shader devices draw the light pass (render mode 2); the others the fixed-function pass.
+	draw.passType = NGfx::IsFixedFunctionOnly() ? PASS_FIXED_FUNCTION : PASS_LIGHT;
+	draw.sceneConstants = sceneConstants;
+	draw.clear.mode = 2;
+	draw.clear.colour = request.clearColour;
+	scene->Draw(draw);
 }
 
 int CGameView::Serialize(IBinSaver &saver)
