@@ -10,6 +10,7 @@
 REGISTER_CLASS(0x0251100B, NGScene::CGScene)
 REGISTER_CLASS(0x01741140, NGScene::CGameView)
 LINK_REGISTRATION_UNIT(SceneParts)
+LINK_REGISTRATION_UNIT(SceneStaticAnimatedPart)
 
 namespace NGScene
 {
@@ -31,6 +32,12 @@ CPointLight *CGScene::AddPointLight(const CVec3 &position, float radius, const C
 	lights.push_back(light);
 	lightState->AddPointLight(light);
 	return light;
+}
+
+void CGScene::AddStaticAnimatedPart(CStaticAnimatedPart *part)
+{
+	if (IsValid(part))
+		pendingSkinned.push_back(part);
 }
 
 void CGScene::AddStaticPart(CStaticPart *part)
@@ -68,6 +75,7 @@ int CGScene::Serialize(IBinSaver &saver)
 	saver.AddObj(3, &sun);
 	saver.AddObjVector(4, &lights);
 	saver.AddObjVector(5, &parts);
+	saver.AddObjVector(24, &pendingSkinned);
 	if (saver.IsReading())
 	{
 		if (!root)

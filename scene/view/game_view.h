@@ -14,6 +14,7 @@
 #include "scene/light_state.h"
 #include "scene/view/scene_parts.h"
 #include "scene/view/shape_material.h"
+#include "scene/view/static_animated_part.h"
 #include "scene/volume_node.h"
 
 namespace NGScene
@@ -64,6 +65,10 @@ public:
 	CPointLight *AddPointLight(const CVec3 &position, float radius, const CVec3 &colour);
 	// Places the part in the oc-tree cell its bound chooses, in a combined part with room.
 	void AddStaticPart(CStaticPart *part);
+	// Kept pending (and saved) until skinning can place it; not drawn yet.
+	void AddStaticAnimatedPart(CStaticAnimatedPart *part);
+	int GetPendingSkinnedCount() const { return static_cast<int>(pendingSkinned.size()); }
+	CStaticAnimatedPart *GetPendingSkinned(int index) const { return pendingSkinned[index].GetPtr(); }
 	void SetShadeMap(const CArray2D<uint8_t> &map, float cellsPerUnit) { lightState->SetShadeMap(map, cellsPerUnit); }
 
 	// One frame: the frame stamp advances once, one walk fills the render
@@ -93,6 +98,7 @@ private:
 	CObj<CDirectionalLight> sun;
 	nstl::vector<CObj<CPointLight>> lights;
 	nstl::vector<CObj<CStaticPart>> parts;
+	nstl::vector<CObj<CStaticAnimatedPart>> pendingSkinned;
 	CObj<CShapeMaterial> material;
 	CObj<CFuncBase<CVec4>> cameraPosition;
 	SSelectionMask lastSelection;

@@ -103,6 +103,12 @@ TEST(SceneParts, SceneSavedAndLoadedKeepsPartsCellsAndLights)
 		MakeFBTransformPos(&placement, CVec3(static_cast<float>(i * 7 % 200), static_cast<float>(i * 13 % 200), 1));
 		view->CreateShape(i % 2 ? CShapeGeometry::SPHERE : CShapeGeometry::BOX, CVec3(1, 1, 1), placement, 0xFF00FF00u);
 	}
+	// A skinned static part waits for skinning; it is saved with the scene.
+	SBound fixed;
+	fixed.centre = CVec3(20, 30, 2);
+	fixed.radius = 3;
+	fixed.halfSize = CVec3(1, 2, 2);
+	view->GetScene()->AddStaticAnimatedPart(new CStaticAnimatedPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), nullptr, nullptr, fixed, 0xFFFFFFFFu));
 	CMemoryStream stream;
 	{
 		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
@@ -114,6 +120,14 @@ TEST(SceneParts, SceneSavedAndLoadedKeepsPartsCellsAndLights)
 	saver->AddObj(1, &loaded);
 	ASSERT_TRUE(loaded);
 	EXPECT_EQ(loaded->GetScene()->GetPartCount(), 40);
+	ASSERT_EQ(loaded->GetScene()->GetPendingSkinnedCount(), 1);
+	CStaticAnimatedPart *skinned = loaded->GetScene()->GetPendingSkinned(0);
+	ASSERT_TRUE(skinned);
+	EXPECT_EQ(skinned->GetBound().radius, 3.0f);
+	EXPECT_EQ(skinned->GetBound().halfSize.y, 2.0f);
+	EXPECT_TRUE(skinned->GetBoneMatrices().empty());
+	ASSERT_TRUE(skinned->GetGeometry());
+	EXPECT_EQ(skinned->GetGeometry()->triangleCount, 12);
 	CVolumeNode *cell = loaded->GetScene()->GetRoot()->FindCell(CVec3(7, 13, 1), Length(CVec3(1, 1, 1)));
 	EXPECT_EQ(cell->staticParts.otherParts.size(), 1u);
 	AdvanceFrameRing();
