@@ -34,6 +34,26 @@ CPointLight *CGScene::AddPointLight(const CVec3 &position, float radius, const C
 	return light;
 }
 
+void CGScene::AddDynamicPart(CDynamicPart *part)
+{
+	if (IsValid(part))
+		dynamicParts.push_back(part);
+}
+
+void CGScene::UpdateParts()
+{
+	for (size_t i = 0; i < dynamicParts.size();)
+	{
+		if (!IsValid(dynamicParts[i]))
+		{
+			dynamicParts.erase(dynamicParts.begin() + static_cast<long>(i));
+			continue;
+		}
+		dynamicParts[i]->UpdatePlacement(root.GetPtr());
+		++i;
+	}
+}
+
 void CGScene::AddStaticAnimatedPart(CStaticAnimatedPart *part)
 {
 	if (IsValid(part))
@@ -48,24 +68,7 @@ void CGScene::AddStaticPart(CStaticPart *part)
 	CObjectInfo *info = part->GetGeometry();
 	const SBound local = info ? info->GetBound() : SBound();
 	CVolumeNode *cell = root->FindCellForBound(part->GetTransform(), local);
-	SPartHolder &holder = cell->staticParts;
-	CMeshCombiner *combiner = nullptr;
-	for (auto &candidate : holder.otherParts)
-	{
-		CMeshCombiner *c = dynamic_cast<CMeshCombiner *>(candidate.GetPtr());
-		if (c && !c->IsFull())
-		{
-			combiner = c;
-			break;
-		}
-	}
-	if (!combiner)
-	{
-		combiner = new CMeshCombiner;
-		holder.otherParts.push_back(combiner);
-		holder.allParts.push_back(combiner);
-	}
-	combiner->AddPart(part);
+	CMeshCombiner::FindOrCreate(cell->staticParts)->AddPart(part);
 }
 
 int CGScene::Serialize(IBinSaver &saver)
@@ -76,6 +79,7 @@ int CGScene::Serialize(IBinSaver &saver)
 	saver.AddObjVector(4, &lights);
 	saver.AddObjVector(5, &parts);
 	saver.AddObjVector(24, &pendingSkinned);
+	saver.AddPtrVector(6, &dynamicParts);
 	if (saver.IsReading())
 	{
 		if (!root)

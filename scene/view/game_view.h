@@ -65,6 +65,8 @@ public:
 	CPointLight *AddPointLight(const CVec3 &position, float radius, const CVec3 &colour);
 	// Places the part in the oc-tree cell its bound chooses, in a combined part with room.
 	void AddStaticPart(CStaticPart *part);
+	// Placed again every frame its transform moves.
+	void AddDynamicPart(CDynamicPart *part);
 	// Kept pending (and saved) until skinning can place it; not drawn yet.
 	void AddStaticAnimatedPart(CStaticAnimatedPart *part);
 	int GetPendingSkinnedCount() const { return static_cast<int>(pendingSkinned.size()); }
@@ -77,6 +79,8 @@ public:
 	// The draw walk from a cell: the selected visible elements of every
 	// combined part of the cells the clip volume sees go to the lists.
 	void WalkVisible(CTransformStack &clip, SRenderLists &lists, const SSelectionMask &selection, CVolumeNode *cell);
+	// The per-frame update before the walk: dynamic parts placed again, dead ones dropped.
+	void UpdateParts();
 
 	CVolumeNode *GetRoot() const { return root.GetPtr(); }
 	CLightStateNode *GetLightState() const { return lightState.GetPtr(); }
@@ -99,6 +103,7 @@ private:
 	nstl::vector<CObj<CPointLight>> lights;
 	nstl::vector<CObj<CStaticPart>> parts;
 	nstl::vector<CObj<CStaticAnimatedPart>> pendingSkinned;
+	nstl::vector<CPtr<CDynamicPart>> dynamicParts;
 	CObj<CShapeMaterial> material;
 	CObj<CFuncBase<CVec4>> cameraPosition;
 	SSelectionMask lastSelection;

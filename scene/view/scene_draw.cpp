@@ -89,6 +89,7 @@ void CGScene::Draw(const SSceneDraw &draw)
 	lightState->SetClipVolume(*draw.clip);
 	lightState->Refresh();
 
+	UpdateParts();
 	SRenderLists lists;
 	++frameNumber;
 	drawnCombined = 0;

@@ -9,6 +9,7 @@
 #include "misc/class_registry.h"
 
 REGISTER_CLASS(0x02662161, NGScene::CStaticPart)
+REGISTER_CLASS(0x02662163, NGScene::CDynamicPart)
 REGISTER_CLASS(0x11791170, NGScene::CMeshCombiner)
 // Our own id: an in-memory shape has no record to be built from.
 REGISTER_CLASS(0x7E5C0001, NGScene::CShapeGeometry)
@@ -188,6 +189,85 @@ void CMeshCombiner::AddPart(CStaticPart *part)
 	boundValid = false;
 }
 
+void CMeshCombiner::RemovePart(CStaticPart *part)
+{
+	for (size_t i = 0; i < parts.size(); ++i)
+		if (parts[i].GetPtr() == part)
+		{
+			parts.erase(parts.begin() + static_cast<long>(i));
+			transformVersions.clear();
+			changed = true;
+			boundValid = false;
+			return;
+		}
+}
+
+CMeshCombiner *CMeshCombiner::FindOrCreate(SPartHolder &holder)
+{
+	for (auto &candidate : holder.otherParts)
+	{
+		CMeshCombiner *c = dynamic_cast<CMeshCombiner *>(candidate.GetPtr());
+		if (c && !c->IsFull())
+			return c;
+	}
+	CMeshCombiner *combiner = new CMeshCombiner;
+	holder.otherParts.push_back(combiner);
+	holder.allParts.push_back(combiner);
+	return combiner;
+}
+
+void CDynamicPart::SetCombiner(CMeshCombiner *next)
+{
+	if (combiner.GetPtr() == next)
+		return;
+	if (IsValid(combiner))
+		combiner->RemovePart(this);
+	combiner = next;
+	if (next)
+		next->AddPart(this);
+}
+
+void CDynamicPart::UpdatePlacement(CVolumeNode *root)
+{
+	CObjectInfo *info = GetGeometry();
+	CFuncBase<SFBTransform> *transform = GetTransform();
+	if (!IsValidObject(info) || !IsValid(transform) || !root)
+	{
+		// Drawn nowhere until it can be placed again.
+		SetCombiner(nullptr);
+		return;
+	}
+	if (localBound.radius == 1e20f)
+		localBound = info->GetBound();
+	transform->Refresh();
+	const bool moved = transform->GetVersion() != transformVersion;
+	transformVersion = transform->GetVersion();
+	if (!moved)
+	{
+		++frameCounter;
+		if (frameCounter == 3 && !neverSettles)
+		{
+			settled = true;
+			SetCombiner(CMeshCombiner::FindOrCreate(root->FindCellForBound(transform, localBound)->staticParts));
+		}
+		return;
+	}
+	frameCounter = 0;
+	settled = false;
+	SetCombiner(CMeshCombiner::FindOrCreate(root->FindCellForBound(transform, localBound)->movingParts));
+}
+
+int CDynamicPart::Serialize(IBinSaver &saver)
+{
+	saver.AddBase<CStaticPart>(this);
+	saver.DataChunk(2, &frameCounter, 4, 1);
+	saver.DataChunk(3, &localBound, 28, 1);
+	saver.DataChunk(4, &neverSettles, 1, 1);
+	saver.DataChunk(5, &settled, 1, 1);
+	saver.AddPtr(6, &combiner);
+	return 0;
+}
+
 SBound CMeshCombiner::GetBound()
 {
 	if (boundValid)
@@ -229,6 +309,21 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 		{
 			lightVersion = lightState->GetVersion();
 			changed = true;
+		}
+	}
+	// A moving part's vertices follow its transform.
+	transformVersions.resize(parts.size(), 0);
+	for (size_t i = 0; i < parts.size(); ++i)
+	{
+		CFuncBase<SFBTransform> *transform = IsValid(parts[i]) ? parts[i]->GetTransform() : nullptr;
+		if (!IsValid(transform))
+			continue;
+		transform->Refresh();
+		if (transform->GetVersion() != transformVersions[i])
+		{
+			transformVersions[i] = transform->GetVersion();
+			changed = true;
+			boundValid = false;
 		}
 	}
 	if (!changed)

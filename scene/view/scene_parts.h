@@ -131,8 +131,43 @@ struct SBlockPlace
 constexpr int32_t MAX_BLOCK_VERTICES = 65535;
 std::vector<SBlockPlace> PlaceInBlocks(const std::vector<int32_t> &vertexCounts, int32_t *blockCount);
 
+class CMeshCombiner;
+
+// A part placed by a transform node that may move. Each frame it is placed
+// again when its transform changed, in the moving holder of the cell its
+// moved bound chooses; on its third frame in a row without a change it
+// settles into that cell's static holder, unless it never settles.
+class CDynamicPart : public CStaticPart
+{
+	OBJECT_NOCOPY_METHODS(CDynamicPart);
+
+public:
+	CDynamicPart() = default;
+	CDynamicPart(CPtrFuncBase<CObjectInfo> *geometry, CFuncBase<SFBTransform> *transform, uint32_t colour, bool neverSettles)
+		: CStaticPart(geometry, transform, colour), neverSettles(neverSettles)
+	{
+	}
+	// Once per frame, before the walk.
+	void UpdatePlacement(CVolumeNode *root);
+	CMeshCombiner *GetCombiner() const { return combiner.GetPtr(); }
+	// In a static holder (settled), a moving one, or nowhere.
+	bool IsSettled() const { return settled; }
+	int Serialize(IBinSaver &saver) override;
+
+private:
+	void SetCombiner(CMeshCombiner *next);
+
+	SBound localBound{CVec3(0, 0, 0), 1e20f, CVec3(1e20f, 1e20f, 1e20f)};
+	int32_t transformVersion = 0;
+	int32_t frameCounter = 0;
+	bool neverSettles = false;
+	bool settled = false;
+	CPtr<CMeshCombiner> combiner;
+};
+
 // The combined part of one holder of a cell: up to 256 static parts drawn
-// from one vertex array, rebuilt when a part came or the lights changed.
+// from one vertex array, rebuilt when a part came or left, a part's
+// transform moved or the lights changed.
 class CMeshCombiner : public CCombinedPart
 {
 	OBJECT_NOCOPY_METHODS(CMeshCombiner);
@@ -144,6 +179,9 @@ public:
 	bool IsFull() const { return static_cast<int>(parts.size()) >= MAX_PARTS; }
 	int GetPartCount() const { return static_cast<int>(parts.size()); }
 	void AddPart(CStaticPart *part);
+	void RemovePart(CStaticPart *part);
+	// The first combined part of the holder with room, or a new one.
+	static CMeshCombiner *FindOrCreate(SPartHolder &holder);
 	// The bound of every part's world bound, computed on floats.
 	SBound GetBound();
 	// Rebuilds the vertices and indices when a part was added or the light state's version moved.
@@ -171,6 +209,8 @@ private:
 		SBound bound;
 	};
 	nstl::vector<CObj<CStaticPart>> parts;
+	// The transform versions the vertices were made with, one per part.
+	std::vector<int32_t> transformVersions;
 	// Held by pointer: the render lists keep the triples' addresses for a draw.
 	std::vector<std::unique_ptr<SBlock>> blocks;
 	int32_t lightVersion = 0;
