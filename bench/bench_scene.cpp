@@ -4,10 +4,13 @@
 // radius 0.5 to 3 spread over the 1024-unit world, gathered 256 to a
 // combined part in the oc-tree cell their sphere chooses), seen by a
 // perspective camera as the adventure map has it: 90 units up, looking down
-// at 45 degrees, far plane 250, so a few per cent of the world is in view. The oc-tree walk skips
-// every cell whose loose bound is outside the view and tests the parts of
-// visible cells against the planes their cell straddles; the reference tests
-// every part against every plane. Both must find the same visible set
+// at 45 degrees, far plane 250, so a few per cent of the world is in view.
+// The oc-tree walk runs over the tree's flat culling index: it skips every
+// cell whose loose bound is outside the view, takes the whole subtree of a
+// cell wholly inside as one range, and tests the parts of straddling cells
+// against the planes their cell straddles; BM_CullOcTreeCells is the same
+// walk over the cells themselves (pointer by pointer). The reference tests
+// every part against every plane. All must find the same visible set
 // (checked before timing; "visible" is the count).
 //
 // BM_LightFixed / BM_LightReference: per-vertex lighting of 4,096 vertices
@@ -23,7 +26,9 @@
 #include <random>
 #include <vector>
 
+#include "bench/median_summary.h"
 #include "scene/culling.h"
+#include "scene/culling_index.h"
 #include "scene/vertex_lighting.h"
 
 using namespace NGScene;
@@ -44,6 +49,7 @@ struct SWorld
 {
 	CObj<CVolumeNode> root;
 	std::vector<SBound> all;
+	CCullingIndex index;
 };
 
 SWorld &GetWorld(int count)
@@ -76,6 +82,20 @@ SWorld &GetWorld(int count)
 		combined->bounds.push_back(b);
 		combined->ids.push_back(i);
 	}
+	world.index.Build(world.root.GetPtr(), [](CVolumeNode *cell, std::vector<SCullItem> &items) {
+		for (auto &part : cell->staticParts.otherParts)
+		{
+			const CBenchCombined *c = static_cast<const CBenchCombined *>(part.GetPtr());
+			for (size_t i = 0; i < c->bounds.size(); ++i)
+			{
+				SCullItem item;
+				item.sphere = CVec4(c->bounds[i].centre, c->bounds[i].radius);
+				item.halfSize = c->bounds[i].halfSize;
+				item.id = c->ids[i];
+				items.push_back(item);
+			}
+		}
+	});
 	return world;
 }
 
@@ -90,6 +110,13 @@ CTransformStack Camera()
 	view.SetCamera(placement);
 	view.BuildClipPlanes();
 	return view;
+}
+
+std::vector<int> IndexVisible(SWorld &world, CTransformStack &view)
+{
+	std::vector<int> out;
+	world.index.Walk(view, &out);
+	return out;
 }
 
 std::vector<int> OcTreeVisible(SWorld &world, CTransformStack &view)
@@ -116,6 +143,41 @@ std::vector<int> BruteVisible(SWorld &world, CTransformStack &view)
 	return out;
 }
 
+// The brute force with the walk's own primitive: the view's planes moved
+// into world space once, every part's sphere tested against all of them
+// (the exact box test only where a centre lies behind a plane).
+std::vector<int> BruteWorldPlanesVisible(SWorld &world, CTransformStack &view)
+{
+	CVec4 planes[32];
+	const SHMatrix &m = view.Get();
+	const int count = view.GetPlaneCount();
+	for (int i = 0; i < count; ++i)
+	{
+		const CVec4 &p = view.GetPlane(i);
+		float w[4];
+		for (int j = 0; j < 4; ++j)
+			w[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + p.w * m.m[3][j];
+		planes[i] = CVec4(w[0], w[1], w[2], w[3]);
+	}
+	std::vector<int> out;
+	for (size_t i = 0; i < world.all.size(); ++i)
+	{
+		const SBound &b = world.all[i];
+		bool in = true, behind = false;
+		for (int p = 0; p < count && in; ++p)
+		{
+			const float d = planes[p].x * b.centre.x + planes[p].y * b.centre.y + planes[p].z * b.centre.z + planes[p].w;
+			in = d >= -b.radius;
+			behind = behind || d < 0;
+		}
+		if (in && behind)
+			in = view.IsBoundVisible(b);
+		if (in)
+			out.push_back(static_cast<int>(i));
+	}
+	return out;
+}
+
 void CheckSameSet(SWorld &world)
 {
 	static bool checked[2] = {false, false};
@@ -124,16 +186,33 @@ void CheckSameSet(SWorld &world)
 		return;
 	done = true;
 	CTransformStack view = Camera();
-	std::vector<int> a = OcTreeVisible(world, view), b = BruteVisible(world, view);
+	std::vector<int> a = OcTreeVisible(world, view), b = BruteVisible(world, view), c = IndexVisible(world, view);
+	const std::vector<int> d = BruteWorldPlanesVisible(world, view);
 	std::sort(a.begin(), a.end());
-	if (a != b)
+	std::sort(c.begin(), c.end());
+	if (a != b || c != b || d != b)
 	{
-		std::fprintf(stderr, "oc-tree and brute force disagree: %zu against %zu visible\n", a.size(), b.size());
+		std::fprintf(stderr, "oc-tree (%zu, flat %zu) and brute force (%zu) disagree\n", a.size(), c.size(), b.size());
 		std::abort();
 	}
 }
 
 void BM_CullOcTree(benchmark::State &state)
+{
+	SWorld &world = GetWorld(static_cast<int>(state.range(0)));
+	CheckSameSet(world);
+	CTransformStack view = Camera();
+	size_t visible = 0;
+	for (auto _ : state)
+	{
+		std::vector<int> out = IndexVisible(world, view);
+		visible = out.size();
+		benchmark::DoNotOptimize(out.data());
+	}
+	state.counters["visible"] = static_cast<double>(visible);
+}
+
+void BM_CullOcTreeCells(benchmark::State &state)
 {
 	SWorld &world = GetWorld(static_cast<int>(state.range(0)));
 	CheckSameSet(world);
@@ -162,12 +241,28 @@ void BM_CullBruteForce(benchmark::State &state)
 	}
 	state.counters["visible"] = static_cast<double>(visible);
 }
+void BM_CullBruteForceWorldPlanes(benchmark::State &state)
+{
+	SWorld &world = GetWorld(static_cast<int>(state.range(0)));
+	CheckSameSet(world);
+	CTransformStack view = Camera();
+	size_t visible = 0;
+	for (auto _ : state)
+	{
+		std::vector<int> out = BruteWorldPlanesVisible(world, view);
+		visible = out.size();
+		benchmark::DoNotOptimize(out.data());
+	}
+	state.counters["visible"] = static_cast<double>(visible);
+}
 // The fastest of the repetitions as well: on a shared, loaded machine the
 // pointer-chasing walk suffers more from other processes than the streaming
 // reference, and the minimum is the least disturbed run of each.
 double Fastest(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
 BENCHMARK(BM_CullOcTree)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(12)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_CullOcTreeCells)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(12)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_CullBruteForce)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(12)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_CullBruteForceWorldPlanes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(12)->ComputeStatistics("min", Fastest);
 
 // ---- per-vertex lighting ----
 constexpr int VERTICES = 4096;
@@ -283,4 +378,23 @@ BENCHMARK(BM_LightFixed)->Unit(benchmark::kMicrosecond)->Repetitions(12)->Comput
 BENCHMARK(BM_LightReference)->Unit(benchmark::kMicrosecond)->Repetitions(12)->ComputeStatistics("min", Fastest);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+	benchmark::Initialize(&argc, argv);
+	NBenchSummary::CMedianReporter reporter;
+	benchmark::RunSpecifiedBenchmarks(&reporter);
+	auto ratio = [&](const char *ours, const char *reference, const char *what) {
+		const NBenchSummary::SResult *a = reporter.Find(ours);
+		const NBenchSummary::SResult *b = reporter.Find(reference);
+		if (a && b && a->realMs > 0)
+			std::printf("%s: %.2fx (median %.3f ms against %.3f ms)\n", what, b->realMs / a->realMs, a->realMs, b->realMs);
+	};
+	ratio("BM_CullOcTree/10000/", "BM_CullBruteForce/10000/", "culling walk, 10,000 parts, against brute force");
+	ratio("BM_CullOcTree/100000/", "BM_CullBruteForce/100000/", "culling walk, 100,000 parts, against brute force");
+	ratio("BM_CullOcTree/10000/", "BM_CullBruteForceWorldPlanes/10000/", "culling walk, 10,000 parts, against brute force on world-space planes");
+	ratio("BM_CullOcTree/100000/", "BM_CullBruteForceWorldPlanes/100000/", "culling walk, 100,000 parts, against brute force on world-space planes");
+	ratio("BM_CullOcTreeCells/100000/", "BM_CullBruteForce/100000/", "cell-by-cell walk, 100,000 parts, against brute force");
+	ratio("BM_LightFixed", "BM_LightReference", "per-vertex lighting against the plain float reference (time ratio)");
+	benchmark::Shutdown();
+	return 0;
+}

@@ -10,6 +10,7 @@
 LINK_REGISTRATION_UNIT(SceneNodes)
 LINK_REGISTRATION_UNIT(SceneLightState)
 LINK_REGISTRATION_UNIT(SceneVolumeNode)
+LINK_REGISTRATION_UNIT(SceneParticleAnimators)
 
 namespace NGScene
 {

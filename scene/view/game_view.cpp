@@ -1,5 +1,6 @@
 #include "scene/view/game_view.h"
 
+#include "gfx/gfx_device.h"
 #include "gfx/programs.h"
 #include "misc/class_registry.h"
 #include "scene/culling.h"
@@ -9,10 +10,11 @@
 REGISTER_CLASS(0x0251100B, NGScene::CGScene)
 REGISTER_CLASS(0x01741140, NGScene::CGameView)
 LINK_REGISTRATION_UNIT(SceneParts)
+LINK_REGISTRATION_UNIT(SceneStaticAnimatedPart)
 
 namespace NGScene
 {
-CGScene::CGScene() : root(CreateRootCell()), lightState(new CLightStateNode) {}
+CGScene::CGScene() : root(CreateRootCell()), lightState(new CLightStateNode), material(new CShapeMaterial) {}
 
 void CGScene::SetSun(const CVec3 &ambient, const CVec3 &diffuse, const CVec3 &shadowed, const CVec3 &direction)
 {
@@ -32,6 +34,32 @@ CPointLight *CGScene::AddPointLight(const CVec3 &position, float radius, const C
 	return light;
 }
 
+void CGScene::AddDynamicPart(CDynamicPart *part)
+{
+	if (IsValid(part))
+		dynamicParts.push_back(part);
+}
+
+void CGScene::UpdateParts()
+{
+	for (size_t i = 0; i < dynamicParts.size();)
+	{
+		if (!IsValid(dynamicParts[i]))
+		{
+			dynamicParts.erase(dynamicParts.begin() + static_cast<long>(i));
+			continue;
+		}
+		dynamicParts[i]->UpdatePlacement(root.GetPtr());
+		++i;
+	}
+}
+
+void CGScene::AddStaticAnimatedPart(CStaticAnimatedPart *part)
+{
+	if (IsValid(part))
+		pendingSkinned.push_back(part);
+}
+
 void CGScene::AddStaticPart(CStaticPart *part)
 {
 	if (!IsValid(part) || !part->GetTransform())
@@ -40,48 +68,7 @@ void CGScene::AddStaticPart(CStaticPart *part)
 	CObjectInfo *info = part->GetGeometry();
 	const SBound local = info ? info->GetBound() : SBound();
 	CVolumeNode *cell = root->FindCellForBound(part->GetTransform(), local);
-	SPartHolder &holder = cell->staticParts;
-	CMeshCombiner *combiner = nullptr;
-	for (auto &candidate : holder.otherParts)
-	{
-		CMeshCombiner *c = dynamic_cast<CMeshCombiner *>(candidate.GetPtr());
-		if (c && !c->IsFull())
-		{
-			combiner = c;
-			break;
-		}
-	}
-	if (!combiner)
-	{
-		combiner = new CMeshCombiner;
-		holder.otherParts.push_back(combiner);
-		holder.allParts.push_back(combiner);
-	}
-	combiner->AddPart(part);
-}
-
-void CGScene::Draw(NGfx::SRenderContext &context, CTransformStack &view)
-{
-	AdvanceFrameRing();
-	lightState->SetClipVolume(view);
-	lightState->Refresh();
-	context.SetProgram(PROGRAM_VERTEX_COLOUR);
-	context.SetProgramParam(VERTEX_PROGRAM_LIT_GEOMETRY);
-	context.Apply();
-	const float blend[4] = {lightState->GetValue().GetShadeBlend(), 0, 0, 0};
-	NGfx::SetVertexShaderConstantF(SHADE_BLEND_REGISTER, blend, 1);
-	drawnCombined = 0;
-	WalkVisibleCells(root.GetPtr(), view, [&](CVolumeNode *cell) {
-		for (auto &combined : cell->staticParts.otherParts)
-		{
-			CMeshCombiner *c = dynamic_cast<CMeshCombiner *>(combined.GetPtr());
-			if (!c || !c->HoldsParts() || !view.IsBoundVisible(c->GetBound()))
-				continue;
-			c->Update(lightState.GetPtr());
-			c->Draw(context);
-			++drawnCombined;
-		}
-	});
+	CMeshCombiner::FindOrCreate(cell->staticParts)->AddPart(part);
 }
 
 int CGScene::Serialize(IBinSaver &saver)
@@ -91,12 +78,16 @@ int CGScene::Serialize(IBinSaver &saver)
 	saver.AddObj(3, &sun);
 	saver.AddObjVector(4, &lights);
 	saver.AddObjVector(5, &parts);
+	saver.AddObjVector(24, &pendingSkinned);
+	saver.AddPtrVector(6, &dynamicParts);
 	if (saver.IsReading())
 	{
 		if (!root)
 			root = CreateRootCell();
 		if (!lightState)
 			lightState = new CLightStateNode;
+		if (!material)
+			material = new CShapeMaterial;
 	}
 	return 0;
 }
@@ -123,13 +114,17 @@ void CGameView::Draw(const SDrawRequest &request)
 	view.BuildClipPlanes();
 	NGfx::SRenderContext context;
 	context.SetCullMode(0);
-	NGfx::ClearTarget(context, request.clearColour);
-	SFBTransform transform;
-	transform.forward = view.Get();
-	transform.backward = view.GetBackward();
-	context.SetTransform(transform);
-	context.SetDepthMode(1);
-	scene->Draw(context, view);
+	SSceneDraw draw;
+	draw.camera = &view;
+	draw.clip = &view;
+	draw.context = &context;
+	draw.selection = request.selection;
+	// Shader devices draw the light pass (render mode 2); the others the fixed-function pass.
+	draw.passType = NGfx::IsFixedFunctionOnly() ? PASS_FIXED_FUNCTION : PASS_LIGHT;
+	draw.sceneConstants = sceneConstants;
+	draw.clear.mode = 2;
+	draw.clear.colour = request.clearColour;
+	scene->Draw(draw);
 }
 
 int CGameView::Serialize(IBinSaver &saver)

@@ -1,26 +1,58 @@
 #pragma once
 // A slice of the scene, its frame drawing and the game view: a scene keeps
 // static parts in its oc-tree with one light-state node (a sun with its
-// ambient, and point lights), and draws a frame by advancing the frame stamp, walking the
-// visible cells, rebuilding the combined parts whose lights or parts changed
-// and drawing them lit per vertex (vertex program 7, pixel program 24). The
-// game view owns one scene, sets its ambient and draws it for a request.
+// ambient, and point lights). A frame advances the frame stamp, walks the
+// visible cells into render lists (combined parts rebuilt when their lights
+// or parts changed, lit per vertex) and draws them through the opaque pass
+// of its pass type: the light pass casts the parts into the sun's shadow
+// map and draws them under it. The game view owns one scene, sets its
+// ambient and draws it for a request.
 #include <cstdint>
 
 #include "gfx/render_context.h"
 #include "misc/transform_stack.h"
 #include "scene/light_state.h"
 #include "scene/view/scene_parts.h"
+#include "scene/view/shape_material.h"
+#include "scene/view/static_animated_part.h"
 #include "scene/volume_node.h"
 
 namespace NGScene
 {
-// The vertex program of geometry lit per vertex (format 5): the colours of
-// the two lit colours blended by the shade (previous to current shade map by
-// the shade blend in vertex constant 21.x), colour 2 in full shadow.
-constexpr int32_t VERTEX_PROGRAM_LIT_GEOMETRY = 7;
-constexpr int32_t PROGRAM_VERTEX_COLOUR = 24;
-constexpr uint32_t SHADE_BLEND_REGISTER = 21;
+// The opaque pass a frame is drawn with.
+enum EScenePassType : int32_t
+{
+	PASS_FIXED_FUNCTION = 0,
+	PASS_LIGHT = 1,
+	PASS_OVERDRAW = 2,
+	PASS_LIGHTMAP = 3,
+};
+
+// Clear mode 2 clears colour, depth and stencil; 1 depth and stencil; any other nothing.
+struct SClearInfo
+{
+	int32_t mode = 2;
+	uint32_t colour = 0xFF000000u;
+};
+void ClearTarget(NGfx::SRenderContext &context, const SClearInfo &clear);
+
+// What one frame of the scene is drawn with.
+struct SSceneDraw
+{
+	// The camera's stack (its current pair the view) and the volume culled by
+	// (the camera's projection cropped to the viewport); often the same stack.
+	const CTransformStack *camera = nullptr;
+	CTransformStack *clip = nullptr;
+	NGfx::SRenderContext *context = nullptr;
+	SSelectionMask selection;
+	int32_t passType = PASS_LIGHT;
+	bool fog = false;
+	// The view's 16 scene constants (null: all 0).
+	const float *sceneConstants = nullptr;
+	SClearInfo clear;
+	// 0: opaque only; 2: no opaque materials and a clear before the pass.
+	int32_t drawOption = 1;
+};
 
 class CGScene : public CObjectBase
 {
@@ -33,16 +65,35 @@ public:
 	CPointLight *AddPointLight(const CVec3 &position, float radius, const CVec3 &colour);
 	// Places the part in the oc-tree cell its bound chooses, in a combined part with room.
 	void AddStaticPart(CStaticPart *part);
+	// Placed again every frame its transform moves.
+	void AddDynamicPart(CDynamicPart *part);
+	// Kept pending (and saved) until skinning can place it; not drawn yet.
+	void AddStaticAnimatedPart(CStaticAnimatedPart *part);
+	int GetPendingSkinnedCount() const { return static_cast<int>(pendingSkinned.size()); }
+	CStaticAnimatedPart *GetPendingSkinned(int index) const { return pendingSkinned[index].GetPtr(); }
 	void SetShadeMap(const CArray2D<uint8_t> &map, float cellsPerUnit) { lightState->SetShadeMap(map, cellsPerUnit); }
 
-	// One frame: the frame stamp advances once, then the visible cells are drawn.
-	void Draw(NGfx::SRenderContext &context, CTransformStack &view);
+	// One frame: the frame stamp advances once, one walk fills the render
+	// lists and the pass type's opaque pass draws them.
+	void Draw(const SSceneDraw &draw);
+	// The draw walk from a cell: the selected visible elements of every
+	// combined part of the cells the clip volume sees go to the lists.
+	void WalkVisible(CTransformStack &clip, SRenderLists &lists, const SSelectionMask &selection, CVolumeNode *cell);
+	// The per-frame update before the walk: dynamic parts placed again, dead ones dropped.
+	void UpdateParts();
 
 	CVolumeNode *GetRoot() const { return root.GetPtr(); }
 	CLightStateNode *GetLightState() const { return lightState.GetPtr(); }
 	int GetPartCount() const { return static_cast<int>(parts.size()); }
-	// Combined parts drawn by the last frame.
+	// Combined parts (groups) and visible parts the last frame's walk found.
 	int GetDrawnCombinedParts() const { return drawnCombined; }
+	int GetDrawnParts() const { return drawnParts; }
+	int GetShadowCasterParts() const { return shadowCasters; }
+	int32_t GetFrameNumber() const { return frameNumber; }
+	const SSelectionMask &GetSelectionMask() const { return lastSelection; }
+	// The camera position of the last frame (w 0 for a camera at infinity).
+	CFuncBase<CVec4> *GetCameraPositionNode() const { return cameraPosition.GetPtr(); }
+	int32_t GetLastTriangleCount() const { return lastTriangles; }
 	int Serialize(IBinSaver &saver) override;
 
 private:
@@ -51,7 +102,16 @@ private:
 	CObj<CDirectionalLight> sun;
 	nstl::vector<CObj<CPointLight>> lights;
 	nstl::vector<CObj<CStaticPart>> parts;
+	nstl::vector<CObj<CStaticAnimatedPart>> pendingSkinned;
+	nstl::vector<CPtr<CDynamicPart>> dynamicParts;
+	CObj<CShapeMaterial> material;
+	CObj<CFuncBase<CVec4>> cameraPosition;
+	SSelectionMask lastSelection;
+	int32_t frameNumber = 0;
 	int drawnCombined = 0;
+	int drawnParts = 0;
+	int shadowCasters = 0;
+	int32_t lastTriangles = 0;
 };
 
 // What a frame is drawn with: the camera placement (world habit: x right,
@@ -65,6 +125,7 @@ struct SDrawRequest
 	float farZ = 1000;
 	CVec2 screen{320, 240};
 	uint32_t clearColour = 0xFF000000u;
+	SSelectionMask selection;
 };
 
 class CGameView : public CObjectBase
@@ -83,5 +144,7 @@ public:
 
 private:
 	CObj<CGScene> scene;
+	// The scene constants handed to every draw (fog and camera entries).
+	float sceneConstants[16] = {};
 };
 } // namespace NGScene

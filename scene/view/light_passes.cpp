@@ -41,7 +41,10 @@ int32_t DrawShadowMap(const SLightPassInput &input, float transform[16], const S
 
 	NGfx::SRenderContext target;
 	target.SetTargetTexture(currentShadowMap.GetPtr(), 0);
-	NGfx::ClearDepth(target);
+	// Depth, and the colour too: where no caster lands the map must say
+	// "nothing nearer the sun" (alpha 0) and full cloud light (white), not
+	// keep what an earlier frame drew there.
+	NGfx::ClearTarget(target, 0x00FFFFFFu);
 	SRenderLists casters;
 	if (input.shadowGeometry)
 		input.shadowGeometry(shadowCamera, casters);

@@ -9,6 +9,7 @@
 #include "misc/class_registry.h"
 
 REGISTER_CLASS(0x02662161, NGScene::CStaticPart)
+REGISTER_CLASS(0x02662163, NGScene::CDynamicPart)
 REGISTER_CLASS(0x11791170, NGScene::CMeshCombiner)
 // Our own id: an in-memory shape has no record to be built from.
 REGISTER_CLASS(0x7E5C0001, NGScene::CShapeGeometry)
@@ -85,6 +86,24 @@ void BuildSphere(CObjectInfo *info, float radius, int detail)
 			info->triangles.push_back(STriangle(uint16_t(a + 1), b, uint16_t(b + 1)));
 		}
 }
+// The box around spheres (centre, radius), computed on floats.
+SBound BoundOfSpheres(const std::vector<CVec4> &spheres)
+{
+	CVec3 lo(1e38f, 1e38f, 1e38f), hi(-1e38f, -1e38f, -1e38f);
+	for (const CVec4 &s : spheres)
+	{
+		lo = CVec3(std::min(lo.x, s.x - s.w), std::min(lo.y, s.y - s.w), std::min(lo.z, s.z - s.w));
+		hi = CVec3(std::max(hi.x, s.x + s.w), std::max(hi.y, s.y + s.w), std::max(hi.z, s.z + s.w));
+	}
+	SBound bound;
+	if (lo.x <= hi.x)
+	{
+		bound.centre = (lo + hi) * 0.5f;
+		bound.halfSize = (hi - lo) * 0.5f;
+		bound.radius = Length(bound.halfSize);
+	}
+	return bound;
+}
 } // namespace
 
 void CShapeGeometry::Recalc()
@@ -131,6 +150,7 @@ int CStaticPart::Serialize(IBinSaver &saver)
 	saver.AddObj(1, &pGeometry);
 	saver.AddObj(2, &pTransform);
 	saver.DataChunk(3, &colour, 4, 1);
+	saver.DataChunk(4, &passBits, 2, 1);
 	return 0;
 }
 
@@ -169,6 +189,85 @@ void CMeshCombiner::AddPart(CStaticPart *part)
 	boundValid = false;
 }
 
+void CMeshCombiner::RemovePart(CStaticPart *part)
+{
+	for (size_t i = 0; i < parts.size(); ++i)
+		if (parts[i].GetPtr() == part)
+		{
+			parts.erase(parts.begin() + static_cast<long>(i));
+			transformVersions.clear();
+			changed = true;
+			boundValid = false;
+			return;
+		}
+}
+
+CMeshCombiner *CMeshCombiner::FindOrCreate(SPartHolder &holder)
+{
+	for (auto &candidate : holder.otherParts)
+	{
+		CMeshCombiner *c = dynamic_cast<CMeshCombiner *>(candidate.GetPtr());
+		if (c && !c->IsFull())
+			return c;
+	}
+	CMeshCombiner *combiner = new CMeshCombiner;
+	holder.otherParts.push_back(combiner);
+	holder.allParts.push_back(combiner);
+	return combiner;
+}
+
+void CDynamicPart::SetCombiner(CMeshCombiner *next)
+{
+	if (combiner.GetPtr() == next)
+		return;
+	if (IsValid(combiner))
+		combiner->RemovePart(this);
+	combiner = next;
+	if (next)
+		next->AddPart(this);
+}
+
+void CDynamicPart::UpdatePlacement(CVolumeNode *root)
+{
+	CObjectInfo *info = GetGeometry();
+	CFuncBase<SFBTransform> *transform = GetTransform();
+	if (!IsValidObject(info) || !IsValid(transform) || !root)
+	{
+		// Drawn nowhere until it can be placed again.
+		SetCombiner(nullptr);
+		return;
+	}
+	if (localBound.radius == 1e20f)
+		localBound = info->GetBound();
+	transform->Refresh();
+	const bool moved = transform->GetVersion() != transformVersion;
+	transformVersion = transform->GetVersion();
+	if (!moved)
+	{
+		++frameCounter;
+		if (frameCounter == 3 && !neverSettles)
+		{
+			settled = true;
+			SetCombiner(CMeshCombiner::FindOrCreate(root->FindCellForBound(transform, localBound)->staticParts));
+		}
+		return;
+	}
+	frameCounter = 0;
+	settled = false;
+	SetCombiner(CMeshCombiner::FindOrCreate(root->FindCellForBound(transform, localBound)->movingParts));
+}
+
+int CDynamicPart::Serialize(IBinSaver &saver)
+{
+	saver.AddBase<CStaticPart>(this);
+	saver.DataChunk(2, &frameCounter, 4, 1);
+	saver.DataChunk(3, &localBound, 28, 1);
+	saver.DataChunk(4, &neverSettles, 1, 1);
+	saver.DataChunk(5, &settled, 1, 1);
+	saver.AddPtr(6, &combiner);
+	return 0;
+}
+
 SBound CMeshCombiner::GetBound()
 {
 	if (boundValid)
@@ -193,6 +292,14 @@ SBound CMeshCombiner::GetBound()
 	return bound;
 }
 
+int CMeshCombiner::GetVertexCount() const
+{
+	int count = 0;
+	for (const auto &block : blocks)
+		count += static_cast<int>(block->vertices->GetVertices().size());
+	return count;
+}
+
 void CMeshCombiner::Update(CLightStateNode *lightState)
 {
 	if (lightState)
@@ -202,6 +309,21 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 		{
 			lightVersion = lightState->GetVersion();
 			changed = true;
+		}
+	}
+	// A moving part's vertices follow its transform.
+	transformVersions.resize(parts.size(), 0);
+	for (size_t i = 0; i < parts.size(); ++i)
+	{
+		CFuncBase<SFBTransform> *transform = IsValid(parts[i]) ? parts[i]->GetTransform() : nullptr;
+		if (!IsValid(transform))
+			continue;
+		transform->Refresh();
+		if (transform->GetVersion() != transformVersions[i])
+		{
+			transformVersions[i] = transform->GetVersion();
+			changed = true;
+			boundValid = false;
 		}
 	}
 	if (!changed)
@@ -217,11 +339,20 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 	}
 	int32_t blockCount = 0;
 	const std::vector<SBlockPlace> places = PlaceInBlocks(counts, &blockCount);
-	blocks.assign(static_cast<size_t>(blockCount), SBlock());
-	vertices.clear();
+	struct SBuild
+	{
+		std::vector<NGfx::SGeomVecFull> vertices;
+		std::vector<uint16_t> indices;
+		std::vector<int32_t> elementTriangles;
+	};
+	std::vector<SBuild> builds(static_cast<size_t>(blockCount));
+	blocks.clear();
+	for (int32_t b = 0; b < blockCount; ++b)
+		blocks.push_back(std::make_unique<SBlock>());
 	std::vector<CVec3> worldPositions;
 	std::vector<uint32_t> normals, colours;
 	std::vector<SVertexRecord> records;
+	std::vector<SShaderLitVertex> lit;
 	for (size_t i = 0; i < parts.size(); ++i)
 	{
 		if (places[i].block < 0 || counts[i] == 0)
@@ -238,6 +369,7 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 		records.assign(n, SVertexRecord());
 		for (int v = 0; v < n; ++v)
 			normals[v] = PackNormal(m.RotateVector(info->packedVertices[v].normal));
+		const SBound worldBound = part->GetWorldBound();
 		SLitGeometry geometry;
 		geometry.positions = worldPositions.data();
 		geometry.positionCount = static_cast<int>(worldPositions.size());
@@ -246,53 +378,119 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 		geometry.normals = normals.data();
 		geometry.vertexCount = n;
 		geometry.colourStream = colours.data();
-		std::vector<SShaderLitVertex> lit(n);
-		if (!WriteShaderLitVertices(lit.data(), geometry, state, part->GetLighting(), part->GetWorldBound()))
+		lit.assign(n, SShaderLitVertex());
+		if (!WriteShaderLitVertices(lit.data(), geometry, state, part->GetLighting(), worldBound))
 			continue;
-		SBlock &block = blocks[places[i].block];
-		if (block.vertexCount == 0)
-			block.firstVertex = static_cast<int32_t>(vertices.size());
-		const size_t base = vertices.size();
-		vertices.resize(base + n);
+		SBuild &build = builds[places[i].block];
+		SBlock &block = *blocks[places[i].block];
+		const size_t base = build.vertices.size();
+		build.vertices.resize(base + n);
 		// Both are plain 32-byte vertices; the lit layout is the one the program reads.
-		std::memcpy(static_cast<void *>(&vertices[base]), lit.data(), n * sizeof(SShaderLitVertex));
+		std::memcpy(static_cast<void *>(&build.vertices[base]), lit.data(), n * sizeof(SShaderLitVertex));
+		const size_t firstIndex = build.indices.size();
 		for (const STriangle &t : info->triangles)
 		{
 			if (t.i1 >= n || t.i2 >= n || t.i3 >= n)
 				continue;
-			const int32_t offset = static_cast<int32_t>(base) - block.firstVertex;
-			block.indices.push_back(static_cast<uint16_t>(t.i1 + offset));
-			block.indices.push_back(static_cast<uint16_t>(t.i2 + offset));
-			block.indices.push_back(static_cast<uint16_t>(t.i3 + offset));
+			const int32_t offset = static_cast<int32_t>(base);
+			build.indices.push_back(static_cast<uint16_t>(t.i1 + offset));
+			build.indices.push_back(static_cast<uint16_t>(t.i2 + offset));
+			build.indices.push_back(static_cast<uint16_t>(t.i3 + offset));
 		}
-		block.vertexCount += n;
+		build.elementTriangles.push_back(static_cast<int32_t>((build.indices.size() - firstIndex) / 3));
+		block.elementParts.push_back(static_cast<int32_t>(i));
+		block.elementSpheres.push_back(CVec4(worldBound.centre, worldBound.radius));
+	}
+	for (int32_t b = 0; b < blockCount; ++b)
+	{
+		SBlock &block = *blocks[b];
+		block.bound = BoundOfSpheres(block.elementSpheres);
+		block.vertices = new CBlockVertices;
+		block.vertices->SetVertices(std::move(builds[b].vertices));
+		block.triLists = new CBlockTriLists;
+		block.triLists->Set(std::move(builds[b].indices), builds[b].elementTriangles);
+		block.triple.nodes[0] = block.vertices.GetPtr();
+		block.triple.nodes[1] = block.triLists.GetPtr();
+		block.triple.nodes[2] = block.triLists.GetPtr();
 	}
 }
 
-void CMeshCombiner::Draw(NGfx::SRenderContext &context)
+int32_t CMeshCombiner::AddToRenderLists(SRenderLists &lists, CTransformStack &clip, const SSelectionMask &selection, IMaterial *material)
 {
-	for (const SBlock &block : blocks)
+	int32_t visibleCount = 0;
+	for (const auto &pointer : blocks)
 	{
-		if (block.vertexCount == 0 || block.indices.empty())
+		SBlock &block = *pointer;
+		if (block.elementParts.empty())
 			continue;
-		CObj<NGfx::ILinearBuffer> buffer = NGfx::GetTriList(NGfx::BUFFER_KIND_FULL, block.vertexCount, true);
-		NGfx::CGeometry *geometry = dynamic_cast<NGfx::CGeometry *>(buffer.GetPtr());
-		if (!geometry)
+		const int32_t group = lists.AddGroup(this, &block.triple, block.bound);
+		if (!clip.PushClipMask(CVec4(block.bound.centre, block.bound.radius)))
 			continue;
-		void *data = buffer->Lock();
-		if (!data)
+		uint32_t visible[8] = {};
+		const bool planesLeft = clip.GetClipMask() != 0;
+		for (size_t e = 0; e < block.elementParts.size() && e < 256; ++e)
 		{
-			buffer->Unlock();
-			continue;
+			const CStaticPart *part = parts[block.elementParts[e]].GetPtr();
+			if (!IsValid(part) || !selection.Selects(part->GetPassBits()))
+				continue;
+			if (planesLeft && !clip.IsSphereVisible(block.elementSpheres[e]))
+				continue;
+			visible[e / 32] |= 1u << (e % 32);
+			++visibleCount;
 		}
-		std::memcpy(data, &vertices[block.firstVertex], static_cast<size_t>(block.vertexCount) * sizeof(NGfx::SGeomVecFull));
-		buffer->Unlock();
-		NGfx::STriListRange range;
-		range.indices = block.indices.data();
-		range.triCount = static_cast<int32_t>(block.indices.size() / 3);
-		context.DrawTriListsMasked(geometry, &range, 1, 1);
-		context.FlushGeometry();
+		clip.PopClipMask();
+		lists.AddBucketItems(group, visible, material, 1.0f, 0, nullptr);
+		lists.triangleCount += block.triLists->GetTriangleCount();
 	}
+	return visibleCount;
+}
+
+void CBlockVertices::SetVertices(std::vector<NGfx::SGeomVecFull> &&newVertices)
+{
+	vertices = std::move(newVertices);
+	pValue = nullptr;
+	changed = true;
+}
+
+void CBlockVertices::Recalc()
+{
+	changed = false;
+	pValue = nullptr;
+	if (vertices.empty() || vertices.size() > static_cast<size_t>(MAX_BLOCK_VERTICES))
+		return;
+	const int32_t count = static_cast<int32_t>(vertices.size());
+	// A range of the static buffer, or of the per-frame one when that is full.
+	CObj<NGfx::ILinearBuffer> buffer = NGfx::GetTriList(NGfx::BUFFER_KIND_FULL, count, false);
+	if (!buffer)
+		buffer = NGfx::GetTriList(NGfx::BUFFER_KIND_FULL, count, true);
+	NGfx::CGeometry *geometry = dynamic_cast<NGfx::CGeometry *>(buffer.GetPtr());
+	if (!geometry)
+		return;
+	void *data = buffer->Lock();
+	if (!data)
+	{
+		buffer->Unlock();
+		return;
+	}
+	std::memcpy(data, vertices.data(), vertices.size() * sizeof(NGfx::SGeomVecFull));
+	buffer->Unlock();
+	pValue = geometry;
+}
+
+void CBlockTriLists::Set(std::vector<uint16_t> &&newIndices, const std::vector<int32_t> &elementTriangles)
+{
+	indices = std::move(newIndices);
+	value.clear();
+	size_t first = 0;
+	for (int32_t triangles : elementTriangles)
+	{
+		NGfx::STriListRange range;
+		range.indices = indices.data() + first;
+		range.triCount = triangles;
+		value.push_back(range);
+		first += static_cast<size_t>(triangles) * 3;
+	}
+	IncrementVersion();
 }
 
 int CMeshCombiner::Serialize(IBinSaver &saver)

@@ -1,8 +1,10 @@
 #pragma once
 // A slice of the scene parts and the geometry combiners: static parts of
 // in-memory shapes, gathered up to 256 in a combined part per oc-tree cell,
-// lit per vertex into one vertex array and index arrays split into blocks of at most 65,535 vertices.
+// lit per vertex into blocks of at most 65,535 vertices (16-bit indices),
+// each block one group of the render lists whose elements are its parts.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "fileio/value_nodes.h"
@@ -10,7 +12,9 @@
 #include "gfx/programs.h"
 #include "gfx/render_context.h"
 #include "gfx/texture.h"
+#include "misc/transform_stack.h"
 #include "scene/light_state.h"
+#include "scene/render_lists.h"
 #include "scene/vertex_lighting.h"
 #include "scene/volume_node.h"
 
@@ -46,10 +50,16 @@ class CStaticPart : public CObjectBase
 
 public:
 	CStaticPart() = default;
+	// Pass bits of a shape: solid (traces and shadows), not an optional
+	// effect, drawn from detail level 0 up.
+	static constexpr uint16_t SHAPE_PASS_BITS = 0xC008;
+
 	CStaticPart(CPtrFuncBase<CObjectInfo> *geometry, CFuncBase<SFBTransform> *transform, uint32_t colour)
 		: pGeometry(geometry), pTransform(transform), colour(colour)
 	{
 	}
+	uint16_t GetPassBits() const { return passBits; }
+	void SetPassBits(uint16_t bits) { passBits = bits; }
 	// The geometry (built when missing), or null.
 	CObjectInfo *GetGeometry() { return IsValid(pGeometry) ? pGeometry->GetValue() : nullptr; }
 	CFuncBase<SFBTransform> *GetTransform() const { return pTransform.GetPtr(); }
@@ -63,7 +73,50 @@ private:
 	CObj<CPtrFuncBase<CObjectInfo>> pGeometry;
 	CObj<CFuncBase<SFBTransform>> pTransform;
 	uint32_t colour = 0xFFFFFFFFu;
+	uint16_t passBits = SHAPE_PASS_BITS;
 	SPartLighting lighting;
+};
+
+// A selection of parts by their pass bits: a part is taken when its bits
+// share one with any and hold every bit of all.
+struct SSelectionMask
+{
+	uint16_t any = 0xFFFF;
+	uint16_t all = 0;
+	bool Selects(uint16_t bits) const { return (bits & any) != 0 && (bits & all) == all; }
+};
+
+// The device geometry of one block: its vertices copied into a range of a
+// shared vertex buffer, made again when the block gets new vertices or the
+// range was lost (a device reset).
+class CBlockVertices : public CPtrFuncBase<NGfx::CGeometry>
+{
+	OBJECT_NOCOPY_METHODS(CBlockVertices);
+
+public:
+	void SetVertices(std::vector<NGfx::SGeomVecFull> &&newVertices);
+	const std::vector<NGfx::SGeomVecFull> &GetVertices() const { return vertices; }
+	bool NeedUpdate() override { return changed; }
+	void Recalc() override;
+
+private:
+	std::vector<NGfx::SGeomVecFull> vertices;
+	bool changed = false;
+};
+
+// The triangle lists of one block, one per element (part): each points at
+// the element's indices in the block's own index array.
+class CBlockTriLists : public CFuncBase<std::vector<NGfx::STriListRange>>
+{
+	OBJECT_NOCOPY_METHODS(CBlockTriLists);
+
+public:
+	// elementTriangles: each element's triangle count, in index order.
+	void Set(std::vector<uint16_t> &&newIndices, const std::vector<int32_t> &elementTriangles);
+	int32_t GetTriangleCount() const { return static_cast<int32_t>(indices.size() / 3); }
+
+private:
+	std::vector<uint16_t> indices;
 };
 
 // Where a part's vertices go when parts are packed into blocks of at most
@@ -78,8 +131,43 @@ struct SBlockPlace
 constexpr int32_t MAX_BLOCK_VERTICES = 65535;
 std::vector<SBlockPlace> PlaceInBlocks(const std::vector<int32_t> &vertexCounts, int32_t *blockCount);
 
+class CMeshCombiner;
+
+// A part placed by a transform node that may move. Each frame it is placed
+// again when its transform changed, in the moving holder of the cell its
+// moved bound chooses; on its third frame in a row without a change it
+// settles into that cell's static holder, unless it never settles.
+class CDynamicPart : public CStaticPart
+{
+	OBJECT_NOCOPY_METHODS(CDynamicPart);
+
+public:
+	CDynamicPart() = default;
+	CDynamicPart(CPtrFuncBase<CObjectInfo> *geometry, CFuncBase<SFBTransform> *transform, uint32_t colour, bool neverSettles)
+		: CStaticPart(geometry, transform, colour), neverSettles(neverSettles)
+	{
+	}
+	// Once per frame, before the walk.
+	void UpdatePlacement(CVolumeNode *root);
+	CMeshCombiner *GetCombiner() const { return combiner.GetPtr(); }
+	// In a static holder (settled), a moving one, or nowhere.
+	bool IsSettled() const { return settled; }
+	int Serialize(IBinSaver &saver) override;
+
+private:
+	void SetCombiner(CMeshCombiner *next);
+
+	SBound localBound{CVec3(0, 0, 0), 1e20f, CVec3(1e20f, 1e20f, 1e20f)};
+	int32_t transformVersion = 0;
+	int32_t frameCounter = 0;
+	bool neverSettles = false;
+	bool settled = false;
+	CPtr<CMeshCombiner> combiner;
+};
+
 // The combined part of one holder of a cell: up to 256 static parts drawn
-// from one vertex array, rebuilt when a part came or the lights changed.
+// from one vertex array, rebuilt when a part came or left, a part's
+// transform moved or the lights changed.
 class CMeshCombiner : public CCombinedPart
 {
 	OBJECT_NOCOPY_METHODS(CMeshCombiner);
@@ -91,26 +179,40 @@ public:
 	bool IsFull() const { return static_cast<int>(parts.size()) >= MAX_PARTS; }
 	int GetPartCount() const { return static_cast<int>(parts.size()); }
 	void AddPart(CStaticPart *part);
+	void RemovePart(CStaticPart *part);
+	// The first combined part of the holder with room, or a new one.
+	static CMeshCombiner *FindOrCreate(SPartHolder &holder);
 	// The bound of every part's world bound, computed on floats.
 	SBound GetBound();
 	// Rebuilds the vertices and indices when a part was added or the light state's version moved.
 	void Update(CLightStateNode *lightState);
-	// Draws every block through the context (vertex format 5).
-	void Draw(NGfx::SRenderContext &context);
+	// One group per block in the render lists (its bound grows their box even
+	// when it is out of view), with the block's parts that the selection takes
+	// and the clip volume sees as the visible elements of the material.
+	// Answers the number of elements found visible.
+	int32_t AddToRenderLists(SRenderLists &lists, CTransformStack &clip, const SSelectionMask &selection, IMaterial *material);
 	int GetBlockCount() const { return static_cast<int>(blocks.size()); }
-	int GetVertexCount() const { return static_cast<int>(vertices.size()); }
+	int GetVertexCount() const;
+	// The vertices and triangle lists of a block as the render lists draw them.
+	const SGeometryTriple &GetBlockGeometry(int block) const { return blocks[block]->triple; }
 	int Serialize(IBinSaver &saver) override;
 
 private:
 	struct SBlock
 	{
-		int32_t firstVertex = 0;
-		int32_t vertexCount = 0;
-		std::vector<uint16_t> indices;
+		CObj<CBlockVertices> vertices;
+		CObj<CBlockTriLists> triLists;
+		SGeometryTriple triple;
+		// Element i is part elementParts[i], seen by the clip volume as elementSpheres[i].
+		std::vector<int32_t> elementParts;
+		std::vector<CVec4> elementSpheres;
+		SBound bound;
 	};
 	nstl::vector<CObj<CStaticPart>> parts;
-	std::vector<NGfx::SGeomVecFull> vertices;
-	std::vector<SBlock> blocks;
+	// The transform versions the vertices were made with, one per part.
+	std::vector<int32_t> transformVersions;
+	// Held by pointer: the render lists keep the triples' addresses for a draw.
+	std::vector<std::unique_ptr<SBlock>> blocks;
 	int32_t lightVersion = 0;
 	bool changed = true;
 	bool boundValid = false;

@@ -60,12 +60,22 @@ const char LINEAR_TO_GAMMA_SOURCE[] = "vec4 PixelProgram()\n{\n"
 const SGlStageOps TEXTURE_FADE[] = {{TOP_SELECTARG1, TEXTURE, CURRENT, TOP_MODULATE, TEXTURE, DIFFUSE}};
 
 // 23: lit particles: lit (c1) where the particle is nearer the sun than the
-// shadow map's depth (alpha), else unlit (c2); times the map's cloud light.
+// shadow map's depth (alpha; depth grows towards the sun), else unlit (c2);
+// times the map's cloud light.
 const char PARTICLE_LIGHT_SOURCE[] = "vec4 PixelProgram()\n{\n"
 									 "\tvec4 map = texture(uTexture0, vTexCoord[0].xy);\n"
-									 "\tfloat lit = step(vDiffuse.a, map.a + 0.005);\n"
+									 "\tfloat lit = step(map.a - 0.005, vDiffuse.a);\n"
 									 "\treturn vec4(mix(uPc[2].rgb, uPc[1].rgb * map.rgb, lit), 1.0);\n"
 									 "}\n";
+
+// 25: per-vertex-lit geometry under the sun's shadow map: the lit colour
+// where the pixel is no farther from the sun than the map's nearest caster
+// (alpha, with a bias of two and a half steps against the map's own surfaces), the shadowed colour (vSpecular) behind it.
+const char SHADOWED_LIT_SOURCE[] = "vec4 PixelProgram()\n{\n"
+								   "\tfloat map = texture(uTexture0, vTexCoord[0].xy).a;\n"
+								   "\tfloat lit = step(map - 2.5 / 255.0, vTexCoord[0].z);\n"
+								   "\treturn vec4(mix(vSpecular.rgb, vDiffuse.rgb, lit), 1.0);\n"
+								   "}\n";
 
 // 30 and 31: three lights, each with a shadow-map test (stage 0's alpha
 // against the light depth, c0 and c9 turning bytes into signed values) and
@@ -137,6 +147,7 @@ const SGlPixelProgram PIXEL_PROGRAMS[] = {
 	Generated(24, DIFFUSE_ONLY, 1),
 	Generated(26, TEXTURE_DIFFUSE_4X, 1),
 	{23, PS11, nullptr, 0, PARTICLE_LIGHT_SOURCE, 1, 1},
+	{25, PS11, nullptr, 0, SHADOWED_LIT_SOURCE, 1, 1},
 	{30, PS20, nullptr, 0, THREE_LIGHTS.c_str(), 3, 4, 1u << 2},
 	{31, PS20, nullptr, 0, THREE_LIGHTS_BOTH_SIDES.c_str(), 3, 4, 1u << 2},
 	{32, PS20, nullptr, 0, LINEAR_TO_GAMMA_SOURCE, 1, 1},

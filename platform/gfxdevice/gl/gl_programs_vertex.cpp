@@ -61,13 +61,28 @@ const char SHADOW_WARP[] = "vec2 ShadowMap(vec4 p)\n{\n"
 						   "\treturn s * uVc[27].xy + uVc[27].zw;\n"
 						   "}\n";
 
-// 9: casters into the shadow map; depth (c17) in the colour's alpha.
+// 9: casters into the shadow map; depth (c17) in the colour's alpha. The
+// depth grows towards the sun, so the depth test keeps the caster nearest
+// to it by testing 1 - depth.
 const char SHADOW_CASTER_SOURCE[] = "void VertexProgram()\n{\n"
 									"\tvec4 p = vec4(aPosition.xyz, 1.0);\n"
 									"\tfloat depth = dot(uVc[17], p);\n"
-									"\toPos = vec4(ShadowMap(p), clamp(depth, 0.0, 1.0), 1.0);\n"
+									"\toPos = vec4(ShadowMap(p), 1.0 - clamp(depth, 0.0, 1.0), 1.0);\n"
 									"\toD0 = vec4(1.0, 1.0, 1.0, depth);\n"
 									"}\n";
+
+// 26: geometry lit per vertex (as 7, the shade blend in c22.x) under the
+// sun's shadow map: the shade-blended colour in oD0, the shadowed colour 2
+// in oD1, and in oT0 the map place of the vertex (the warped projection of
+// c25-c27) with its depth (c17) for the pixel program's test.
+const char SHADOWED_LIT_GEOMETRY_SOURCE[] = "void VertexProgram()\n{\n"
+											"\tvec4 p = vec4(aPosition.xyz, 1.0);\n"
+											"\toPos = Transform(aPosition);\n"
+											"\tfloat shade = mix(aTangent0.a, aTangent1.a, clamp(uVc[22].x, 0.0, 1.0));\n"
+											"\toD0 = vec4(mix(aTangent1.rgb, aTangent0.rgb, shade), 1.0);\n"
+											"\toD1 = vec4(aTangent1.rgb, 1.0);\n"
+											"\toT[0] = vec4(ShadowMap(p) * vec2(0.5, -0.5) + 0.5, dot(uVc[17], p), 1.0);\n"
+											"}\n";
 
 // 10: geometry in the colour of c24.
 const char CONSTANT_COLOUR_SOURCE[] = "void VertexProgram()\n{\n"
@@ -137,6 +152,7 @@ const char POINT_SHADOW_SOURCE[] = "void VertexProgram()\n{\n"
 
 const std::string SHADOW_CASTER = std::string(SHADOW_WARP) + SHADOW_CASTER_SOURCE;
 const std::string PARTICLE_LIGHT = std::string(SHADOW_WARP) + PARTICLE_LIGHT_SOURCE;
+const std::string SHADOWED_LIT_GEOMETRY = std::string(SHADOW_WARP) + SHADOWED_LIT_GEOMETRY_SOURCE;
 
 const SGlVertexProgram VERTEX_PROGRAMS[] = {
 	// Unlit, texture coordinates as given.
@@ -156,6 +172,7 @@ const SGlVertexProgram VERTEX_PROGRAMS[] = {
 	{12, false, 0, 0, 0, PARTICLE_LIGHT.c_str(), 28, 1},
 	{14, false, 0, 0, 0, FOG_SOURCE, 37, 1},
 	{22, false, 0, 0, 0, SECOND_SET_SOURCE, 17, 1},
+	{26, false, 0, 0, 0, SHADOWED_LIT_GEOMETRY.c_str(), 28, 1},
 	{30, false, 0, 0, 0, THREE_LIGHTS_SOURCE, 35, 4},
 	{31, false, 0, 0, 0, FALLOFF_SOURCE, 17, 1},
 	{32, false, 0, 0, 0, POINT_SHADOW_SOURCE, 18, 3},

@@ -8,7 +8,9 @@
 #include "gfx/tests/draw_test_support.h"
 #include "scene/scene_registration.h"
 #include "scene/view/generated_textures.h"
+#include "scene/nodes/scene_nodes.h"
 #include "scene/view/light_passes.h"
+#include "scene/view/scene_parts.h"
 
 namespace
 {
@@ -393,3 +395,56 @@ TEST(SceneShadowBatchMatrix, ScaleAndOffsetBecomeClipSpace)
 	EXPECT_FLOAT_EQ(m.m[3][3], (1 + 1 / 512.0f) - 0.25f);
 }
 } // namespace
+
+namespace
+{
+// Boxes of 12 triangles, one combined part each, at the given x.
+std::vector<CObj<CMeshCombiner>> CombinedBoxes(const std::vector<float> &xs)
+{
+	std::vector<CObj<CMeshCombiner>> combined;
+	for (float x : xs)
+	{
+		SFBTransform placement;
+		MakeFBTransformPos(&placement, CVec3(x, 0, 0));
+		CObj<CMeshCombiner> c = new CMeshCombiner;
+		c->AddPart(new CStaticPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), new CCFBTransform(placement), 0xFFFFFFFFu));
+		AdvanceFrameRing();
+		c->Update(nullptr);
+		combined.push_back(c);
+	}
+	return combined;
+}
+} // namespace
+
+TEST_F(SceneLightPassTest, OcclusionDrawsEachGroupInsideOneQueryOfItsOwn)
+{
+	const auto combined = CombinedBoxes({30, 10, 20});
+	SRenderLists lists;
+	CTransformStack everything;
+	everything.SetOrthographic(200, 200, -100, 100);
+	everything.BuildClipPlanes();
+	CObj<CCountingMaterial> material = new CCountingMaterial;
+	for (const auto &c : combined)
+		EXPECT_EQ(c->AddToRenderLists(lists, everything, SSelectionMask(), material), 1);
+	ASSERT_EQ(lists.GetGroupCount(), 3);
+	std::vector<SEffectBatch> batches;
+	AddMaterialBatches(&batches, lists, SPassLighting());
+	ASSERT_EQ(batches.size(), 1u);
+	// The depth row of the camera: depth = x, so the group at x 10 is drawn first.
+	SFBTransform camera;
+	camera.forward.m[3][0] = 1;
+	NGfx::SRenderContext context;
+	TOcclusionResults results;
+	DrawRenderLists(camera, context, batches, lists, SLightSetup(), &results);
+	// Every group counted its own box: 12 triangles of 3 vertices each.
+	EXPECT_EQ(results, (TOcclusionResults{36, 36, 36}));
+	EXPECT_EQ(Device()->GetLiveQueryCount(), 3);
+
+	// A group whose state is 1 is neither drawn nor given a result.
+	lists.groupStates.assign(3, 0);
+	lists.groupStates[1] = 1;
+	DrawRenderLists(camera, context, batches, lists, SLightSetup(), &results);
+	EXPECT_EQ(results, (TOcclusionResults{36, -1, 36}));
+	EXPECT_EQ(Device()->GetLiveQueryCount(), 3); // queries are kept from frame to frame
+	GetOcclusionEntries().clear();
+}

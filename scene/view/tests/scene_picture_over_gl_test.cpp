@@ -1,6 +1,8 @@
 // A scene of 512 boxes and spheres (256 ground tiles and a 16 x 16 field of
-// shapes) with a sun, its ambient and three point lights, drawn through a game view headless on EGL (llvmpipe) into a
-// 320 x 240 frame, compared with the stored reference PNG; the same view
+// shapes) with a sun, its ambient and three point lights, drawn through a
+// game view (the light pass: the sun's shadow map, then the parts lit per
+// vertex under it) headless on EGL (llvmpipe) into a 320 x 240 frame,
+// compared with the stored reference PNG; the same view
 // saved and loaded draws the same picture. Skips where no EGL context can be
 // made. With SCENE_PICTURE_WRITE=1 in the environment the reference is
 // written again (and the test fails, so a new reference is looked at).
@@ -159,19 +161,31 @@ TEST(ScenePictureOverGl, GameViewDrawsTheReferencePicture)
 	NGfx::InitRenderStates();
 	NGfx::ReapplyRenderStates();
 	ASSERT_FALSE(NGfx::IsFixedFunctionOnly());
-	ASSERT_TRUE(NGfx::HasVertexShader(VERTEX_PROGRAM_LIT_GEOMETRY));
+	ASSERT_TRUE(NGfx::HasVertexShader(VERTEX_PROGRAM_SHADOWED_LIT));
 
 	CObj<CGameView> view = new CGameView;
 	BuildScene(view);
 	EXPECT_EQ(view->GetScene()->GetPartCount(), 512);
 	view->Draw(Request());
 	EXPECT_GT(view->GetScene()->GetDrawnCombinedParts(), 10);
+	// Every part in view is solid and casts into the sun's shadow map.
+	EXPECT_GE(view->GetScene()->GetShadowCasterParts(), view->GetScene()->GetDrawnParts());
 	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
 		ADD_FAILURE() << line;
 	ASSERT_EQ(GFX_OK, NGfx::EndFrame());
 	const std::vector<uint32_t> first = Capture();
 	ASSERT_EQ(first.size(), size_t(WIDTH * HEIGHT));
 
+	// The shadows are there: without them the ground behind the shapes is lit.
+	{
+		NGlobal::SetVar("gfx_noshadows", NGlobal::CValue(1), NGlobal::STORE_KEEP);
+		view->Draw(Request());
+		ASSERT_EQ(GFX_OK, NGfx::EndFrame());
+		const std::vector<uint32_t> unshadowed = Capture();
+		NGlobal::SetVar("gfx_noshadows", NGlobal::CValue(0), NGlobal::STORE_KEEP);
+		ASSERT_EQ(unshadowed.size(), first.size());
+		EXPECT_GT(CountDiffering(first, unshadowed), 300);
+	}
 	// Saved and loaded: the same picture.
 	CMemoryStream stream;
 	{
@@ -215,7 +229,7 @@ TEST(ScenePictureOverGl, GameViewDrawsTheReferencePicture)
 	const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL);
 	ASSERT_NE(line, nullptr);
 	EXPECT_NE(std::string(line).find("vertex program 13"), std::string::npos) << line;
-	NGfx::SetVertexProgram(VERTEX_PROGRAM_LIT_GEOMETRY, NGfx::VERTEX_FORMAT_FULL);
+	NGfx::SetVertexProgram(VERTEX_PROGRAM_SHADOWED_LIT, NGfx::VERTEX_FORMAT_FULL);
 	NGfx::SetVertexProgram(13, NGfx::VERTEX_FORMAT_FULL);
 	EXPECT_EQ(GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL), nullptr);
 

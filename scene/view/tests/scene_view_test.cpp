@@ -103,6 +103,12 @@ TEST(SceneParts, SceneSavedAndLoadedKeepsPartsCellsAndLights)
 		MakeFBTransformPos(&placement, CVec3(static_cast<float>(i * 7 % 200), static_cast<float>(i * 13 % 200), 1));
 		view->CreateShape(i % 2 ? CShapeGeometry::SPHERE : CShapeGeometry::BOX, CVec3(1, 1, 1), placement, 0xFF00FF00u);
 	}
+	// A skinned static part waits for skinning; it is saved with the scene.
+	SBound fixed;
+	fixed.centre = CVec3(20, 30, 2);
+	fixed.radius = 3;
+	fixed.halfSize = CVec3(1, 2, 2);
+	view->GetScene()->AddStaticAnimatedPart(new CStaticAnimatedPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), nullptr, nullptr, fixed, 0xFFFFFFFFu));
 	CMemoryStream stream;
 	{
 		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
@@ -114,6 +120,14 @@ TEST(SceneParts, SceneSavedAndLoadedKeepsPartsCellsAndLights)
 	saver->AddObj(1, &loaded);
 	ASSERT_TRUE(loaded);
 	EXPECT_EQ(loaded->GetScene()->GetPartCount(), 40);
+	ASSERT_EQ(loaded->GetScene()->GetPendingSkinnedCount(), 1);
+	CStaticAnimatedPart *skinned = loaded->GetScene()->GetPendingSkinned(0);
+	ASSERT_TRUE(skinned);
+	EXPECT_EQ(skinned->GetBound().radius, 3.0f);
+	EXPECT_EQ(skinned->GetBound().halfSize.y, 2.0f);
+	EXPECT_TRUE(skinned->GetBoneMatrices().empty());
+	ASSERT_TRUE(skinned->GetGeometry());
+	EXPECT_EQ(skinned->GetGeometry()->triangleCount, 12);
 	CVolumeNode *cell = loaded->GetScene()->GetRoot()->FindCell(CVec3(7, 13, 1), Length(CVec3(1, 1, 1)));
 	EXPECT_EQ(cell->staticParts.otherParts.size(), 1u);
 	AdvanceFrameRing();
@@ -145,4 +159,63 @@ TEST(SceneParts, GeometryThatNeverArrivesIsSkippedNotWaitedFor)
 	combiner->Update(nullptr);
 	EXPECT_EQ(combiner->GetVertexCount(), 24);
 	EXPECT_LE(never->recalcs, 3); // asked a bounded number of times, then reported as nothing to draw
+}
+
+namespace
+{
+// Where a dynamic part is: in the static holder, in the moving holder, or nowhere.
+enum EHeld
+{
+	HELD_NOWHERE,
+	HELD_MOVING,
+	HELD_STATIC,
+};
+EHeld Held(CDynamicPart *part, CVolumeNode *cell)
+{
+	for (auto &c : cell->staticParts.otherParts)
+		if (c.GetPtr() == part->GetCombiner() && static_cast<CMeshCombiner *>(c.GetPtr())->GetPartCount() > 0)
+			return HELD_STATIC;
+	for (auto &c : cell->movingParts.otherParts)
+		if (c.GetPtr() == part->GetCombiner() && static_cast<CMeshCombiner *>(c.GetPtr())->GetPartCount() > 0)
+			return HELD_MOVING;
+	return HELD_NOWHERE;
+}
+} // namespace
+
+TEST(SceneParts, DynamicPartSettlesOnItsThirdStillFrameAndFollowsItsTransform)
+{
+	CObj<CGScene> scene = new CGScene;
+	SFBTransform placement;
+	MakeFBTransformPos(&placement, CVec3(60, 60, 2));
+	CObj<CCFBTransform> transform = new CCFBTransform(placement);
+	CObj<CDynamicPart> part = new CDynamicPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), transform, 0xFFFFFFFFu, false);
+	CObj<CDynamicPart> restless = new CDynamicPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), transform, 0xFFFFFFFFu, true);
+	scene->AddDynamicPart(part);
+	scene->AddDynamicPart(restless);
+	CVolumeNode *cell = scene->GetRoot()->FindCell(CVec3(60, 60, 2), Length(CVec3(1, 1, 1)));
+	// Frame by frame: the first places it moving, the fourth (third without change) settles it.
+	const EHeld expected[] = {HELD_MOVING, HELD_MOVING, HELD_MOVING, HELD_STATIC, HELD_STATIC};
+	for (EHeld held : expected)
+	{
+		AdvanceFrameRing();
+		scene->UpdateParts();
+		EXPECT_EQ(Held(part, cell), held);
+		EXPECT_EQ(Held(restless, cell), HELD_MOVING);
+	}
+	EXPECT_TRUE(part->IsSettled());
+
+	// Moved far: placed moving in the new cell at once, gone from the old one.
+	MakeFBTransformPos(&placement, CVec3(300, 200, 2));
+	transform->SetValue(placement);
+	transform->IncrementVersion();
+	AdvanceFrameRing();
+	scene->UpdateParts();
+	CVolumeNode *there = scene->GetRoot()->FindCell(CVec3(300, 200, 2), Length(CVec3(1, 1, 1)));
+	EXPECT_EQ(Held(part, cell), HELD_NOWHERE);
+	EXPECT_EQ(Held(part, there), HELD_MOVING);
+	CMeshCombiner *combiner = part->GetCombiner();
+	ASSERT_TRUE(combiner);
+	combiner->Update(scene->GetLightState());
+	EXPECT_EQ(combiner->GetVertexCount(), 48); // both parts' boxes, at the new place
+	EXPECT_NEAR(combiner->GetBound().centre.x, 300.0f, 1e-3f);
 }

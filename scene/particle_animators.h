@@ -1,0 +1,111 @@
+#pragma once
+// The saved side of the scene's particle systems: the two animators (value
+// nodes whose value is the particle effect they own) and the loader of
+// particle descriptions. What they hold, when they ask to be recalculated
+// and how they are saved lives here; building and advancing the effects
+// themselves, and reading the "Effects" description files, come with the
+// particle effects, which fill Recalc and the description parsing. Until
+// then an animator's value stays empty and a description is never built.
+#include <cstdint>
+
+#include "fileio/value_nodes.h"
+#include "scene/nodes/scene_nodes.h"
+#include "scene/resource_loaders.h"
+
+namespace NGScene
+{
+// The effect object an animator owns (made by the particle effects).
+class CParticleEffect : public CObjectBase
+{
+	OBJECT_NOCOPY_METHODS(CParticleEffect);
+};
+
+// A particle description read from an "Effects" file.
+class CParticlesInfo : public CObjectBase
+{
+	OBJECT_NOCOPY_METHODS(CParticlesInfo);
+};
+
+// A reference to a record: its class id and record number (0 for none).
+struct SRecordRef
+{
+	int32_t classId = 0;
+	int32_t number = 0;
+	int Serialize(IBinSaver &saver)
+	{
+		saver.DataChunk(1, &classId, 4, 1);
+		saver.DataChunk(2, &number, 4, 1);
+		return 0;
+	}
+};
+
+// The particle descriptions of cache 109, keyed by record number; lazy.
+class CParticlesLoader : public CLazyResourceLoader<int32_t, CParticlesInfo>
+{
+	OBJECT_NOCOPY_METHODS(CParticlesLoader);
+
+protected:
+	CFileRequest *CreateRequest() override { return CreateFileRequest("Effects", key); }
+	void CreateFromRequest(CFileRequest *request) override;
+};
+
+// The animator of one particle instance placed in the world.
+class CParticleAnimator : public CPtrFuncBase<CParticleEffect>
+{
+	OBJECT_NOCOPY_METHODS(CParticleAnimator);
+
+public:
+	CParticleAnimator() = default;
+	CParticleAnimator(const SRecordRef &instance, int32_t startTime, CObjectBase *companion, CVersioningBase *time, CParticlesLoader *particles,
+		CMSRNode *transform, uint8_t byte1, uint8_t byte2);
+	// Shares every referenced object; the seen versions start again at 0.
+	CObjectBase *Clone() const override;
+	// Time, transform and description are refreshed every time; true when any changed.
+	bool NeedUpdate() override;
+	int Serialize(IBinSaver &saver) override;
+
+	int32_t GetStartTime() const { return startTime; }
+	const SRecordRef &GetInstance() const { return instance; }
+	nstl::vector<CObj<CVersioningBase>> &GetTextures() { return textures; }
+
+private:
+	int32_t startTime = 0;
+	SRecordRef instance;
+	CObj<CVersioningBase> time;
+	int32_t timeVersion = 0;
+	CObj<CMSRNode> transform;
+	int32_t transformVersion = 0;
+	CObj<CParticlesLoader> particles;
+	int32_t particlesVersion = 0;
+	nstl::vector<CObj<CVersioningBase>> textures;
+	CObj<CObjectBase> companion;
+	uint8_t bytes[2] = {0, 0};
+};
+
+// The animator of the weather's rain.
+class CRainAnimator : public CPtrFuncBase<CParticleEffect>
+{
+	OBJECT_NOCOPY_METHODS(CRainAnimator);
+
+public:
+	CRainAnimator() = default;
+	CRainAnimator(CVersioningBase *time, CCVec4 *cameraPosition, CObjectBase *companion);
+	// Shares every referenced object and keeps the last time value; seen versions start at 0.
+	CObjectBase *Clone() const override;
+	// Time and camera position are refreshed every time; true when either changed.
+	bool NeedUpdate() override;
+	int Serialize(IBinSaver &saver) override;
+
+	nstl::vector<CObj<CVersioningBase>> &GetTextures() { return textures; }
+	int32_t GetLastTime() const { return lastTime; }
+
+private:
+	CObj<CVersioningBase> time;
+	int32_t timeVersion = 0;
+	CObj<CCVec4> cameraPosition;
+	int32_t cameraVersion = 0;
+	CObj<CObjectBase> companion;
+	nstl::vector<CObj<CVersioningBase>> textures;
+	int32_t lastTime = 0;
+};
+} // namespace NGScene

@@ -1,0 +1,159 @@
+// The scene's frame drawing: one walk of the oc-tree fills the render lists,
+// then the opaque pass of the draw's pass type turns them into draw calls.
+#include <algorithm>
+#include <cstring>
+
+#include "gfx/gfx_device.h"
+#include "scene/culling.h"
+#include "scene/nodes/scene_nodes.h"
+#include "scene/view/game_view.h"
+#include "scene/view/light_passes.h"
+
+namespace NGScene
+{
+namespace
+{
+// Fog far away without a height fog is not worth its cost.
+constexpr int FOG_DISTANCE_CONSTANT = 14;
+constexpr int HEIGHT_FOG_CONSTANT = 5;
+constexpr int CAMERA_DEPTH_CONSTANT = 9;
+// The shadow of the scene's sun: its extent parameter.
+constexpr float SUN_SHADOW_RANGE = 20.0f;
+
+SFBTransform CurrentPair(const CTransformStack &stack)
+{
+	SFBTransform pair;
+	pair.forward = stack.Get();
+	pair.backward = stack.GetBackward();
+	return pair;
+}
+
+// The camera's eye in world space: the point the view-projection sends to
+// w = 0 on the axis (the clip-space direction (0, 0, 1, 0) taken back);
+// w stays 0 for a camera at infinity (an orthographic one).
+CVec4 CameraPosition(const CTransformStack &camera)
+{
+	CVec4 eye = camera.GetBackward().TransformVec4(CVec4(0, 0, 1, 0));
+	if (eye.w != 0)
+		eye = CVec4(eye.x / eye.w, eye.y / eye.w, eye.z / eye.w, 1.0f);
+	return eye;
+}
+} // namespace
+
+void ClearTarget(NGfx::SRenderContext &context, const SClearInfo &clear)
+{
+	if (clear.mode == 2)
+		NGfx::ClearTarget(context, clear.colour);
+	else if (clear.mode == 1)
+		NGfx::ClearDepth(context);
+}
+
+void CGScene::WalkVisible(CTransformStack &clip, SRenderLists &lists, const SSelectionMask &selection, CVolumeNode *cell)
+{
+	WalkVisibleCells(cell, clip, [&](CVolumeNode *visible) {
+		visible->lastDrawnFrame = frameNumber;
+		for (SPartHolder *holder : {&visible->movingParts, &visible->staticParts})
+			for (auto &combined : holder->otherParts)
+			{
+				CMeshCombiner *c = dynamic_cast<CMeshCombiner *>(combined.GetPtr());
+				if (!c || !c->HoldsParts())
+					continue;
+				c->Update(lightState.GetPtr());
+				drawnParts += c->AddToRenderLists(lists, clip, selection, material.GetPtr());
+				drawnCombined += c->GetBlockCount();
+			}
+	});
+}
+
+void CGScene::Draw(const SSceneDraw &draw)
+{
+	if (!draw.camera || !draw.clip || !draw.context)
+		return;
+	NGfx::SRenderContext &context = *draw.context;
+	lastSelection = draw.selection;
+
+	float constants[16] = {};
+	if (draw.sceneConstants)
+		std::memcpy(constants, draw.sceneConstants, sizeof(constants));
+	const CVec4 eye = CameraPosition(*draw.camera);
+	if (!cameraPosition)
+		cameraPosition = new CCVec4;
+	cameraPosition->SetValue(eye);
+	cameraPosition->IncrementVersion();
+	constants[CAMERA_DEPTH_CONSTANT] = eye.w != 0 ? eye.z / eye.w : 100.0f;
+	bool fog = draw.fog;
+	if (constants[FOG_DISTANCE_CONSTANT] > 500.0f && constants[HEIGHT_FOG_CONSTANT] == 0.0f)
+		fog = false;
+
+	AdvanceFrameRing();
+	lightState->SetClipVolume(*draw.clip);
+	lightState->Refresh();
+
+	UpdateParts();
+	SRenderLists lists;
+	++frameNumber;
+	drawnCombined = 0;
+	drawnParts = 0;
+	shadowCasters = 0;
+	WalkVisible(*draw.clip, lists, draw.selection, root.GetPtr());
+	// The box of the lists takes in the origin, as an empty box of particles adds the zero bound.
+	lists.boundMin = CVec3(std::min(lists.boundMin.x, 0.0f), std::min(lists.boundMin.y, 0.0f), std::min(lists.boundMin.z, 0.0f));
+	lists.boundMax = CVec3(std::max(lists.boundMax.x, 0.0f), std::max(lists.boundMax.y, 0.0f), std::max(lists.boundMax.z, 0.0f));
+
+	const bool clearFirst = draw.passType != PASS_LIGHT || draw.drawOption == 2;
+	if (clearFirst)
+		ClearTarget(context, draw.clear);
+
+	CDirectionalLight *light = sun.GetPtr();
+	if (IsValid(light))
+	{
+		const SFBTransform camera = CurrentPair(*draw.camera);
+		switch (draw.passType)
+		{
+		case PASS_FIXED_FUNCTION:
+			DrawFixedFunctionPass(context, camera, lists, draw.drawOption);
+			break;
+		case PASS_LIGHT:
+		{
+			SLightPassInput input;
+			input.camera = camera;
+			input.view = draw.clip;
+			input.lists = &lists;
+			input.sun = light;
+			input.shadeBlend = lightState->GetValue().GetShadeBlend();
+			input.fog = fog;
+			input.sceneConstants = constants;
+			input.clearColour = draw.clear.colour;
+			input.drawOption = draw.drawOption;
+			input.shadowParams[0] = 0;
+			input.shadowParams[1] = 0;
+			input.shadowParams[2] = 1.0f / SUN_SHADOW_RANGE;
+			input.shadowParams[3] = 0;
+			input.shadowDirection = light->GetDirection();
+			input.shadowRange = SUN_SHADOW_RANGE;
+			// The casters: solid parts of both sets the shadow camera sees.
+			input.shadowGeometry = [this](const CTransformStack &shadowCamera, SRenderLists &casters) {
+				CTransformStack clip = shadowCamera;
+				SSelectionMask solid = lastSelection;
+				solid.all |= 0x8000;
+				const int drawn = drawnParts, combined = drawnCombined;
+				WalkVisible(clip, casters, solid, root.GetPtr());
+				shadowCasters = drawnParts - drawn;
+				drawnParts = drawn;
+				drawnCombined = combined;
+			};
+			DrawLightPass(context, input);
+			break;
+		}
+		case PASS_OVERDRAW:
+			DrawOverdrawPass(context, camera, lists);
+			break;
+		default:
+			// Lightmaps come with the lightmap baker; until then this pass draws nothing.
+			break;
+		}
+	}
+	lastTriangles = lists.triangleCount;
+	context.SetStencil(0, 0, -1);
+}
+} // namespace NGScene
