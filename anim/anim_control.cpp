@@ -323,12 +323,7 @@ void SetControlRawLocalClock(SControl *control, float localSeconds)
 
 void SetControlActive(SControl *control, bool active) { control->active = active; }
 
-bool ControlIsComplete(const SControl *control)
-{
-	if (control->hasCompletion && control->Now() >= control->completion)
-		return true;
-	return control->loopCount > 0 && control->LocalClock() >= control->loopCount * control->Duration();
-}
+bool ControlIsComplete(const SControl *control) { return control->hasCompletion && control->Now() >= control->completion; }
 
 float GetControlDuration(const SControl *control)
 {

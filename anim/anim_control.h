@@ -82,7 +82,8 @@ void FreeControl(SControl *control);
 // Sets the local clock (seconds into the animation) at the current instance clock.
 void SetControlRawLocalClock(SControl *control, float localSeconds);
 void SetControlActive(SControl *control, bool active);
-// Past the completion time, or past the last loop of a finite loop count.
+// Past the completion time. A control whose loops have all run holds its
+// last pose (its duration left is 0) until it is completed or freed.
 bool ControlIsComplete(const SControl *control);
 // All loops at the current speed (one loop when endless), in instance seconds.
 float GetControlDuration(const SControl *control);

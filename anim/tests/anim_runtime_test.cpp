@@ -127,12 +127,14 @@ TEST(AnimControls, ClocksFollowSpeedLoopsAndRawLocalClock)
 	EXPECT_FLOAT_EQ(GetControlClampedLocalClock(control), 1.5f);
 	EXPECT_FLOAT_EQ(GetControlDurationLeft(control), 0.25f);
 	SetModelClock(instance, 5.0f);
-	EXPECT_TRUE(ControlIsComplete(control));
 	EXPECT_FLOAT_EQ(GetControlClampedLocalClock(control), 2); // held at the end
 	EXPECT_EQ(GetControlDurationLeft(control), 0);
+	EXPECT_FALSE(ControlIsComplete(control)); // only a completion time completes it
+	EXPECT_EQ(GetControlEffectiveWeight(control), 1);
 	SetControlRawLocalClock(control, 0.25f);
-	EXPECT_FALSE(ControlIsComplete(control));
 	EXPECT_FLOAT_EQ(GetControlClampedLocalClock(control), 0.25f);
+	CompleteControlAt(control, 5.0f);
+	EXPECT_TRUE(ControlIsComplete(control));
 	FreeModelInstance(instance);
 }
 

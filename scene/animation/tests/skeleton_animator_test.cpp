@@ -145,15 +145,15 @@ TEST(SkeletonAnimator, SkinnedArmFollowsADoublePrecisionReference)
 			rest.emplace_back(x, y, 0.1f);
 			skins.push_back(ArmSkin(x));
 		}
-	// Local times 0, 0.5, 1, 2 (the end) and 0.5 again in the second loop.
-	for (uint32_t ms : {0u, 500u, 1000u, 2000u, 2500u})
+	// Local times 0, 0.5, 1, 1.75 and 0.5 again in the second loop.
+	for (uint32_t ms : {0u, 500u, 1000u, 1750u, 2500u})
 	{
 		arm.Frame(ms, bind.GetPtr());
 		const nstl::vector<SHMatrix> &bones = bind->GetValue();
 		ASSERT_EQ(bones.size(), 2u);
 		std::vector<CVec3> skinned(rest.size());
 		SkinPositions(skins.data(), rest.data(), skinned.data(), static_cast<int>(rest.size()), bones.data());
-		const double local = ms == 2000 ? 2.0 : std::fmod(ms * 0.001, 2.0);
+		const double local = std::fmod(ms * 0.001, 2.0);
 		const double a = WaveAngle(local);
 		const SMat place = SMat::Move(1, 2, 3) * SMat::RotZ(placementAngle);
 		const SMat upper = place * SMat::RotZ(a);
@@ -308,21 +308,24 @@ TEST(SkeletonAnimator, AModelAtRestIsNotRecalculated)
 	ASSERT_EQ(arm.animator->PlayAnimation(0, WAVE, false, 1, 1, -1), 0);
 	arm.Frame(1000);
 	const int playing = arm.animator->GetVersion();
-	arm.Frame(2500); // finds the animation finished: recalculated once more
-	EXPECT_GT(arm.animator->GetVersion(), playing);
+	arm.Frame(2500); // samples past the end: the model clock now shows it finished
+	EXPECT_TRUE(arm.animator->IsAnimatingFlag());
+	arm.Frame(3000); // finds it finished: recalculated once more, the flag cleared
 	EXPECT_FALSE(arm.animator->IsAnimatingFlag());
 	const int rest = arm.animator->GetVersion();
-	arm.Frame(3000);
+	EXPECT_EQ(rest, playing + 2);
+	arm.Frame(3500);
 	EXPECT_EQ(arm.animator->GetVersion(), rest);
 	arm.animator->SetPlacement(SHMatrix::Translation(CVec3(1, 0, 0)));
-	arm.Frame(3500);
-	EXPECT_EQ(arm.animator->GetVersion(), rest + 1);
 	arm.Frame(4000);
+	EXPECT_EQ(arm.animator->GetVersion(), rest + 1);
+	EXPECT_EQ(arm.animator->GetValue().offset.m[3][0], 1);
+	arm.Frame(4500); // once only
 	EXPECT_EQ(arm.animator->GetVersion(), rest + 1);
 	// A new input node is seen even while the clock stands still.
 	CObj<CFuncBase<SFBTransform>> input = new CFuncBase<SFBTransform>;
 	arm.animator->SetInputNode(input);
-	arm.Frame(4000);
+	arm.Frame(4500);
 	EXPECT_EQ(arm.animator->GetVersion(), rest + 2);
 }
 
@@ -361,7 +364,7 @@ TEST(SkeletonAnimator, BoneTracksMoveFromTheirValueThroughTheKeys)
 TEST(SkeletonAnimator, OnlyOneMoveAnimationCarriesTheModel)
 {
 	SArm arm;
-	arm.animator->PlayAnimation(0, WAVE, false, 1, 1, -1);
+	arm.animator->PlayAnimation(0, WAVE, false, 1, 1, 2000);
 	arm.animator->PlayAnimation(0, WAVE, false, 2, 1, -1);
 	arm.animator->SetMoveAnimation(0, 0.001f); // one unit per second
 	arm.animator->SetMoveAnimation(1, 0.005f); // ignored while the first is set
