@@ -121,12 +121,13 @@ int PositionBoneCount(const SPackedSkin &skin)
 }
 
 #if defined(__SSE2__)
-// Rows 0 to 2 of a matrix blended over the record's bones, then one transform.
-inline void SkinPositionVector(const SPackedSkin &skin, const CVec3 &p, const SHMatrix *bones, CVec3 *out)
+// Rows 0 to 2 of the bone matrices blended by weight, then applied to the
+// position once.
+inline __m128 SkinPositionVector(const SPackedSkin &skin, const CVec3 &p, const SHMatrix *bones)
 {
 	const int count = PositionBoneCount(skin);
-	__m128 r0, r1, r2;
 	const SHMatrix &m0 = bones[skin.bones[0]];
+	__m128 r0, r1, r2;
 	if (count == 1)
 	{
 		r0 = _mm_load_ps(m0.m[0]);
@@ -148,18 +149,20 @@ inline void SkinPositionVector(const SPackedSkin &skin, const CVec3 &p, const SH
 			r2 = _mm_add_ps(r2, _mm_mul_ps(w, _mm_load_ps(m.m[2])));
 		}
 	}
-	const __m128 point = _mm_set_ps(1.0f, p.z, p.y, p.x);
-	const __m128 a = _mm_mul_ps(r0, point);
-	const __m128 b = _mm_mul_ps(r1, point);
-	const __m128 c = _mm_mul_ps(r2, point);
-	// Horizontal sums of a, b and c as a transpose of the three rows (and a zero).
+	const __m128 point = _mm_setr_ps(p.x, p.y, p.z, 1.0f);
+	const __m128 a = _mm_mul_ps(r0, point), b = _mm_mul_ps(r1, point), c = _mm_mul_ps(r2, point);
+	// Sums of a, b and c across their lanes: transpose (a, b, c, 0) and add the columns.
+	const __m128 zero = _mm_setzero_ps();
 	const __m128 ab0 = _mm_unpacklo_ps(a, b), ab1 = _mm_unpackhi_ps(a, b);
-	const __m128 c0 = _mm_unpacklo_ps(c, _mm_setzero_ps()), c1 = _mm_unpackhi_ps(c, _mm_setzero_ps());
-	const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_movelh_ps(ab0, c0), _mm_movehl_ps(c0, ab0)),
+	const __m128 c0 = _mm_unpacklo_ps(c, zero), c1 = _mm_unpackhi_ps(c, zero);
+	return _mm_add_ps(_mm_add_ps(_mm_movelh_ps(ab0, c0), _mm_movehl_ps(c0, ab0)),
 		_mm_add_ps(_mm_movelh_ps(ab1, c1), _mm_movehl_ps(c1, ab1)));
-	alignas(16) float result[4];
-	_mm_store_ps(result, sum);
-	*out = CVec3(result[0], result[1], result[2]);
+}
+
+inline void StorePoint(__m128 v, CVec3 *out)
+{
+	_mm_storel_pi(reinterpret_cast<__m64 *>(&out->x), v);
+	_mm_store_ss(&out->z, _mm_movehl_ps(v, v));
 }
 
 // The fixed-point normal rotation on the vector unit: lanes 0 to 3 of one register.
@@ -197,6 +200,7 @@ inline uint32_t FinishVector(__m128i s, uint32_t normal, const int16_t *table)
 	const uint32_t packed = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(s, s)));
 	return (packed & 0x00FFFFFFu) | (normal & 0xFF000000u);
 }
+
 #endif
 } // namespace
 
@@ -323,11 +327,9 @@ void TransformPositions(const SHMatrix &m, const CVec3 *positions, CVec3 *out, i
 		const __m128 c3 = _mm_setr_ps(m.m[0][3], m.m[1][3], m.m[2][3], 0);
 		auto one = [&](int i) {
 			const CVec3 &p = positions[i];
-			const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(p.x)), _mm_mul_ps(c1, _mm_set1_ps(p.y))),
-				_mm_add_ps(_mm_mul_ps(c2, _mm_set1_ps(p.z)), c3));
-			alignas(16) float v[4];
-			_mm_store_ps(v, r);
-			out[i] = CVec3(v[0], v[1], v[2]);
+			StorePoint(_mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(p.x)), _mm_mul_ps(c1, _mm_set1_ps(p.y))),
+						   _mm_add_ps(_mm_mul_ps(c2, _mm_set1_ps(p.z)), c3)),
+				&out[i]);
 		};
 		int i = 0;
 		if (count & 1)
@@ -363,10 +365,11 @@ void NPlain::SkinPositions(const SPackedSkin *skins, const CVec3 *positions, CVe
 void SkinPositions(const SPackedSkin *skins, const CVec3 *positions, CVec3 *out, int count, const SHMatrix *bones)
 {
 #if defined(__SSE2__)
-	if (HasSSE() && (reinterpret_cast<uintptr_t>(bones) & 15) == 0)
+	if (HasSSE() && (reinterpret_cast<uintptr_t>(bones) & 15) == 0 && count > 0)
 	{
+
 		for (int i = 0; i < count; ++i)
-			SkinPositionVector(skins[i], positions[i], bones, &out[i]);
+			StorePoint(SkinPositionVector(skins[i], positions[i], bones), &out[i]);
 		return;
 	}
 #endif
