@@ -41,7 +41,7 @@ bool HasChangingKeys(const SCurve &curve) { return curve.GetKeyCount() > 1; }
 struct SControl
 {
 	SModelInstance *instance = nullptr;
-	const SAnimation *animation = nullptr;
+	const SFileAnimation *animation = nullptr;
 	const STrackGroup *group = nullptr;
 	nstl::vector<int32_t> trackOfBone; // per skeleton bone: index of its transform track, -1 none
 	TMaskPtr mask;
@@ -73,7 +73,7 @@ struct SControl
 struct SControlBuilder
 {
 	float start = 0;
-	const SAnimation *animation = nullptr;
+	const SFileAnimation *animation = nullptr;
 	SModelInstance *instance = nullptr;
 	int32_t trackGroup = 0;
 	TMaskPtr mask;
@@ -196,7 +196,7 @@ void SampleModelAnimations(SModelInstance *instance, int32_t firstBone, int32_t 
 	}
 }
 
-SControlBuilder *BeginControlledAnimation(float startSeconds, const SAnimation *animation)
+SControlBuilder *BeginControlledAnimation(float startSeconds, const SFileAnimation *animation)
 {
 	SControlBuilder *builder = new SControlBuilder;
 	builder->start = startSeconds;
@@ -366,6 +366,6 @@ float GetControlEffectiveWeight(const SControl *control)
 	return control->EaseValue();
 }
 
-const SAnimation *GetControlAnimation(const SControl *control) { return control->animation; }
+const SFileAnimation *GetControlAnimation(const SControl *control) { return control->animation; }
 const STrackGroup *GetControlTrackGroup(const SControl *control) { return control->group; }
 } // namespace NAnimation

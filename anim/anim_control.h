@@ -45,7 +45,7 @@ void SampleModelAnimations(SModelInstance *instance, int32_t firstBone, int32_t 
 
 struct SControlBuilder;
 // start: the instance clock at which the animation's local clock is 0.
-SControlBuilder *BeginControlledAnimation(float startSeconds, const SAnimation *animation);
+SControlBuilder *BeginControlledAnimation(float startSeconds, const SFileAnimation *animation);
 void SetTrackGroupTarget(SControlBuilder *builder, int32_t trackGroup, SModelInstance *instance);
 // Only "no accumulation" (0) exists: the root moves with its track.
 void SetTrackGroupAccumulation(SControlBuilder *builder, int32_t trackGroup, int32_t mode);
@@ -95,6 +95,6 @@ float GetControlClampedLocalClock(const SControl *control);
 // 0 when inactive or complete, else the ease curves' value now.
 float GetControlEffectiveWeight(const SControl *control);
 
-const SAnimation *GetControlAnimation(const SControl *control);
+const SFileAnimation *GetControlAnimation(const SControl *control);
 const STrackGroup *GetControlTrackGroup(const SControl *control);
 } // namespace NAnimation

@@ -26,7 +26,7 @@ SCurve Curve(std::initializer_list<float> times, std::initializer_list<float> va
 struct SFixture
 {
 	SSkeleton skeleton;
-	SAnimation animation;
+	SFileAnimation animation;
 	SModel model;
 
 	SFixture()
@@ -46,7 +46,7 @@ struct SFixture
 	}
 };
 
-SControl *Play(SModelInstance *instance, const SAnimation &animation, float start)
+SControl *Play(SModelInstance *instance, const SFileAnimation &animation, float start)
 {
 	SControlBuilder *builder = BeginControlledAnimation(start, &animation);
 	SetTrackGroupTarget(builder, 0, instance);

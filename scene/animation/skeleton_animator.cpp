@@ -192,7 +192,7 @@ bool CSkeletonAnimator::BeginAnimation(SPlayingAnimation *animation)
 	const SFileInfo *file = animation->file.info;
 	if (!file || animation->key.index < 0 || animation->key.index >= static_cast<int32_t>(file->animations.size()) || !instance)
 		return false;
-	const SAnimation &source = file->animations[animation->key.index];
+	const SFileAnimation &source = file->animations[animation->key.index];
 	if (source.trackGroups.empty())
 		return false;
 	SControlBuilder *builder = BeginControlledAnimation(animation->start * MS, &source);

@@ -62,7 +62,7 @@ inline NAnimation::SFileInfo MakeAnimationFile()
 {
 	using namespace NAnimation;
 	SFileInfo file;
-	SAnimation wave;
+	SFileAnimation wave;
 	wave.name = "wave";
 	wave.duration = 2;
 	STrackGroup group;
@@ -101,7 +101,7 @@ inline NAnimation::SFileInfo MakeConstantFile()
 	SFileInfo file;
 	for (float level : {2.0f, 6.0f})
 	{
-		SAnimation animation;
+		SFileAnimation animation;
 		animation.duration = 1;
 		STrackGroup group;
 		SVectorTrack track;
