@@ -461,6 +461,8 @@ void CSkeletonAnimator::Recalc()
 		if (animation.control && ControlIsComplete(animation.control))
 			SetControlActive(animation.control, false);
 	SampleModelAnimations(instance, 0, boneCount, value.localPose);
+	if (moveAnimation != -1 && !IsValidIndex(moveAnimation))
+		moveAnimation = -1; // a damaged save
 	if (moveAnimation != -1)
 	{
 		SControl *control = animations[moveAnimation].control;
