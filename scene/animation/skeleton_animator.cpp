@@ -104,10 +104,10 @@ int SPlayingAnimation::Serialize(IBinSaver &saver)
 CSkeletonAnimator::~CSkeletonAnimator()
 {
 	RebindIfPending();
-	FreeGrannyObjects();
+	FreePoseObjects();
 }
 
-void CSkeletonAnimator::FreeGrannyObjects()
+void CSkeletonAnimator::FreePoseObjects()
 {
 	for (SPlayingAnimation &animation : animations)
 	{
@@ -130,7 +130,7 @@ void CSkeletonAnimator::Init(const SSkeletonKey &newKey, CFuncBase<uint32_t> *cl
 	// A new binding starts from nothing: controls of an old one go with it.
 	for (SPlayingAnimation &animation : animations)
 		animation.control = nullptr;
-	FreeGrannyObjects();
+	FreePoseObjects();
 	skeletonFile = GetSkeletonFileInfo(key.record);
 	skeleton = FindModelSkeleton(skeletonFile.info, key.model);
 	modelDescription = SModel();

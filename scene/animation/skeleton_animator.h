@@ -233,7 +233,7 @@ private:
 	void ApplyBoneTracks(uint32_t time);
 	void BuildWorldPose();
 	uint32_t ClockValue() const { return clock.GetNode() ? clock.GetNode()->GetValue() : 0; }
-	void FreeGrannyObjects();
+	void FreePoseObjects();
 
 	nstl::vector<SChannel> channels;
 	SSkeletonKey key;
