@@ -3,13 +3,17 @@
 // loop that moves each position by every bone and blends the results.
 // Normals: our 16-bit fixed-point rotation against a float loop that
 // unpacks, rotates by each bone, blends, renormalises with a square root and
-// repacks. The closing lines print each ratio against the target of 2.
+// repacks. Two meshes: bone counts of 1 to 4 drawn at random for every
+// vertex (the worst case for branch prediction, in both loops), and runs of
+// 64 vertices sharing a count, as the vertices of a limb do in a real
+// skinned mesh. The closing lines print each ratio against the target of 2.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/median_summary.h"
@@ -37,7 +41,7 @@ struct SSkinBench
 	std::vector<CVec3> positions, out;
 	std::vector<uint32_t> normals, outNormals;
 
-	SSkinBench()
+	explicit SSkinBench(int runLength)
 	{
 		std::mt19937 rng(9);
 		std::uniform_real_distribution<float> u(-1, 1);
@@ -50,10 +54,13 @@ struct SSkinBench
 			MakeCompactTransform(bones[b].m, &compact[b]);
 		}
 		const float split[4][4] = {{1, 0, 0, 0}, {0.75f, 0.25f, 0, 0}, {0.5f, 0.25f, 0.25f, 0}, {0.25f, 0.25f, 0.25f, 0.25f}};
+		int run = 0;
 		for (int i = 0; i < VERTICES; ++i)
 		{
 			SPackedSkin skin;
-			const float *w = split[used(rng) - 1];
+			if (i % runLength == 0)
+				run = used(rng);
+			const float *w = split[(runLength == 1 ? used(rng) : run) - 1];
 			for (int k = 0; k < 4; ++k)
 			{
 				skin.weights[k] = w[k];
@@ -72,10 +79,10 @@ struct SSkinBench
 	}
 };
 
-SSkinBench &Bench()
+SSkinBench &Bench(int64_t runLength)
 {
-	static SSkinBench bench;
-	return bench;
+	static SSkinBench random(1), runs(64);
+	return runLength == 1 ? random : runs;
 }
 
 // The plain reference: every bone moves the position, the results are blended.
@@ -126,7 +133,7 @@ void ReferenceNormals(const SSkinBench &b, uint32_t *out)
 
 void BM_SkinPositions(benchmark::State &state)
 {
-	SSkinBench &b = Bench();
+	SSkinBench &b = Bench(state.range(0));
 	for (auto _ : state)
 	{
 		SkinPositions(b.skins.data(), b.positions.data(), b.out.data(), VERTICES, &b.bones[0].m);
@@ -137,7 +144,7 @@ void BM_SkinPositions(benchmark::State &state)
 
 void BM_SkinPositionsReference(benchmark::State &state)
 {
-	SSkinBench &b = Bench();
+	SSkinBench &b = Bench(state.range(0));
 	for (auto _ : state)
 	{
 		ReferencePositions(b, b.out.data());
@@ -148,7 +155,7 @@ void BM_SkinPositionsReference(benchmark::State &state)
 
 void BM_SkinNormals(benchmark::State &state)
 {
-	SSkinBench &b = Bench();
+	SSkinBench &b = Bench(state.range(0));
 	for (auto _ : state)
 	{
 		SkinNormals(b.skins.data(), b.normals.data(), b.outNormals.data(), VERTICES, b.compact.data());
@@ -159,7 +166,7 @@ void BM_SkinNormals(benchmark::State &state)
 
 void BM_SkinNormalsReference(benchmark::State &state)
 {
-	SSkinBench &b = Bench();
+	SSkinBench &b = Bench(state.range(0));
 	for (auto _ : state)
 	{
 		ReferenceNormals(b, b.outNormals.data());
@@ -168,10 +175,10 @@ void BM_SkinNormalsReference(benchmark::State &state)
 	state.SetItemsProcessed(state.iterations() * VERTICES);
 }
 
-BENCHMARK(BM_SkinPositions)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_SkinPositionsReference)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_SkinNormals)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_SkinNormalsReference)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_SkinPositions)->Arg(1)->Arg(64)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_SkinPositionsReference)->Arg(1)->Arg(64)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_SkinNormals)->Arg(1)->Arg(64)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_SkinNormalsReference)->Arg(1)->Arg(64)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 } // namespace
 
 int main(int argc, char **argv)
@@ -181,15 +188,19 @@ int main(int argc, char **argv)
 	NBenchSummary::CMedianReporter summary;
 	benchmark::RunSpecifiedBenchmarks(&summary);
 	benchmark::Shutdown();
-	auto ratio = [&](const char *ours, const char *reference, const char *what) {
-		const NBenchSummary::SResult *a = summary.Find(std::string(ours) + "/"), *b = summary.Find(std::string(reference) + "/");
+	auto ratio = [&](const std::string &ours, const std::string &reference, const std::string &what) {
+		const NBenchSummary::SResult *a = summary.Find(ours + "/"), *b = summary.Find(reference + "/");
 		if (!a || !b || a->cpuMs <= 0)
 			return;
 		const double r = b->cpuMs / a->cpuMs;
-		std::printf("%s: ours %.1f us, plain loop %.1f us for %d vertices; %.2fx the plain loop, target %.0fx (%s)\n", what,
+		std::printf("%s: ours %.1f us, plain loop %.1f us for %d vertices; %.2fx the plain loop, target %.0fx (%s)\n", what.c_str(),
 			a->cpuMs * 1000, b->cpuMs * 1000, VERTICES, r, TARGET, r >= TARGET ? "met" : "missed");
 	};
-	ratio("BM_SkinPositions", "BM_SkinPositionsReference", "positions (float)");
-	ratio("BM_SkinNormals", "BM_SkinNormalsReference", "normals (16-bit fixed point)");
+	for (const char *mesh : {"1", "64"})
+	{
+		const std::string name = std::string(mesh) == "1" ? "random bone counts" : "runs of 64 with one count";
+		ratio(std::string("BM_SkinPositions/") + mesh, std::string("BM_SkinPositionsReference/") + mesh, "positions (float), " + name);
+		ratio(std::string("BM_SkinNormals/") + mesh, std::string("BM_SkinNormalsReference/") + mesh, "normals (16-bit fixed point), " + name);
+	}
 	return 0;
 }
