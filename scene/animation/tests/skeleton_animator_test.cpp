@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "fileio/data_stream.h"
@@ -477,4 +478,53 @@ TEST(SkeletonAnimator, LoadingRebindsOnceAndReappliesTheEase)
 	EXPECT_EQ(loaded->GetBoneTrack(0).keys.size(), 2u);
 	EXPECT_FALSE(loaded->GetBoneTrack(0).active);
 	EXPECT_TRUE(arm.animator->GetBoneTrack(0).active);
+}
+
+TEST(SkeletonAnimator, DamagedSavesLoadWithoutHarm)
+{
+	SArm arm;
+	arm.animator->PlayAnimation(0, WAVE, true, 1, 1, -1);
+	arm.animator->PlayAnimation(0, WAVE, false, 2, 1, 3000);
+	arm.animator->SetMoveAnimation(1, 0.001f);
+	arm.animator->EaseIn(300, 0);
+	nstl::vector<SBoneKey> keys(1);
+	keys[0].timeStep = 100;
+	arm.animator->SetBoneTransform(1, 0, keys);
+	CMemoryStream whole;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&whole, SAVER_WRITE);
+		CObj<CSkeletonAnimator> p = arm.animator;
+		saver->AddObj(1, &p);
+	}
+	const int size = whole.GetSize();
+	ASSERT_GT(size, 64);
+	// Every shorter prefix, and the whole save with one byte flipped at a time.
+	int loadedCount = 0;
+	for (int variant = 0; variant < 2 * size; ++variant)
+	{
+		CMemoryStream stream;
+		const int length = variant < size ? variant : size;
+		stream.SetSize(length);
+		std::memcpy(stream.GetBuffer(), whole.GetBuffer(), static_cast<size_t>(length));
+		if (variant >= size)
+			stream.GetBuffer()[variant - size] ^= 0x5A;
+		stream.Seek(0);
+		CObj<CSkeletonAnimator> loaded;
+		{
+			CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
+			saver->AddObj(1, &loaded);
+		}
+		if (!IsValid(loaded))
+			continue;
+		++loadedCount;
+		loaded->FindBone("lower");
+		AdvanceFrameRing();
+		loaded->Refresh();
+		SHMatrix m;
+		loaded->GetBoneMatrix(1, &m);
+		nstl::vector<float> times;
+		for (int i = -1; i < loaded->GetAnimationCount() + 1; ++i)
+			loaded->GetEventTimes(&times, i, "action");
+	}
+	EXPECT_GT(loadedCount, size); // most flipped bytes still load an animator
 }
