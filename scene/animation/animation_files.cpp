@@ -1,11 +1,31 @@
 #include "scene/animation/animation_files.h"
 
+// The model-file caches, when this build has them, are the sources from the start.
+#if __has_include("anim/model_file_loaders.h")
+#include "anim/model_file_loaders.h"
+#define ANIMATION_FILES_FROM_CACHES 1
+#endif
+
 namespace NAnimation
 {
 namespace
 {
+#if defined(ANIMATION_FILES_FROM_CACHES)
+SHeldFile HeldModelFile(CModelFile *file)
+{
+	SHeldFile held;
+	held.holder = file;
+	held.info = file ? file->GetInfo() : nullptr;
+	return held;
+}
+SHeldFile CachedSkeletonFile(int32_t record) { return HeldModelFile(GetSkeletonFile(record)); }
+SHeldFile CachedAnimationFile(int32_t record) { return HeldModelFile(GetAnimationFile(record)); }
+TFileSource skeletonSource = &CachedSkeletonFile;
+TFileSource animationSource = &CachedAnimationFile;
+#else
 TFileSource skeletonSource = nullptr;
 TFileSource animationSource = nullptr;
+#endif
 } // namespace
 
 void SetSkeletonFileSource(TFileSource source) { skeletonSource = source; }

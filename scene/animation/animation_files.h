@@ -1,7 +1,8 @@
 #pragma once
 // Where animated models find their loaded model files: the skeleton file of
 // a skeleton record and the animation file of an animation record. The
-// resource caches install the sources; tests install in-memory files. A held
+// sources are the model-file caches of the animation library where the
+// build has them; tests install in-memory files. A held
 // file keeps its loaded contents alive while the holder lives.
 #include <cstdint>
 
