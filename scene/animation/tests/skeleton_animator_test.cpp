@@ -12,8 +12,10 @@
 #include "fileio/structure_saver.h"
 #include "scene/animation/animated_channel.h"
 #include "scene/animation/bone_filter.h"
+#include "scene/animation/mixer_channel.h"
 #include "scene/animation/skin_nodes.h"
 #include "scene/animation/tests/arm_fixture.h"
+#include "scene/nodes/scene_nodes.h"
 
 using namespace NAnimation;
 using namespace NGScene;
@@ -527,4 +529,34 @@ TEST(SkeletonAnimator, DamagedSavesLoadWithoutHarm)
 			loaded->GetEventTimes(&times, i, "action");
 	}
 	EXPECT_GT(loadedCount, size); // most flipped bytes still load an animator
+}
+
+TEST(MixerChannel, ScalesTheValueWhileTheScaleLives)
+{
+	CObj<CFuncBase<float>> base = new CCFloat(0.8f), fade = new CCFloat(0.5f);
+	CObj<CMixerChannel> mixed = new CMixerChannel(fade, base);
+	CObj<CMixerChannel> plain = new CMixerChannel(nullptr, base);
+	AdvanceFrameRing();
+	mixed->Refresh();
+	plain->Refresh();
+	EXPECT_FLOAT_EQ(mixed->GetValue(), 0.4f);
+	EXPECT_FLOAT_EQ(plain->GetValue(), 0.8f);
+	const int version = mixed->GetVersion();
+	fade->SetValue(0.25f);
+	fade->IncrementVersion();
+	AdvanceFrameRing();
+	mixed->Refresh();
+	EXPECT_EQ(mixed->GetVersion(), version + 1);
+	EXPECT_FLOAT_EQ(mixed->GetValue(), 0.2f);
+	// A destroyed scale no longer counts.
+	fade->ForceDestroyContents();
+	base->IncrementVersion();
+	AdvanceFrameRing();
+	mixed->Refresh();
+	EXPECT_FLOAT_EQ(mixed->GetValue(), 0.8f);
+	CObj<CMixerChannel> loaded = SaveAndLoad(plain.GetPtr());
+	ASSERT_TRUE(IsValid(loaded));
+	AdvanceFrameRing();
+	loaded->Refresh();
+	EXPECT_FLOAT_EQ(loaded->GetValue(), 0.8f);
 }
