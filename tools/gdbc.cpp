@@ -26,6 +26,8 @@
 // The record classes the compiler knows.
 LINK_REGISTRATION_UNIT(TextRecords)
 LINK_REGISTRATION_UNIT(GameDataRecords)
+LINK_REGISTRATION_UNIT(UIWindowRecords)
+LINK_REGISTRATION_UNIT(UIPartRecords)
 
 namespace
 {

@@ -140,8 +140,11 @@ int SWindowShared::Serialize(IBinSaver &saver)
 int SWindow::Serialize(IBinSaver &saver)
 {
 	saver.AddBase<SWindowBaseDesc>(this);
-	saver.Add(13, &bVisible);
-	saver.Add(14, &bEnabled);
+	// Windows are visible and enabled unless their record says otherwise.
+	if (!saver.IsReading() || saver.CountChunks(13) != 0)
+		saver.Add(13, &bVisible);
+	if (!saver.IsReading() || saver.CountChunks(14) != 0)
+		saver.Add(14, &bEnabled);
 	saver.Add(15, &messageHandlers);
 	saver.AddRecordRef(16, &text);
 	saver.Add(17, &szName);
