@@ -171,6 +171,7 @@ public:
 	NInput::CGMORegContainer &GetPriorityObservers() { return priorityObservers; }
 	IWindowPart *GetBackground() const { return pBackground.GetPtr(); }
 	CVec2 GetAbsolutePosition() const { return absolutePosition; }
+	bool HasFocus() const { return bHasFocus; }
 
 protected:
 	// Derived classes call this after cloning the record into their own member.
