@@ -229,6 +229,23 @@ TEST_F(WindowTreeTest, GameMessagesRunTheHandlersOfTheRecords)
 	EXPECT_EQ(TakeLog(), (TLog{"reaction OnOk for OkButton forward 0 after 0"}));
 }
 
+TEST_F(WindowTreeTest, StatesStartOnTheScreenAndAWaitingReactionRunsAfterThem)
+{
+	NDb::SUIStateSequence states;
+	states.states.push_back(NDb::Get<NDb::SUISMoveTo>(1));
+	EXPECT_EQ(Find("OkButton")->StartUIStates(states, "Go", true, true), 7);
+	EXPECT_EQ(Find("Shape")->StartUIStates(NDb::SUIStateSequence(), "Stay", true, false), 0);
+	EXPECT_EQ(TakeLog(), (TLog{"states 1 on OkButton", "reaction Go for OkButton forward 1 after 7",
+							  "reaction Stay for Shape forward 0 after 0"}));
+	// A reaction name of one blank is none: only the states start.
+	NDb::SWindowSimple *record = NDb::Get<NDb::SWindowSimple>(4);
+	record->messageHandlers[0].szReaction = " ";
+	record->messageHandlers[0].states = states;
+	root->SubscribeMessages();
+	root->ProcessMessage(NInput::MakeMessage("ui_demo_ok", 0, 0, GMK_KEY_WINDOW_EVENT));
+	EXPECT_EQ(TakeLog(), (TLog{"states 1 on OkButton"}));
+}
+
 TEST_F(WindowTreeTest, UIMessagesShowEnableAndFocusNamedChildren)
 {
 	EXPECT_TRUE(root->ProcessUIMessage(SUIMessage{"UI_SHOW_WINDOW", "Dialog", 1}));
