@@ -26,6 +26,10 @@ const nstl::string &EmptyNarrow()
 
 bool IsAlive(const CWindow *window) { return window != nullptr && !window->IsContentsDestroyed(); }
 
+// Walks up through parents and down through focused children stop after this
+// many steps: a damaged save could link windows into a loop.
+constexpr int MAX_TREE_DEPTH = 1024;
+
 // Priorities of the children are read from their record clones.
 size_t LowerBound(const nstl::vector<CObj<CWindow>> &children, int32_t priority)
 {
@@ -350,11 +354,14 @@ void CWindow::Show(bool show)
 
 bool CWindow::IsVisible() const
 {
-	const NDb::SWindow *copy = GetInstanceDesc();
-	if (!copy || !copy->bVisible)
-		return false;
-	const CWindow *parent = pParent.GetPtr();
-	return !IsAlive(parent) || parent->IsVisible();
+	const CWindow *window = this;
+	for (int depth = 0; IsAlive(window) && depth < MAX_TREE_DEPTH; ++depth, window = window->pParent.GetPtr())
+	{
+		const NDb::SWindow *copy = window->GetInstanceDesc();
+		if (!copy || !copy->bVisible)
+			return false;
+	}
+	return true;
 }
 
 const nstl::string &CWindow::GetName() const
@@ -611,7 +618,7 @@ IWindow *CWindow::GetChildByIndex(int32_t index)
 CWindow *CWindow::GetRoot()
 {
 	CWindow *window = this;
-	while (IsAlive(window->pParent.GetPtr()))
+	for (int depth = 0; IsAlive(window->pParent.GetPtr()) && depth < MAX_TREE_DEPTH; ++depth)
 		window = window->pParent.GetPtr();
 	return window;
 }
@@ -836,14 +843,15 @@ bool CWindow::OnDoubleClick(const CVec2 &point, int32_t button)
 
 CWindow *CWindow::FindFocusHolder()
 {
-	for (CWindow *window = this; IsAlive(window); window = window->pParent.GetPtr())
+	int depth = 0;
+	for (CWindow *window = this; IsAlive(window) && depth < MAX_TREE_DEPTH; window = window->pParent.GetPtr(), ++depth)
 	{
 		if (window->bHasFocus)
 			return window;
 		if (!IsAlive(window->pParent.GetPtr()))
 		{
 			CWindow *last = window;
-			while (IsAlive(last->pFocusedChild.GetPtr()))
+			for (int down = 0; IsAlive(last->pFocusedChild.GetPtr()) && down < MAX_TREE_DEPTH; ++down)
 				last = last->pFocusedChild.GetPtr();
 			return last->bHasFocus ? last : nullptr;
 		}
@@ -857,7 +865,9 @@ void CWindow::SetFocus(bool focus)
 		if (CWindow *holder = FindFocusHolder(); holder && holder != this)
 			holder->SetFocus(false);
 	CWindow *child = this;
-	for (CWindow *parent = pParent.GetPtr(); IsAlive(parent); child = parent, parent = parent->pParent.GetPtr())
+	int depth = 0;
+	for (CWindow *parent = pParent.GetPtr(); IsAlive(parent) && depth < MAX_TREE_DEPTH;
+		 child = parent, parent = parent->pParent.GetPtr(), ++depth)
 		parent->pFocusedChild = focus ? child : nullptr;
 	bHasFocus = focus;
 }
@@ -869,7 +879,8 @@ void CWindow::DropFocusIfOutside(CWindow *clicked)
 	CWindow *holder = FindFocusHolder();
 	if (!holder)
 		return;
-	for (CWindow *line = clicked; IsAlive(line); line = line->pParent.GetPtr())
+	int depth = 0;
+	for (CWindow *line = clicked; IsAlive(line) && depth < MAX_TREE_DEPTH; line = line->pParent.GetPtr(), ++depth)
 		if (line == holder)
 			return;
 	holder->SetFocus(false);
@@ -956,6 +967,32 @@ int CWindow::Serialize(IBinSaver &saver)
 	saver.Add(21, &nState);
 	saver.Add(22, &wszTooltipText);
 	return 0;
+}
+
+bool IsSoundWindowTree(CWindow *root)
+{
+	if (!root)
+		return true;
+	nstl::hash_map<CWindow *, bool> seen;
+	struct SStep
+	{
+		CWindow *window;
+		int depth;
+	};
+	nstl::vector<SStep> pending;
+	pending.push_back(SStep{root, 0});
+	while (!pending.empty())
+	{
+		const SStep step = pending.back();
+		pending.pop_back();
+		if (seen.find(step.window) != seen.end() || step.depth >= MAX_TREE_DEPTH)
+			return false;
+		seen[step.window] = true;
+		for (int i = 0; i < step.window->GetChildCount(); ++i)
+			if (CWindow *child = dynamic_cast<CWindow *>(step.window->GetChildByIndex(i)))
+				pending.push_back(SStep{child, step.depth + 1});
+	}
+	return true;
 }
 
 void CWindow::AfterLoad()

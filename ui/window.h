@@ -205,6 +205,11 @@ private:
 	NDb::CRecordRef<NDb::SWindowShared> pSharedRecord;
 };
 
+// Whether the windows below root form a tree: no window is reached twice and
+// no path is deeper than the tree walks go. A loaded tree is checked before
+// it is used, as a damaged save could link a window under itself.
+bool IsSoundWindowTree(CWindow *root);
+
 // A convex polygon test: 0 outside, 1 inside, 2 on an edge, 3 on a vertex.
 int32_t ClassifyPointInPolygon(const nstl::vector<CVec2> &polygon, const CVec2 &point);
 } // namespace NUI

@@ -295,6 +295,7 @@ TEST_F(WindowTreeTest, TheTreeIsSavedAndLoadedWithItsRunTimeState)
 		saver.AddObj(1, &loaded);
 	}
 	ASSERT_TRUE(loaded);
+	ASSERT_TRUE(IsSoundWindowTree(loaded));
 	loaded->AfterLoad();
 	root = loaded;
 
@@ -311,6 +312,18 @@ TEST_F(WindowTreeTest, TheTreeIsSavedAndLoadedWithItsRunTimeState)
 	// The child index came back: removing and finding children still works.
 	Find("Panel")->RemoveChild(Find("CancelButton"));
 	EXPECT_EQ(Find("CancelButton"), nullptr);
+}
+
+TEST_F(WindowTreeTest, AWindowLinkedUnderItselfIsNoTree)
+{
+	EXPECT_TRUE(IsSoundWindowTree(root));
+	CObj<CWindow> keep = root;
+	CWindow *ok = Find("OkButton");
+	ok->AddChild(root, false); // the root now hangs under one of its own windows
+	EXPECT_FALSE(IsSoundWindowTree(ok));
+	EXPECT_FALSE(IsSoundWindowTree(root));
+	ok->RemoveChild(root); // unlinked again, so that the windows can go
+	root->SetParent(nullptr);
 }
 
 std::string ReadBytes(const std::string &path)
