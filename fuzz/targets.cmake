@@ -17,3 +17,4 @@ fuzz_target(saved_game LABEL main DEPS main transport world net sound MAX_LEN 16
 fuzz_target(sound_decode LABEL sound DEPS sound MAX_LEN 65536)
 fuzz_target(world_commands LABEL transport DEPS transport net MAX_LEN 4096)
 fuzz_target(markup_text LABEL ui DEPS ui MAX_LEN 2048)
+fuzz_target(window_tree LABEL ui DEPS ui MAX_LEN 8192)
