@@ -890,6 +890,16 @@ void CWindow::DropFocusIfOutside(CWindow *clicked)
 
 int CWindow::Serialize(IBinSaver &saver)
 {
+	// A damaged save can list a window's contents twice and make it its own
+	// child: what the window held is released only when the load is done, so
+	// that a release that ends the window does not pull its containers away
+	// while they are being refilled.
+	nstl::vector<CObj<CWindow>> heldCaptures, heldChildren;
+	if (saver.IsReading())
+	{
+		heldCaptures.swap(capturedWindows);
+		heldChildren.swap(children);
+	}
 	saver.AddObj(3, &pBackground);
 	saver.AddPtr(4, &pParent);
 	saver.AddObj(5, &pFocusedChild);
@@ -961,8 +971,12 @@ int CWindow::Serialize(IBinSaver &saver)
 	saver.AddRecordRef(15, &pSharedRecord);
 	saver.AddRecordRef(16, &pInstanceRecord);
 	saver.AddRecordRef(17, &pTooltipRecord);
-	saver.Add(18, &bModal);
-	saver.Add(19, &bHasFocus);
+	// Flags travel as bytes; any non-zero byte reads as set.
+	uint8_t modal = bModal ? 1 : 0, focus = bHasFocus ? 1 : 0;
+	saver.Add(18, &modal);
+	saver.Add(19, &focus);
+	bModal = modal != 0;
+	bHasFocus = focus != 0;
 	saver.AddObj(20, &pTextPart);
 	saver.Add(21, &nState);
 	saver.Add(22, &wszTooltipText);
