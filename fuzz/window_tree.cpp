@@ -23,11 +23,16 @@ namespace
 {
 using TLoaded = nstl::vector<CPtr<CObjectBase>>;
 
+// What is still valid here is held by nothing but a reference cycle. A
+// window that a damaged save made own itself can also end while it loads and
+// be filled again afterwards: its shell's contents are let go as well.
 void ReleaseCycles(TLoaded *loaded)
 {
 	for (const CPtr<CObjectBase> &obj : *loaded)
 		if (IsValid(obj))
 			obj->ForceDestroyContents();
+		else if (obj)
+			obj->DestroyContents();
 	loaded->clear();
 }
 
