@@ -29,10 +29,8 @@ using TLoaded = nstl::vector<CPtr<CObjectBase>>;
 void ReleaseCycles(TLoaded *loaded)
 {
 	for (const CPtr<CObjectBase> &obj : *loaded)
-		if (IsValid(obj))
+		if (obj)
 			obj->ForceDestroyContents();
-		else if (obj)
-			obj->DestroyContents();
 	loaded->clear();
 }
 
