@@ -26,3 +26,7 @@ foreach(stem demo_records demo_maps world_population player_ai_game arena_record
     add_dependencies(test_world_${stem}_test demo_records)
   endif()
 endforeach()
+# The interface's window trees built from the demo's UI records.
+if(TARGET test_ui_window_tree_test)
+  add_dependencies(test_ui_window_tree_test demo_records gdbc)
+endif()

@@ -1,6 +1,7 @@
 // Feeds the bytes as one record source file to the record compiler, as gdbc
 // compile reads it: NDb::CompileRecordSources over the text in memory, with
-// the record classes gdbc knows (the texts and the game data records). When
+// the record classes gdbc knows (the texts, the game data records and the
+// records of the user interface). When
 // the source compiles, the records it yields go the way of the tools: the
 // database file is dumped back to a source, which must compile again to the
 // very same bytes.
@@ -19,6 +20,8 @@
 // The record classes the compiler knows.
 LINK_REGISTRATION_UNIT(TextRecords)
 LINK_REGISTRATION_UNIT(GameDataRecords)
+LINK_REGISTRATION_UNIT(UIWindowRecords)
+LINK_REGISTRATION_UNIT(UIPartRecords)
 
 namespace
 {

@@ -21,11 +21,6 @@ class CDebugSingleton : public CObjectBase
 	OBJECT_NOCOPY_METHODS(CDebugSingleton);
 };
 
-class CUIFactory : public CObjectBase
-{
-	OBJECT_NOCOPY_METHODS(CUIFactory);
-};
-
 class CPlaceholderMainMenu : public IInterfaceBase
 {
 	OBJECT_NOCOPY_METHODS(CPlaceholderMainMenu);
@@ -79,11 +74,6 @@ void MainMenuCommand(const nstl::string &, const nstl::vector<nstl::wstring> &, 
 CObjectBase *CreateDebugSingleton()
 {
 	return new CDebugSingleton();
-}
-
-CObjectBase *CreateUIFactory()
-{
-	return new CUIFactory();
 }
 
 void RegisterCommands()

@@ -1,7 +1,7 @@
 #pragma once
 // What the program's entry needs of the interface subsystems until they
-// exist: the debug windows' singleton and the interface factory (registered,
-// never called), and the console command "mainmenu", which queues the
+// exist: the debug windows' singleton (registered, never called), and the
+// console command "mainmenu", which queues the
 // creation of the first screen. That screen is a placeholder main menu: it
 // presents an empty frame while the window is active, writes the window
 // messages it receives ("win_left_button_down", "win_left_button_up",
@@ -13,7 +13,6 @@ class CObjectBase;
 namespace NInterfaceStandIn
 {
 CObjectBase *CreateDebugSingleton();
-CObjectBase *CreateUIFactory();
 // Registers "mainmenu" unless the screens registered their own.
 void RegisterCommands();
 } // namespace NInterfaceStandIn

@@ -10,10 +10,15 @@
 #include "platform/window/sdl_window_system.h"
 #include "sound/fm_layer.h"
 #include "sound/sound_mode.h"
+#include "ui/ui_factory.h"
 #include "misc/class_registry.h"
 #ifdef ENGINE_HAS_GL_BACKEND
 #include "platform/gfxdevice/gl/gl_backend.h"
 #endif
+
+// The interface's records load with the demo data.
+LINK_REGISTRATION_UNIT(UIWindowRecords)
+LINK_REGISTRATION_UNIT(UIPartRecords)
 
 #ifdef ENGINE_SANITIZE
 // SDL's desktop integration leaves a buffer of the D-Bus library allocated at
@@ -50,7 +55,7 @@ SEntryServices MakeServices()
 	services.soundSetMode = &NSound::SetSoundMode;
 	services.soundClose = &NFMSound::Close;
 	services.createDebugSingleton = &NInterfaceStandIn::CreateDebugSingleton;
-	services.createUIFactory = &NInterfaceStandIn::CreateUIFactory;
+	services.createUIFactory = []() -> CObjectBase * { return new NUI::CUIFactory(); };
 	return services;
 }
 } // namespace

@@ -1,0 +1,56 @@
+#pragma once
+// The UI factory: the global service through which screens create their
+// window trees from records. A record carries the class id of the class to
+// make; the class registry makes the object and the object initialises
+// itself from the record.
+#include <cstdint>
+
+#include "misc/object_base.h"
+#include "ui/ui_part_records.h"
+#include "ui/ui_records.h"
+#include "ui/virtual_screen.h"
+
+namespace NUI
+{
+class CWindow;
+class IWindow;
+class IWindowPart;
+
+// The window of the record's class, initialised from it; null for a null
+// record, an unknown class id or a class that is no window.
+CWindow *CreateWindowByDesc(const NDb::SUIDesc *record);
+// The part of the record's class, initialised from it and refreshed.
+IWindowPart *CreateWindowPart(const NDb::SUIDesc *record);
+// The object a behaviour record (reaction, check, effector) names, not yet
+// initialised: its own interface does that.
+CObjectBase *CreateObjectByDesc(const NDb::SUIDesc *record);
+
+class CUIFactory : public CObjectBase
+{
+	OBJECT_BASIC_METHODS(CUIFactory);
+
+public:
+	static constexpr uint32_t CLASS_ID = 0x1109BC00;
+	static constexpr uint32_t SCREEN_CLASS_ID = 0x11075B80;
+
+	CUIFactory();
+
+	virtual void SetGameConsts(NDb::SUIGameConsts *consts);
+	virtual IWindow *CreateWindow(const NDb::SUIDesc *record);
+	// Sets the constants global, makes a window screen and runs its Init;
+	// null when no screen class is linked.
+	virtual IWindow *CreateScreen(const NDb::SWindow *screenRecord, NDb::SUIGameConsts *consts, CObjectBase *owner);
+	virtual CVirtualScreenController *GetVirtualScreenController() const { return pController.GetPtr(); }
+	// The current 2D game view (not counted; the screens own it).
+	virtual void SetGameView(CObjectBase *view);
+
+	int Serialize(IBinSaver &saver) override;
+
+private:
+	CObj<CVirtualScreenController> pController;
+};
+
+// The process-wide UI constants record and 2D game view; both start null.
+NDb::SUIGameConsts *GetGameConsts();
+CObjectBase *GetCurrentGameView();
+} // namespace NUI

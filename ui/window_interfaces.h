@@ -1,0 +1,85 @@
+#pragma once
+// The interfaces a window talks through: its parts (background and top part),
+// its text part, the click listener containers set on their children, the
+// screen at the root of a tree, and the drawing visitor the screens pass down.
+#include <cstdint>
+
+#include "misc/nstl/string.h"
+#include "misc/object_base.h"
+#include "misc/vectors.h"
+#include "ui/ui_records.h"
+
+namespace NUI
+{
+class CWindow;
+class IWindow;
+struct SWindowContext;
+
+// The screens' drawing visitor; windows only hand it to their parts and
+// children, so its drawing operations belong to the screens.
+class IUIVisitor
+{
+public:
+	virtual ~IUIVisitor() = default;
+};
+
+// A background or top part of a window.
+class IWindowPart : public CObjectBase
+{
+public:
+	virtual void Draw(IUIVisitor *visitor) = 0;
+	// Position and size in virtual units.
+	virtual void SetRect(const CVec2 &position, const CVec2 &size) = 0;
+	virtual void InitByDesc(const NDb::SUIDesc *record) = 0;
+	// Parts without a texture ignore it.
+	virtual void SetTexture(NDb::CResource *texture) = 0;
+	virtual void ApplyState(int32_t state) = 0;
+	virtual void Refresh() = 0;
+};
+
+// The text of a window: a mark-up text placed inside the window's rectangle.
+class IPlacedText : public CObjectBase
+{
+public:
+	// Stores the text and lays it out again.
+	virtual void SetText(const nstl::wstring &text) = 0;
+	virtual const nstl::wstring &GetText() const = 0;
+	virtual void SetPlacement(const NDb::SUIPlacement &placement) = 0;
+	// The window's absolute rectangle in virtual units.
+	virtual void SetRect(const CTRect<float> &rect) = 0;
+	virtual void Draw(IUIVisitor *visitor) = 0;
+	// Width of the laid-out text in screen pixels.
+	virtual float GetWidth() const = 0;
+};
+// Text parts are made by the text system; a window without a maker has none.
+using TPlacedTextFactory = IPlacedText *(*)();
+void SetPlacedTextFactory(TPlacedTextFactory factory);
+IPlacedText *CreatePlacedText();
+
+// Told of every press inside the window it is set on.
+class IClickNotify : public CObjectBase
+{
+public:
+	virtual void OnClick(IWindow *window, int32_t button) = 0;
+};
+
+// The root of a tree: what the windows ask of their screen.
+class IScreen
+{
+public:
+	virtual ~IScreen() = default;
+	// Builds the screen's tree from its record; owner answers the screen's
+	// programmed reactions and checks (null for none).
+	virtual void Init(const NDb::SWindow *screenRecord, CObjectBase *owner) = 0;
+	// Starts the states on the window; the sequence's id, 0 for none.
+	virtual int32_t StartSequence(const NDb::SUIStateSequence &states, CWindow *window) = 0;
+	// Runs the named reaction for the window; waitFor is a sequence id to run
+	// after, or 0.
+	virtual void RunNamedReaction(
+		const nstl::string &name, CWindow *window, SWindowContext *context, bool forward, int32_t waitFor) = 0;
+};
+// A screen publishes itself here while its Init runs, so that the windows
+// being built find it before they are part of its tree.
+void SetScreenBeingInitialised(IScreen *screen);
+IScreen *GetScreenBeingInitialised();
+} // namespace NUI
