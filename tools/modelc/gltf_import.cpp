@@ -293,6 +293,16 @@ public:
 				parents[static_cast<size_t>(child)] = static_cast<int>(n);
 			}
 		}
+		// A loop of children would walk forever further on.
+		for (size_t n = 0; n < model.nodes.size(); ++n)
+		{
+			size_t steps = 0;
+			for (int p = parents[n]; p >= 0; p = parents[static_cast<size_t>(p)])
+			{
+				if (++steps > model.nodes.size())
+					return reader.Fail("the node hierarchy is not a tree");
+			}
+		}
 		if (model.skins.size() > 1)
 			return reader.Fail("the file has " + std::to_string(model.skins.size()) + " skins; a model file carries one skeleton");
 		SModel result;

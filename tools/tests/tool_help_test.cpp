@@ -56,7 +56,7 @@ protected:
 
 TEST_F(CToolTest, HelpPrintsTheUsage)
 {
-	for (const char *tool : {"pakls", "gdbc", "scriptrun"})
+	for (const char *tool : {"pakls", "gdbc", "scriptrun", "modelc"})
 	{
 		SCOPED_TRACE(tool);
 		const SRun run = Run(tool, "--help");
@@ -80,6 +80,10 @@ TEST_F(CToolTest, AnUnreadableInputIsNamedWithExitOne)
 		{"gdbc", "dump missing.gdb -o out.xml", "missing.gdb: cannot read the file"},
 		{"pakls", "file.txt", "pakls: file.txt is not a folder"},
 		{"pakls", "missing", "pakls: missing is not a folder"},
+		{"modelc", "dump folder", "modelc: cannot read folder"},
+		{"modelc", "dump file.txt", "modelc: file.txt: model file too short"},
+		{"modelc", "demo missing.txt -o out", "modelc: cannot read missing.txt"},
+		{"modelc", "gltf file.txt -o out.model", "modelc: file.txt: "},
 	};
 	for (const auto &c : cases)
 	{
@@ -90,5 +94,6 @@ TEST_F(CToolTest, AnUnreadableInputIsNamedWithExitOne)
 	}
 	EXPECT_FALSE(fs::exists(tmp / "out.gdb"));
 	EXPECT_FALSE(fs::exists(tmp / "out.xml"));
+	EXPECT_FALSE(fs::exists(tmp / "out.model"));
 }
 } // namespace
