@@ -217,7 +217,9 @@ struct STrackGroup
 	nstl::vector<STextTrack> textTracks;
 };
 
-struct SAnimation
+// (Named apart from fileio's SAnimation, the text-marker view of a loaded
+// animation file that the world reads.)
+struct SFileAnimation
 {
 	nstl::string name;
 	float duration = 0; // seconds
@@ -233,6 +235,6 @@ struct SFileInfo
 	nstl::vector<SSkeleton> skeletons;
 	nstl::vector<SMesh> meshes;
 	nstl::vector<SModel> models;
-	nstl::vector<SAnimation> animations;
+	nstl::vector<SFileAnimation> animations;
 };
 } // namespace NAnimation

@@ -129,7 +129,7 @@ bool CheckCurve(const char *owner, const SCurve &curve, int32_t dimension, nstl:
 	return true;
 }
 
-bool CheckAnimation(const SAnimation &animation, nstl::string *error)
+bool CheckAnimation(const SFileAnimation &animation, nstl::string *error)
 {
 	if (!std::isfinite(animation.duration) || animation.duration < 0 || !std::isfinite(animation.timeStep) || animation.timeStep < 0)
 		return Fail(error, "animation \"%s\": bad duration or time step", animation.name.c_str());
@@ -200,7 +200,7 @@ bool CheckFileInfo(const SFileInfo &info, nstl::string *error)
 		if (!CheckModel(info, model, error))
 			return false;
 	}
-	for (const SAnimation &animation : info.animations)
+	for (const SFileAnimation &animation : info.animations)
 	{
 		if (!CheckAnimation(animation, error))
 			return false;

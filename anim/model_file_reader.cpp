@@ -173,7 +173,7 @@ public:
 		for (int32_t &mesh : model->meshBindings)
 			mesh = I32();
 	}
-	void Animation(SAnimation *animation)
+	void Animation(SFileAnimation *animation)
 	{
 		String(&animation->name);
 		animation->duration = F32();

@@ -111,7 +111,7 @@ public:
 		for (int32_t mesh : model.meshBindings)
 			I32(mesh);
 	}
-	void Animation(const SAnimation &animation)
+	void Animation(const SFileAnimation &animation)
 	{
 		String(animation.name);
 		F32(animation.duration);

@@ -93,7 +93,7 @@ void Dump(const SFileInfo &info)
 	}
 	for (const SModel &model : info.models)
 		printf("model \"%s\": skeleton %d, %d meshes\n", model.name.c_str(), model.skeleton, static_cast<int>(model.meshBindings.size()));
-	for (const SAnimation &animation : info.animations)
+	for (const SFileAnimation &animation : info.animations)
 	{
 		printf("animation \"%s\": %.4g s\n", animation.name.c_str(), animation.duration);
 		for (const STrackGroup &group : animation.trackGroups)

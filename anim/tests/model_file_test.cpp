@@ -71,7 +71,7 @@ SFileInfo MakeArmFile()
 	model.skeleton = 0;
 	model.meshBindings.push_back(0);
 
-	SAnimation &animation = AddNew(info.animations);
+	SFileAnimation &animation = AddNew(info.animations);
 	animation.name = "bend";
 	animation.duration = 2;
 	STrackGroup &group = AddNew(animation.trackGroups);

@@ -223,7 +223,7 @@ bool MakeFigureAnimationFile(const std::string &kind, const std::string &motion,
 		return false;
 	}
 	*file = SFileInfo();
-	SAnimation animation;
+	SFileAnimation animation;
 	animation.name = motion.c_str();
 	animation.duration = duration;
 	animation.trackGroups.push_back(STrackGroup());

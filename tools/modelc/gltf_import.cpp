@@ -619,7 +619,7 @@ private:
 
 	bool ImportAnimation(const tinygltf::Animation &source, const std::string &modelName)
 	{
-		SAnimation animation;
+		SFileAnimation animation;
 		animation.name = (source.name.empty() ? "animation" + std::to_string(file.animations.size()) : source.name).c_str();
 		STrackGroup group;
 		group.name = modelName.c_str();

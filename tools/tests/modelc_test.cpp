@@ -205,7 +205,7 @@ TEST_F(CModelcTest, SkinnedGltfImportsWithItsBonesWeightsAndKeys)
 
 	// The animation: its two tracks, its text keys in time order, its scalar track.
 	ASSERT_EQ(info.animations.size(), 1u);
-	const SAnimation &animation = info.animations[0];
+	const SFileAnimation &animation = info.animations[0];
 	EXPECT_STREQ(animation.name.c_str(), "idle00");
 	EXPECT_FLOAT_EQ(animation.duration, 2.5f);
 	const STrackGroup &group = animation.trackGroups[0];
