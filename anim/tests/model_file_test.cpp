@@ -72,7 +72,7 @@ struct SDamageCase
 TEST(ModelFile, DamagedFilesAreRefusedWithAMessage)
 {
 	const SDamageCase cases[] = {
-		{"truncated", [](nstl::vector<uint8_t> *b) { b->resize(b->size() - 1); }, nullptr, "truncated"},
+		{"truncated", [](nstl::vector<uint8_t> *b) { b->pop_back(); }, nullptr, "truncated"},
 		{"header only half there", [](nstl::vector<uint8_t> *b) { b->resize(20); }, nullptr, "too short"},
 		{"not a model file", [](nstl::vector<uint8_t> *b) { (*b)[0] = 'X'; }, nullptr, "not a model file"},
 		{"newer version", [](nstl::vector<uint8_t> *b) { PatchU32(b, 4, 2); }, nullptr, "version 2 not supported"},
