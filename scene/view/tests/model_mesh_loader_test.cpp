@@ -62,8 +62,7 @@ protected:
 	{
 		NGScene::CModelMeshLoader *loader = NGScene::GetModelMeshShare().Get(key);
 		// A lazy loader reads its file on the first recalculation and builds on the next.
-		loader->Refresh();
-		loader->Refresh();
+		loader->GetValue();
 		return loader->GetValue();
 	}
 };
