@@ -217,7 +217,7 @@ struct STrackGroup
 	nstl::vector<STextTrack> textTracks;
 };
 
-// (Named apart from fileio's SFileAnimation, the text-marker view of a loaded
+// (Named apart from fileio's SAnimation, the text-marker view of a loaded
 // animation file that the world reads.)
 struct SFileAnimation
 {

@@ -21,7 +21,7 @@ endif()
 # the demo arenas and their scenery, the map objects on the demo maps, and
 # the populated demo worlds saved and loaded.
 foreach(stem demo_records demo_maps world_population player_ai_game arena_records arena_scenery adv_map_mon_demo
-    adv_map_town_demo demo_world_save combat_run)
+    adv_map_town_demo demo_world_save combat_run model_records)
   if(TARGET test_world_${stem}_test)
     add_dependencies(test_world_${stem}_test demo_records)
   endif()

@@ -2,6 +2,7 @@
 fuzz_target(zip_archive LABEL fileio DEPS fileio)
 fuzz_target(structure_reader LABEL fileio DEPS fileio world MAX_LEN 4096)
 fuzz_target(chunk_decompressor LABEL fileio DEPS fileio)
+fuzz_target(model_file LABEL anim DEPS anim MAX_LEN 16384)
 fuzz_target(xml_document LABEL fileio DEPS fileio)
 fuzz_target(record_source LABEL fileio DEPS fileio world ui MAX_LEN 1024)
 fuzz_target(replay_commands LABEL transport DEPS transport MAX_LEN 1024)

@@ -2,6 +2,8 @@
 // the data storage mounts "..\data\" and the profiles are in "..\Profiles\".
 #include <SDL2/SDL.h>
 
+#include "anim/model_file_loaders.h"
+#include "game/figure_timing.h"
 #include "game/interface_standins.h"
 #include "gfx/frame.h"
 #include "gfx/gfx_device.h"
@@ -11,6 +13,7 @@
 #include "sound/fm_layer.h"
 #include "sound/sound_mode.h"
 #include "ui/ui_factory.h"
+#include "world/view/figure_animator.h"
 #include "misc/class_registry.h"
 #ifdef ENGINE_HAS_GL_BACKEND
 #include "platform/gfxdevice/gl/gl_backend.h"
@@ -68,6 +71,9 @@ int main(int, char **)
 	NGfxDevice::SetBackendFactory(NGfxDevice::GFX_BACKEND_OPENGL, &NGfxDevice::CreateGlSystem);
 #endif
 	NInterfaceStandIn::RegisterCommands();
+	// The world times its animated figures by the animation files.
+	NAnimation::InstallModelFileReaders();
+	NWorld::SetFigureAnimatorFactory(&NGame::CreateFileFigureAnimator);
 	const int exitCode = RunProgram(MakeServices());
 	DestroyMainWindow();
 	SDL_Quit();

@@ -56,7 +56,7 @@ protected:
 
 TEST_F(CToolTest, HelpPrintsTheUsage)
 {
-	for (const char *tool : {"pakls", "gdbc", "scriptrun", "fontc"})
+	for (const char *tool : {"pakls", "gdbc", "scriptrun", "fontc", "modelc"})
 	{
 		SCOPED_TRACE(tool);
 		const SRun run = Run(tool, "--help");
@@ -82,6 +82,10 @@ TEST_F(CToolTest, AnUnreadableInputIsNamedWithExitOne)
 		{"pakls", "missing", "pakls: missing is not a folder"},
 		{"fontc", "System 16 1 2 out --font-dir missing", "fontc: cannot read the face missing/DejaVuSans.ttf"},
 		{"fontc", "System 16 1 2 out --font-dir file.txt", "fontc: cannot read the face file.txt/DejaVuSans.ttf"},
+		{"modelc", "dump folder", "modelc: cannot read folder"},
+		{"modelc", "dump file.txt", "modelc: file.txt: model file too short"},
+		{"modelc", "demo missing.txt -o out", "modelc: cannot read missing.txt"},
+		{"modelc", "gltf file.txt -o out.model", "modelc: file.txt: "},
 	};
 	for (const auto &c : cases)
 	{
@@ -93,5 +97,6 @@ TEST_F(CToolTest, AnUnreadableInputIsNamedWithExitOne)
 	EXPECT_FALSE(fs::exists(tmp / "out.gdb"));
 	EXPECT_FALSE(fs::exists(tmp / "out.xml"));
 	EXPECT_FALSE(fs::exists(tmp / "out"));
+	EXPECT_FALSE(fs::exists(tmp / "out.model"));
 }
 } // namespace

@@ -1,13 +1,15 @@
 #pragma once
 // Records of the presentation and arena code that the game-data records name:
-// textures, models, animation sets, effects, sounds, characters, ambient
-// lights and winds; the arena records (world/db_arena.h) come with them. Most
-// carry only their class ids, so that typed references to them resolve (or
-// read as null for a record of another class) and record sources may name
-// them; their fields belong to the scene and sound code, which fills these
-// classes in when it comes. Animations and animation sets already carry the fields
-// the world's animated figures read: the names and the walking speed.
+// textures, models with their geometries and skeletons, animation sets,
+// effects, sounds, characters, ambient lights and winds; the arena records
+// (world/db_arena.h) come with them. Some carry only their class ids, so that
+// typed references to them resolve (or read as null for a record of another
+// class) and record sources may name them; their fields belong to the scene
+// and sound code, which fills these classes in when it comes.
 #include "fileio/resource_db.h"
+#include "misc/nstl/string.h"
+#include "misc/nstl/vector.h"
+#include "misc/vectors.h"
 
 namespace NDb
 {
@@ -16,9 +18,122 @@ struct STexture : public CResource
 	DB_RECORD_METHODS(STexture, 0x12069B8E);
 };
 
+// Class id of the material records; a model names its materials by it.
+constexpr uint32_t MATERIAL_CLASS_ID = 0x12069B87;
+
+// A reference to a record of one class given by its class id, for classes
+// defined by other code: any other class reads as null.
+template <uint32_t ClassId> class CClassIdRef
+{
+	CPtr<CResource> pRecord;
+
+public:
+	CClassIdRef() = default;
+	CClassIdRef(CResource *record) : pRecord(record) {}
+
+	CResource *GetPtr() const { return pRecord.GetPtr(); }
+	explicit operator bool() const { return pRecord.GetPtr() != nullptr; }
+
+	void GetRecordKey(int32_t *classId, int32_t *record) const
+	{
+		const CResource *target = pRecord.GetPtr();
+		*classId = target ? static_cast<int32_t>(target->GetTypeID()) : 0;
+		*record = target ? target->GetRecordNumber() : 0;
+	}
+	void SetRecordKey(int32_t classId, int32_t record)
+	{
+		pRecord = nullptr;
+		if (classId != 0 && record != 0 && static_cast<uint32_t>(classId) == ClassId)
+		{
+			CResource *target = GetRecordObject(ClassId, record);
+			if (target && target->GetTypeID() == ClassId)
+				pRecord = target;
+		}
+	}
+	int Serialize(IBinSaver &saver)
+	{
+		int32_t classId = 0;
+		int32_t record = 0;
+		if (!saver.IsReading())
+			GetRecordKey(&classId, &record);
+		saver.DataChunk(1, &classId, 4, 1);
+		saver.DataChunk(2, &record, 4, 1);
+		if (saver.IsReading())
+			SetRecordKey(classId, record);
+		return 0;
+	}
+};
+
+struct SBasicSkelAnim;
+
+// The collision and picking shape of a geometry (read by the AI map).
+struct SAIGeometry : public CResource
+{
+	DB_RECORD_METHODS(SAIGeometry, 0x1007EC80);
+
+public:
+	int32_t Value10 = 0;
+	int32_t Value7 = 0;
+	CVec3 Vector9;
+	CVec3 Vector8;
+
+	// Chunks 7, 8, 9, 10.
+	int Serialize(IBinSaver &saver) override;
+};
+
+// The parts of one mesh file (the file "Geometries" of the record's number)
+// and how they split into pieces.
+struct SGeometry : public CResource
+{
+	DB_RECORD_METHODS(SGeometry, 0x12069B85);
+
+public:
+	// Extent of the mesh along x, y and z, and the centre of its bound.
+	CVec3 Size;
+	CVec3 Center;
+	CRecordRef<SAIGeometry> AIGeometry;
+	int32_t PartCount = 0;
+	// Pieces of each part; empty: every part is one piece.
+	nstl::vector<int32_t> PiecesPerPart;
+	nstl::vector<nstl::string> PartNames;
+	// Per part: non-zero = drawn skinned; parts beyond the list take the caller's default.
+	nstl::vector<int32_t> SkinnedParts;
+	// Per part: the part entry's second flag.
+	nstl::vector<int32_t> Values19;
+
+	// Chunks 6, 7, 8, 9, 10, 11, 13, 19.
+	int Serialize(IBinSaver &saver) override;
+};
+
+// One skeleton file (the file "Skeletons" of the record's number) and the
+// animations made for it.
+struct SSkeleton : public CResource
+{
+	DB_RECORD_METHODS(SSkeleton, 0x12069B8A);
+
+public:
+	nstl::vector<CRecordRef<SBasicSkelAnim>> Animations;
+
+	// Chunk 2.
+	int Serialize(IBinSaver &saver) override;
+};
+
+// A 3D model: its mesh, the skeleton that skins it, the materials of its
+// parts and its animations.
 struct SModel : public CResource
 {
 	DB_RECORD_METHODS(SModel, 0x12069B88);
+
+public:
+	// The materials of the mesh's parts (or pieces), in part order.
+	nstl::vector<CClassIdRef<MATERIAL_CLASS_ID>> Materials;
+	CRecordRef<SGeometry> Geometry;
+	CRecordRef<SSkeleton> Skeleton;
+	nstl::vector<CRecordRef<SBasicSkelAnim>> Animations;
+	float ModelScale = 1.0f;
+
+	// Chunks 5, 6, 7, 8, 10.
+	int Serialize(IBinSaver &saver) override;
 };
 
 struct SEffect : public CResource
@@ -80,10 +195,12 @@ public:
 	// of its own is drawn with them).
 	CRecordRef<SAnimSet> animSet;
 	CRecordRef<SModel> model;
-	// What a creature leaves on the arena when it dies; none for most.
+	// The second pair: the model a creature leaves on the arena when it dies
+	// (none for most) and its animation set.
+	CRecordRef<SAnimSet> corpseAnimSet;
 	CRecordRef<SModel> corpseModel;
 
-	// Chunk 1 the animation set, 2 the model, 4 the corpse model.
+	// Chunk 1 the animation set, 2 the model, 3 the second animation set, 4 the second model.
 	int Serialize(IBinSaver &saver) override;
 };
 

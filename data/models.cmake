@@ -1,0 +1,18 @@
+# The demo data's model files: the model compiler makes every geometry,
+# skeleton and animation file that the demo records name from the procedural
+# description models/demo_models.txt, into bin/Geometries, bin/Skeletons and
+# bin/Animations of the data folder (loose files named by record number).
+set(model_description ${CMAKE_CURRENT_SOURCE_DIR}/models/demo_models.txt)
+set(model_stamp ${CMAKE_BINARY_DIR}/demo_models.stamp)
+add_custom_command(
+  OUTPUT ${model_stamp}
+  COMMAND modelc demo ${model_description} -o ${CMAKE_BINARY_DIR}/data/bin
+  COMMAND ${CMAKE_COMMAND} -E touch ${model_stamp}
+  DEPENDS modelc ${model_description}
+  COMMENT "Making the demo models"
+  VERBATIM)
+add_custom_target(demo_models ALL DEPENDS ${model_stamp})
+# The tests that read the demo models.
+if(TARGET test_tools_modelc_test)
+  add_dependencies(test_tools_modelc_test demo_models)
+endif()

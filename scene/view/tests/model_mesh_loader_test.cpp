@@ -1,0 +1,112 @@
+// The mesh loader builds one part of a geometry file with its skin bound to
+// the skeleton of the model that binds it, or of a given skeleton file; a
+// part outside the file or a skin naming bones the skeleton lacks leaves
+// the description empty.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "anim/model_file_loaders.h"
+#include "anim/model_file_writer.h"
+#include "anim/tests/arm_fixture.h"
+#include "fileio/data_storage.h"
+#include "fileio/file_requests.h"
+#include "scene/view/model_mesh_loader.h"
+
+namespace
+{
+using namespace NAnimation;
+namespace fs = std::filesystem;
+
+void WriteFile(const fs::path &path, const SFileInfo &info)
+{
+	nstl::vector<uint8_t> bytes;
+	WriteModelFile(info, &bytes);
+	fs::create_directories(path.parent_path());
+	std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class ModelMeshLoaderTest : public ::testing::Test
+{
+protected:
+	fs::path tmp;
+
+	void SetUp() override
+	{
+		char pattern[] = "/tmp/model_mesh_XXXXXX";
+		ASSERT_NE(mkdtemp(pattern), nullptr);
+		tmp = pattern;
+		WriteFile(tmp / "bin" / "Geometries" / "3", MakeArmFile());
+		// A skeleton file whose bones come in another order: the skin follows the names.
+		SFileInfo reordered = MakeArmFile();
+		std::swap(reordered.skeletons[0].bones[0].name, reordered.skeletons[0].bones[1].name);
+		reordered.meshes.clear();
+		reordered.models[0].meshBindings.clear();
+		WriteFile(tmp / "bin" / "Skeletons" / "4", reordered);
+		// A skeleton without the arm's bones.
+		reordered.skeletons[0].bones[0].name = "hip";
+		WriteFile(tmp / "bin" / "Skeletons" / "5", reordered);
+		ASSERT_TRUE(NDataStorage::Mount(tmp.string().c_str()));
+	}
+	void TearDown() override
+	{
+		NGScene::GetModelMeshShare().Clear();
+		GetSkeletonFileShare().Clear();
+		NGScene::StepPrecaches();
+		NDataStorage::Shutdown();
+		fs::remove_all(tmp);
+	}
+
+	static NGScene::CObjectInfo *Load(const NGScene::SPartAndSkeletonKey &key)
+	{
+		NGScene::CModelMeshLoader *loader = NGScene::GetModelMeshShare().Get(key);
+		// A lazy loader reads its file on the first recalculation and builds on the next.
+		loader->GetValue();
+		return loader->GetValue();
+	}
+};
+
+TEST_F(ModelMeshLoaderTest, PartIsBuiltWithItsSkin)
+{
+	const struct
+	{
+		const char *name;
+		NGScene::SPartAndSkeletonKey key;
+		int32_t triangles;
+		uint8_t upperBone; // skeleton bone of the binding "upper"
+	} cases[] = {
+		{"own skeleton", {3, 0, -1, -1, -1}, 1, 0},
+		{"one group", {3, 0, 0, -1, -1}, 1, 0},
+		{"skeleton file", {3, 0, -1, 4, 0}, 1, 1},
+		{"part outside", {3, 1, -1, -1, -1}, 0, 0},
+		{"group outside", {3, 0, 1, -1, -1}, 0, 0},
+		{"skeleton without the bones", {3, 0, -1, 5, 0}, 0, 0},
+		{"missing file", {8, 0, -1, -1, -1}, 0, 0},
+	};
+	for (const auto &c : cases)
+	{
+		NGScene::CObjectInfo *object = Load(c.key);
+		ASSERT_NE(object, nullptr) << c.name;
+		EXPECT_EQ(object->triangleCount, c.triangles) << c.name;
+		if (c.triangles == 0)
+		{
+			EXPECT_TRUE(object->positions.empty()) << c.name;
+			continue;
+		}
+		EXPECT_EQ(object->positions.size(), 3u) << c.name;
+		ASSERT_EQ(object->skins.size(), object->positions.size()) << c.name;
+		// The first vertex leans wholly on "upper".
+		bool found = false;
+		for (size_t p = 0; p < object->positions.size(); ++p)
+		{
+			if (object->positions[p].z != 0)
+				continue;
+			found = true;
+			EXPECT_FLOAT_EQ(object->skins[p].weights[0], 1) << c.name;
+			EXPECT_EQ(object->skins[p].bones[0], c.upperBone) << c.name;
+		}
+		EXPECT_TRUE(found) << c.name;
+	}
+}
+} // namespace

@@ -1,0 +1,111 @@
+#include "tools/modelc/demo_description.h"
+
+#include <sstream>
+
+#include "tools/modelc/figures.h"
+#include "tools/modelc/mesh_building.h"
+#include "tools/modelc/shapes.h"
+
+namespace NModelc
+{
+using namespace NAnimation;
+
+namespace
+{
+// A file of one static model: one mesh named after the shape, no skeleton.
+SFileInfo MakeShapeFile(const std::string &name, const SBuildMesh &build)
+{
+	SFileInfo file;
+	file.meshes.push_back(MakeMesh(name, build, false));
+	SModel model;
+	model.name = name.c_str();
+	model.meshBindings.push_back(0);
+	file.models.push_back(model);
+	return file;
+}
+
+bool MakeLine(std::istringstream &in, const std::string &command, int number, std::vector<SDemoFile> *files, std::string *error)
+{
+	const std::string id = std::to_string(number);
+	if (command == "box" || command == "cylinder" || command == "sphere")
+	{
+		float a = 0, b = 0, c = 0;
+		if (!(in >> a >> b >> c) || a <= 0 || b <= 0 || c <= 0)
+		{
+			*error = command + " needs three positive sizes";
+			return false;
+		}
+		SBuildMesh build;
+		if (command == "box")
+			build = MakeBox(CVec3(a, b, c));
+		else if (command == "cylinder")
+			build = MakeCylinder(a, b, static_cast<int>(c));
+		else
+			build = MakeSphere(a, static_cast<int>(b), static_cast<int>(c));
+		files->push_back(SDemoFile{"Geometries/" + id, MakeShapeFile(command, build)});
+		return true;
+	}
+	if (command == "figure")
+	{
+		std::string kind;
+		SFileInfo file;
+		if (!(in >> kind) || !MakeFigureFile(kind, &file, error))
+		{
+			if (error->empty())
+				*error = "figure needs a kind";
+			return false;
+		}
+		files->push_back(SDemoFile{"Geometries/" + id, file});
+		files->push_back(SDemoFile{"Skeletons/" + id, file});
+		return true;
+	}
+	if (command == "animation")
+	{
+		std::string kind, motion;
+		float seconds = 0;
+		SFileInfo file;
+		if (!(in >> kind >> motion >> seconds) || !MakeFigureAnimationFile(kind, motion, seconds, &file, error))
+		{
+			if (error->empty())
+				*error = "animation needs a kind, a motion and a duration";
+			return false;
+		}
+		files->push_back(SDemoFile{"Animations/" + id, file});
+		return true;
+	}
+	*error = "unknown command \"" + command + "\"";
+	return false;
+}
+} // namespace
+
+bool BuildDemoFiles(const std::string &description, std::vector<SDemoFile> *files, std::string *error)
+{
+	std::istringstream lines(description);
+	std::string line;
+	int lineNumber = 0;
+	while (std::getline(lines, line))
+	{
+		++lineNumber;
+		line = line.substr(0, line.find('#'));
+		std::istringstream in(line);
+		std::string command;
+		if (!(in >> command))
+			continue;
+		int number = 0;
+		std::string lineError;
+		if (!(in >> number) || number <= 0)
+			lineError = command + " needs a positive record number";
+		else
+			MakeLine(in, command, number, files, &lineError);
+		std::string rest;
+		if (lineError.empty() && in >> rest)
+			lineError = "unexpected \"" + rest + "\"";
+		if (!lineError.empty())
+		{
+			*error = "line " + std::to_string(lineNumber) + ": " + lineError;
+			return false;
+		}
+	}
+	return true;
+}
+} // namespace NModelc

@@ -1,0 +1,27 @@
+#pragma once
+// The demo data's description of its models, one line each (a '#' starts a
+// comment):
+//   box N SX SY SZ                  -> Geometries/N
+//   cylinder N RADIUS HEIGHT SEGMENTS -> Geometries/N
+//   sphere N RADIUS RINGS SEGMENTS  -> Geometries/N
+//   figure N KIND                   -> Geometries/N and Skeletons/N
+//   animation N KIND MOTION SECONDS -> Animations/N
+// N is the record number the demo records give the geometry, skeleton or
+// animation. Shapes stand on the ground (z = 0), centred on x and y.
+#include <string>
+#include <vector>
+
+#include "anim/anim_file.h"
+
+namespace NModelc
+{
+struct SDemoFile
+{
+	std::string path; // relative: "Geometries/17001"
+	NAnimation::SFileInfo info;
+};
+
+// Every file the description makes, in line order; false with "line N: ..."
+// for the first line it cannot use.
+bool BuildDemoFiles(const std::string &description, std::vector<SDemoFile> *files, std::string *error);
+} // namespace NModelc

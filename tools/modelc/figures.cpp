@@ -1,0 +1,248 @@
+#include "tools/modelc/figures.h"
+
+#include <cmath>
+#include <vector>
+
+#include "tools/modelc/mesh_building.h"
+#include "tools/modelc/shapes.h"
+
+namespace NModelc
+{
+using namespace NAnimation;
+
+namespace
+{
+constexpr float DEGREE = 3.14159265358979f / 180.0f;
+
+// A bone of a figure: name, parent, rest offset from the parent and the box
+// (extent and offset of its base from the bone) that the bone carries.
+struct SFigureBone
+{
+	const char *name;
+	int parent;
+	CVec3 offset;
+	CVec3 boxSize;
+	CVec3 boxOffset;
+};
+
+// Z up, facing -Y; arms hang and legs stand from their joints.
+const std::vector<SFigureBone> FIGURE_BONES = {
+	{"Bm_J_1", -1, {0, 0, 0.9f}, {0.45f, 0.25f, 0.25f}, {0, 0, -0.05f}},
+	{"Bm_J_2", 0, {0, 0, 0.2f}, {0.5f, 0.3f, 0.55f}, {0, 0, 0}},
+	{"Bm_J_3", 1, {0, 0, 0.6f}, {0.25f, 0.25f, 0.3f}, {0, 0, 0}},
+	{"Bm_J_4", 1, {-0.33f, 0, 0.5f}, {0.14f, 0.14f, 0.65f}, {0, 0, -0.65f}},
+	{"Bm_J_5", 1, {0.33f, 0, 0.5f}, {0.14f, 0.14f, 0.65f}, {0, 0, -0.65f}},
+	{"Bm_J_6", 0, {-0.13f, 0, -0.05f}, {0.17f, 0.17f, 0.85f}, {0, 0, -0.85f}},
+	{"Bm_J_7", 0, {0.13f, 0, -0.05f}, {0.17f, 0.17f, 0.85f}, {0, 0, -0.85f}},
+	{"Effect1", 4, {0, 0, -0.65f}, {0, 0, 0}, {0, 0, 0}},
+	{"camera", -1, {0, -6, 1.6f}, {0, 0, 0}, {0, 0, 0}},
+};
+
+const std::vector<SFigureBone> BANNER_BONES = {
+	{"pole", -1, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+	{"flag", 0, {0, 0, 3.2f}, {1.2f, 0.04f, 0.7f}, {0.62f, 0, -0.7f}},
+};
+
+const std::vector<SFigureBone> *FindBones(const std::string &kind)
+{
+	if (kind == "figure")
+		return &FIGURE_BONES;
+	if (kind == "banner")
+		return &BANNER_BONES;
+	return nullptr;
+}
+
+CVec3 GetRestWorldPosition(const std::vector<SFigureBone> &bones, int bone)
+{
+	CVec3 position(0, 0, 0);
+	for (int b = bone; b >= 0; b = bones[b].parent)
+		position += bones[b].offset;
+	return position;
+}
+
+CQuat AxisAngle(const CVec3 &axis, float degrees) { return CQuat(degrees * DEGREE, axis); }
+
+// Orientation keys at evenly spaced times over the duration (the last at its end).
+void SetOrientationKeys(SCurve *curve, float duration, const CVec3 &axis, const std::vector<float> &degrees)
+{
+	curve->dimension = 4;
+	curve->interpolation = CI_LINEAR;
+	const size_t count = degrees.size();
+	for (size_t i = 0; i < count; ++i)
+	{
+		curve->times.push_back(count > 1 ? duration * static_cast<float>(i) / static_cast<float>(count - 1) : 0.0f);
+		const CQuat q = AxisAngle(axis, degrees[i]);
+		for (float v : {q.x, q.y, q.z, q.w})
+			curve->values.push_back(v);
+	}
+}
+
+void SetPositionKeys(SCurve *curve, float duration, const CVec3 &rest, const CVec3 &direction, const std::vector<float> &amounts)
+{
+	curve->dimension = 3;
+	curve->interpolation = CI_LINEAR;
+	const size_t count = amounts.size();
+	for (size_t i = 0; i < count; ++i)
+	{
+		curve->times.push_back(count > 1 ? duration * static_cast<float>(i) / static_cast<float>(count - 1) : 0.0f);
+		const CVec3 p = rest + direction * amounts[i];
+		for (float v : {p.x, p.y, p.z})
+			curve->values.push_back(v);
+	}
+}
+
+STransformTrack &AddTrack(STrackGroup *group, const char *bone)
+{
+	group->transformTracks.push_back(STransformTrack());
+	group->transformTracks.back().boneName = bone;
+	return group->transformTracks.back();
+}
+
+void AddTextKey(STrackGroup *group, float time, const char *text)
+{
+	if (group->textTracks.empty())
+	{
+		group->textTracks.push_back(STextTrack());
+		group->textTracks.back().name = "events";
+	}
+	group->textTracks.back().keys.push_back(STextKey{time, text});
+}
+
+bool MakeFigureMotion(const std::string &motion, float d, STrackGroup *group)
+{
+	const CVec3 X(1, 0, 0);
+	const CVec3 Y(0, 1, 0);
+	if (motion == "idle00")
+	{
+		SetOrientationKeys(&AddTrack(group, "Bm_J_2").orientation, d, X, {0, 4, 0, -4, 0});
+		SetOrientationKeys(&AddTrack(group, "Bm_J_3").orientation, d, Y, {0, -6, 0, 6, 0});
+		AddTextKey(group, d * 0.5f, "action");
+		return true;
+	}
+	if (motion == "move")
+	{
+		SetOrientationKeys(&AddTrack(group, "Bm_J_6").orientation, d, X, {25, 0, -25, 0, 25});
+		SetOrientationKeys(&AddTrack(group, "Bm_J_7").orientation, d, X, {-25, 0, 25, 0, -25});
+		SetOrientationKeys(&AddTrack(group, "Bm_J_4").orientation, d, X, {-20, 0, 20, 0, -20});
+		SetOrientationKeys(&AddTrack(group, "Bm_J_5").orientation, d, X, {20, 0, -20, 0, 20});
+		SetPositionKeys(&AddTrack(group, "Bm_J_1").position, d, FIGURE_BONES[0].offset, CVec3(0, 0, 1), {0, 0.05f, 0, 0.05f, 0});
+		return true;
+	}
+	if (motion == "attack")
+	{
+		SetOrientationKeys(&AddTrack(group, "Bm_J_5").orientation, d, X, {0, 120, 150, 20, 0});
+		SetOrientationKeys(&AddTrack(group, "Bm_J_2").orientation, d, X, {0, -8, 10, 4, 0});
+		AddTextKey(group, d * 0.1f, "B_cut");
+		AddTextKey(group, d * 0.5f, "action");
+		AddTextKey(group, d * 0.9f, "E_cut");
+		return true;
+	}
+	if (motion == "death")
+	{
+		STransformTrack &root = AddTrack(group, "Bm_J_1");
+		SetOrientationKeys(&root.orientation, d, X, {0, 30, 70, 90});
+		SetPositionKeys(&root.position, d, FIGURE_BONES[0].offset, CVec3(0, 0, -1), {0, 0.2f, 0.5f, 0.75f});
+		AddTextKey(group, d * 0.6f, "action");
+		// The body fades out over the last half.
+		SVectorTrack fade;
+		fade.name = "figure.Transparency";
+		fade.curve.dimension = 1;
+		fade.curve.times = {0, d * 0.5f, d};
+		fade.curve.values = {0, 0, 1};
+		group->vectorTracks.push_back(fade);
+		return true;
+	}
+	return false;
+}
+} // namespace
+
+bool MakeFigureFile(const std::string &kind, SFileInfo *file, std::string *error)
+{
+	const std::vector<SFigureBone> *bones = FindBones(kind);
+	if (bones == nullptr)
+	{
+		*error = "unknown figure \"" + kind + "\" (figure or banner)";
+		return false;
+	}
+	*file = SFileInfo();
+	SSkeleton skeleton;
+	skeleton.name = kind.c_str();
+	SBuildMesh body;
+	SMesh meshBindings;
+	for (size_t b = 0; b < bones->size(); ++b)
+	{
+		const SFigureBone &source = (*bones)[b];
+		SBone bone;
+		bone.name = source.name;
+		bone.parent = source.parent;
+		bone.local.flags = TF_HAS_POSITION;
+		bone.local.position = source.offset;
+		const CVec3 world = GetRestWorldPosition(*bones, static_cast<int>(b));
+		bone.inverseWorld.m[3][0] = -world.x;
+		bone.inverseWorld.m[3][1] = -world.y;
+		bone.inverseWorld.m[3][2] = -world.z;
+		skeleton.bones.push_back(bone);
+
+		if (source.boxSize.z > 0)
+		{
+			SBuildMesh part = MakeBox(source.boxSize);
+			part.Translate(world + source.boxOffset);
+			part.BindRigidly(static_cast<uint8_t>(b));
+			body.Append(part);
+		}
+	}
+	if (kind == "banner")
+	{
+		SBuildMesh pole = MakeCylinder(0.06f, 3.3f, 10);
+		pole.BindRigidly(0);
+		body.Append(pole);
+	}
+	SMesh mesh = MakeMesh(kind, body, true);
+	for (const SFigureBone &source : *bones)
+		mesh.boneBindings.push_back(SBoneBinding{source.name});
+	file->skeletons.push_back(skeleton);
+	file->meshes.push_back(mesh);
+	SModel model;
+	model.name = kind.c_str();
+	model.skeleton = 0;
+	model.meshBindings.push_back(0);
+	file->models.push_back(model);
+	return true;
+}
+
+bool MakeFigureAnimationFile(const std::string &kind, const std::string &motion, float duration, SFileInfo *file, std::string *error)
+{
+	if (FindBones(kind) == nullptr)
+	{
+		*error = "unknown figure \"" + kind + "\" (figure or banner)";
+		return false;
+	}
+	if (!(duration > 0))
+	{
+		*error = "an animation needs a positive duration";
+		return false;
+	}
+	*file = SFileInfo();
+	SFileAnimation animation;
+	animation.name = motion.c_str();
+	animation.duration = duration;
+	animation.trackGroups.push_back(STrackGroup());
+	STrackGroup &group = animation.trackGroups.back();
+	group.name = kind.c_str();
+	bool known = false;
+	if (kind == "banner" && motion == "wave")
+	{
+		SetOrientationKeys(&AddTrack(&group, "flag").orientation, duration, CVec3(0, 0, 1), {0, 15, 0, -15, 0});
+		known = true;
+	}
+	else if (kind == "figure")
+		known = MakeFigureMotion(motion, duration, &group);
+	if (!known)
+	{
+		*error = "figure \"" + kind + "\" has no motion \"" + motion + "\"";
+		return false;
+	}
+	file->animations.push_back(animation);
+	return true;
+}
+} // namespace NModelc

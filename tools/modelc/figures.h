@@ -1,0 +1,23 @@
+#pragma once
+// Jointed procedural figures of the demo data, with their skeletons and
+// animations:
+// - "figure": a standing figure on bones "Bm_J_1" (pelvis) ... "Bm_J_7",
+//   a hand bone "Effect1" and a "camera" bone looking at it;
+// - "banner": a pole on bone "pole" with a flag on bone "flag".
+// Each figure's mesh leans wholly on one bone per body part.
+#include <string>
+
+#include "anim/anim_file.h"
+
+namespace NModelc
+{
+// The file of a figure: its skeleton, its skinned mesh (named after the
+// figure, which names its transparency track) and one model binding both.
+// False for an unknown kind.
+bool MakeFigureFile(const std::string &kind, NAnimation::SFileInfo *file, std::string *error);
+
+// The file of one animation of a figure: "idle00", "move", "attack" or
+// "death" (any kind), or "wave" (the banner). The animation runs for duration
+// seconds; false with a message for an unknown figure or motion.
+bool MakeFigureAnimationFile(const std::string &kind, const std::string &motion, float duration, NAnimation::SFileInfo *file, std::string *error);
+} // namespace NModelc

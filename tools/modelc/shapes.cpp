@@ -1,0 +1,151 @@
+#include "tools/modelc/shapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace NModelc
+{
+namespace
+{
+constexpr float PI = 3.14159265358979f;
+
+// One flat quad: corner, two edge vectors; the normal is edgeU x edgeV.
+void AddQuad(SBuildMesh *mesh, const CVec3 &corner, const CVec3 &edgeU, const CVec3 &edgeV)
+{
+	CVec3 normal = Cross(edgeU, edgeV);
+	Normalize(&normal);
+	CVec3 tangent = edgeU;
+	Normalize(&tangent);
+	CVec3 binormal = edgeV;
+	Normalize(&binormal);
+	const uint32_t base = static_cast<uint32_t>(mesh->vertices.size());
+	const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+	for (const auto &c : corners)
+	{
+		SBuildVertex vertex;
+		vertex.position = corner + edgeU * c[0] + edgeV * c[1];
+		vertex.normal = normal;
+		vertex.tangent = tangent;
+		vertex.binormal = binormal;
+		vertex.u = c[0];
+		vertex.v = 1 - c[1];
+		mesh->vertices.push_back(vertex);
+	}
+	for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+		mesh->indices.push_back(base + i);
+}
+} // namespace
+
+SBuildMesh MakeBox(const CVec3 &size)
+{
+	SBuildMesh mesh;
+	const float x = size.x * 0.5f;
+	const float y = size.y * 0.5f;
+	const float z = size.z;
+	const CVec3 dx(size.x, 0, 0);
+	const CVec3 dy(0, size.y, 0);
+	const CVec3 dz(0, 0, z);
+	AddQuad(&mesh, CVec3(-x, -y, z), dx, dy); // top
+	AddQuad(&mesh, CVec3(-x, y, 0), dx, dy * -1.0f); // bottom
+	AddQuad(&mesh, CVec3(-x, -y, 0), dx, dz); // front (-y)
+	AddQuad(&mesh, CVec3(x, y, 0), dx * -1.0f, dz); // back (+y)
+	AddQuad(&mesh, CVec3(x, -y, 0), dy, dz); // right (+x)
+	AddQuad(&mesh, CVec3(-x, y, 0), dy * -1.0f, dz); // left (-x)
+	return mesh;
+}
+
+SBuildMesh MakeCylinder(float radius, float height, int segments)
+{
+	segments = std::max(segments, 3);
+	SBuildMesh mesh;
+	// Side: a ring of vertex pairs, the seam doubled for the texture.
+	for (int i = 0; i <= segments; ++i)
+	{
+		const float a = 2 * PI * static_cast<float>(i) / static_cast<float>(segments);
+		const CVec3 out(std::cos(a), std::sin(a), 0);
+		for (int level = 0; level < 2; ++level)
+		{
+			SBuildVertex vertex;
+			vertex.position = CVec3(out.x * radius, out.y * radius, level * height);
+			vertex.normal = out;
+			vertex.tangent = CVec3(-out.y, out.x, 0);
+			vertex.binormal = CVec3(0, 0, 1);
+			vertex.u = static_cast<float>(i) / static_cast<float>(segments);
+			vertex.v = 1.0f - static_cast<float>(level);
+			mesh.vertices.push_back(vertex);
+		}
+	}
+	for (int i = 0; i < segments; ++i)
+	{
+		const uint32_t a = static_cast<uint32_t>(2 * i);
+		for (uint32_t k : {a, a + 2, a + 3, a, a + 3, a + 1})
+			mesh.indices.push_back(k);
+	}
+	// Caps: a centre and a ring each.
+	for (int cap = 0; cap < 2; ++cap)
+	{
+		const float z = cap * height;
+		const CVec3 normal(0, 0, cap ? 1.0f : -1.0f);
+		const uint32_t centre = static_cast<uint32_t>(mesh.vertices.size());
+		SBuildVertex middle;
+		middle.position = CVec3(0, 0, z);
+		middle.normal = normal;
+		middle.u = middle.v = 0.5f;
+		mesh.vertices.push_back(middle);
+		for (int i = 0; i < segments; ++i)
+		{
+			const float a = 2 * PI * static_cast<float>(i) / static_cast<float>(segments);
+			SBuildVertex vertex = middle;
+			vertex.position = CVec3(std::cos(a) * radius, std::sin(a) * radius, z);
+			vertex.u = 0.5f + 0.5f * std::cos(a);
+			vertex.v = 0.5f - 0.5f * std::sin(a);
+			mesh.vertices.push_back(vertex);
+		}
+		for (int i = 0; i < segments; ++i)
+		{
+			const uint32_t here = centre + 1 + static_cast<uint32_t>(i);
+			const uint32_t next = centre + 1 + static_cast<uint32_t>((i + 1) % segments);
+			if (cap)
+				mesh.indices.insert(mesh.indices.end(), {centre, here, next});
+			else
+				mesh.indices.insert(mesh.indices.end(), {centre, next, here});
+		}
+	}
+	return mesh;
+}
+
+SBuildMesh MakeSphere(float radius, int rings, int segments)
+{
+	rings = std::max(rings, 2);
+	segments = std::max(segments, 3);
+	SBuildMesh mesh;
+	for (int r = 0; r <= rings; ++r)
+	{
+		const float polar = PI * static_cast<float>(r) / static_cast<float>(rings); // 0 at the top
+		for (int s = 0; s <= segments; ++s)
+		{
+			const float a = 2 * PI * static_cast<float>(s) / static_cast<float>(segments);
+			const CVec3 out(std::sin(polar) * std::cos(a), std::sin(polar) * std::sin(a), std::cos(polar));
+			SBuildVertex vertex;
+			vertex.position = CVec3(out.x * radius, out.y * radius, out.z * radius + radius);
+			vertex.normal = out;
+			vertex.tangent = CVec3(-std::sin(a), std::cos(a), 0);
+			vertex.binormal = Cross(vertex.normal, vertex.tangent);
+			vertex.u = static_cast<float>(s) / static_cast<float>(segments);
+			vertex.v = static_cast<float>(r) / static_cast<float>(rings);
+			mesh.vertices.push_back(vertex);
+		}
+	}
+	const uint32_t row = static_cast<uint32_t>(segments + 1);
+	for (int r = 0; r < rings; ++r)
+	{
+		for (int s = 0; s < segments; ++s)
+		{
+			const uint32_t a = static_cast<uint32_t>(r) * row + static_cast<uint32_t>(s);
+			// Counter-clockwise seen from outside.
+			mesh.indices.insert(mesh.indices.end(), {a, a + row, a + row + 1, a, a + row + 1, a + 1});
+		}
+	}
+	return mesh;
+}
+} // namespace NModelc

@@ -1,0 +1,297 @@
+// The model compiler: a skinned glTF file written here is imported with the
+// same bones, inverse bind matrices, weights, key frames, text keys and
+// scalar tracks; the demo models come out readable with the bones and
+// animations the demo data names.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "anim/model_file_reader.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+using namespace NAnimation;
+const std::string BIN = std::string(ENGINE_BINARY_DIR) + "/bin/";
+
+std::string Base64(const std::vector<uint8_t> &bytes)
+{
+	static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+	std::string out;
+	for (size_t i = 0; i < bytes.size(); i += 3)
+	{
+		const uint32_t n = bytes[i] << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) | (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+		out += digits[n >> 18 & 63];
+		out += digits[n >> 12 & 63];
+		out += i + 1 < bytes.size() ? digits[n >> 6 & 63] : '=';
+		out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+	}
+	return out;
+}
+
+// The glTF buffer, built block by block; each block starts 4-aligned.
+struct SBuffer
+{
+	std::vector<uint8_t> bytes;
+
+	size_t Begin()
+	{
+		while (bytes.size() % 4)
+			bytes.push_back(0);
+		return bytes.size();
+	}
+	void Floats(std::initializer_list<float> values)
+	{
+		for (float v : values)
+		{
+			uint8_t b[4];
+			std::memcpy(b, &v, 4);
+			bytes.insert(bytes.end(), b, b + 4);
+		}
+	}
+};
+
+// Vertices 0 and 1 lean on "root", 2 on "tip", 3 on both; the skin lists
+// "tip" before its parent "root". "tip" turns 90 degrees about X over 2 s,
+// "root" steps up by 1 at 1 s.
+const float TIP_KEY[4] = {0.70710677f, 0, 0, 0.70710677f};
+const float WEIGHTS[4][4] = {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {0.25f, 0.75f, 0, 0}};
+const uint8_t JOINTS[4][4] = {{1, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}};
+
+std::string MakeSkinnedGltf()
+{
+	SBuffer b;
+	const size_t positions = b.Begin();
+	b.Floats({0, 0, 0, 1, 0, 0, 0, 0, 2, 1, 0, 2});
+	const size_t joints = b.Begin();
+	for (const auto &j : JOINTS)
+		b.bytes.insert(b.bytes.end(), j, j + 4);
+	const size_t weights = b.Begin();
+	for (const auto &w : WEIGHTS)
+		b.Floats({w[0], w[1], w[2], w[3]});
+	const size_t indices = b.Begin();
+	for (uint16_t i : {0, 1, 2, 1, 3, 2})
+	{
+		b.bytes.push_back(static_cast<uint8_t>(i));
+		b.bytes.push_back(0);
+	}
+	const size_t inverseBinds = b.Begin();
+	b.Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -1, 1}); // tip at z = 1
+	b.Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}); // root at the origin
+	const size_t times = b.Begin();
+	b.Floats({0, 2});
+	const size_t rotations = b.Begin();
+	b.Floats({0, 0, 0, 1, TIP_KEY[0], TIP_KEY[1], TIP_KEY[2], TIP_KEY[3]});
+	const size_t stepTimes = b.Begin();
+	b.Floats({0, 1});
+	const size_t steps = b.Begin();
+	b.Floats({0, 0, 0, 0, 0, 1});
+	const size_t end = b.Begin();
+
+	auto view = [](size_t from, size_t to) { return "{\"buffer\":0,\"byteOffset\":" + std::to_string(from) + ",\"byteLength\":" + std::to_string(to - from) + "}"; };
+	return std::string(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0,2]}],
+"nodes":[{"name":"root","children":[1]},{"name":"tip","translation":[0,0,1]},{"name":"body","mesh":0,"skin":0}],
+"skins":[{"joints":[1,0],"inverseBindMatrices":4}],
+"meshes":[{"name":"body","primitives":[{"attributes":{"POSITION":0,"JOINTS_0":1,"WEIGHTS_0":2},"indices":3}]}],
+"accessors":[
+{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3","min":[0,0,0],"max":[1,0,2]},
+{"bufferView":1,"componentType":5121,"count":4,"type":"VEC4"},
+{"bufferView":2,"componentType":5126,"count":4,"type":"VEC4"},
+{"bufferView":3,"componentType":5123,"count":6,"type":"SCALAR"},
+{"bufferView":4,"componentType":5126,"count":2,"type":"MAT4"},
+{"bufferView":5,"componentType":5126,"count":2,"type":"SCALAR","min":[0],"max":[2]},
+{"bufferView":6,"componentType":5126,"count":2,"type":"VEC4"},
+{"bufferView":7,"componentType":5126,"count":2,"type":"SCALAR","min":[0],"max":[1]},
+{"bufferView":8,"componentType":5126,"count":2,"type":"VEC3"}],
+"bufferViews":[)") + view(positions, joints) + "," + view(joints, weights) + "," + view(weights, indices) + "," + view(indices, inverseBinds) + "," +
+		view(inverseBinds, times) + "," + view(times, rotations) + "," + view(rotations, stepTimes) + "," + view(stepTimes, steps) + "," + view(steps, end) +
+		R"(],
+"animations":[{"name":"idle00","channels":[{"sampler":0,"target":{"node":1,"path":"rotation"}},{"sampler":1,"target":{"node":0,"path":"translation"}}],
+"samplers":[{"input":5,"output":6,"interpolation":"LINEAR"},{"input":7,"output":8,"interpolation":"STEP"}],
+"extras":{"textKeys":[{"time":1.5,"text":"E_cut"},{"time":0.5,"text":"action"}],
+"scalarTracks":[{"name":"body.Transparency","times":[0,2.5],"values":[0,1]}]}}],
+"buffers":[{"byteLength":)" + std::to_string(b.bytes.size()) + R"(,"uri":"data:application/octet-stream;base64,)" + Base64(b.bytes) + R"("}]})";
+}
+
+class CModelcTest : public ::testing::Test
+{
+protected:
+	fs::path tmp;
+	void SetUp() override
+	{
+		char pattern[] = "/tmp/modelc_test_XXXXXX";
+		ASSERT_NE(mkdtemp(pattern), nullptr);
+		tmp = pattern;
+	}
+	void TearDown() override { fs::remove_all(tmp); }
+
+	int Run(const std::string &args, std::string *err) const
+	{
+		const std::string command = "cd '" + tmp.string() + "' && timeout 60 '" + BIN + "modelc' " + args + " 2>err.txt >/dev/null";
+		const int raw = std::system(command.c_str());
+		std::ifstream in(tmp / "err.txt");
+		err->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+		return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+	}
+	static bool ReadModel(const fs::path &path, SFileInfo *info, std::string *error)
+	{
+		std::ifstream in(path, std::ios::binary);
+		const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		nstl::string reason;
+		const bool read = ReadModelFile(bytes.data(), bytes.size(), info, &reason);
+		*error = reason.c_str();
+		return read;
+	}
+};
+
+const uint8_t *Vertex(const SMesh &mesh, int v, const char *member)
+{
+	return mesh.vertexData.vertices.data() + v * GetVertexStride(mesh.vertexData) + GetMemberOffset(mesh.vertexData, member);
+}
+
+TEST_F(CModelcTest, SkinnedGltfImportsWithItsBonesWeightsAndKeys)
+{
+	std::ofstream(tmp / "arm.gltf") << MakeSkinnedGltf();
+	std::string err;
+	ASSERT_EQ(Run("gltf arm.gltf -o arm.model", &err), 0) << err;
+	SFileInfo info;
+	ASSERT_TRUE(ReadModel(tmp / "arm.model", &info, &err)) << err;
+
+	// Bones: parents first, whatever order the skin lists them in.
+	ASSERT_EQ(info.skeletons.size(), 1u);
+	const SSkeleton &skeleton = info.skeletons[0];
+	ASSERT_EQ(skeleton.bones.size(), 2u);
+	EXPECT_STREQ(skeleton.bones[0].name.c_str(), "root");
+	EXPECT_EQ(skeleton.bones[0].parent, -1);
+	EXPECT_STREQ(skeleton.bones[1].name.c_str(), "tip");
+	EXPECT_EQ(skeleton.bones[1].parent, 0);
+	EXPECT_FLOAT_EQ(skeleton.bones[1].local.position.z, 1);
+	EXPECT_FLOAT_EQ(skeleton.bones[1].inverseWorld.m[3][2], -1); // row-vector: translation in the fourth row
+	EXPECT_FLOAT_EQ(skeleton.bones[0].inverseWorld.m[3][2], 0);
+
+	// The mesh binds the skin's joints in the skin's order, by name.
+	ASSERT_EQ(info.models.size(), 1u);
+	EXPECT_EQ(info.models[0].skeleton, 0);
+	ASSERT_EQ(info.models[0].meshBindings.size(), 1u);
+	const SMesh &mesh = info.meshes[0];
+	ASSERT_EQ(mesh.boneBindings.size(), 2u);
+	EXPECT_STREQ(mesh.boneBindings[0].boneName.c_str(), "tip");
+	EXPECT_STREQ(mesh.boneBindings[1].boneName.c_str(), "root");
+	ASSERT_EQ(mesh.vertexData.vertexCount, 4);
+	EXPECT_EQ(mesh.topology.indices.size(), 6u);
+	for (int v = 0; v < 4; ++v)
+	{
+		const uint8_t *weights = Vertex(mesh, v, VM_BONE_WEIGHTS);
+		const uint8_t *bones = Vertex(mesh, v, VM_BONE_INDICES);
+		for (int k = 0; k < 4; ++k)
+		{
+			EXPECT_EQ(weights[k], std::lround(WEIGHTS[v][k] * 255)) << v << ":" << k;
+			EXPECT_EQ(bones[k], JOINTS[v][k]) << v << ":" << k;
+		}
+		float position[3];
+		std::memcpy(position, Vertex(mesh, v, VM_POSITION), sizeof(position));
+		EXPECT_FLOAT_EQ(position[2], v < 2 ? 0.0f : 2.0f);
+	}
+
+	// The animation: its two tracks, its text keys in time order, its scalar track.
+	ASSERT_EQ(info.animations.size(), 1u);
+	const SFileAnimation &animation = info.animations[0];
+	EXPECT_STREQ(animation.name.c_str(), "idle00");
+	EXPECT_FLOAT_EQ(animation.duration, 2.5f);
+	const STrackGroup &group = animation.trackGroups[0];
+	ASSERT_EQ(group.transformTracks.size(), 2u);
+	const STransformTrack &tip = group.transformTracks[0];
+	EXPECT_STREQ(tip.boneName.c_str(), "tip");
+	ASSERT_EQ(tip.orientation.GetKeyCount(), 2);
+	EXPECT_FLOAT_EQ(tip.orientation.times[1], 2);
+	for (int c = 0; c < 4; ++c)
+		EXPECT_FLOAT_EQ(tip.orientation.GetKey(1)[c], TIP_KEY[c]);
+	EXPECT_EQ(tip.position.GetKeyCount(), 0);
+	const STransformTrack &root = group.transformTracks[1];
+	EXPECT_STREQ(root.boneName.c_str(), "root");
+	EXPECT_EQ(root.position.interpolation, CI_STEP);
+	EXPECT_FLOAT_EQ(root.position.GetKey(1)[2], 1);
+	ASSERT_EQ(group.textTracks.size(), 1u);
+	ASSERT_EQ(group.textTracks[0].keys.size(), 2u);
+	EXPECT_STREQ(group.textTracks[0].keys[0].text.c_str(), "action");
+	EXPECT_FLOAT_EQ(group.textTracks[0].keys[1].time, 1.5f);
+	ASSERT_EQ(group.vectorTracks.size(), 1u);
+	EXPECT_STREQ(group.vectorTracks[0].name.c_str(), "body.Transparency");
+	EXPECT_FLOAT_EQ(group.vectorTracks[0].curve.values[1], 1);
+}
+
+TEST_F(CModelcTest, GltfThatTheFormatCannotCarryIsRefused)
+{
+	const struct
+	{
+		const char *name;
+		const char *from;
+		const char *to;
+		const char *said;
+	} cases[] = {
+		{"index accessor past its buffer", "\"count\":6,\"type\":\"SCALAR\"", "\"count\":600,\"type\":\"SCALAR\"", "reaches outside its buffer"},
+		{"lines instead of triangles", "\"indices\":3}", "\"indices\":3,\"mode\":1}", "only triangle primitives"},
+		{"a cycle in the joints' nodes", "\"children\":[1]},{\"name\":\"tip\"", "\"children\":[1]},{\"name\":\"tip\",\"children\":[0]", "not a tree"},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		std::string gltf = MakeSkinnedGltf();
+		const size_t at = gltf.find(c.from);
+		ASSERT_NE(at, std::string::npos);
+		gltf.replace(at, strlen(c.from), c.to);
+		std::ofstream(tmp / "bad.gltf") << gltf;
+		std::string err;
+		EXPECT_EQ(Run("gltf bad.gltf -o bad.model", &err), 1);
+		EXPECT_NE(err.find(c.said), std::string::npos) << err;
+		EXPECT_FALSE(fs::exists(tmp / "bad.model"));
+	}
+}
+
+TEST_F(CModelcTest, DemoModelsCarryTheNamedBonesAndAnimations)
+{
+	const fs::path bin = fs::path(ENGINE_BINARY_DIR) / "data" / "bin";
+	SFileInfo figure;
+	std::string err;
+	ASSERT_TRUE(ReadModel(bin / "Skeletons" / "15001", &figure, &err)) << err;
+	ASSERT_EQ(figure.skeletons.size(), 1u);
+	std::vector<std::string> names;
+	for (const SBone &bone : figure.skeletons[0].bones)
+		names.push_back(bone.name.c_str());
+	for (const char *wanted : {"Bm_J_1", "Bm_J_2", "Bm_J_3", "Bm_J_4", "Bm_J_5", "Bm_J_6", "Bm_J_7", "camera", "Effect1"})
+		EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted;
+
+	SFileInfo idle;
+	ASSERT_TRUE(ReadModel(bin / "Animations" / "15101", &idle, &err)) << err;
+	ASSERT_EQ(idle.animations.size(), 1u);
+	EXPECT_STREQ(idle.animations[0].name.c_str(), "idle00");
+	EXPECT_FLOAT_EQ(idle.animations[0].duration, 2.0f);
+
+	// Every line of the description made a file that reads back.
+	std::ifstream description(std::string(ENGINE_SOURCE_DIR) + "/data/models/demo_models.txt");
+	std::string command;
+	int files = 0;
+	for (std::string line; std::getline(description, line);)
+	{
+		std::istringstream in(line.substr(0, line.find('#')));
+		std::string number;
+		if (!(in >> command >> number))
+			continue;
+		const char *folder = command == "animation" ? "Animations" : "Geometries";
+		SFileInfo info;
+		EXPECT_TRUE(ReadModel(bin / folder / number, &info, &err)) << line << ": " << err;
+		++files;
+	}
+	EXPECT_GT(files, 30);
+}
+} // namespace
