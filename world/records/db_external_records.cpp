@@ -3,7 +3,6 @@
 #include "fileio/record_source.h"
 #include "misc/class_registry.h"
 
-REGISTER_CLASS(NDb::STexture::typeID, NDb::STexture)
 REGISTER_CLASS(NDb::SModel::typeID, NDb::SModel)
 REGISTER_CLASS(NDb::SAnimSet::typeID, NDb::SAnimSet)
 REGISTER_CLASS(NDb::SBasicSkelAnim::typeID, NDb::SBasicSkelAnim)
@@ -18,7 +17,7 @@ namespace NDb
 {
 namespace
 {
-// Sources write these records without fields: <STexture ID="2003" />.
+// Sources write these records without fields: <SModel ID="2003" />.
 constexpr std::span<const SFieldInfo> NO_FIELDS;
 
 // The animation base part carries no fields of its own.
@@ -42,7 +41,6 @@ constexpr SFieldInfo CHARACTER_FIELDS[] = {
 };
 } // namespace
 
-REGISTER_RECORD_SOURCE(STexture, "STexture", NO_FIELDS)
 REGISTER_RECORD_SOURCE(SModel, "SModel", NO_FIELDS)
 REGISTER_RECORD_SOURCE(SAnimSet, "SAnimSet", ANIM_SET_FIELDS)
 REGISTER_RECORD_SOURCE(SBasicSkelAnim, "SBasicSkelAnim", SKEL_ANIM_FIELDS)

@@ -1,21 +1,18 @@
 #pragma once
 // Records of the presentation and arena code that the game-data records name:
-// textures, models, animation sets, effects, sounds, characters, ambient
-// lights and winds; the arena records (world/db_arena.h) come with them. Most
+// models, animation sets, effects, sounds, characters, ambient
+// lights and winds (textures and materials are the scene's,
+// scene/records); the arena records (world/db_arena.h) come with them. Most
 // carry only their class ids, so that typed references to them resolve (or
 // read as null for a record of another class) and record sources may name
 // them; their fields belong to the scene and sound code, which fills these
 // classes in when it comes. Animations and animation sets already carry the fields
 // the world's animated figures read: the names and the walking speed.
 #include "fileio/resource_db.h"
+#include "scene/records/surface_records.h"
 
 namespace NDb
 {
-struct STexture : public CResource
-{
-	DB_RECORD_METHODS(STexture, 0x12069B8E);
-};
-
 struct SModel : public CResource
 {
 	DB_RECORD_METHODS(SModel, 0x12069B88);
