@@ -64,6 +64,11 @@ NDb::STexture *FindTextureRecord(const char *name)
 	return nullptr;
 }
 
+CFileTexture *GetTextureLoaderByName(const char *name, int32_t extraFlags)
+{
+	return GetTextureLoader(FindTextureRecord(name), extraFlags);
+}
+
 bool IsDataRelativeName(const nstl::string &name)
 {
 	if (name.empty() || name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'))

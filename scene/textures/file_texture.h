@@ -7,6 +7,9 @@
 //     CObj<NGScene::CFileTexture> node = NGScene::GetTextureLoader(record);   // or (number, flags)
 //     NGfx::CTexture *texture = node->GetValue();   // loads on first use; never null on a device
 //
+// Code that knows a texture only by its file asks GetTextureLoaderByName
+// ("Textures/UI/panel.dds"): the loader of the texture record naming that file.
+//
 // Hold the loader (not the texture) for as long as you draw with it: the
 // texture may be destroyed by the device layer (a reset) and the loader then
 // reads the file again at the next GetValue. A missing record, an empty
@@ -57,6 +60,8 @@ CFileTexture *GetTextureLoader(const NDb::STexture *record, int32_t extraFlags =
 // The first texture record whose file name is name (case ignored), or null:
 // for code that knows a texture only by its file.
 NDb::STexture *FindTextureRecord(const char *name);
+// The shared loader of the texture record whose file is name; null when no record names it.
+CFileTexture *GetTextureLoaderByName(const char *name, int32_t extraFlags = 0);
 
 // Builds a texture from the bytes of a DDS file: skip largest levels (at
 // least one stays), texture kind (0 own, 2 or 3 a shared page), clamp flag,

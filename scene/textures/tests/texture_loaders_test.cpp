@@ -186,6 +186,8 @@ TEST_F(TextureLoadersTest, RecordLoaderIsSharedAndAddressModeWraps)
 	EXPECT_EQ(b->GetValue()->GetClamp(), 1);
 	EXPECT_EQ(FindTextureRecord("TEXTURES/Ground.dds"), wrapped);
 	EXPECT_EQ(FindTextureRecord("Textures/none.dds"), nullptr);
+	EXPECT_EQ(GetTextureLoaderByName("Textures/ground.dds"), a.GetPtr());
+	EXPECT_EQ(GetTextureLoaderByName("Textures/none.dds"), nullptr);
 	EXPECT_TRUE(TakeConsoleLines().empty());
 }
 
