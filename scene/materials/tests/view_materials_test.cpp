@@ -8,6 +8,8 @@
 #include "gfx/tests/texture_test_support.h"
 
 #include "fileio/data_storage.h"
+#include "fileio/structure_saver.h"
+#include "misc/class_registry.h"
 #include "gfx/device_state.h"
 #include "scene/materials/material_share.h"
 #include "scene/nodes/scene_nodes.h"
@@ -31,6 +33,10 @@ public:
 	SMaterialParams params;
 };
 
+} // namespace
+REGISTER_CLASS(0x7E5700B1, CParamsMaterial)
+namespace
+{
 int madeCount = 0;
 IMaterial *MakeParamsMaterial(const SMaterialParams &params)
 {
@@ -222,6 +228,46 @@ TEST_F(ViewMaterialsTest, ColourMaterialsAreKeyedByOpaqueOrPremultipliedColour)
 	grey = nullptr;
 	EXPECT_NE(view.GetColorMaterial(CVec4(0.5f, 0.5f, 0.5f, 1.0f)), nullptr);
 	EXPECT_EQ(madeCount, 6);
+}
+
+// The view's materials saved and loaded: the share with its sky adapter and
+// its table, and the colour tables with their keys; a material the load
+// brought back is answered again, a dead one is made anew.
+TEST_F(ViewMaterialsTest, SavedAndLoadedWithTheirKeys)
+{
+	NDb::SMaterial *record = NDb::GetOrCreate<NDb::SMaterial>(42);
+	CViewMaterials view;
+	CObj<IMaterial> byRecord = view.GetMaterial(record);
+	CObj<IMaterial> glass = view.GetColorMaterial(CVec4(0.2f, 0.4f, 0.6f, 0.5f));
+	CObj<IMaterial> grey = view.GetColorMaterial(CVec4(0.5f, 0.5f, 0.5f, 1.0f));
+	CObj<IMaterial> lost = view.GetColorMaterial(CVec4(0.1f, 0.1f, 0.1f, 1.0f));
+	lost = nullptr;
+	// What keeps the materials alive in a saved game: the parts that use them.
+	nstl::vector<CObj<IMaterial>> parts{byRecord, glass, grey};
+	CMemoryStream stream;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
+		saver->AddObjVector(1, &parts);
+		saver->AddStruct(2, &view);
+	}
+	stream.Seek(0);
+	nstl::vector<CObj<IMaterial>> loadedParts;
+	CViewMaterials loaded;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
+		saver->AddObjVector(1, &loadedParts);
+		saver->AddStruct(2, &loaded);
+	}
+	ASSERT_EQ(loadedParts.size(), 3u);
+	ASSERT_NE(loaded.GetSkyAdapter(), nullptr);
+	EXPECT_NE(loaded.GetSkyAdapter(), view.GetSkyAdapter());
+	madeCount = 0;
+	EXPECT_EQ(loaded.GetMaterial(record), loadedParts[0].GetPtr());
+	EXPECT_EQ(loaded.GetColorMaterial(CVec4(0.2f, 0.4f, 0.6f, 0.5f)), loadedParts[1].GetPtr());
+	EXPECT_EQ(loaded.GetColorMaterial(CVec4(0.5f, 0.5f, 0.5f, 1.0f)), loadedParts[2].GetPtr());
+	EXPECT_EQ(madeCount, 0);
+	EXPECT_NE(loaded.GetColorMaterial(CVec4(0.1f, 0.1f, 0.1f, 1.0f)), nullptr);
+	EXPECT_EQ(madeCount, 1);
 }
 
 TEST_F(ViewMaterialsTest, WithoutAFactoryNullIsKeptAndAskedForAgain)
