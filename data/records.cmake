@@ -16,6 +16,10 @@ add_custom_target(demo_records ALL DEPENDS ${record_database})
 if(TARGET test_tools_gdbc_test)
   add_dependencies(test_tools_gdbc_test gdbc)
 endif()
+# The scene's test of the demo textures reads the textures and their records.
+if(TARGET test_scene_demo_textures_test)
+  add_dependencies(test_scene_demo_textures_test demo_records demo_textures)
+endif()
 # The world model's tests that read the compiled database: the demo records
 # and maps, the population from map 46, the computer player's weeks on it,
 # the demo arenas and their scenery, the map objects on the demo maps, and

@@ -6,7 +6,7 @@
 #include "gfx/texture.h"
 #include "misc/class_registry.h"
 #include "misc/singletons.h"
-#include "scene2d/records/font_record.h"
+#include "scene/records/surface_records.h"
 #include "scene2d/texture_source.h"
 
 REGISTER_CLASS(0x020C1140, NGScene::CFontInfo)
@@ -97,8 +97,9 @@ CTextLocaleInfo::CTextLocaleInfo()
 		CFontFormatInfo *font = RefreshFont(loader);
 		if (!IsValidObject(font))
 			continue;
-		const SFontKey key{font->GetHeight(), record->face};
-		CTextureNode *texture = GetTextureNode(STextureKey{record->GetTextureRecord(), 0});
+		const SFontKey key{font->GetHeight(), record->Name};
+		const NDb::STexture *atlas = record->Texture.GetPtr();
+		CTextureNode *texture = GetTextureNode(STextureKey{atlas != nullptr ? atlas->GetRecordNumber() : 0, 0});
 		entries.push_back(new CFontInfo(key, texture, loader));
 	}
 }

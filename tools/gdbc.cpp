@@ -26,7 +26,6 @@
 // The record classes the compiler knows.
 LINK_REGISTRATION_UNIT(TextRecords)
 LINK_REGISTRATION_UNIT(GameDataRecords)
-LINK_REGISTRATION_UNIT(FontRecords)
 LINK_REGISTRATION_UNIT(UIWindowRecords)
 LINK_REGISTRATION_UNIT(UIPartRecords)
 

@@ -16,10 +16,10 @@
 #include "fileio/resource_db.h"
 #include "misc/class_registry.h"
 #include "scene2d/font.h"
-#include "scene2d/records/font_record.h"
+#include "scene/records/surface_records.h"
 #include "scene2d/text_locale_info.h"
 
-LINK_REGISTRATION_UNIT(FontRecords)
+LINK_REGISTRATION_UNIT(SurfaceRecords)
 
 namespace
 {

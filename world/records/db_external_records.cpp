@@ -3,7 +3,6 @@
 #include "fileio/record_source.h"
 #include "misc/class_registry.h"
 
-REGISTER_CLASS(NDb::STexture::typeID, NDb::STexture)
 REGISTER_CLASS(NDb::SModel::typeID, NDb::SModel)
 REGISTER_CLASS(NDb::SGeometry::typeID, NDb::SGeometry)
 REGISTER_CLASS(NDb::SSkeleton::typeID, NDb::SSkeleton)
@@ -21,7 +20,7 @@ namespace NDb
 {
 namespace
 {
-// Sources write these records without fields: <STexture ID="2003" />.
+// Sources write these records without fields: <SModel ID="2003" />.
 constexpr std::span<const SFieldInfo> NO_FIELDS;
 
 // The animation base part carries no fields of its own.
@@ -76,7 +75,6 @@ constexpr SFieldInfo AI_GEOMETRY_FIELDS[] = {
 };
 } // namespace
 
-REGISTER_RECORD_SOURCE(STexture, "STexture", NO_FIELDS)
 REGISTER_RECORD_SOURCE(SModel, "SModel", MODEL_FIELDS)
 REGISTER_RECORD_SOURCE(SGeometry, "SGeometry", GEOMETRY_FIELDS)
 REGISTER_RECORD_SOURCE(SSkeleton, "SSkeleton", SKELETON_FIELDS)

@@ -1,8 +1,9 @@
 #pragma once
 // Records of the presentation and arena code that the game-data records name:
-// textures, models with their geometries and skeletons, animation sets,
+// models with their geometries and skeletons, animation sets,
 // effects, sounds, characters, ambient lights and winds; the arena records
-// (world/db_arena.h) come with them. Some carry only their class ids, so that
+// (world/db_arena.h) come with them; textures and materials are the scene's
+// (scene/records). Some carry only their class ids, so that
 // typed references to them resolve (or read as null for a record of another
 // class) and record sources may name them; their fields belong to the scene
 // and sound code, which fills these classes in when it comes.
@@ -10,14 +11,10 @@
 #include "misc/nstl/string.h"
 #include "misc/nstl/vector.h"
 #include "misc/vectors.h"
+#include "scene/records/surface_records.h"
 
 namespace NDb
 {
-struct STexture : public CResource
-{
-	DB_RECORD_METHODS(STexture, 0x12069B8E);
-};
-
 // Class id of the material records; a model names its materials by it.
 constexpr uint32_t MATERIAL_CLASS_ID = 0x12069B87;
 

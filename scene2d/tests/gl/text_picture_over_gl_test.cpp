@@ -27,7 +27,7 @@
 #include "scene2d/scene_2d.h"
 #include "scene2d/sw_2d_scene.h"
 
-LINK_REGISTRATION_UNIT(FontRecords)
+LINK_REGISTRATION_UNIT(SurfaceRecords)
 
 using namespace NGfxDevice;
 using namespace NGScene;
