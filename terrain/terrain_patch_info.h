@@ -1,13 +1,16 @@
 #pragma once
-// The terrain renderer's snapshot of one patch of terrain: copies of the
-// terrain grids and the patch's smoothed normals, kept alive while geometry
-// built over it exists. Only its object plumbing lives here; its contents and
-// their storage belong to the terrain renderer.
+// The snapshot of one patch of terrain that its geometry is built from:
+// copies of the terrain grids and the patch's smoothed normals, kept alive
+// by the patch's built objects while geometry built over it exists, so the
+// geometry nodes can build their meshes later, when first drawn, without
+// touching the live terrain information.
 #include <cstdint>
 
 #include "misc/nstl/array2d.h"
 #include "misc/object_base.h"
 #include "misc/vectors.h"
+
+class IBinSaver;
 
 namespace NRender
 {
@@ -23,6 +26,7 @@ public:
 	CArray2D<float> heights;
 	CArray2D<uint8_t> levels;
 	CArray2D<uint8_t> ramps;
+	// 33 x 33: the patch normal grid (terrain/patch_normals.h).
 	CArray2D<CVec3> normals;
 	CArray2D<uint8_t> decorations;
 	int tileColumns = 0;
@@ -34,5 +38,12 @@ public:
 	CTerrainPatchInfo(int tileColumns, int tileRows, int x0, int y0, const CArray2D<float> &heights,
 		const CArray2D<uint8_t> &levels, const CArray2D<uint8_t> &ramps, const CArray2D<CVec3> &normals,
 		const CArray2D<uint8_t> &decorations);
+
+	// The height of corner (x, y) clamped into the height grid; 0 without one.
+	float GetHeight(int x, int y) const;
+
+	// 2 x0, 3 y0, 4 heights, 5 levels, 6 ramps, 7 normals, 8 decorations,
+	// 9 tile columns, 10 tile rows.
+	int Serialize(IBinSaver &saver) override;
 };
 } // namespace NRender
