@@ -31,6 +31,11 @@ public:
 	CArray2D<uint8_t> decorations;
 	int tileColumns = 0;
 	int tileRows = 0;
+	// The grid corner the copied grids start at: a patch keeps only the
+	// window of the terrain its geometry reads (its tiles and a margin of
+	// five), so a whole map's snapshots grow with the map, not its square.
+	int gridX = 0;
+	int gridY = 0;
 
 	// Empty: zero values and empty grids, as the class factory makes it.
 	CTerrainPatchInfo() = default;
@@ -39,11 +44,17 @@ public:
 		const CArray2D<uint8_t> &levels, const CArray2D<uint8_t> &ramps, const CArray2D<CVec3> &normals,
 		const CArray2D<uint8_t> &decorations);
 
-	// The height of corner (x, y) clamped into the height grid; 0 without one.
+	// The window of the terrain's grids (corners and tiles) from (x0 - 5, y0 - 5)
+	// on, 19 corners and 18 tiles a side, cut to the grids.
+	static CTerrainPatchInfo *MakeWindow(int tileColumns, int tileRows, int x0, int y0, const CArray2D<float> &heights,
+		const CArray2D<uint8_t> &levels, const CArray2D<uint8_t> &ramps, const CArray2D<CVec3> &normals,
+		const CArray2D<uint8_t> &decorations);
+
+	// The height of corner (x, y) of the terrain, clamped into its height grid; 0 without one.
 	float GetHeight(int x, int y) const;
 
 	// 2 x0, 3 y0, 4 heights, 5 levels, 6 ramps, 7 normals, 8 decorations,
-	// 9 tile columns, 10 tile rows.
+	// 9 tile columns, 10 tile rows, 11 and 12 the window's first corner.
 	int Serialize(IBinSaver &saver) override;
 };
 } // namespace NRender

@@ -125,7 +125,7 @@ void CTerrainTracker::BuildPatch(int32_t column, int32_t row, SPatch *patch)
 	CArray2D<CVec3> normals;
 	ComputePatchNormals(&normals, x0, y0, info.heights, info.levels);
 	CObj<CTerrainPatchInfo> snapshot =
-		new CTerrainPatchInfo(info.nColumns, info.nRows, x0, y0, info.heights, info.levels, info.ramps, normals, info.decorations);
+		CTerrainPatchInfo::MakeWindow(info.nColumns, info.nRows, x0, y0, info.heights, info.levels, info.ramps, normals, info.decorations);
 	patch->built.push_back(snapshot.GetPtr());
 
 	// Later layers accumulate first: a layer's weight includes the coverage

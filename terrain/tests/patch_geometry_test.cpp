@@ -204,3 +204,32 @@ TEST(TerrainPatchInfo, FactoryConstructorResetAndSavedForm)
 	ASSERT_TRUE(watcher->IsContentsDestroyed());
 	EXPECT_EQ(watcher->heights.GetSizeX(), 0);
 }
+
+TEST(TerrainPatchInfo, AWindowedSnapshotBuildsTheSameGroundAsTheWholeGrids)
+{
+	NVisit::STerrainInfo info = Flat(40, 24);
+	for (int y = 0; y <= 24; ++y)
+		for (int x = 0; x <= 40; ++x)
+			info.heights[y][x] = float((x * 7 + y * 13) % 11) * 0.3f;
+	const CArray2D<uint8_t> classes = Grid(PATCH_TILE_SIDE, TILE_PLAIN);
+	const CArray2D<uint8_t> weights = Grid(PATCH_CORNER_SIDE, 255);
+	for (int py = 0; py < 3; ++py)
+		for (int px = 0; px < 5; ++px)
+		{
+			SCOPED_TRACE(testing::Message() << "patch " << px << "," << py);
+			const int x0 = 8 * px, y0 = 8 * py;
+			CObj<CTerrainPatchInfo> whole = Snapshot(info, x0, y0);
+			CObj<CTerrainPatchInfo> window = CTerrainPatchInfo::MakeWindow(info.nColumns, info.nRows, x0, y0, info.heights,
+				info.levels, info.ramps, whole->normals, info.decorations);
+			EXPECT_LE(window->heights.GetSizeX(), 19);
+			for (int y = y0 - 5; y <= y0 + 13; ++y)
+				for (int x = x0 - 5; x <= x0 + 13; ++x)
+					ASSERT_EQ(window->GetHeight(x, y), whole->GetHeight(x, y)) << x << "," << y;
+			CMeshData a, b;
+			ASSERT_TRUE(CTerrainGeometryPatch(whole, classes, weights).BuildMesh(&a));
+			ASSERT_TRUE(CTerrainGeometryPatch(window, classes, weights).BuildMesh(&b));
+			ASSERT_EQ(a.vertices.size(), b.vertices.size());
+			for (size_t i = 0; i < a.vertices.size(); ++i)
+				EXPECT_EQ(a.vertices[i].position, b.vertices[i].position);
+		}
+}

@@ -345,5 +345,6 @@ TEST(TerrainTrackers, APatchChangedByAWorldCommandIsRebuiltAndOnlyThatPatch)
 		}
 	const CTerrainPatchInfo *snapshot = dynamic_cast<CTerrainPatchInfo *>(tracker->GetBuiltObjects(4, 4)[0].GetPtr());
 	ASSERT_NE(snapshot, nullptr);
-	EXPECT_EQ(snapshot->heights[39][39], 5.0f);
+	EXPECT_EQ(snapshot->GetHeight(39, 39), 5.0f);
+	EXPECT_EQ(snapshot->heights.GetSizeX(), 14); // corners 27 to 40: the window cut at the edge
 }
