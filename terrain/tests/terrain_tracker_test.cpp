@@ -7,6 +7,8 @@
 #include <set>
 #include <utility>
 
+#include "fileio/data_stream.h"
+#include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
 #include "misc/matrix.h"
 #include "terrain/patch_layers.h"
@@ -347,4 +349,43 @@ TEST(TerrainTrackers, APatchChangedByAWorldCommandIsRebuiltAndOnlyThatPatch)
 	ASSERT_NE(snapshot, nullptr);
 	EXPECT_EQ(snapshot->GetHeight(39, 39), 5.0f);
 	EXPECT_EQ(snapshot->heights.GetSizeX(), 14); // corners 27 to 40: the window cut at the edge
+}
+
+TEST(TerrainTracker, SavedAndLoadedItKeepsItsPatchesOccupancyAndWhatTheyBuilt)
+{
+	CObj<NVisit::CCTerrainInfo> info = new NVisit::CCTerrainInfo(MakeMap());
+	CObj<CTerrainTracker> tracker = new CTerrainTracker(info, nullptr);
+	SFBTransform at;
+	MakeFBTransformPos(&at, CVec3(3, 3, 0));
+	CObj<CTerraObjMesh> mesh = new CTerraObjMesh(at, tracker, nstl::vector<CVec2>{CVec2(0, 0)}, 1, 7);
+	tracker->MarkPatchDirty(1, 1);
+	tracker->Update();
+	tracker->MarkPatchDirty(1, 0);
+
+	CMemoryStream stream;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
+		saver->AddObj(1, &tracker);
+		saver->AddObj(2, &mesh);
+	}
+	stream.Seek(0);
+	CObj<CTerrainTracker> loaded;
+	CObj<CTerraObjMesh> loadedMesh;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
+		saver->AddObj(1, &loaded);
+		saver->AddObj(2, &loadedMesh);
+	}
+	ASSERT_TRUE(loaded);
+	ASSERT_TRUE(loadedMesh);
+	EXPECT_EQ(loaded->GetPatchColumns(), 2);
+	EXPECT_TRUE(loaded->IsPatchDirty(1, 0));
+	EXPECT_FALSE(loaded->IsPatchDirty(0, 0));
+	EXPECT_EQ(loaded->GetBuiltObjects(1, 1).size(), tracker->GetBuiltObjects(1, 1).size());
+	EXPECT_EQ(loaded->GetOccupancy(1)[1][1], 1);
+	EXPECT_EQ(loadedMesh->GetPositionKey(), (1 << 16) | 1);
+	EXPECT_EQ(loaded->GetInfo()->GetValue().layers.size(), 3u);
+	// The loaded model still frees its tile when it goes.
+	loadedMesh = nullptr;
+	EXPECT_EQ(loaded->GetOccupancy(1)[1][1], 0);
 }
