@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "misc/nstl/vector.h"
+#include "misc/vectors.h"
 
 // The geometry routines' linear congruential generator: one process-wide
 // 32-bit state, state = state * 214013 + 2531011, answering bits 16-30.
@@ -13,6 +14,11 @@ void SeedRandomLCG(uint32_t seed);
 uint32_t GetRandomLCGSeed();
 // A value from 0 to 32,767.
 int RandomLCG();
+
+// Whether the point lies inside the closed polygon (even-odd rule; every
+// edge owns the lower end of its y range, not the upper one). A polygon of
+// fewer than three points contains nothing.
+bool PointInPolygon(const nstl::vector<CVec2> &polygon, const CVec2 &point);
 
 // Reseeds the generator from the tick count and answers an index below count
 // (count > 0). Draws exactly one value.

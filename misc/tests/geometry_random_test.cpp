@@ -14,6 +14,46 @@ TEST(RandomPick, GeneratorFollowsTheClassicLinearCongruentialSequence)
 	EXPECT_EQ(RandomLCG(), 26500);
 }
 
+TEST(RandomPick, FromStateZeroTheFirstThreeResults)
+{
+	SeedRandomLCG(0);
+	EXPECT_EQ(RandomLCG(), 38);
+	EXPECT_EQ(RandomLCG(), 7719);
+	EXPECT_EQ(RandomLCG(), 21238);
+	// A user that needs its own pattern saves and restores the state around it.
+	const uint32_t saved = GetRandomLCGSeed();
+	SeedRandomLCG(0);
+	EXPECT_EQ(RandomLCG(), 38);
+	SeedRandomLCG(saved);
+	EXPECT_NE(RandomLCG(), 38);
+}
+
+TEST(PointInPolygon, EvenOddWithLowerEdgesInsideAndUpperOutside)
+{
+	const nstl::vector<CVec2> square{CVec2(0, 0), CVec2(4, 0), CVec2(4, 4), CVec2(0, 4)};
+	// A concave "U": the notch between x 1..3 above y 2 is outside.
+	const nstl::vector<CVec2> u{CVec2(0, 0), CVec2(4, 0), CVec2(4, 4), CVec2(3, 4), CVec2(3, 2), CVec2(1, 2), CVec2(1, 4), CVec2(0, 4)};
+	const struct
+	{
+		const nstl::vector<CVec2> *polygon;
+		CVec2 point;
+		bool inside;
+	} cases[] = {
+		{&square, CVec2(2, 2), true},
+		{&square, CVec2(2, 0), true},   // on the bottom edge
+		{&square, CVec2(2, 4), false},  // on the top edge
+		{&square, CVec2(5, 2), false},
+		{&square, CVec2(-0.1f, 2), false},
+		{&u, CVec2(2, 3), false},
+		{&u, CVec2(0.5f, 3), true},
+		{&u, CVec2(2, 1), true},
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(PointInPolygon(*c.polygon, c.point), c.inside) << c.point.x << "," << c.point.y;
+	EXPECT_FALSE(PointInPolygon(nstl::vector<CVec2>{CVec2(0, 0), CVec2(1, 1)}, CVec2(0.5f, 0.5f)));
+	EXPECT_FALSE(PointInPolygon(nstl::vector<CVec2>{}, CVec2(0, 0)));
+}
+
 namespace
 {
 struct SView

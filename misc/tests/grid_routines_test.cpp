@@ -7,7 +7,6 @@
 
 #include "misc/class_registry.h"
 #include "misc/grid_routines.h"
-#include "misc/terrain_patch_info.h"
 
 namespace
 {
@@ -161,38 +160,4 @@ TEST(SoundVectors, ScaleDifferenceAndInequality)
 	EXPECT_FALSE(CVec3(1, 2, 3) != CVec3(1, 2, 3));
 	EXPECT_TRUE(CVec3(1, 2, 3) != CVec3(1, 2, 4));
 	EXPECT_TRUE(CVec3(0, 2, 3) != CVec3(1, 2, 3));
-}
-
-TEST(TerrainPatchInfo, FactoryConstructorAndReset)
-{
-	using NRender::CTerrainPatchInfo;
-	CObj<CObjectBase> made(NClassRegistry::CreateObjectById(0x13156D80));
-	CTerrainPatchInfo *empty = dynamic_cast<CTerrainPatchInfo *>(made.GetPtr());
-	ASSERT_NE(empty, nullptr);
-	EXPECT_EQ(empty->heights.GetSizeX(), 0);
-	EXPECT_EQ(empty->normals.GetSizeY(), 0);
-	EXPECT_EQ(NClassRegistry::GetClassId(empty), 0x13156D80u);
-
-	CArray2D<float> heights = MakeGrid<float>(2, 1, {1, 2});
-	CArray2D<uint8_t> bytes = MakeGrid<uint8_t>(1, 2, {3, 4});
-	CArray2D<CVec3> normals = MakeGrid<CVec3>(1, 1, {CVec3(0, 0, 1)});
-	CObj<CTerrainPatchInfo> info(new CTerrainPatchInfo(8, 9, 16, 24, heights, bytes, bytes, normals, bytes));
-	heights.Clear();
-	bytes.Clear();
-	normals.Clear();
-	EXPECT_EQ(info->tileColumns, 8);
-	EXPECT_EQ(info->tileRows, 9);
-	EXPECT_EQ(info->x0, 16);
-	EXPECT_EQ(info->y0, 24);
-	EXPECT_EQ(info->heights[0][1], 2);
-	EXPECT_EQ(info->decorations[1][0], 4);
-	EXPECT_EQ(info->normals[0][0], CVec3(0, 0, 1));
-
-	CPtr<CTerrainPatchInfo> watcher(info.GetPtr());
-	info.Reset();
-	ASSERT_TRUE(watcher->IsContentsDestroyed());
-	EXPECT_EQ(watcher->heights.GetSizeX(), 0);
-	EXPECT_EQ(watcher->levels.GetSizeX(), 0);
-	EXPECT_EQ(watcher->x0, 0);
-	EXPECT_EQ(watcher->GetPlainCount(), 1);
 }

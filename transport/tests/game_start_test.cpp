@@ -456,7 +456,7 @@ SHeadlessReplayResult Replay(const CGameFolder &folder, std::vector<std::string>
 }
 
 // A replay recorded by an earlier build (map 46, difficulty 2, four days
-// with ten battles) plays back with this build checksum for checksum: a
+// with eleven battles) plays back with this build checksum for checksum: a
 // rework that changes what the game computes shows here. When the demo data
 // changes on purpose, record it anew in a folder with a "bin" and a
 // "Profiles" beside it: from bin, "r7_headless --data DATA play 46 4" writes
@@ -470,9 +470,9 @@ TEST_F(CGameStartTest, AReplayRecordedByAnEarlierBuildPlaysBackWithoutDivergence
 	const SHeadlessReplayResult replayed = Replay(folder, &lines);
 	EXPECT_TRUE(replayed.bFinished);
 	EXPECT_EQ(CountLinesContaining(lines, "game and replay are divergenting at this point"), 0);
-	EXPECT_EQ(replayed.nSegments, 644) << "643 recorded segments and the one that found the end";
+	EXPECT_EQ(replayed.nSegments, 736) << "735 recorded segments and the one that found the end";
 	EXPECT_EQ(replayed.nDay, 4);
-	EXPECT_EQ(replayed.nFinalCRC, 616247196);
+	EXPECT_EQ(replayed.nFinalCRC, -1310972121);
 }
 
 TEST_F(CGameStartTest, AHeadlessGameOnMapFortySixReplaysWithoutDivergence)

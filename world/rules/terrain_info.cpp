@@ -149,10 +149,20 @@ bool STerrainInfo::Load(const char *name, int32_t columns, int32_t rows)
 		readable = size == 0 || file->Read(bytes.data(), size) == size;
 	}
 	if (readable)
+		return LoadFromMemory(bytes.data(), size, name, columns, rows);
+	Report(name, "damaged, replaced by a default terrain");
+	layers.clear();
+	SetDefault(columns, rows);
+	return false;
+}
+
+bool STerrainInfo::LoadFromMemory(const char *bytes, int size, const char *name, int32_t columns, int32_t rows)
+{
+	if (size >= 0 && size <= MAX_TERRAIN_FILE)
 	{
 		CMemoryStream stream;
-		if (!bytes.empty())
-			stream.Write(bytes.data(), int(bytes.size()));
+		if (size > 0)
+			stream.Write(bytes, size);
 		stream.Seek(0);
 		STerrainInfo loaded;
 		{

@@ -67,6 +67,8 @@ struct STerrainInfo
 	// line on the debugger output and gives the default terrain without
 	// layers. False in both cases.
 	bool Load(const char *name, int32_t columns, int32_t rows);
+	// The same from the bytes of a file (name only for the message).
+	bool LoadFromMemory(const char *bytes, int size, const char *name, int32_t columns, int32_t rows);
 	// Writes the value to the data-storage file; false when it cannot be written.
 	bool Save(const char *name);
 

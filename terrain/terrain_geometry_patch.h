@@ -1,0 +1,48 @@
+#pragma once
+// The textured ground of one patch and one terrain layer: the tiles of the
+// patch that the layer draws, each a fan of four triangles around its centre,
+// with the layer's blend weight in the alpha of every vertex colour. The mesh
+// is built once, the first time the node's value is read, from the patch
+// snapshot it refers to.
+#include <cstdint>
+
+#include "fileio/value_nodes.h"
+#include "gfx/object_info.h"
+#include "misc/nstl/array2d.h"
+#include "terrain/terrain_patch_info.h"
+
+class CMeshData;
+
+namespace NRender
+{
+// The key of the vertex colours in a geometry description; their alpha is the blend weight.
+constexpr int32_t VERTEX_COLOUR_KEY = 13;
+
+class CTerrainGeometryPatch : public CPtrFuncBase<NGScene::CObjectInfo>
+{
+	OBJECT_NOCOPY_METHODS(CTerrainGeometryPatch);
+
+public:
+	static constexpr uint32_t CLASS_ID = 0x200BDC40;
+
+	CTerrainGeometryPatch() = default;
+	// tileClasses 18 x 18 (1 marks a drawn tile), weights 19 x 19; both copied.
+	CTerrainGeometryPatch(CTerrainPatchInfo *info, const CArray2D<uint8_t> &tileClasses, const CArray2D<uint8_t> &weights);
+
+	// Built once: the node never asks for an update.
+	bool NeedUpdate() override { return false; }
+	void Recalc() override;
+
+	// The mesh record of the drawn tiles: false (and an empty mesh) when the
+	// layer draws none of them.
+	bool BuildMesh(CMeshData *mesh) const;
+
+	// 2 the patch information (plain), 3 tile classes, 4 blend weights; the mesh is built again.
+	int Serialize(IBinSaver &saver) override;
+
+private:
+	CPtr<CTerrainPatchInfo> pInfo;
+	CArray2D<uint8_t> tileClasses;
+	CArray2D<uint8_t> weights;
+};
+} // namespace NRender

@@ -1,0 +1,134 @@
+#pragma once
+// The terrain tracker: the render world's keeper of one terrain's scene
+// objects. It cuts the terrain into patches of 8 x 8 tiles and keeps, per
+// patch, everything the patch's last build made. A patch is rebuilt as a
+// whole, and only when it is dirty: when the world reports that the terrain
+// region of the patch changed, or when a terrain-bound model standing on it
+// came or went.
+//
+// The scene objects themselves are made by a maker the drawing side hands
+// in (the game view's seam), so the tracker builds the same geometry for a
+// scene, a test or a benchmark.
+#include <cstdint>
+
+#include "fileio/value_nodes.h"
+#include "gfx/object_info.h"
+#include "misc/matrix.h"
+#include "misc/nstl/array2d.h"
+#include "misc/nstl/vector.h"
+#include "terrain/terrain_material_creator.h"
+#include "world/rules/terrain_info.h"
+
+namespace NRender
+{
+class CTerrainTracker;
+
+// What every scene object of a patch is created with: flags, a value (the
+// high half of the options word), the owner and an extra value.
+struct STerrainObjectOptions
+{
+	int16_t flags = 0;
+	int16_t value = 0;
+	CObjectBase *owner = nullptr;
+	int32_t extra = 0;
+};
+// The options of the textured ground of a layer.
+constexpr int16_t TERRAIN_GROUND_FLAGS = 16;
+
+// The drawing side: makes the scene object of one geometry node with a
+// layer's material (null material creator for none); the answer may be null.
+class ITerrainObjectMaker
+{
+public:
+	virtual ~ITerrainObjectMaker() = default;
+	virtual CObjectBase *CreatePatchObject(CTerrainMaterialCreator *material, CPtrFuncBase<NGScene::CObjectInfo> *geometry,
+		const STerrainObjectOptions &options) = 0;
+};
+
+// A terrain-bound model registered with a tracker: its tiles (a footprint of
+// offsets from the model's tile) carry no terrain geometry while it stands.
+class CTerraObjMesh : public CObjectBase
+{
+	OBJECT_NOCOPY_METHODS(CTerraObjMesh);
+
+public:
+	static constexpr uint32_t CLASS_ID = 0x1314B503;
+
+	CTerraObjMesh() = default;
+	// Offsets are rounded to whole tiles; registers with the tracker when one is given.
+	CTerraObjMesh(const SFBTransform &transform, CTerrainTracker *tracker, const nstl::vector<CVec2> &offsets,
+		uint8_t gridSelector, int32_t objectValue);
+	~CTerraObjMesh() override;
+
+	const SFBTransform &GetTransform() const { return transform; }
+	const nstl::vector<CTPoint<int>> &GetFootprint() const { return footprint; }
+	uint8_t GetGridSelector() const { return gridSelector; }
+	int32_t GetPositionKey() const { return positionKey; }
+	int Serialize(IBinSaver &saver) override;
+
+private:
+	void Unregister();
+
+	SFBTransform transform;
+	nstl::vector<CTPoint<int>> footprint;
+	int32_t objectValue = 0;
+	CPtr<CTerrainTracker> pTracker;
+	int32_t positionKey = -1;
+	uint8_t gridSelector = 0;
+};
+
+class CTerrainTracker : public CObjectBase
+{
+	OBJECT_NOCOPY_METHODS(CTerrainTracker);
+
+public:
+	static constexpr uint32_t CLASS_ID = 0x1314B501;
+
+	CTerrainTracker() = default;
+	// Sizes the patch grid (whole patches of the height grid) and both
+	// occupancy grids from the information; no patch is dirty.
+	CTerrainTracker(NVisit::CCTerrainInfo *info, ITerrainObjectMaker *maker);
+
+	// Ignored outside the patch grid.
+	void MarkPatchDirty(int32_t column, int32_t row);
+	bool IsPatchDirty(int32_t column, int32_t row) const;
+	// Rebuilds every dirty patch; answers how many it rebuilt.
+	int Update();
+
+	int32_t GetPatchColumns() const { return patches.GetSizeX(); }
+	int32_t GetPatchRows() const { return patches.GetSizeY(); }
+	// What the last build of a patch made, in the order it made them.
+	const nstl::vector<CObj<CObjectBase>> &GetBuiltObjects(int32_t column, int32_t row) const;
+	NVisit::CCTerrainInfo *GetInfo() const { return pInfo.GetPtr(); }
+	// The drawing side is not saved: a loaded tracker is given it again.
+	void SetObjectMaker(ITerrainObjectMaker *_maker) { maker = _maker; }
+	const CArray2D<uint8_t> &GetOccupancy(uint8_t selector) const { return selector == 0 ? primary : secondary; }
+
+	// Called by a terrain-bound model when it is made and destroyed.
+	int32_t AddObject(CTerraObjMesh *mesh);
+	void RemoveObject(int32_t positionKey, CTerraObjMesh *mesh);
+
+	// 2 information, 6 patch grid (dirty flags, registered models, built
+	// objects), 7 and 8 the occupancy grids.
+	int Serialize(IBinSaver &saver) override;
+
+private:
+	struct SPatch
+	{
+		uint8_t dirty = 0;
+		nstl::vector<CPtr<CTerraObjMesh>> objects;
+		nstl::vector<CObj<CObjectBase>> built;
+		int Serialize(IBinSaver &saver);
+	};
+	void BuildPatch(int32_t column, int32_t row, SPatch *patch);
+	// Sets the footprint to value in its grid; answers the tile box it touched.
+	bool MarkFootprint(const CTerraObjMesh &mesh, int32_t column, int32_t row, uint8_t value, CTRect<int> *box);
+	void DirtyPatchesOf(const CTRect<int> &box);
+
+	CObj<NVisit::CCTerrainInfo> pInfo;
+	ITerrainObjectMaker *maker = nullptr;
+	CArray2D<SPatch> patches;
+	CArray2D<uint8_t> primary;
+	CArray2D<uint8_t> secondary;
+};
+} // namespace NRender
