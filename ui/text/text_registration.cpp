@@ -1,0 +1,26 @@
+// Joins the mark-up text to the 2D fonts when this unit is linked: the
+// mark-up measures with the process-wide locale font table, windows get
+// placed texts, and icon outliners lay their texts out as mark-up.
+#include "misc/class_registry.h"
+#include "ui/text/ml_font_table.h"
+#include "ui/text/outliner_text.h"
+#include "ui/text/placed_text.h"
+
+namespace
+{
+NUI::IPlacedText *MakePlacedText() { return new NUIText::CPlacedText(); }
+
+struct SInstallText
+{
+	SInstallText()
+	{
+		static NUIText::CMLFontTable table;
+		NUI::SetMLFontTable(&table);
+		NUI::SetPlacedTextFactory(&MakePlacedText);
+		NGScene::SetOutlinerTextMaker(&NUIText::MakeOutlinerText);
+	}
+};
+const SInstallText installText;
+} // namespace
+
+DEFINE_REGISTRATION_UNIT(UIText)
