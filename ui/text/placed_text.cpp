@@ -1,6 +1,5 @@
 #include "ui/text/placed_text.h"
 
-#include "misc/class_registry.h"
 #include "ui/placement.h"
 #include "ui/virtual_screen.h"
 
@@ -66,5 +65,3 @@ int CPlacedText::Serialize(IBinSaver &saver)
 	return 0;
 }
 } // namespace NUIText
-
-REGISTER_CLASS(NUIText::CPlacedText::CLASS_ID, NUIText::CPlacedText)

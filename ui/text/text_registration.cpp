@@ -1,10 +1,15 @@
 // Joins the mark-up text to the 2D fonts when this unit is linked: the
 // mark-up measures with the process-wide locale font table, windows get
-// placed texts, and icon outliners lay their texts out as mark-up.
+// placed texts, foreground text records make text parts, and icon outliners
+// lay their texts out as mark-up.
 #include "misc/class_registry.h"
+#include "ui/text/foreground_text.h"
 #include "ui/text/ml_font_table.h"
 #include "ui/text/outliner_text.h"
 #include "ui/text/placed_text.h"
+
+// The locale font table finds the fonts through their records.
+LINK_REGISTRATION_UNIT(FontRecords)
 
 namespace
 {
@@ -22,5 +27,8 @@ struct SInstallText
 };
 const SInstallText installText;
 } // namespace
+
+REGISTER_CLASS(NUIText::CPlacedText::CLASS_ID, NUIText::CPlacedText)
+REGISTER_CLASS(NUIText::CForegroundTextString::CLASS_ID, NUIText::CForegroundTextString)
 
 DEFINE_REGISTRATION_UNIT(UIText)

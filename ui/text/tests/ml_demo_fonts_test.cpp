@@ -17,7 +17,6 @@
 #include "ui/virtual_screen.h"
 #include "ui/window_interfaces.h"
 
-LINK_REGISTRATION_UNIT(FontRecords)
 LINK_REGISTRATION_UNIT(UIText)
 
 namespace

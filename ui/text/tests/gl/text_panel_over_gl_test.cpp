@@ -31,7 +31,6 @@
 #include "ui/ui_factory.h"
 #include "ui/virtual_screen.h"
 
-LINK_REGISTRATION_UNIT(FontRecords)
 LINK_REGISTRATION_UNIT(TextRecords)
 LINK_REGISTRATION_UNIT(UIWindowRecords)
 LINK_REGISTRATION_UNIT(UIPartRecords)
