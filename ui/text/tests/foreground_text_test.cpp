@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "fileio/data_storage.h"
+#include "fileio/data_stream.h"
+#include "fileio/structure_saver.h"
 #include "fileio/resource_db.h"
 #include "misc/class_registry.h"
 #include "ui/text/foreground_text.h"
@@ -47,6 +49,21 @@ protected:
 		// Half the virtual screen: virtual units are two pixels.
 		NUI::SetScreenSizeGlobal(512, 384);
 		NUI::SetScreenOriginGlobal(0, 0);
+	}
+	template <class T> static CObj<T> SaveAndLoad(CObj<T> object)
+	{
+		CMemoryStream stream;
+		{
+			CStructureSaver saver(&stream, SAVER_WRITE, TExternalObjects());
+			saver.AddObj(1, &object);
+		}
+		stream.Seek(0);
+		CObj<T> loaded;
+		{
+			CStructureSaver saver(&stream, SAVER_READ, TExternalObjects());
+			saver.AddObj(1, &loaded);
+		}
+		return loaded;
 	}
 	void TearDown() override
 	{
@@ -113,5 +130,35 @@ TEST_F(ForegroundTextTest, APlacedTextIsDrawnWhereItsPlacementPutsIt)
 	text->SetText(nstl::wstring());
 	text->Draw(&visitor);
 	EXPECT_EQ(visitor.nCalls, 1);
+}
+TEST_F(ForegroundTextTest, TextPartsAreSavedAndLoadedWithTheirLayout)
+{
+	CObj<NUI::IWindowPart> made = NUI::CreateWindowPart(NDb::Get<NDb::SForegroundTextString>(1));
+	CObj<CForegroundTextString> part = dynamic_cast<CForegroundTextString *>(made.GetPtr());
+	ASSERT_TRUE(part);
+	part->SetRect(CVec2(100, 200), CVec2(400, 300));
+	CRecordingVisitor before;
+	part->Draw(&before);
+	CObj<CForegroundTextString> loadedPart = SaveAndLoad(part);
+	ASSERT_TRUE(loadedPart);
+	EXPECT_EQ(loadedPart->GetDisplayedText(), part->GetDisplayedText());
+	ASSERT_NE(loadedPart->GetPlacement(), nullptr);
+	CRecordingVisitor after;
+	loadedPart->Draw(&after);
+	ASSERT_EQ(after.nCalls, 1);
+	EXPECT_EQ(after.rect, before.rect);
+
+	CObj<CPlacedText> text = new CPlacedText;
+	text->SetText(u"Gold");
+	text->SetRect(CTRect<float>(100, 100, 300, 200));
+	CObj<CPlacedText> loadedText = SaveAndLoad(text);
+	ASSERT_TRUE(loadedText);
+	EXPECT_EQ(loadedText->GetText(), nstl::wstring(u"Gold"));
+	ASSERT_NE(loadedText->GetParser(), nullptr);
+	EXPECT_EQ(loadedText->GetParser()->GetSize().x, text->GetParser()->GetSize().x);
+	// The rectangle came back: a move that keeps the width keeps the layout.
+	NUI::IML *parser = loadedText->GetParser();
+	loadedText->SetRect(CTRect<float>(0, 0, 200, 50));
+	EXPECT_EQ(loadedText->GetParser(), parser);
 }
 } // namespace
