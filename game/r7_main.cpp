@@ -22,6 +22,8 @@
 // The interface's records load with the demo data.
 LINK_REGISTRATION_UNIT(UIWindowRecords)
 LINK_REGISTRATION_UNIT(UIPartRecords)
+// Windows' texts and the mark-up measure and draw with the 2D fonts.
+LINK_REGISTRATION_UNIT(UIText)
 
 #ifdef ENGINE_SANITIZE
 // SDL's desktop integration leaves a buffer of the D-Bus library allocated at

@@ -12,6 +12,7 @@
 namespace NUI
 {
 class CWindow;
+class IML;
 class IWindow;
 struct SWindowContext;
 
@@ -21,6 +22,9 @@ class IUIVisitor
 {
 public:
 	virtual ~IUIVisitor() = default;
+	// A laid-out text with its top-left corner at position, cut to the clip
+	// rectangle (screen pixels). A visitor that draws no text ignores it.
+	virtual void DrawText(IML *, const CVec2 &, const CTRect<float> &) {}
 };
 
 // A background or top part of a window.

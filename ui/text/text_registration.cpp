@@ -1,0 +1,34 @@
+// Joins the mark-up text to the 2D fonts when this unit is linked: the
+// mark-up measures with the process-wide locale font table, windows get
+// placed texts, foreground text records make text parts, and icon outliners
+// lay their texts out as mark-up.
+#include "misc/class_registry.h"
+#include "ui/text/foreground_text.h"
+#include "ui/text/ml_font_table.h"
+#include "ui/text/outliner_text.h"
+#include "ui/text/placed_text.h"
+
+// The locale font table finds the fonts through their records.
+LINK_REGISTRATION_UNIT(FontRecords)
+
+namespace
+{
+NUI::IPlacedText *MakePlacedText() { return new NUIText::CPlacedText(); }
+
+struct SInstallText
+{
+	SInstallText()
+	{
+		static NUIText::CMLFontTable table;
+		NUI::SetMLFontTable(&table);
+		NUI::SetPlacedTextFactory(&MakePlacedText);
+		NGScene::SetOutlinerTextMaker(&NUIText::MakeOutlinerText);
+	}
+};
+const SInstallText installText;
+} // namespace
+
+REGISTER_CLASS(NUIText::CPlacedText::CLASS_ID, NUIText::CPlacedText)
+REGISTER_CLASS(NUIText::CForegroundTextString::CLASS_ID, NUIText::CForegroundTextString)
+
+DEFINE_REGISTRATION_UNIT(UIText)
