@@ -6,11 +6,14 @@
 // and weld by position (generateVertexRemap on the positions).
 //
 // BM_MeshBuild times our whole build (packing, cache order, renumbering,
-// welding, maps and statistics) and the library's three steps; BM_CacheOrder
-// times only the two cache orders. "ratio" is the library's time over ours
-// (above 1 means ours is faster); "acmr_ours" and "acmr_outside" are the
-// average cache miss ratios (vertices transformed per triangle) of the two
-// orders, "acmr_input" that of the shuffled input.
+// welding, maps and statistics) and the library's three steps; there "ratio"
+// is the library's time over ours (above 1 means ours is faster).
+// BM_CacheOrder times only the two cache orders, over 10^3 to 10^6 shuffled
+// triangles; there "ratio" is our time over the library's, and the closing
+// lines say, from the medians of the repetitions, whether it is within 3.
+// "acmr_ours" and "acmr_outside" are the average cache miss ratios (vertices
+// transformed per triangle) of the two orders, "acmr_input" that of the
+// shuffled input.
 #include "gfx/mesh_data.h"
 #include "gfx/object_info.h"
 #include "gfx/vertex_cache_optimiser.h"
@@ -18,7 +21,11 @@
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
 
+#include "bench/median_summary.h"
+
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace
@@ -126,10 +133,61 @@ void BM_MeshBuild(benchmark::State &state)
 }
 BENCHMARK(BM_MeshBuild)->Unit(benchmark::kMillisecond);
 
+// Close to triangleCount triangles over at most 65,536 vertices (the index
+// width): a square grid of up to 180 x 180 quads, drawn as many times as
+// needed, each pass with the quads' diagonals turned the other way; shuffled.
+nstl::vector<STriangle> MakeShuffledLayers(int triangleCount, int *vertexCount)
+{
+	const int passes = (triangleCount + 2 * 180 * 180 - 1) / (2 * 180 * 180);
+	int side = 1;
+	while ((side + 1) * (side + 1) * 2 * passes <= triangleCount)
+		++side;
+	const int row = side + 1;
+	nstl::vector<STriangle> triangles;
+	for (int pass = 0; pass < passes; ++pass)
+	{
+		for (int y = 0; y < side; ++y)
+		{
+			for (int x = 0; x < side; ++x)
+			{
+				const uint16_t a = uint16_t(y * row + x);
+				const uint16_t b = uint16_t(a + 1);
+				const uint16_t c = uint16_t(a + row);
+				const uint16_t d = uint16_t(c + 1);
+				if (pass % 2 == 0)
+				{
+					triangles.push_back(STriangle(a, b, c));
+					triangles.push_back(STriangle(b, d, c));
+				}
+				else
+				{
+					triangles.push_back(STriangle(a, d, c));
+					triangles.push_back(STriangle(a, b, d));
+				}
+			}
+		}
+	}
+	uint32_t seed = 2025;
+	for (size_t i = triangles.size(); i > 1; --i)
+	{
+		seed = seed * 1664525u + 1013904223u;
+		const size_t j = (seed >> 8) % i;
+		const STriangle t = triangles[i - 1];
+		triangles[i - 1] = triangles[j];
+		triangles[j] = t;
+	}
+	*vertexCount = row * row;
+	return triangles;
+}
+
+// Our cache order and the library's FIFO order of the same triangles, timed
+// in alternation; "ratio" is our time over the library's (the target is at
+// most 3).
 void BM_CacheOrder(benchmark::State &state)
 {
-	const CMeshData mesh = MakeShuffledGrid();
-	const std::vector<unsigned int> input = ToIndices(mesh.triangles);
+	int vertexCount = 0;
+	const nstl::vector<STriangle> triangles = MakeShuffledLayers(int(state.range(0)), &vertexCount);
+	const std::vector<unsigned int> input = ToIndices(triangles);
 	nstl::vector<STriangle> order;
 	nstl::vector<uint16_t> renumbering;
 	int32_t used = 0;
@@ -137,25 +195,48 @@ void BM_CacheOrder(benchmark::State &state)
 	double oursTotal = 0, outsideTotal = 0;
 	for (auto _ : state)
 	{
-		order = mesh.triangles;
+		order = triangles;
 		auto begin = std::chrono::steady_clock::now();
 		CVertexCacheOptimiser::Optimise(&order, CACHE_SIZE, &renumbering, &used);
 		oursTotal += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 
 		state.PauseTiming();
 		begin = std::chrono::steady_clock::now();
-		meshopt_optimizeVertexCacheFifo(indices.data(), input.data(), input.size(), mesh.vertices.size(), CACHE_SIZE);
+		meshopt_optimizeVertexCacheFifo(indices.data(), input.data(), input.size(), size_t(vertexCount), CACHE_SIZE);
 		outsideTotal += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 		state.ResumeTiming();
 	}
-	state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(mesh.triangles.size()));
+	state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(triangles.size()));
+	state.counters["triangles"] = double(triangles.size());
 	state.counters["ours_ms"] = oursTotal * 1000 / double(state.iterations());
 	state.counters["outside_ms"] = outsideTotal * 1000 / double(state.iterations());
-	state.counters["ratio"] = oursTotal > 0 ? outsideTotal / oursTotal : 0;
-	state.counters["acmr_ours"] = GetAcmr(ToIndices(order), mesh.vertices.size());
-	state.counters["acmr_outside"] = GetAcmr(indices, mesh.vertices.size());
+	state.counters["ratio"] = outsideTotal > 0 ? oursTotal / outsideTotal : 0;
+	state.counters["acmr_input"] = GetAcmr(input, size_t(vertexCount));
+	state.counters["acmr_ours"] = GetAcmr(ToIndices(order), size_t(vertexCount));
+	state.counters["acmr_outside"] = GetAcmr(indices, size_t(vertexCount));
 }
-BENCHMARK(BM_CacheOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CacheOrder)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+constexpr double CACHE_ORDER_TARGET = 3.0;
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+	benchmark::Initialize(&argc, argv);
+	NBenchSummary::CMedianReporter summary;
+	benchmark::RunSpecifiedBenchmarks(&summary);
+	benchmark::Shutdown();
+	for (int count = 1000; count <= 1000000; count *= 10)
+	{
+		const NBenchSummary::SResult *result = summary.Find("BM_CacheOrder/" + std::to_string(count) + "/");
+		if (result == nullptr)
+			continue;
+		const double ratio = result->Counter("ratio");
+		std::printf("cache order %7.0f triangles: ours %.3f ms, library %.3f ms, ours / library = %.2f (target at most %.1f: %s); "
+			"miss ratio ours %.3f, library %.3f, input %.3f\n",
+			result->Counter("triangles"), result->Counter("ours_ms"), result->Counter("outside_ms"), ratio, CACHE_ORDER_TARGET,
+			ratio <= CACHE_ORDER_TARGET ? "met" : "missed", result->Counter("acmr_ours"), result->Counter("acmr_outside"),
+			result->Counter("acmr_input"));
+	}
+	return 0;
+}

@@ -37,6 +37,32 @@ function(engine_executable name)
   engine_link_new(${name})
 endfunction()
 
+# Test programs are built for a quick build rather than for speed: the code
+# under test is in the libraries, which keep the build type's optimisation,
+# and line tables are all a failing test's backtrace needs.
+set(ENGINE_TEST_COMPILE_OPTIONS -O0 -g1)
+
+# engine_test_program_flags(TARGET): what every test program shares: the quick
+# build above and one precompiled googletest/googlemock header, compiled once
+# for the whole tree (those headers were about half of compiling a test file).
+function(engine_test_program_flags target)
+  if(NOT TARGET engine_test_pch)
+    set(stub ${PROJECT_BINARY_DIR}/engine_test_pch.cpp)
+    if(NOT EXISTS ${stub})
+      file(WRITE ${stub} "// Only carries the test programs' precompiled header.\n")
+    endif()
+    add_library(engine_test_pch OBJECT ${stub})
+    target_link_libraries(engine_test_pch PRIVATE GTest::gtest GTest::gmock)
+    target_compile_options(engine_test_pch PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
+    # No definitions of its own: the programs' own ones (paths, fuzz inputs)
+    # come on top, which both compilers accept as long as the header does not
+    # read them.
+    target_precompile_headers(engine_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+  target_compile_options(${target} PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(${target} REUSE_FROM engine_test_pch)
+endfunction()
+
 # engine_tests(LABEL [DEPS lib...] [SOURCES files...] [NO_NEW])
 # One GoogleTest binary per test source (from SOURCES, or every .cpp in the
 # folder's tests/ directory), named test_<label>_<file>. Every test carries
@@ -57,6 +83,7 @@ function(engine_tests label)
     target_compile_definitions(${bin} PRIVATE
       ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       ENGINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    engine_test_program_flags(${bin})
     if(NOT ARG_NO_NEW)
       engine_link_new(${bin})
     endif()

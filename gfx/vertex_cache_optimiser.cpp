@@ -1,5 +1,7 @@
 #include "gfx/vertex_cache_optimiser.h"
 
+#include <utility>
+
 namespace
 {
 // The history starts with this many empty entries, so that a vertex never
@@ -123,11 +125,11 @@ int32_t CVertexCacheOptimiser::AddTriangle(const STriangleState &state)
 	return hits;
 }
 
-int32_t CVertexCacheOptimiser::Cost(int32_t v)
+bool CVertexCacheOptimiser::CostsFewerThan(int32_t v, int32_t limit)
 {
 	int32_t adds = 0;
 	int32_t misses = 0;
-	for (int32_t k = offsets[size_t(v)]; k < liveEnd[size_t(v)]; ++k)
+	for (int32_t k = offsets[size_t(v)]; k < liveEnd[size_t(v)] && misses < limit; ++k)
 	{
 		const STriangleState &state = states[size_t(adjacency[size_t(k)])];
 		if (state.emitted != 0)
@@ -136,7 +138,7 @@ int32_t CVertexCacheOptimiser::Cost(int32_t v)
 		adds += 3;
 	}
 	UndoMany(adds);
-	return misses;
+	return misses < limit;
 }
 
 int32_t CVertexCacheOptimiser::PreviewTriangle(const STriangleState &state, int32_t ages[3]) const
@@ -177,8 +179,8 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const STriangleState &state, int3
 
 void CVertexCacheOptimiser::Evaluate(int32_t t, SCandidate *best)
 {
-	// Hits and ages come from a preview; only a candidate that gets as far
-	// as its score is added to the cache for real.
+	// Hits and ages come from a preview; only a candidate that can still beat
+	// the best is added to the cache for real.
 	STriangleState &state = states[size_t(t)];
 	int32_t ages[3];
 	int32_t hits = PreviewTriangle(state, ages);
@@ -193,36 +195,59 @@ void CVertexCacheOptimiser::Evaluate(int32_t t, SCandidate *best)
 	// Two hits are worth no more than one: the score below decides between them.
 	if (hits == 2)
 		hits = 1;
+	// Largest valence left once t is drawn (each corner takes one off its vertex).
+	const uint16_t *corners = state.corners;
+	int32_t maxValence = 0;
+	for (int c = 0; c < 3; ++c)
+	{
+		const int32_t v = corners[c];
+		const int32_t left = valence[size_t(v)] - 1 - (corners[(c + 1) % 3] == v) - (corners[(c + 2) % 3] == v);
+		if (left > maxValence)
+			maxValence = left;
+	}
+	// A score of s makes t the new best (the test is monotone in s).
+	auto wins = [&](int32_t s) {
+		return hits > best->hits || s > best->score || (s == best->score && maxValence < best->maxValence);
+	};
 	int32_t bound = 0;
 	for (int c = 0; c < 3; ++c)
 	{
 		if (ages[c] < cacheSize - 1 && ages[c] > bound)
 			bound = ages[c];
 	}
-	// The score cannot exceed the bound, so this one cannot beat the best.
-	if (hits == best->hits && bound < best->score)
+	// The score cannot exceed the bound.
+	if (!wins(bound))
 		return;
+	// The score is the oldest vertex that can still have all its remaining
+	// triangles drawn before it leaves the cache: drawing t now keeps that
+	// possible. Corners from the oldest down, so the first that qualifies is
+	// the score and the costly test runs for as few as possible.
+	int order[3] = {0, 1, 2};
+	if (ages[order[1]] > ages[order[0]])
+		std::swap(order[0], order[1]);
+	if (ages[order[2]] > ages[order[1]])
+		std::swap(order[1], order[2]);
+	if (ages[order[1]] > ages[order[0]])
+		std::swap(order[0], order[1]);
 	AddTriangle(state);
 	state.emitted = 1;
-	// The oldest vertex that can still have all its remaining triangles drawn
-	// before it leaves the cache: drawing t now keeps that possible.
 	int32_t score = 0;
-	int32_t maxValence = 0;
-	for (int c = 0; c < 3; ++c)
+	for (int i = 0; i < 3; ++i)
 	{
-		const int32_t v = state.corners[c];
-		const int32_t age = ages[c];
-		if (age > score && age + 1 < cacheSize &&
-			(age + 3 * valence[size_t(v)] + 1 < cacheSize || age + Cost(v) + 1 < cacheSize))
+		const int32_t v = corners[order[i]];
+		const int32_t age = ages[order[i]];
+		if (age <= 0 || !wins(age))
+			break;
+		if (age + 1 < cacheSize &&
+			(age + 3 * valence[size_t(v)] + 1 < cacheSize || CostsFewerThan(v, cacheSize - age - 1)))
+		{
 			score = age;
-		if (valence[size_t(v)] > maxValence)
-			maxValence = valence[size_t(v)];
+			break;
+		}
 	}
 	UndoMany(3);
 	state.emitted = 0;
-	const bool better = hits > best->hits ||
-		(hits == best->hits && (score > best->score || (score == best->score && maxValence < best->maxValence)));
-	if (better)
+	if (wins(score))
 	{
 		best->triangle = t;
 		best->hits = hits;

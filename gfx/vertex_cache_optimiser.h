@@ -62,8 +62,9 @@ private:
 	bool Add(int32_t v);
 	void Undo();
 	void UndoMany(int32_t count);
-	// Misses of drawing every remaining triangle of v now; the cache is left as it was.
-	int32_t Cost(int32_t v);
+	// Whether drawing every remaining triangle of v now misses fewer than
+	// limit times; the cache is left as it was.
+	bool CostsFewerThan(int32_t v, int32_t limit);
 	int32_t AddTriangle(const STriangleState &state);
 
 	const nstl::vector<STriangle> &triangles;
