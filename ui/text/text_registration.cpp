@@ -9,7 +9,7 @@
 #include "ui/text/placed_text.h"
 
 // The locale font table finds the fonts through their records.
-LINK_REGISTRATION_UNIT(FontRecords)
+LINK_REGISTRATION_UNIT(SurfaceRecords)
 
 namespace
 {
