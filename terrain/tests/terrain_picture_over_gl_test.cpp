@@ -7,7 +7,6 @@
 // With TERRAIN_PICTURE_WRITE=1 in the environment the reference is written
 // again (and the test fails, so a new reference is looked at).
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -22,10 +21,10 @@
 #include "gfx/gfx_device.h"
 #include "gfx/programs.h"
 #include "gfx/resource_lifecycle.h"
-#include "gfx/tests/gl/headless_gl_system.h"
+#include "gfx/tests/gl/headless_gl_device.h"
 #include "misc/class_registry.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
-#include "platform/gfxdevice/gl/tests/png_file.h"
+#include "platform/gfxdevice/gl/tests/picture_compare.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/view/game_view.h"
 #include "terrain/terrain_tracker.h"
@@ -42,60 +41,6 @@ namespace
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
 const std::string REFERENCE = std::string(ENGINE_SOURCE_DIR) + "/terrain/tests/data/terrain_picture.png";
-
-bool ReadPng(const std::string &path, std::vector<uint32_t> *pixels)
-{
-	std::FILE *file = std::fopen(path.c_str(), "rb");
-	if (!file)
-		return false;
-	std::vector<uint8_t> bytes;
-	uint8_t buffer[65536];
-	for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
-		bytes.insert(bytes.end(), buffer, buffer + n);
-	std::fclose(file);
-	auto get32 = [&](size_t at) { return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) | bytes[at + 3]; };
-	std::vector<uint8_t> packed;
-	for (size_t at = 8; at + 12 <= bytes.size();)
-	{
-		const uint32_t length = get32(at);
-		if (at + 12 + length > bytes.size())
-			return false;
-		const std::string type(reinterpret_cast<const char *>(&bytes[at + 4]), 4);
-		if (type == "IHDR" && (get32(at + 8) != WIDTH || get32(at + 12) != HEIGHT || bytes[at + 16] != 8 || bytes[at + 17] != 2))
-			return false;
-		if (type == "IDAT")
-			packed.insert(packed.end(), bytes.begin() + long(at + 8), bytes.begin() + long(at + 8 + length));
-		at += 12 + length;
-	}
-	std::vector<uint8_t> raw(size_t(HEIGHT) * (1 + WIDTH * 3));
-	uLongf rawSize = uLongf(raw.size());
-	if (uncompress(raw.data(), &rawSize, packed.data(), uLong(packed.size())) != Z_OK || rawSize != raw.size())
-		return false;
-	pixels->assign(size_t(WIDTH) * HEIGHT, 0);
-	for (int y = 0; y < HEIGHT; ++y)
-	{
-		const uint8_t *row = &raw[size_t(y) * (1 + WIDTH * 3)];
-		if (row[0] != 0)
-			return false;
-		for (int x = 0; x < WIDTH; ++x)
-			(*pixels)[y * WIDTH + x] = 0xFF000000u | (uint32_t(row[1 + x * 3]) << 16) | (uint32_t(row[2 + x * 3]) << 8) | row[3 + x * 3];
-	}
-	return true;
-}
-
-// Pixels whose channels differ by more than 8 (llvmpipe's rounding may move a few).
-int CountDiffering(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b)
-{
-	int count = 0;
-	for (size_t i = 0; i < a.size(); ++i)
-		for (int shift = 0; shift < 24; shift += 8)
-			if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > 8)
-			{
-				++count;
-				break;
-			}
-	return count;
-}
 
 // The drawing side for the picture: every ground mesh becomes a static part
 // of the game view in its layer's colour, raised a little per layer order so
@@ -160,32 +105,15 @@ SDrawRequest Request()
 	return request;
 }
 
-std::vector<uint32_t> Capture()
-{
-	CArray2D<uint32_t> image;
-	NGfx::CaptureFrontBuffer(&image, false);
-	std::vector<uint32_t> pixels;
-	if (image.GetSizeX() != WIDTH || image.GetSizeY() != HEIGHT)
-		return pixels;
-	for (int y = 0; y < HEIGHT; ++y)
-		for (int x = 0; x < WIDTH; ++x)
-			pixels.push_back(image[y][x] | 0xFF000000u);
-	return pixels;
-}
 } // namespace
 
 TEST(TerrainPictureOverGl, ASyntheticMapDrawsTheReferencePicture)
 {
-	const TGfxPtr<IGfxSystem> system = NGfxTest::OpenHeadlessGlSystem("320x240");
-	if (!system)
+	TGfxPtr<IGfxSystem> system;
+	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "320x240", NGfxTest::EShaders::PROGRAMMABLE);
+	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
 		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
-	NGlobal::SetVar("gfx_tnl_mode", NGlobal::CValue(0), NGlobal::STORE_KEEP);
-	NGlobal::SetVar("gfx_nopixelshaders", NGlobal::CValue(0), NGlobal::STORE_KEEP);
-	ASSERT_TRUE(NGfx::Init(nullptr));
-	ASSERT_TRUE(NGfx::SetMode(true, NGfx::SDisplayMode()));
-	NGfx::RestoreLayerResources();
-	NGfx::InitRenderStates();
-	NGfx::ReapplyRenderStates();
+	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
 
 	std::vector<uint32_t> first;
 	{
@@ -203,29 +131,11 @@ TEST(TerrainPictureOverGl, ASyntheticMapDrawsTheReferencePicture)
 		while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
 			ADD_FAILURE() << line;
 		ASSERT_EQ(GFX_OK, NGfx::EndFrame());
-		first = Capture();
+		first = NGfxTest::CaptureFrame(WIDTH, HEIGHT);
 		ASSERT_EQ(first.size(), size_t(WIDTH * HEIGHT));
 	}
 
-	const char *write = std::getenv("TERRAIN_PICTURE_WRITE");
-	std::vector<uint32_t> reference;
-	if ((write != nullptr && std::string(write) == "1") || !ReadPng(REFERENCE, &reference))
-	{
-		ASSERT_TRUE(NGfxTest::WritePng(REFERENCE, first, WIDTH, HEIGHT));
-		FAIL() << "reference picture written to " << REFERENCE << "; look at it and run again";
-	}
-	const int differing = CountDiffering(first, reference);
-	// At most 0.5 % of the pixels may differ by more than 8 in a channel.
-	if (differing > WIDTH * HEIGHT / 200)
-	{
-		NGfxTest::WritePng(std::string(ENGINE_BINARY_DIR) + "/terrain_picture_actual.png", first, WIDTH, HEIGHT);
-		ADD_FAILURE() << differing << " pixels differ from the reference; this frame is in terrain_picture_actual.png";
-	}
+	EXPECT_TRUE(NGfxTest::MatchesReference(first, {REFERENCE, "terrain_picture_actual.png", "TERRAIN_PICTURE_WRITE", WIDTH, HEIGHT}));
 
-	NGfx::ReleaseContextTargets();
-	NGfx::ReleasePrograms();
-	NGfx::ReleaseLayerResources();
-	NGfx::ReleaseLayerManagedList();
-	NGfx::Shutdown();
-	NGfx::SetSystemOverride(nullptr);
+	NGfxTest::CloseHeadlessGlDevice();
 }

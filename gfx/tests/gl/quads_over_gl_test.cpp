@@ -13,7 +13,7 @@
 #include "gfx/gfx_device.h"
 #include "gfx/quads_renderer.h"
 #include "gfx/resource_lifecycle.h"
-#include "gfx/tests/gl/headless_gl_system.h"
+#include "gfx/tests/gl/headless_gl_device.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
 
 using namespace NGfxDevice;
@@ -113,10 +113,5 @@ TEST(QuadsOverGl, RectanglesLandOnTheirPixels)
 	EXPECT_PRED2(IsNear, image[200][160], BACKGROUND);
 
 	texture = nullptr;
-	NGfx::ReleaseContextTargets();
-	NGfx::ReleasePrograms();
-	NGfx::ReleaseLayerResources();
-	NGfx::ReleaseLayerManagedList();
-	NGfx::Shutdown();
-	NGfx::SetSystemOverride(nullptr);
+	NGfxTest::CloseHeadlessGlDevice();
 }

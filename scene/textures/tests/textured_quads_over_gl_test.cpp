@@ -22,7 +22,7 @@
 #include "gfx/gfx_device.h"
 #include "gfx/quads_renderer.h"
 #include "gfx/resource_lifecycle.h"
-#include "gfx/tests/gl/headless_gl_system.h"
+#include "gfx/tests/gl/headless_gl_device.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
 #include "platform/gfxdevice/gl/tests/png_file.h"
 #include "scene/textures/file_texture.h"
@@ -168,10 +168,5 @@ TEST(TexturedQuadsOverGl, TexturesByRecordDrawTheReferencePicture)
 	NDataStorage::Shutdown();
 	NDb::ClearCache();
 	fs::remove_all(folder);
-	NGfx::ReleaseContextTargets();
-	NGfx::ReleasePrograms();
-	NGfx::ReleaseLayerResources();
-	NGfx::ReleaseLayerManagedList();
-	NGfx::Shutdown();
-	NGfx::SetSystemOverride(nullptr);
+	NGfxTest::CloseHeadlessGlDevice();
 }

@@ -7,7 +7,6 @@
 // made. With SCENE_PICTURE_WRITE=1 in the environment the reference is
 // written again (and the test fails, so a new reference is looked at).
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,9 +22,9 @@
 #include "gfx/gfx_device.h"
 #include "gfx/programs.h"
 #include "gfx/resource_lifecycle.h"
-#include "gfx/tests/gl/headless_gl_system.h"
+#include "gfx/tests/gl/headless_gl_device.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
-#include "platform/gfxdevice/gl/tests/png_file.h"
+#include "platform/gfxdevice/gl/tests/picture_compare.h"
 #include "scene/view/game_view.h"
 
 using namespace NGfxDevice;
@@ -36,60 +35,6 @@ namespace
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
 const std::string REFERENCE = std::string(ENGINE_SOURCE_DIR) + "/scene/view/tests/data/scene_picture.png";
-
-bool ReadPng(const std::string &path, std::vector<uint32_t> *pixels)
-{
-	std::FILE *file = std::fopen(path.c_str(), "rb");
-	if (!file)
-		return false;
-	std::vector<uint8_t> bytes;
-	uint8_t buffer[65536];
-	for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
-		bytes.insert(bytes.end(), buffer, buffer + n);
-	std::fclose(file);
-	auto get32 = [&](size_t at) { return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) | bytes[at + 3]; };
-	std::vector<uint8_t> packed;
-	for (size_t at = 8; at + 12 <= bytes.size();)
-	{
-		const uint32_t length = get32(at);
-		if (at + 12 + length > bytes.size())
-			return false;
-		const std::string type(reinterpret_cast<const char *>(&bytes[at + 4]), 4);
-		if (type == "IHDR" && (get32(at + 8) != WIDTH || get32(at + 12) != HEIGHT || bytes[at + 16] != 8 || bytes[at + 17] != 2))
-			return false;
-		if (type == "IDAT")
-			packed.insert(packed.end(), bytes.begin() + long(at + 8), bytes.begin() + long(at + 8 + length));
-		at += 12 + length;
-	}
-	std::vector<uint8_t> raw(size_t(HEIGHT) * (1 + WIDTH * 3));
-	uLongf rawSize = uLongf(raw.size());
-	if (uncompress(raw.data(), &rawSize, packed.data(), uLong(packed.size())) != Z_OK || rawSize != raw.size())
-		return false;
-	pixels->assign(size_t(WIDTH) * HEIGHT, 0);
-	for (int y = 0; y < HEIGHT; ++y)
-	{
-		const uint8_t *row = &raw[size_t(y) * (1 + WIDTH * 3)];
-		if (row[0] != 0)
-			return false;
-		for (int x = 0; x < WIDTH; ++x)
-			(*pixels)[y * WIDTH + x] = 0xFF000000u | (uint32_t(row[1 + x * 3]) << 16) | (uint32_t(row[2 + x * 3]) << 8) | row[3 + x * 3];
-	}
-	return true;
-}
-
-// Pixels whose channels differ by more than 8 (llvmpipe's rounding may move a few).
-int CountDiffering(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b)
-{
-	int count = 0;
-	for (size_t i = 0; i < a.size(); ++i)
-		for (int shift = 0; shift < 24; shift += 8)
-			if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > 8)
-			{
-				++count;
-				break;
-			}
-	return count;
-}
 
 void BuildScene(CGameView *view)
 {
@@ -134,32 +79,15 @@ SDrawRequest Request()
 	return request;
 }
 
-std::vector<uint32_t> Capture()
-{
-	CArray2D<uint32_t> image;
-	NGfx::CaptureFrontBuffer(&image, false);
-	std::vector<uint32_t> pixels;
-	if (image.GetSizeX() != WIDTH || image.GetSizeY() != HEIGHT)
-		return pixels;
-	for (int y = 0; y < HEIGHT; ++y)
-		for (int x = 0; x < WIDTH; ++x)
-			pixels.push_back(image[y][x] | 0xFF000000u);
-	return pixels;
-}
 } // namespace
 
 TEST(ScenePictureOverGl, GameViewDrawsTheReferencePicture)
 {
-	const TGfxPtr<IGfxSystem> system = NGfxTest::OpenHeadlessGlSystem("320x240");
-	if (!system)
+	TGfxPtr<IGfxSystem> system;
+	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "320x240", NGfxTest::EShaders::PROGRAMMABLE);
+	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
 		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
-	NGlobal::SetVar("gfx_tnl_mode", NGlobal::CValue(0), NGlobal::STORE_KEEP);
-	NGlobal::SetVar("gfx_nopixelshaders", NGlobal::CValue(0), NGlobal::STORE_KEEP);
-	ASSERT_TRUE(NGfx::Init(nullptr));
-	ASSERT_TRUE(NGfx::SetMode(true, NGfx::SDisplayMode()));
-	NGfx::RestoreLayerResources();
-	NGfx::InitRenderStates();
-	NGfx::ReapplyRenderStates();
+	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
 	ASSERT_FALSE(NGfx::IsFixedFunctionOnly());
 	ASSERT_TRUE(NGfx::HasVertexShader(VERTEX_PROGRAM_SHADOWED_LIT));
 
@@ -173,7 +101,7 @@ TEST(ScenePictureOverGl, GameViewDrawsTheReferencePicture)
 	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
 		ADD_FAILURE() << line;
 	ASSERT_EQ(GFX_OK, NGfx::EndFrame());
-	const std::vector<uint32_t> first = Capture();
+	const std::vector<uint32_t> first = NGfxTest::CaptureFrame(WIDTH, HEIGHT);
 	ASSERT_EQ(first.size(), size_t(WIDTH * HEIGHT));
 
 	// The shadows are there: without them the ground behind the shapes is lit.
@@ -181,10 +109,10 @@ TEST(ScenePictureOverGl, GameViewDrawsTheReferencePicture)
 		NGlobal::SetVar("gfx_noshadows", NGlobal::CValue(1), NGlobal::STORE_KEEP);
 		view->Draw(Request());
 		ASSERT_EQ(GFX_OK, NGfx::EndFrame());
-		const std::vector<uint32_t> unshadowed = Capture();
+		const std::vector<uint32_t> unshadowed = NGfxTest::CaptureFrame(WIDTH, HEIGHT);
 		NGlobal::SetVar("gfx_noshadows", NGlobal::CValue(0), NGlobal::STORE_KEEP);
 		ASSERT_EQ(unshadowed.size(), first.size());
-		EXPECT_GT(CountDiffering(first, unshadowed), 300);
+		EXPECT_GT(NGfxTest::CountDiffering(first, unshadowed), 300);
 	}
 	// Saved and loaded: the same picture.
 	CMemoryStream stream;
@@ -202,24 +130,11 @@ TEST(ScenePictureOverGl, GameViewDrawsTheReferencePicture)
 	view = nullptr;
 	loaded->Draw(Request());
 	ASSERT_EQ(GFX_OK, NGfx::EndFrame());
-	const std::vector<uint32_t> again = Capture();
+	const std::vector<uint32_t> again = NGfxTest::CaptureFrame(WIDTH, HEIGHT);
 	ASSERT_EQ(again.size(), first.size());
-	EXPECT_EQ(CountDiffering(first, again), 0);
+	EXPECT_EQ(NGfxTest::CountDiffering(first, again), 0);
 
-	const char *write = std::getenv("SCENE_PICTURE_WRITE");
-	std::vector<uint32_t> reference;
-	if ((write != nullptr && std::string(write) == "1") || !ReadPng(REFERENCE, &reference))
-	{
-		ASSERT_TRUE(NGfxTest::WritePng(REFERENCE, first, WIDTH, HEIGHT));
-		FAIL() << "reference picture written to " << REFERENCE << "; look at it and run again";
-	}
-	const int differing = CountDiffering(first, reference);
-	// At most 0.5 % of the pixels may differ by more than 8 in a channel.
-	if (differing > WIDTH * HEIGHT / 200)
-	{
-		NGfxTest::WritePng(std::string(ENGINE_BINARY_DIR) + "/scene_picture_actual.png", first, WIDTH, HEIGHT);
-		ADD_FAILURE() << differing << " pixels differ from the reference; this frame is in scene_picture_actual.png";
-	}
+	EXPECT_TRUE(NGfxTest::MatchesReference(first, {REFERENCE, "scene_picture_actual.png", "SCENE_PICTURE_WRITE", WIDTH, HEIGHT}));
 
 	// A vertex program number without a shader says so on the console, once.
 	while (GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
@@ -234,10 +149,5 @@ TEST(ScenePictureOverGl, GameViewDrawsTheReferencePicture)
 	EXPECT_EQ(GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL), nullptr);
 
 	loaded = nullptr;
-	NGfx::ReleaseContextTargets();
-	NGfx::ReleasePrograms();
-	NGfx::ReleaseLayerResources();
-	NGfx::ReleaseLayerManagedList();
-	NGfx::Shutdown();
-	NGfx::SetSystemOverride(nullptr);
+	NGfxTest::CloseHeadlessGlDevice();
 }

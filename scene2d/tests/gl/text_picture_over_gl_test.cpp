@@ -20,10 +20,10 @@
 #include "gfx/programs.h"
 #include "gfx/render_context.h"
 #include "gfx/resource_lifecycle.h"
-#include "gfx/tests/gl/headless_gl_system.h"
+#include "gfx/tests/gl/headless_gl_device.h"
 #include "misc/class_registry.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
-#include "platform/gfxdevice/gl/tests/png_file.h"
+#include "platform/gfxdevice/gl/tests/picture_compare.h"
 #include "scene2d/scene_2d.h"
 #include "scene2d/sw_2d_scene.h"
 
@@ -37,32 +37,6 @@ namespace
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
 const std::string REFERENCE = std::string(ENGINE_SOURCE_DIR) + "/scene2d/tests/data/text_picture.png";
-
-int CountDiffering(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b)
-{
-	int count = 0;
-	for (size_t i = 0; i < a.size(); ++i)
-		for (int shift = 0; shift < 24; shift += 8)
-			if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > 8)
-			{
-				++count;
-				break;
-			}
-	return count;
-}
-
-std::vector<uint32_t> Capture()
-{
-	CArray2D<uint32_t> image;
-	NGfx::CaptureFrontBuffer(&image, false);
-	std::vector<uint32_t> pixels;
-	if (image.GetSizeX() != WIDTH || image.GetSizeY() != HEIGHT)
-		return pixels;
-	for (int y = 0; y < HEIGHT; ++y)
-		for (int x = 0; x < WIDTH; ++x)
-			pixels.push_back(image[y][x] | 0xFF000000u);
-	return pixels;
-}
 
 // A node that yields a fixed device texture.
 class CFixedTexture : public CTextureNode
@@ -84,30 +58,6 @@ public:
 	explicit CFixedSWTexture(CSWTextureData *data) { pValue = data; }
 };
 
-bool OpenDevice(TGfxPtr<IGfxSystem> *system)
-{
-	*system = NGfxTest::OpenHeadlessGlSystem("320x240");
-	if (!*system)
-		return false;
-	NGlobal::SetVar("gfx_nopixelshaders", NGlobal::CValue(1), NGlobal::STORE_KEEP);
-	EXPECT_TRUE(NGfx::Init(nullptr));
-	EXPECT_TRUE(NGfx::SetMode(true, NGfx::SDisplayMode()));
-	NGfx::RestoreLayerResources();
-	NGfx::InitRenderStates();
-	NGfx::ReapplyRenderStates();
-	return true;
-}
-
-void CloseDevice()
-{
-	NGfx::ReleaseContextTargets();
-	NGfx::ReleasePrograms();
-	NGfx::ReleaseLayerResources();
-	NGfx::ReleaseLayerManagedList();
-	NGfx::Shutdown();
-	NGfx::SetSystemOverride(nullptr);
-}
-
 void DrawLine(C2DGameView *view, const char *face, int32_t size, const char16_t *text, float y, uint32_t colour)
 {
 	CFontInfo *font = view->GetTextLocaleInfo()->GetFont(SFontKey{size, face});
@@ -121,15 +71,11 @@ void DrawLine(C2DGameView *view, const char *face, int32_t size, const char16_t 
 
 TEST(TextPictureOverGl, ThreeFontsOverTheClearedView)
 {
-	const TGfxPtr<IGfxSystem> system = NGfxTest::OpenHeadlessGlSystem("320x240");
-	if (!system)
+	TGfxPtr<IGfxSystem> system;
+	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "320x240", NGfxTest::EShaders::NO_PIXEL_SHADERS);
+	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
 		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
-	NGlobal::SetVar("gfx_nopixelshaders", NGlobal::CValue(1), NGlobal::STORE_KEEP);
-	ASSERT_TRUE(NGfx::Init(nullptr));
-	ASSERT_TRUE(NGfx::SetMode(true, NGfx::SDisplayMode()));
-	NGfx::RestoreLayerResources();
-	NGfx::InitRenderStates();
-	NGfx::ReapplyRenderStates();
+	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
 
 	NDb::ClearCache();
 	ASSERT_TRUE(NDataStorage::Mount(ENGINE_BINARY_DIR "/data"));
@@ -163,7 +109,7 @@ TEST(TextPictureOverGl, ThreeFontsOverTheClearedView)
 	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
 		ADD_FAILURE() << line;
 	ASSERT_EQ(GFX_OK, NGfx::EndFrame());
-	first = Capture();
+	first = NGfxTest::CaptureFrame(WIDTH, HEIGHT);
 	ASSERT_EQ(first.size(), size_t(WIDTH * HEIGHT));
 
 	// A font whose texture is missing: nothing drawn, one console line however often it is asked.
@@ -186,27 +132,9 @@ TEST(TextPictureOverGl, ThreeFontsOverTheClearedView)
 	NDataStorage::Shutdown();
 	NDb::ClearCache();
 
-	const char *write = std::getenv("TEXT_PICTURE_WRITE");
-	std::vector<uint32_t> reference;
-	if ((write != nullptr && std::string(write) == "1") || !NGfxTest::ReadPng(REFERENCE, &reference, WIDTH, HEIGHT))
-	{
-		ASSERT_TRUE(NGfxTest::WritePng(REFERENCE, first, WIDTH, HEIGHT));
-		FAIL() << "reference picture written to " << REFERENCE << "; look at it and run again";
-	}
-	const int differing = CountDiffering(first, reference);
-	// At most 0.5 % of the pixels may differ by more than 8 in a channel.
-	if (differing > WIDTH * HEIGHT / 200)
-	{
-		NGfxTest::WritePng(std::string(ENGINE_BINARY_DIR) + "/text_picture_actual.png", first, WIDTH, HEIGHT);
-		ADD_FAILURE() << differing << " pixels differ from the reference; this frame is in text_picture_actual.png";
-	}
+	EXPECT_TRUE(NGfxTest::MatchesReference(first, {REFERENCE, "text_picture_actual.png", "TEXT_PICTURE_WRITE", WIDTH, HEIGHT}));
 
-	NGfx::ReleaseContextTargets();
-	NGfx::ReleasePrograms();
-	NGfx::ReleaseLayerResources();
-	NGfx::ReleaseLayerManagedList();
-	NGfx::Shutdown();
-	NGfx::SetSystemOverride(nullptr);
+	NGfxTest::CloseHeadlessGlDevice();
 }
 
 // The compositor renders into a device texture (a request twice the
@@ -215,8 +143,10 @@ TEST(TextPictureOverGl, ThreeFontsOverTheClearedView)
 TEST(TextPictureOverGl, ComposedTextureReachesTheScreen)
 {
 	TGfxPtr<IGfxSystem> system;
-	if (!OpenDevice(&system))
+	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "320x240", NGfxTest::EShaders::NO_PIXEL_SHADERS);
+	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
 		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
+	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
 	CObj<CSWTextureData> picture = new CSWTextureData;
 	CArray2D<uint32_t> level(8, 8);
 	for (int y = 0; y < 8; ++y)
@@ -249,7 +179,7 @@ TEST(TextPictureOverGl, ComposedTextureReachesTheScreen)
 		view->Flush();
 	}
 	ASSERT_EQ(GFX_OK, NGfx::EndFrame());
-	const std::vector<uint32_t> frame = Capture();
+	const std::vector<uint32_t> frame = NGfxTest::CaptureFrame(WIDTH, HEIGHT);
 	ASSERT_EQ(frame.size(), size_t(WIDTH * HEIGHT));
 	int worst = 0;
 	for (int y = 0; y < 32; ++y)
@@ -261,5 +191,5 @@ TEST(TextPictureOverGl, ComposedTextureReachesTheScreen)
 		}
 	EXPECT_LE(worst, 2);
 	texture = nullptr;
-	CloseDevice();
+	NGfxTest::CloseHeadlessGlDevice();
 }

@@ -25,6 +25,7 @@
 #include "gfx/quads_renderer.h"
 #include "gfx/render_context.h"
 #include "gfx/resource_lifecycle.h"
+#include "gfx/tests/gl/headless_gl_device.h"
 #include "misc/transform_stack.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
 #include "platform/gfxdevice/gl/gl_fixed_function.h"
@@ -211,12 +212,7 @@ protected:
 	{
 		if (!started)
 			return;
-		NGfx::ReleaseContextTargets();
-		NGfx::ReleasePrograms();
-		NGfx::ReleaseLayerResources();
-		NGfx::ReleaseLayerManagedList();
-		NGfx::Shutdown();
-		NGfx::SetSystemOverride(nullptr);
+		NGfxTest::CloseHeadlessGlDevice();
 		system.Reset();
 		started = false;
 	}

@@ -20,10 +20,10 @@
 #include "gfx/programs.h"
 #include "gfx/render_context.h"
 #include "gfx/resource_lifecycle.h"
-#include "gfx/tests/gl/headless_gl_system.h"
+#include "gfx/tests/gl/headless_gl_device.h"
 #include "misc/class_registry.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
-#include "platform/gfxdevice/gl/tests/png_file.h"
+#include "platform/gfxdevice/gl/tests/picture_compare.h"
 #include "scene2d/scene_2d.h"
 #include "ui/tests/ui_test_window.h"
 #include "ui/text/ml_font_table.h"
@@ -45,32 +45,6 @@ constexpr int WIDTH = 640;
 constexpr int HEIGHT = 480;
 const std::string REFERENCE = std::string(ENGINE_SOURCE_DIR) + "/ui/text/tests/data/text_panel.png";
 
-int CountDiffering(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b)
-{
-	int count = 0;
-	for (size_t i = 0; i < a.size(); ++i)
-		for (int shift = 0; shift < 24; shift += 8)
-			if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > 8)
-			{
-				++count;
-				break;
-			}
-	return count;
-}
-
-std::vector<uint32_t> Capture()
-{
-	CArray2D<uint32_t> image;
-	NGfx::CaptureFrontBuffer(&image, false);
-	std::vector<uint32_t> pixels;
-	if (image.GetSizeX() != WIDTH || image.GetSizeY() != HEIGHT)
-		return pixels;
-	for (int y = 0; y < HEIGHT; ++y)
-		for (int x = 0; x < WIDTH; ++x)
-			pixels.push_back(image[y][x] | 0xFF000000u);
-	return pixels;
-}
-
 const char16_t PANEL_TEXT[] = u"<font face=Impact size=24><color=FFFFD060>Heroes of the Realm<br>"
 							  u"<font face=System size=16><color=FFFFFFFF>Gold: 12 500  Wood: 20<br>"
 							  u"<font face=Courier size=16><color=FF80FF80>spawn hero 7";
@@ -78,15 +52,11 @@ const char16_t PANEL_TEXT[] = u"<font face=Impact size=24><color=FFFFD060>Heroes
 
 TEST(TextPanelOverGl, PanelCaptionInThreeFontsOverTheClearedView)
 {
-	const TGfxPtr<IGfxSystem> system = NGfxTest::OpenHeadlessGlSystem("640x480");
-	if (!system)
+	TGfxPtr<IGfxSystem> system;
+	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "640x480", NGfxTest::EShaders::NO_PIXEL_SHADERS);
+	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
 		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
-	NGlobal::SetVar("gfx_nopixelshaders", NGlobal::CValue(1), NGlobal::STORE_KEEP);
-	ASSERT_TRUE(NGfx::Init(nullptr));
-	ASSERT_TRUE(NGfx::SetMode(true, NGfx::SDisplayMode()));
-	NGfx::RestoreLayerResources();
-	NGfx::InitRenderStates();
-	NGfx::ReapplyRenderStates();
+	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
 
 	NDb::ClearCache();
 	ASSERT_TRUE(NDataStorage::Mount(ENGINE_BINARY_DIR "/data"));
@@ -127,31 +97,13 @@ TEST(TextPanelOverGl, PanelCaptionInThreeFontsOverTheClearedView)
 	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
 		ADD_FAILURE() << line;
 	ASSERT_EQ(GFX_OK, NGfx::EndFrame());
-	frame = Capture();
+	frame = NGfxTest::CaptureFrame(WIDTH, HEIGHT);
 	ASSERT_EQ(frame.size(), size_t(WIDTH * HEIGHT));
 	NDataStorage::Shutdown();
 	NDb::ClearCache();
 	NUI::SetScreenSizeGlobal(1024, 768);
 
-	const char *write = std::getenv("TEXT_PANEL_WRITE");
-	std::vector<uint32_t> reference;
-	if ((write != nullptr && std::string(write) == "1") || !NGfxTest::ReadPng(REFERENCE, &reference, WIDTH, HEIGHT))
-	{
-		ASSERT_TRUE(NGfxTest::WritePng(REFERENCE, frame, WIDTH, HEIGHT));
-		FAIL() << "reference picture written to " << REFERENCE << "; look at it and run again";
-	}
-	const int differing = CountDiffering(frame, reference);
-	// At most 0.5 % of the pixels may differ by more than 8 in a channel.
-	if (differing > WIDTH * HEIGHT / 200)
-	{
-		NGfxTest::WritePng(std::string(ENGINE_BINARY_DIR) + "/text_panel_actual.png", frame, WIDTH, HEIGHT);
-		ADD_FAILURE() << differing << " pixels differ from the reference; this frame is in text_panel_actual.png";
-	}
+	EXPECT_TRUE(NGfxTest::MatchesReference(frame, {REFERENCE, "text_panel_actual.png", "TEXT_PANEL_WRITE", WIDTH, HEIGHT}));
 
-	NGfx::ReleaseContextTargets();
-	NGfx::ReleasePrograms();
-	NGfx::ReleaseLayerResources();
-	NGfx::ReleaseLayerManagedList();
-	NGfx::Shutdown();
-	NGfx::SetSystemOverride(nullptr);
+	NGfxTest::CloseHeadlessGlDevice();
 }
