@@ -6,13 +6,11 @@
 
 #include <cmath>
 
-#include "anim/model_file_loaders.h"
 #include "fileio/data_storage.h"
 #include "scene/animation/skeleton_animator.h"
 #include "fileio/value_nodes.h"
 
 using namespace NAnimation;
-using namespace NGScene;
 
 namespace
 {
@@ -31,7 +29,6 @@ protected:
 	void TearDown() override
 	{
 		animator = nullptr;
-		GetSkeletonFileShare().Clear();
 		NDataStorage::Shutdown();
 	}
 	void Frame(uint32_t ms)
@@ -55,13 +52,16 @@ TEST_F(DemoFigureAnimationTest, TheSkeletonAndItsIdleComeFromTheDataBuild)
 	ASSERT_NE(skeleton.info, nullptr);
 	const SSkeleton *bones = FindModelSkeleton(skeleton.info, 0);
 	ASSERT_NE(bones, nullptr);
-	EXPECT_EQ(bones->bones.size(), 8u); // "Bm_J_1" to "Bm_J_7" and "camera"
+	EXPECT_EQ(bones->bones.size(), 9u); // "Bm_J_1" to "Bm_J_7", "Effect1" and "camera"
 	const SHeldFile idle = GetAnimationFileInfo(FIGURE_IDLE);
 	ASSERT_NE(idle.info, nullptr);
 	EXPECT_EQ(GetAnimationFileInfo(FIGURE_IDLE + 1000).info, nullptr); // no such file
 
 	animator = CreateSkeletonAnimator(SSkeletonKey{FIGURE_SKELETON, 0}, clock);
 	ASSERT_TRUE(animator);
+	for (const char *name : {"Bm_J_1", "Bm_J_4", "Bm_J_7", "Effect1", "camera"})
+		EXPECT_GE(animator->FindBone(name), 0) << name;
+	EXPECT_EQ(animator->FindBone("Bm_J_8"), -1);
 	ASSERT_EQ(animator->PlayAnimation(0, SAnimationKey{FIGURE_IDLE, 0}, true, 1, 1, -1), 0);
 	EXPECT_NEAR(animator->GetDuration(0), 2.0f, 1e-5f);
 	nstl::vector<float> times;
