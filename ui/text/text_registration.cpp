@@ -10,7 +10,7 @@
 
 // The locale font table finds the fonts through their records, and their
 // atlases through the texture cache.
-LINK_REGISTRATION_UNIT(FontRecords)
+LINK_REGISTRATION_UNIT(SurfaceRecords)
 LINK_REGISTRATION_UNIT(TextureRecordSource2D)
 
 namespace
