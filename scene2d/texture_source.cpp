@@ -52,12 +52,9 @@ TTextureNodeSource SetTextureNodeSource(TTextureNodeSource source)
 
 int32_t FindTextureRecord(const CTextureNode *node)
 {
-	if (node == nullptr)
-		return 0;
-	for (const auto &entry : GetOwnLoaders())
-		if (entry.second.GetPtr() == node)
-			return entry.first.record;
-	return 0;
+	// Every texture node a source gives out is a loader keyed by its record.
+	const auto *loader = dynamic_cast<const CResourceLoader<STextureKey, NGfx::CTexture> *>(node);
+	return loader != nullptr ? loader->GetKey().record : 0;
 }
 
 void C2DFileTexture::Recalc()

@@ -1,9 +1,10 @@
 #pragma once
 // Where the 2D code gets the texture node of a texture key (a texture record
 // number and a second word, 0 on every 2D path). The program's texture cache
-// installs itself here; until it does, a loader of our own reads the texture
-// file "bin\Textures\<record>" (an uncompressed 32-bit DDS) into a managed
-// device texture.
+// installs itself here (scene2d/texture_records_source.cpp, pulled in with
+// LINK_REGISTRATION_UNIT(TextureRecordSource2D)); until it does, a loader of
+// our own reads the texture file "bin\Textures\<record>" (an uncompressed
+// 32-bit DDS) into a managed device texture.
 #include <cstdint>
 
 #include "scene/resource_loaders.h"
@@ -18,7 +19,7 @@ using TTextureNodeSource = CTextureNode *(*)(const STextureKey &key);
 CTextureNode *GetTextureNode(const STextureKey &key);
 // Installs a source (null: our own loader again); returns the previous one.
 TTextureNodeSource SetTextureNodeSource(TTextureNodeSource source);
-// The record number of a node the source gave out, 0 when none.
+// The record number of a node a source gave out, 0 when none.
 int32_t FindTextureRecord(const CTextureNode *node);
 
 // Our own loader: one managed 32-bit texture with the file's levels.

@@ -130,11 +130,13 @@ IMaterial *CViewMaterials::GetColorMaterial(const CVec4 &colour)
 	return material;
 }
 
-int CViewMaterials::Serialize(IBinSaver &saver)
+int CViewMaterials::SerializeChunks(IBinSaver &saver, int shareChunk, int opaqueChunk, int translucentChunk)
 {
-	saver.AddObj(1, &share);
-	saver.AddHashMap(2, &opaque);
-	saver.AddHashMap(3, &translucent);
+	saver.AddObj(shareChunk, &share);
+	if (saver.IsReading() && !share)
+		share = new CMaterialShare;
+	saver.AddHashMap(opaqueChunk, &opaque);
+	saver.AddHashMap(translucentChunk, &translucent);
 	return 0;
 }
 } // namespace NGScene

@@ -78,7 +78,10 @@ public:
 	CSkyAdapter *GetSkyAdapter() const { return share->GetSkyAdapter(); }
 
 	// Chunk 1 the share, 2 the opaque table, 3 the translucent table.
-	int Serialize(IBinSaver &saver);
+	int Serialize(IBinSaver &saver) { return SerializeChunks(saver, 1, 2, 3); }
+	// The same three under chunk numbers of the owner's (the game view saves
+	// them among its own chunks); a share missing from the stream is made anew.
+	int SerializeChunks(IBinSaver &saver, int shareChunk, int opaqueChunk, int translucentChunk);
 
 private:
 	CObj<CMaterialShare> share;

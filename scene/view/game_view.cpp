@@ -129,9 +129,10 @@ void CGameView::Draw(const SDrawRequest &request)
 
 int CGameView::Serialize(IBinSaver &saver)
 {
-	saver.AddObj(1, &scene);
+	saver.AddObj(2, &scene);
 	if (saver.IsReading() && !scene)
 		scene = new CGScene;
+	materials.SerializeChunks(saver, 5, 6, 7);
 	return 0;
 }
 } // namespace NGScene

@@ -5,13 +5,15 @@
 // visible cells into render lists (combined parts rebuilt when their lights
 // or parts changed, lit per vertex) and draws them through the opaque pass
 // of its pass type: the light pass casts the parts into the sun's shadow
-// map and draws them under it. The game view owns one scene, sets its
+// map and draws them under it. The game view owns one scene and the
+// materials of the view (its material share and colour tables), sets its
 // ambient and draws it for a request.
 #include <cstdint>
 
 #include "gfx/render_context.h"
 #include "misc/transform_stack.h"
 #include "scene/light_state.h"
+#include "scene/materials/material_share.h"
 #include "scene/view/scene_parts.h"
 #include "scene/view/shape_material.h"
 #include "scene/view/static_animated_part.h"
@@ -140,10 +142,21 @@ public:
 	// A shape at a placement in one colour; the scene keeps the part.
 	CStaticPart *CreateShape(int32_t kind, const CVec3 &size, const SFBTransform &placement, uint32_t colour);
 	void Draw(const SDrawRequest &request);
+
+	// The view's materials: one per colour and one per material record while
+	// the first lives (see CViewMaterials).
+	IMaterial *GetColorMaterial(const CVec4 &colour) { return materials.GetColorMaterial(colour); }
+	IMaterial *GetMaterial(const NDb::SMaterial *record) { return materials.GetMaterial(record); }
+	void SetupMaterial(const NDb::SMaterial &record, SMaterialParams *params) { materials.SetupMaterial(record, params); }
+	CSkyAdapter *GetSkyAdapter() const { return materials.GetSkyAdapter(); }
+
+	// Chunk 2 the scene, 5 the material share, 6 and 7 the opaque and
+	// translucent colour tables.
 	int Serialize(IBinSaver &saver) override;
 
 private:
 	CObj<CGScene> scene;
+	CViewMaterials materials;
 	// The scene constants handed to every draw (fog and camera entries).
 	float sceneConstants[16] = {};
 };

@@ -8,8 +8,10 @@
 #include "ui/text/outliner_text.h"
 #include "ui/text/placed_text.h"
 
-// The locale font table finds the fonts through their records.
+// The locale font table finds the fonts through their records, and their
+// atlases through the texture cache.
 LINK_REGISTRATION_UNIT(SurfaceRecords)
+LINK_REGISTRATION_UNIT(TextureRecordSource2D)
 
 namespace
 {
