@@ -188,11 +188,11 @@ void CSkeletonAnimator::ReinitAfterLoad()
 
 bool CSkeletonAnimator::BeginAnimation(SPlayingAnimation *animation)
 {
-	animation->file = GetAnimationFileInfo(animation->key.record);
+	animation->file = GetAnimationFileInfo(animation->key.fileRecord);
 	const SFileInfo *file = animation->file.info;
-	if (!file || animation->key.index < 0 || animation->key.index >= static_cast<int32_t>(file->animations.size()) || !instance)
+	if (!file || animation->key.animation < 0 || animation->key.animation >= static_cast<int32_t>(file->animations.size()) || !instance)
 		return false;
-	const SFileAnimation &source = file->animations[animation->key.index];
+	const SFileAnimation &source = file->animations[animation->key.animation];
 	if (source.trackGroups.empty())
 		return false;
 	SControlBuilder *builder = BeginControlledAnimation(animation->start * MS, &source);

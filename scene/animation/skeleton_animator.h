@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "anim/anim_control.h"
+#include "fileio/animation_file_info.h"
 #include "fileio/value_nodes.h"
 #include "misc/nstl/string.h"
 #include "misc/nstl/vector.h"
@@ -36,12 +37,8 @@ struct SSkeletonKey
 };
 static_assert(sizeof(SSkeletonKey) == 8);
 
-// Animation file record number and the animation's index in that file.
-struct SAnimationKey
-{
-	int32_t record = 0;
-	int32_t index = 0;
-};
+// An animation is named by SAnimationKey (fileio/animation_file_info.h): the
+// animation file's record number and the animation's index in that file.
 static_assert(sizeof(SAnimationKey) == 8);
 
 struct SChannel
