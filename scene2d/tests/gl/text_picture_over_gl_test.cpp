@@ -95,7 +95,7 @@ TEST(TextPictureOverGl, ThreeFontsOverTheClearedView)
 		panel.Add(12, 12, 296, 216, 0, 0, 1, 1, 0xC0201810u);
 		panel.Add(12, 12, 296, 2, 0, 0, 1, 1, 0xFFD0A040u);
 		view->DrawRects(nullptr, panel, CVec2(0, 0), SClipRect{0, 0, WIDTH, HEIGHT});
-		DrawLine(view, "Impact", 24, u"Heroes of the Realm", 24, 0xFFFFD060u);
+		DrawLine(view, "Impact", 24, u"Tower of the Vale", 24, 0xFFFFD060u);
 		DrawLine(view, "System", 16, u"Gold: 12 500  Wood: 20  \u00C5ngstr\u00F6m", 70, 0xFFFFFFFFu);
 		DrawLine(view, "System", 16, u"AVATAR Wave Today, Yours", 94, 0xFFC0E0FFu);
 		DrawLine(view, "Courier", 16, u"> spawn hero 7", 130, 0xFF80FF80u);

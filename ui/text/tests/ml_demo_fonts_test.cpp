@@ -79,7 +79,7 @@ TEST_F(MLDemoFontsTest, LineWidthIsTheSumOfAdvancesAndKerning)
 {
 	const SLineCase cases[] = {
 		{"System", 16, u"AVATAR Wave, Today"},
-		{"Impact", 24, u"Heroes of the Realm"},
+		{"Impact", 24, u"Tower of the Vale"},
 		{"Courier", 16, u"spawn hero 7, AVATAR"},
 		{"System", 16, u"\u00C5ngstr\u00F6m \u4E00"}, // the last one falls back to the default character
 	};

@@ -45,7 +45,7 @@ constexpr int WIDTH = 640;
 constexpr int HEIGHT = 480;
 const std::string REFERENCE = std::string(ENGINE_SOURCE_DIR) + "/ui/text/tests/data/text_panel.png";
 
-const char16_t PANEL_TEXT[] = u"<font face=Impact size=24><color=FFFFD060>Heroes of the Realm<br>"
+const char16_t PANEL_TEXT[] = u"<font face=Impact size=24><color=FFFFD060>Tower of the Vale<br>"
 							  u"<font face=System size=16><color=FFFFFFFF>Gold: 12 500  Wood: 20<br>"
 							  u"<font face=Courier size=16><color=FF80FF80>spawn hero 7";
 } // namespace
