@@ -197,7 +197,9 @@ void CheckSameSet(SWorld &world)
 	}
 }
 
-void BM_CullOcTree(benchmark::State &state)
+// One culling walk timed over the world of state.range(0) parts; every walk
+// is first checked to find the same visible set.
+template <class TWalk> void TimeCulling(benchmark::State &state, TWalk walk)
 {
 	SWorld &world = GetWorld(static_cast<int>(state.range(0)));
 	CheckSameSet(world);
@@ -205,56 +207,18 @@ void BM_CullOcTree(benchmark::State &state)
 	size_t visible = 0;
 	for (auto _ : state)
 	{
-		std::vector<int> out = IndexVisible(world, view);
+		std::vector<int> out = walk(world, view);
 		visible = out.size();
 		benchmark::DoNotOptimize(out.data());
 	}
 	state.counters["visible"] = static_cast<double>(visible);
 }
 
-void BM_CullOcTreeCells(benchmark::State &state)
-{
-	SWorld &world = GetWorld(static_cast<int>(state.range(0)));
-	CheckSameSet(world);
-	CTransformStack view = Camera();
-	size_t visible = 0;
-	for (auto _ : state)
-	{
-		std::vector<int> out = OcTreeVisible(world, view);
-		visible = out.size();
-		benchmark::DoNotOptimize(out.data());
-	}
-	state.counters["visible"] = static_cast<double>(visible);
-}
+void BM_CullOcTree(benchmark::State &state) { TimeCulling(state, IndexVisible); }
+void BM_CullOcTreeCells(benchmark::State &state) { TimeCulling(state, OcTreeVisible); }
+void BM_CullBruteForce(benchmark::State &state) { TimeCulling(state, BruteVisible); }
+void BM_CullBruteForceWorldPlanes(benchmark::State &state) { TimeCulling(state, BruteWorldPlanesVisible); }
 
-void BM_CullBruteForce(benchmark::State &state)
-{
-	SWorld &world = GetWorld(static_cast<int>(state.range(0)));
-	CheckSameSet(world);
-	CTransformStack view = Camera();
-	size_t visible = 0;
-	for (auto _ : state)
-	{
-		std::vector<int> out = BruteVisible(world, view);
-		visible = out.size();
-		benchmark::DoNotOptimize(out.data());
-	}
-	state.counters["visible"] = static_cast<double>(visible);
-}
-void BM_CullBruteForceWorldPlanes(benchmark::State &state)
-{
-	SWorld &world = GetWorld(static_cast<int>(state.range(0)));
-	CheckSameSet(world);
-	CTransformStack view = Camera();
-	size_t visible = 0;
-	for (auto _ : state)
-	{
-		std::vector<int> out = BruteWorldPlanesVisible(world, view);
-		visible = out.size();
-		benchmark::DoNotOptimize(out.data());
-	}
-	state.counters["visible"] = static_cast<double>(visible);
-}
 // The fastest of the repetitions as well: on a shared, loaded machine the
 // pointer-chasing walk suffers more from other processes than the streaming
 // reference, and the minimum is the least disturbed run of each.
