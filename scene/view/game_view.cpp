@@ -11,6 +11,8 @@ REGISTER_CLASS(0x0251100B, NGScene::CGScene)
 REGISTER_CLASS(0x01741140, NGScene::CGameView)
 LINK_REGISTRATION_UNIT(SceneParts)
 LINK_REGISTRATION_UNIT(SceneStaticAnimatedPart)
+LINK_REGISTRATION_UNIT(SceneSunFlares)
+LINK_REGISTRATION_UNIT(SceneCloudMover)
 
 namespace NGScene
 {
@@ -71,6 +73,18 @@ void CGScene::AddStaticPart(CStaticPart *part)
 	CMeshCombiner::FindOrCreate(cell->staticParts)->AddPart(part);
 }
 
+void CGScene::SetClouds(CPtrFuncBase<NGfx::CTexture> *texture, CFuncBase<SHMatrix> *matrix)
+{
+	cloudTexture = texture;
+	cloudMatrix = matrix;
+}
+
+void CGScene::SetSunFlares(CSunFlares *flares, CFuncBase<uint32_t> *clock)
+{
+	sunFlares = flares;
+	flareClock = clock;
+}
+
 int CGScene::Serialize(IBinSaver &saver)
 {
 	saver.AddObj(1, &root);
@@ -80,6 +94,13 @@ int CGScene::Serialize(IBinSaver &saver)
 	saver.AddObjVector(5, &parts);
 	saver.AddObjVector(24, &pendingSkinned);
 	saver.AddPtrVector(6, &dynamicParts);
+	saver.AddObj(9, &lightAnimator);
+	saver.AddObj(12, &cloudTexture);
+	saver.AddObj(13, &cloudMatrix);
+	saver.AddObj(25, &sunFlares);
+	saver.AddObj(26, &flareClock);
+	saver.DataChunk(27, &flareState.lastTime, 4, 1);
+	saver.DataChunk(28, &flareState.visibility, 4, 1);
 	if (saver.IsReading())
 	{
 		if (!root)

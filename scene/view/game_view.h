@@ -14,6 +14,9 @@
 #include "misc/transform_stack.h"
 #include "scene/light_state.h"
 #include "scene/materials/material_share.h"
+#include "scene/sky/sun_flare_pass.h"
+#include "scene/sky/sun_flares.h"
+#include "scene/view/object_creators.h"
 #include "scene/view/scene_parts.h"
 #include "scene/view/shape_material.h"
 #include "scene/view/static_animated_part.h"
@@ -21,6 +24,8 @@
 
 namespace NGScene
 {
+using TGeometryNode = CPtrFuncBase<CObjectInfo>;
+
 // The opaque pass a frame is drawn with.
 enum EScenePassType : int32_t
 {
@@ -96,6 +101,51 @@ public:
 	// The camera position of the last frame (w 0 for a camera at infinity).
 	CFuncBase<CVec4> *GetCameraPositionNode() const { return cameraPosition.GetPtr(); }
 	int32_t GetLastTriangleCount() const { return lastTriangles; }
+
+	// Object creation (what the game view asks for). A part needs a
+	// material: without one (or without geometry where noted) the answer is
+	// null. Parts join the scene's lists by plain reference; the caller's
+	// render node keeps them.
+	// A skinned part fixed in place by its bound (pending until skinning places it).
+	CStaticAnimatedPart *CreateStaticAnimatedPart(TGeometryNode *geometry, IMaterial *material, CFuncBase<nstl::vector<SHMatrix>> *bind,
+		CVersioningBase *matrices, const SBound &bound, const SPartInfo &info);
+	// A skinned part whose bound follows a bound node (its value now places it).
+	CStaticAnimatedPart *CreateAnimatedPart(TGeometryNode *geometry, IMaterial *material, CFuncBase<nstl::vector<SHMatrix>> *bind,
+		CVersioningBase *matrices, CFuncBase<SBound> *bound, const SPartInfo &info);
+	// A part moved by a transform node.
+	CDynamicPart *CreateDynamicPart(TGeometryNode *geometry, IMaterial *material, CFuncBase<SFBTransform> *transform, const SPartInfo &info);
+	// A part at a fixed placement (null also for empty geometry).
+	CStaticPart *CreateSimplePart(TGeometryNode *geometry, IMaterial *material, const SFBTransform &placement, const SPartInfo &info);
+	// A part whose geometry itself changes, at a transform node or at the
+	// identity; it never settles into a static holder.
+	CDynamicPart *CreateDynamicGeometryPart(TGeometryNode *geometry, CFuncBase<SFBTransform> *transform, IMaterial *material, CFuncBase<SBound> *bound,
+		const SPartInfo &info);
+	// Particle sets, polylines and post-process binders through the creators
+	// their libraries install (null while a kind has none).
+	CObjectBase *CreateParticles(const SParticlesRequest &request);
+	CObjectBase *CreatePolyline(const nstl::vector<CVec3> &points, int32_t a, int32_t b, int32_t c);
+	CObjectBase *CreatePostProcess(CObjectBase *object, CObjectBase *postProcess);
+	// The light animator of the scene's ambient (null: none).
+	void SetLightAnimator(CVersioningBase *animator) { lightAnimator = animator; }
+	CVersioningBase *GetLightAnimator() const { return lightAnimator.GetPtr(); }
+	int GetDynamicPartCount() const { return static_cast<int>(dynamicParts.size()); }
+	CStaticPart *GetPart(int index) const { return parts[static_cast<size_t>(index)].GetPtr(); }
+
+	// The moving cloud shadows of the sun: the cloud texture and its matrix
+	// node (a cloud mover; null: the identity). No texture: no clouds.
+	void SetClouds(CPtrFuncBase<NGfx::CTexture> *texture, CFuncBase<SHMatrix> *matrix);
+	CPtrFuncBase<NGfx::CTexture> *GetCloudTexture() const { return cloudTexture.GetPtr(); }
+	CFuncBase<SHMatrix> *GetCloudMatrix() const { return cloudMatrix.GetPtr(); }
+
+	// The sun flares and the clock they fade by (both may be null: no flares).
+	void SetSunFlares(CSunFlares *flares, CFuncBase<uint32_t> *clock);
+	CSunFlares *GetSunFlares() const { return sunFlares.GetPtr(); }
+	CFuncBase<uint32_t> *GetFlareClock() const { return flareClock.GetPtr(); }
+	const SSunFlareState &GetFlareState() const { return flareState; }
+	int GetDrawnFlares() const { return drawnFlares; }
+	// Whether a selected part's triangle lies on the segment; the fraction of
+	// the segment to the nearest hit (1 without one).
+	bool TraceSolid(const CVec3 &from, const CVec3 &to, const SSelectionMask &selection, float *fraction);
 	int Serialize(IBinSaver &saver) override;
 
 private:
@@ -114,6 +164,13 @@ private:
 	int drawnParts = 0;
 	int shadowCasters = 0;
 	int32_t lastTriangles = 0;
+	CObj<CVersioningBase> lightAnimator;
+	CObj<CPtrFuncBase<NGfx::CTexture>> cloudTexture;
+	CObj<CFuncBase<SHMatrix>> cloudMatrix;
+	CObj<CSunFlares> sunFlares;
+	CObj<CFuncBase<uint32_t>> flareClock;
+	SSunFlareState flareState;
+	int drawnFlares = 0;
 };
 
 // What a frame is drawn with: the camera placement (world habit: x right,

@@ -6,6 +6,7 @@
 #include "gfx/quality_presets.h"
 #include "gfx/render_target_sets.h"
 #include "gfx/texture.h"
+#include "scene/sky/cloud_shadows.h"
 #include "scene/view/generated_textures.h"
 
 namespace NGScene
@@ -57,6 +58,10 @@ int32_t DrawShadowMap(const SLightPassInput &input, float transform[16], const S
 	camera.forward = shadowCamera.Get();
 	camera.backward = shadowCamera.GetBackward();
 	DrawRenderLists(camera, target, batches, casters, light, nullptr);
+	// The cloud light into the map's colour, over the casters' depth in its alpha.
+	SCloudShadowConstants clouds;
+	if (input.cloudTexture && MakeCloudShadowConstants(projection, n, input.cloudMatrix, &clouds))
+		DrawCloudShadows(target, input.cloudTexture, clouds);
 	return static_cast<int32_t>(batches.size());
 }
 } // namespace

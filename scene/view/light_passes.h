@@ -39,6 +39,9 @@ struct SLightPassInput
 	CVec3 shadowDirection{0, 0, -1};
 	float shadowRange = 20.0f;
 	TShadowGeometryFill shadowGeometry;
+	// The moving cloud shadows (no texture: none) and the cloud texture matrix.
+	NGfx::CTexture *cloudTexture = nullptr;
+	SHMatrix cloudMatrix = SHMatrix::Identity();
 };
 
 struct SLightPassResult

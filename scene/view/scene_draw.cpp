@@ -142,6 +142,16 @@ void CGScene::Draw(const SSceneDraw &draw)
 				drawnParts = drawn;
 				drawnCombined = combined;
 			};
+			if (IsValid(cloudTexture))
+			{
+				cloudTexture->Refresh();
+				input.cloudTexture = cloudTexture->GetValue();
+				if (IsValid(cloudMatrix))
+				{
+					cloudMatrix->Refresh();
+					input.cloudMatrix = cloudMatrix->GetValue();
+				}
+			}
 			DrawLightPass(context, input);
 			break;
 		}
@@ -152,6 +162,19 @@ void CGScene::Draw(const SSceneDraw &draw)
 			// Lightmaps come with the lightmap baker; until then this pass draws nothing.
 			break;
 		}
+	}
+	// The sun flares over the scene, seen through a trace of the solid still parts.
+	drawnFlares = 0;
+	if (draw.drawOption != 2 && sunFlares && IsValid(light))
+	{
+		SSunFlareFrame flares;
+		flares.viewProjection = draw.camera->Get();
+		flares.cameraPosition = CVec3(eye.x, eye.y, eye.z);
+		flares.sunDirection = light->GetDirection();
+		SSelectionMask solid = lastSelection;
+		solid.all |= 0x8000;
+		flares.blocked = [this, solid](const CVec3 &from, const CVec3 &to) { return TraceSolid(from, to, solid, nullptr); };
+		drawnFlares = DrawSunFlares(sunFlares, flareClock, &flareState, flares);
 	}
 	lastTriangles = lists.triangleCount;
 	context.SetStencil(0, 0, -1);

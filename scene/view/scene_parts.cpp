@@ -151,7 +151,28 @@ int CStaticPart::Serialize(IBinSaver &saver)
 	saver.AddObj(2, &pTransform);
 	saver.DataChunk(3, &colour, 4, 1);
 	saver.DataChunk(4, &passBits, 2, 1);
+	saver.AddObj(5, &material);
+	saver.DataChunk(6, &partFlags, 2, 1);
+	saver.AddPtr(7, &owner);
+	saver.DataChunk(8, &id, 4, 1);
 	return 0;
+}
+
+void CStaticPart::SetInfo(const SPartInfo &info)
+{
+	passBits = info.GetPassBits();
+	partFlags = info.GetPartFlags();
+	owner = info.owner;
+	id = info.id;
+}
+
+SPartInfo CStaticPart::GetInfo() const
+{
+	SPartInfo info;
+	info.flags = (uint32_t(passBits) << 16) | partFlags;
+	info.owner = owner;
+	info.id = id;
+	return info;
 }
 
 std::vector<SBlockPlace> PlaceInBlocks(const std::vector<int32_t> &vertexCounts, int32_t *blockCount)

@@ -43,6 +43,19 @@ private:
 	int32_t detail = 8;
 };
 
+// What the view tells the scene of a part: the flags word (low half the
+// part flags, high half the pass bits), the owner the caller associates
+// with it, and its id (low 24 bits the caller's number, high 8 the index of
+// the part within its object).
+struct SPartInfo
+{
+	uint32_t flags = 0;
+	CPtr<CObjectBase> owner;
+	int32_t id = 0;
+	uint16_t GetPassBits() const { return static_cast<uint16_t>(flags >> 16); }
+	uint16_t GetPartFlags() const { return static_cast<uint16_t>(flags & 0xFFFF); }
+};
+
 // A static part: a geometry node placed by a transform node, in one colour.
 class CStaticPart : public CObjectBase
 {
@@ -60,6 +73,11 @@ public:
 	}
 	uint16_t GetPassBits() const { return passBits; }
 	void SetPassBits(uint16_t bits) { passBits = bits; }
+	// The part's info from the view (pass bits included) and the material it is drawn with.
+	void SetInfo(const SPartInfo &info);
+	SPartInfo GetInfo() const;
+	void SetMaterial(IMaterial *value) { material = value; }
+	IMaterial *GetMaterial() const { return material.GetPtr(); }
 	// The geometry (built when missing), or null.
 	CObjectInfo *GetGeometry() { return IsValid(pGeometry) ? pGeometry->GetValue() : nullptr; }
 	CFuncBase<SFBTransform> *GetTransform() const { return pTransform.GetPtr(); }
@@ -75,6 +93,10 @@ private:
 	uint32_t colour = 0xFFFFFFFFu;
 	uint16_t passBits = SHAPE_PASS_BITS;
 	SPartLighting lighting;
+	CObj<IMaterial> material;
+	uint16_t partFlags = 0;
+	CPtr<CObjectBase> owner;
+	int32_t id = 0;
 };
 
 // A selection of parts by their pass bits: a part is taken when its bits

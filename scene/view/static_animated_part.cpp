@@ -10,9 +10,9 @@ namespace NGScene
 {
 static_assert(sizeof(SBound) == 28, "a bound is saved as its 28 bytes");
 
-const std::vector<SHMatrix> &CStaticAnimatedPart::GetBoneMatrices()
+const nstl::vector<SHMatrix> &CStaticAnimatedPart::GetBoneMatrices()
 {
-	static const std::vector<SHMatrix> none;
+	static const nstl::vector<SHMatrix> none;
 	if (!IsValid(boneMatrices))
 		return none;
 	boneMatrices->Refresh();

@@ -5,7 +5,7 @@
 // its pending skinned static parts until skinning can turn its vertices into
 // world vertices; the blending and the combined parts of skinned vertices
 // come with the skeletal animation.
-#include <vector>
+#include "misc/nstl/vector.h"
 
 #include "scene/view/scene_parts.h"
 
@@ -18,18 +18,18 @@ class CStaticAnimatedPart : public CStaticPart
 public:
 	CStaticAnimatedPart() = default;
 	// compactMatrices: the node of the matrices in the device's compact form (may be null).
-	CStaticAnimatedPart(CPtrFuncBase<CObjectInfo> *geometry, CFuncBase<std::vector<SHMatrix>> *boneMatrices, CVersioningBase *compactMatrices,
+	CStaticAnimatedPart(CPtrFuncBase<CObjectInfo> *geometry, CFuncBase<nstl::vector<SHMatrix>> *boneMatrices, CVersioningBase *compactMatrices,
 		const SBound &bound, uint32_t colour)
 		: CStaticPart(geometry, nullptr, colour), boneMatrices(boneMatrices), compactMatrices(compactMatrices), bound(bound)
 	{
 	}
 	// The bone matrices brought up to date (empty without a node).
-	const std::vector<SHMatrix> &GetBoneMatrices();
+	const nstl::vector<SHMatrix> &GetBoneMatrices();
 	const SBound &GetBound() const { return bound; }
 	int Serialize(IBinSaver &saver) override;
 
 private:
-	CObj<CFuncBase<std::vector<SHMatrix>>> boneMatrices;
+	CObj<CFuncBase<nstl::vector<SHMatrix>>> boneMatrices;
 	int32_t boneVersion = 0;
 	CObj<CVersioningBase> compactMatrices;
 	int32_t compactVersion = 0;

@@ -70,11 +70,12 @@ const char PARTICLE_LIGHT_SOURCE[] = "vec4 PixelProgram()\n{\n"
 
 // 25: per-vertex-lit geometry under the sun's shadow map: the lit colour
 // where the pixel is no farther from the sun than the map's nearest caster
-// (alpha, with a bias of two and a half steps against the map's own surfaces), the shadowed colour (vSpecular) behind it.
+// (alpha, with a bias of two and a half steps against the map's own surfaces), the shadowed colour (vSpecular) behind it;
+// the map's colour is the cloud light, which lets that much of the sun through.
 const char SHADOWED_LIT_SOURCE[] = "vec4 PixelProgram()\n{\n"
-								   "\tfloat map = texture(uTexture0, vTexCoord[0].xy).a;\n"
-								   "\tfloat lit = step(map - 2.5 / 255.0, vTexCoord[0].z);\n"
-								   "\treturn vec4(mix(vSpecular.rgb, vDiffuse.rgb, lit), 1.0);\n"
+								   "\tvec4 map = texture(uTexture0, vTexCoord[0].xy);\n"
+								   "\tfloat lit = step(map.a - 2.5 / 255.0, vTexCoord[0].z);\n"
+								   "\treturn vec4(mix(vSpecular.rgb, vDiffuse.rgb, lit * map.rgb), 1.0);\n"
 								   "}\n";
 
 // 30 and 31: three lights, each with a shadow-map test (stage 0's alpha

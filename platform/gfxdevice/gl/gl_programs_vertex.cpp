@@ -150,6 +150,21 @@ const char POINT_SHADOW_SOURCE[] = "void VertexProgram()\n{\n"
 								   "\toT[2] = uVc[17];\n"
 								   "}\n";
 
+// 29: the cloud-shadow grid over the sun's shadow map. A grid point is a
+// place of the map (clip x and y); c27 undoes the map's scale and offset,
+// the warp is undone (s = w / sqrt(1 - w^2)), c30 moves by the shadow
+// origin and c25, c26 (the inverse ground mapping) give the ground point,
+// whose cloud texture coordinates are the rows c28 and c29 of the cloud
+// matrix (offset in the third column).
+const char CLOUD_SHADOW_SOURCE[] = "void VertexProgram()\n{\n"
+								   "\tvec2 w = clamp(aPosition.xy * uVc[27].xy + uVc[27].zw, -0.9999, 0.9999);\n"
+								   "\tvec2 s = w / sqrt(1.0 - w * w) + uVc[30].xy;\n"
+								   "\tvec4 ground = vec4(dot(uVc[25].xy, s), dot(uVc[26].xy, s), 1.0, 0.0);\n"
+								   "\toPos = vec4(aPosition.xy, 0.5, 1.0);\n"
+								   "\toD0 = vec4(1.0);\n"
+								   "\toT[0] = vec4(dot(uVc[28], ground), dot(uVc[29], ground), 0.0, 1.0);\n"
+								   "}\n";
+
 const std::string SHADOW_CASTER = std::string(SHADOW_WARP) + SHADOW_CASTER_SOURCE;
 const std::string PARTICLE_LIGHT = std::string(SHADOW_WARP) + PARTICLE_LIGHT_SOURCE;
 const std::string SHADOWED_LIT_GEOMETRY = std::string(SHADOW_WARP) + SHADOWED_LIT_GEOMETRY_SOURCE;
@@ -173,6 +188,7 @@ const SGlVertexProgram VERTEX_PROGRAMS[] = {
 	{14, false, 0, 0, 0, FOG_SOURCE, 37, 1},
 	{22, false, 0, 0, 0, SECOND_SET_SOURCE, 17, 1},
 	{26, false, 0, 0, 0, SHADOWED_LIT_GEOMETRY.c_str(), 28, 1},
+	{29, false, 0, 0, 0, CLOUD_SHADOW_SOURCE, 31, 1},
 	{30, false, 0, 0, 0, THREE_LIGHTS_SOURCE, 35, 4},
 	{31, false, 0, 0, 0, FALLOFF_SOURCE, 17, 1},
 	{32, false, 0, 0, 0, POINT_SHADOW_SOURCE, 18, 3},

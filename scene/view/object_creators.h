@@ -1,0 +1,77 @@
+#pragma once
+// Scene objects whose classes come with libraries above the view: particle
+// sets, polylines, post-process binders, faders, the animators of lights,
+// glows and sprites. Each library installs its creator here when it is
+// linked; until a kind has one, asking for it answers null and says once on
+// the console that the kind cannot be made yet.
+#include <cstdint>
+
+#include "fileio/value_nodes.h"
+#include "misc/matrix.h"
+#include "misc/nstl/vector.h"
+#include "scene/particle_animators.h"
+
+namespace NDb
+{
+struct SLightInstance;
+}
+
+namespace NGScene
+{
+class CGScene;
+
+// The particle set of an animator: placed by the placement node, culled by
+// the bound; flags is the part info's word 1 (the scene keeps only that).
+struct SParticlesRequest
+{
+	CPtrFuncBase<CParticleEffect> *animator = nullptr;
+	CFuncBase<SFBTransform> *placement = nullptr;
+	SBound bound;
+	uint32_t flags = 0;
+	int32_t kind = 0;
+};
+using TParticlesCreator = CObjectBase *(*)(CGScene *scene, const SParticlesRequest &request);
+
+// A polyline over a list of points and the three values the caller gives.
+using TPolylineCreator = CObjectBase *(*)(CGScene *scene, const nstl::vector<CVec3> &points, int32_t a, int32_t b, int32_t c);
+
+// The binder of a post process to one scene object (null when it is not a part).
+using TPostProcessCreator = CObjectBase *(*)(CGScene *scene, CObjectBase *object, CObjectBase *postProcess);
+
+// A fader over a created object: the given fader (null: a new simple one)
+// and the transparency channels (may be null).
+using TFaderCreator = CObjectBase *(*)(CObjectBase *object, CObjectBase *fader, CObjectBase *channels);
+
+// The light animator of a light instance placed by a node, started at a time.
+using TLightAnimatorCreator = CVersioningBase *(*)(const NDb::SLightInstance *instance, int32_t startTime, float scale, CFuncBase<uint32_t> *time,
+	CFuncBase<SFBTransform> *placement);
+
+// The animators of a point glow and of a sprite.
+struct SGlowRequest
+{
+	CGScene *scene = nullptr;
+	CFuncBase<CVec3> *position = nullptr;
+	CFuncBase<uint32_t> *time = nullptr;
+	CVersioningBase *texture = nullptr;
+	CVec2 size{0, 0};
+	float valueA = 0;
+	float valueB = 0;
+};
+using TGlowAnimatorCreator = CPtrFuncBase<CParticleEffect> *(*)(const SGlowRequest &request);
+
+struct SObjectCreators
+{
+	TParticlesCreator particles = nullptr;
+	TPolylineCreator polyline = nullptr;
+	TPostProcessCreator postProcess = nullptr;
+	TFaderCreator fader = nullptr;
+	TLightAnimatorCreator lightAnimator = nullptr;
+	TGlowAnimatorCreator pointGlow = nullptr;
+	TGlowAnimatorCreator sprite = nullptr;
+};
+
+// The installed creators; a library sets its own member.
+SObjectCreators &GetObjectCreators();
+// Says once per kind that objects of that kind cannot be made yet.
+void SayNotYet(const char *kind);
+} // namespace NGScene

@@ -1,0 +1,105 @@
+// The scene's creation operations: parts from a geometry node and a
+// material, joined to the scene's lists, and the objects whose classes
+// other libraries bring (through their installed creators).
+#include "scene/nodes/scene_nodes.h"
+#include "scene/view/game_view.h"
+
+namespace NGScene
+{
+namespace
+{
+// Parts made from records are lit white; their colour comes from the material.
+constexpr uint32_t MATERIAL_PART_COLOUR = 0xFFFFFFFFu;
+
+bool Usable(CVersioningBase *node) { return IsValid(node); }
+} // namespace
+
+CStaticAnimatedPart *CGScene::CreateStaticAnimatedPart(TGeometryNode *geometry, IMaterial *material, CFuncBase<nstl::vector<SHMatrix>> *bind,
+	CVersioningBase *matrices, const SBound &bound, const SPartInfo &info)
+{
+	if (!Usable(geometry) || !IsValid(material))
+		return nullptr;
+	CStaticAnimatedPart *part = new CStaticAnimatedPart(geometry, bind, matrices, bound, MATERIAL_PART_COLOUR);
+	part->SetInfo(info);
+	part->SetMaterial(material);
+	AddStaticAnimatedPart(part);
+	return part;
+}
+
+CStaticAnimatedPart *CGScene::CreateAnimatedPart(TGeometryNode *geometry, IMaterial *material, CFuncBase<nstl::vector<SHMatrix>> *bind,
+	CVersioningBase *matrices, CFuncBase<SBound> *bound, const SPartInfo &info)
+{
+	if (!Usable(geometry) || !IsValid(material))
+		return nullptr;
+	SBound now;
+	if (IsValid(bound))
+	{
+		bound->Refresh();
+		now = bound->GetValue();
+	}
+	return CreateStaticAnimatedPart(geometry, material, bind, matrices, now, info);
+}
+
+CDynamicPart *CGScene::CreateDynamicPart(TGeometryNode *geometry, IMaterial *material, CFuncBase<SFBTransform> *transform, const SPartInfo &info)
+{
+	if (!IsValid(material))
+		return nullptr;
+	CDynamicPart *part = new CDynamicPart(geometry, transform, MATERIAL_PART_COLOUR, false);
+	part->SetInfo(info);
+	part->SetMaterial(material);
+	AddDynamicPart(part);
+	return part;
+}
+
+CStaticPart *CGScene::CreateSimplePart(TGeometryNode *geometry, IMaterial *material, const SFBTransform &placement, const SPartInfo &info)
+{
+	if (!IsValid(material) || !Usable(geometry))
+		return nullptr;
+	CObjectInfo *object = geometry->GetValue();
+	if (!object || object->triangles.empty())
+		return nullptr;
+	CStaticPart *part = new CStaticPart(geometry, new CCFBTransform(placement), MATERIAL_PART_COLOUR);
+	part->SetInfo(info);
+	part->SetMaterial(material);
+	AddStaticPart(part);
+	return part;
+}
+
+CDynamicPart *CGScene::CreateDynamicGeometryPart(TGeometryNode *geometry, CFuncBase<SFBTransform> *transform, IMaterial *material,
+	CFuncBase<SBound> *bound, const SPartInfo &info)
+{
+	(void)bound; // the part's bound is its geometry's, taken again as it changes
+	if (!Usable(geometry) || !IsValid(material))
+		return nullptr;
+	CFuncBase<SFBTransform> *placement = transform ? transform : new CCFBTransform(SFBTransform());
+	CDynamicPart *part = new CDynamicPart(geometry, placement, MATERIAL_PART_COLOUR, true);
+	part->SetInfo(info);
+	part->SetMaterial(material);
+	AddDynamicPart(part);
+	return part;
+}
+
+CObjectBase *CGScene::CreateParticles(const SParticlesRequest &request)
+{
+	if (TParticlesCreator creator = GetObjectCreators().particles)
+		return creator(this, request);
+	SayNotYet("particle sets");
+	return nullptr;
+}
+
+CObjectBase *CGScene::CreatePolyline(const nstl::vector<CVec3> &points, int32_t a, int32_t b, int32_t c)
+{
+	if (TPolylineCreator creator = GetObjectCreators().polyline)
+		return creator(this, points, a, b, c);
+	SayNotYet("polylines");
+	return nullptr;
+}
+
+CObjectBase *CGScene::CreatePostProcess(CObjectBase *object, CObjectBase *postProcess)
+{
+	if (TPostProcessCreator creator = GetObjectCreators().postProcess)
+		return creator(this, object, postProcess);
+	SayNotYet("post-process binders");
+	return nullptr;
+}
+} // namespace NGScene
