@@ -99,7 +99,8 @@ int32_t DrawCloudShadows(NGfx::SRenderContext &shadowTarget, NGfx::CTexture *clo
 		const int32_t rows = std::min(rowsPerBand, cells - firstRow);
 		const int32_t quads = rows * cells;
 		CObj<NGfx::CUserGeometry> geometry;
-		NGfx::SGeomVecT2C1 *v = NGfx::LockDynamicTris4(&geometry, quads * 4, true);
+		// Shader devices keep their dynamic vertices in the full format.
+		NGfx::SGeomVecFull *v = NGfx::LockDynamicTris5(&geometry, quads * 4, true);
 		if (!v)
 			break;
 		for (int32_t r = 0; r < rows; ++r)
@@ -110,9 +111,8 @@ int32_t DrawCloudShadows(NGfx::SRenderContext &shadowTarget, NGfx::CTexture *clo
 				const float ys[4] = {y0, y0 + step, y0 + step, y0};
 				for (int k = 0; k < 4; ++k, ++v)
 				{
-					*v = NGfx::SGeomVecT2C1{};
+					*v = NGfx::SGeomVecFull{};
 					v->pos = CVec3(xs[k], ys[k], 0);
-					v->color = 0xFFFFFFFFu;
 				}
 			}
 		geometry->Unlock();
