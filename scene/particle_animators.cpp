@@ -12,6 +12,8 @@ namespace NGScene
 {
 namespace
 {
+TParticlesShare particlesShare(PARTICLES_SHARE_CHUNK);
+
 // Refreshes a node by the value-node rule; true when its version moved (stored in seen).
 bool Moved(CVersioningBase *node, int32_t *seen)
 {
@@ -23,6 +25,10 @@ bool Moved(CVersioningBase *node, int32_t *seen)
 	return moved;
 }
 } // namespace
+
+TParticlesShare &GetParticlesShare() { return particlesShare; }
+
+CParticlesLoader *GetParticlesLoader(int32_t record) { return particlesShare.Get(record); }
 
 void CParticlesLoader::CreateFromRequest(CFileRequest *)
 {

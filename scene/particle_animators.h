@@ -49,6 +49,11 @@ protected:
 	void CreateFromRequest(CFileRequest *request) override;
 };
 
+// The shared loaders of particle descriptions, by particle record number.
+using TParticlesShare = CResourceShare<int32_t, CParticlesLoader>;
+TParticlesShare &GetParticlesShare();
+CParticlesLoader *GetParticlesLoader(int32_t record);
+
 // The animator of one particle instance placed in the world.
 class CParticleAnimator : public CPtrFuncBase<CParticleEffect>
 {

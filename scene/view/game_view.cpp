@@ -9,6 +9,9 @@
 
 REGISTER_CLASS(0x0251100B, NGScene::CGScene)
 REGISTER_CLASS(0x01741140, NGScene::CGameView)
+REGISTER_CLASS(0x01741141, NGScene::CRenderNode)
+// Our own id: the transparency channels a fader of a created object keeps.
+REGISTER_CLASS(0x7E5C0003, NGScene::CObjectSet<CFuncBase<float>>)
 LINK_REGISTRATION_UNIT(SceneParts)
 LINK_REGISTRATION_UNIT(SceneStaticAnimatedPart)
 LINK_REGISTRATION_UNIT(SceneSunFlares)
@@ -16,7 +19,7 @@ LINK_REGISTRATION_UNIT(SceneCloudMover)
 
 namespace NGScene
 {
-CGScene::CGScene() : root(CreateRootCell()), lightState(new CLightStateNode), material(new CShapeMaterial) {}
+CGScene::CGScene() : root(CreateRootCell()), lightState(new CLightStateNode), material(new CShapeMaterial), cameraPosition(new CCVec4) {}
 
 void CGScene::SetSun(const CVec3 &ambient, const CVec3 &diffuse, const CVec3 &shadowed, const CVec3 &direction)
 {
@@ -109,11 +112,18 @@ int CGScene::Serialize(IBinSaver &saver)
 			lightState = new CLightStateNode;
 		if (!material)
 			material = new CShapeMaterial;
+		if (!cameraPosition)
+			cameraPosition = new CCVec4;
 	}
 	return 0;
 }
 
-CGameView::CGameView() : scene(new CGScene) { InitSceneEngine(); }
+CGameView::CGameView() : scene(new CGScene), fixedPlacement(new CCFBTransform(SFBTransform()))
+{
+	InitSceneEngine();
+	sceneConstants[0] = 10000.0f;
+	sceneConstants[14] = 100.0f;
+}
 
 void CGameView::SetAmbient(const CVec3 &ambient, const CVec3 &sunColour, const CVec3 &sunDirection)
 {
@@ -145,6 +155,8 @@ void CGameView::Draw(const SDrawRequest &request)
 	draw.sceneConstants = sceneConstants;
 	draw.clear.mode = 2;
 	draw.clear.colour = request.clearColour;
+	DropReadyPrecacheGroups();
+	frameNodes.clear();
 	scene->Draw(draw);
 }
 
@@ -153,7 +165,18 @@ int CGameView::Serialize(IBinSaver &saver)
 	saver.AddObj(2, &scene);
 	if (saver.IsReading() && !scene)
 		scene = new CGScene;
+	saver.AddPtrVector(3, &frameNodes);
 	materials.SerializeChunks(saver, 5, 6, 7);
+	saver.DataChunk(9, sceneConstants, sizeof(sceneConstants), 1);
+	saver.DataChunk(13, &backgroundColour, 12, 1);
+	saver.AddObj(15, &fixedPlacement);
+	saver.AddRecordRef(16, &ambient);
+	saver.AddPtrVector(22, &precacheGroups);
+	saver.AddObj(23, &timeNode);
+	saver.AddPtrVector(24, &faders);
+	saver.AddObj(25, &rain);
+	if (saver.IsReading() && !fixedPlacement)
+		fixedPlacement = new CCFBTransform(SFBTransform());
 	return 0;
 }
 } // namespace NGScene

@@ -11,12 +11,18 @@
 #include <cstdint>
 
 #include "gfx/render_context.h"
+#include "fileio/resource_db.h"
 #include "misc/transform_stack.h"
 #include "scene/light_state.h"
 #include "scene/materials/material_share.h"
+#include "scene/records/effect_records.h"
+#include "scene/records/light_records.h"
 #include "scene/sky/sun_flare_pass.h"
 #include "scene/sky/sun_flares.h"
+#include "scene/animation/skeleton_animator.h"
 #include "scene/view/object_creators.h"
+#include "scene/view/render_node.h"
+#include "scene/view/view_objects.h"
 #include "scene/view/scene_parts.h"
 #include "scene/view/shape_material.h"
 #include "scene/view/static_animated_part.h"
@@ -207,14 +213,77 @@ public:
 	void SetupMaterial(const NDb::SMaterial &record, SMaterialParams *params) { materials.SetupMaterial(record, params); }
 	CSkyAdapter *GetSkyAdapter() const { return materials.GetSkyAdapter(); }
 
-	// Chunk 2 the scene, 5 the material share, 6 and 7 the opaque and
-	// translucent colour tables.
+	// Object creation from records. Every answer is new with no reference
+	// taken (the caller holds it; releasing it removes what it made), or null.
+	// The pieces of a model: its geometry's parts with their materials.
+	void CreateGeometryParts(const NDb::SModel *model, nstl::vector<SGeometryPart> *parts, int32_t skinnedDefault, int32_t variant);
+	// Parts skinned by the animator, moved by the placement node or fixed at
+	// its value; wrapped in a fader when one is given or the model has
+	// transparency channels. Null for no entries.
+	CObjectBase *CreateAnimatedObject(const nstl::vector<SGeometryPart> &parts, const SFixedPlacement &placement, const SObjectBound &bound,
+		const SAnimatedModel *animated, const SCreateInfo &info, CObjectBase *fader);
+	CRenderNode *CreateDynamicObject(const nstl::vector<SGeometryPart> &parts, CFuncBase<SFBTransform> *transform, CFuncBase<SBound> *bound,
+		const SCreateInfo &info);
+	// An effect's particle, light and model instances at a fixed placement,
+	// or (CreateObject) under a moving one, optionally on a bone of the bone
+	// source ("Effect%d" by the instance's bone number).
+	CObjectBase *CreatePlacedObject(const NDb::SEffect *effect, int32_t startTime, CFuncBase<uint32_t> *time, const SFBTransform &placement,
+		const SCreateInfo &info, CObjectBase *fader, CObjectBase *particleFilter);
+	CObjectBase *CreateObject(const NDb::SEffect *effect, int32_t startTime, CFuncBase<uint32_t> *time, CFuncBase<SFBTransform> *placement,
+		const SCreateInfo &info, CObjectBase *fader, CObjectBase *boneSource, const NAnimation::SSkeletonKey &boneFilter, CObjectBase *particleFilter);
+	// The rain of a particle instance (null without its particle record).
+	CObjectBase *CreateRain(const NDb::SParticleInstance *instance, CFuncBase<uint32_t> *time, CObjectBase *animatorArgument, const SCreateInfo &info);
+	CObjectBase *CreatePolyline(const nstl::vector<CVec3> &points, int32_t a, int32_t b, int32_t c);
+	// Precache objects of the model's meshes; the view drops the group once loaded.
+	CRenderNode *CreatePrecacheGroup(const NDb::SModel *model);
+	CObjectBase *CreatePointGlow(CFuncBase<CVec3> *position, CFuncBase<uint32_t> *time, int32_t detail, float size, const NDb::STexture *texture,
+		float valueA, float valueB);
+	CObjectBase *CreateSprite(CFuncBase<CVec3> *position, CFuncBase<uint32_t> *time, const CVec2 *size, const NDb::STexture *texture, int32_t detail);
+	// Binds the post process to every part of the objects (a render node gives its members).
+	CRenderNode *ApplyPostProcess(const nstl::vector<CObj<CObjectBase>> &objects, CObjectBase *postProcess);
+	// The scene keeps no lights of this kind: nothing is made and the answer is null.
+	CObjectBase *AddLight(const CVec3 &position, const CVec4 &values, const NDb::STexture *texture, float last);
+	// The ambient light animator from the effect's first light instance.
+	void SetLightAnimator(const NDb::SEffect *effect, int32_t startTime, CFuncBase<uint32_t> *time);
+	// The ambient of a record (null: the default sun) and the animation time
+	// of its clouds, sun flares and rain.
+	void SetAmbientLight(const NDb::SAmbientLight *record, CFuncBase<uint32_t> *time);
+
+	CFuncBase<SFBTransform> *GetFixedPlacement() const { return fixedPlacement.GetPtr(); }
+	CObjectBase *GetRain() const { return rain.GetPtr(); }
+	int GetFaderCount() const { return static_cast<int>(faders.size()); }
+	int GetPrecacheGroupCount() const { return static_cast<int>(precacheGroups.size()); }
+	int GetFrameNodeCount() const { return static_cast<int>(frameNodes.size()); }
+	const CVec3 &GetBackgroundColour() const { return backgroundColour; }
+	// Drops the precache groups whose members are all loaded (or that are gone).
+	void DropReadyPrecacheGroups();
+
+	// Chunk 2 the scene, 3 the frame nodes, 5 the material share, 6 and 7 the
+	// opaque and translucent colour tables, 9 the scene constants, 13 the
+	// background colour, 15 the fixed placement, 16 the ambient record, 22
+	// the precache groups, 23 the time node, 24 the faders, 25 the rain.
 	int Serialize(IBinSaver &saver) override;
 
 private:
+	// The placement node of an effect's instance; null when it must be skipped.
+	CFuncBase<SFBTransform> *MakeInstancePlacement(CFuncBase<SFBTransform> *parent, CObjectBase *boneSource, const NAnimation::SSkeletonKey &boneFilter,
+		int32_t bone, const CVec3 &position, const CQuat &rotation, float scale, bool parentRequired);
+	CObjectBase *RunObjectRoad(const NDb::SEffect *effect, int32_t startTime, CFuncBase<uint32_t> *time, CFuncBase<SFBTransform> *placement,
+		const SCreateInfo &info, CObjectBase *fader, CObjectBase *boneSource, const NAnimation::SSkeletonKey &boneFilter, CObjectBase *particleFilter,
+		bool moving);
+	CObjectBase *MakeFaded(CObjectBase *object, CObjectBase *fader, CObjectBase *channels);
+
 	CObj<CGScene> scene;
 	CViewMaterials materials;
 	// The scene constants handed to every draw (fog and camera entries).
 	float sceneConstants[16] = {};
+	nstl::vector<CPtr<CRenderNode>> frameNodes;
+	CVec3 backgroundColour{0.25f, 0.25f, 0.25f};
+	CObj<CFuncBase<SFBTransform>> fixedPlacement;
+	NDb::CRecordRef<NDb::SAmbientLight> ambient;
+	nstl::vector<CPtr<CRenderNode>> precacheGroups;
+	CObj<CFuncBase<uint32_t>> timeNode;
+	nstl::vector<CPtr<CObjectBase>> faders;
+	CObj<CObjectBase> rain;
 };
 } // namespace NGScene

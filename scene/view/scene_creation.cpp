@@ -55,7 +55,10 @@ CStaticPart *CGScene::CreateSimplePart(TGeometryNode *geometry, IMaterial *mater
 {
 	if (!IsValid(material) || !Usable(geometry))
 		return nullptr;
+	// A lazy loader builds at its second recalculation (its file is read at once).
 	CObjectInfo *object = geometry->GetValue();
+	if (!object)
+		object = geometry->GetValue();
 	if (!object || object->triangles.empty())
 		return nullptr;
 	CStaticPart *part = new CStaticPart(geometry, new CCFBTransform(placement), MATERIAL_PART_COLOUR);
