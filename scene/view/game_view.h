@@ -265,6 +265,7 @@ public:
 	int Serialize(IBinSaver &saver) override;
 
 private:
+	void ApplyAmbientLight(const NDb::SAmbientLight *record, bool fallbackApplication, CFuncBase<uint32_t> *time);
 	// The placement node of an effect's instance; null when it must be skipped.
 	CFuncBase<SFBTransform> *MakeInstancePlacement(CFuncBase<SFBTransform> *parent, CObjectBase *boneSource, const NAnimation::SSkeletonKey &boneFilter,
 		int32_t bone, const CVec3 &position, const CQuat &rotation, float scale, bool parentRequired);

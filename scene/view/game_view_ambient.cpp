@@ -27,7 +27,9 @@ CVec3 DirectionFromAngles(float a, float b)
 CFileTexture *FlareTexture(const NDb::STexture *texture) { return texture ? GetTextureLoader(STextureKey{texture->GetRecordNumber(), 0}) : nullptr; }
 } // namespace
 
-void CGameView::SetAmbientLight(const NDb::SAmbientLight *record, CFuncBase<uint32_t> *time)
+void CGameView::SetAmbientLight(const NDb::SAmbientLight *record, CFuncBase<uint32_t> *time) { ApplyAmbientLight(record, false, time); }
+
+void CGameView::ApplyAmbientLight(const NDb::SAmbientLight *record, bool fallbackApplication, CFuncBase<uint32_t> *time)
 {
 	ambient = const_cast<NDb::SAmbientLight *>(record);
 	timeNode = time;
@@ -40,16 +42,12 @@ void CGameView::SetAmbientLight(const NDb::SAmbientLight *record, CFuncBase<uint
 			sky->SetSource(nullptr);
 		return;
 	}
-	// Devices without shaders take the record's fallback, once.
-	if (NGfx::IsFixedFunctionOnly() && record->Fallback && record->Fallback.GetPtr() != record)
+	// Devices without shaders take the record's fallback (not the fallback's own).
+	if (NGfx::IsFixedFunctionOnly() && record->Fallback && !fallbackApplication)
 	{
-		const NDb::SAmbientLight *fallback = record->Fallback.GetPtr();
-		if (!fallback->Fallback)
-		{
-			SetAmbientLight(fallback, time);
-			ambient = const_cast<NDb::SAmbientLight *>(record);
-			return;
-		}
+		ApplyAmbientLight(record->Fallback.GetPtr(), true, time);
+		ambient = const_cast<NDb::SAmbientLight *>(record);
+		return;
 	}
 	backgroundColour = record->BackgroundColor;
 	const CVec3 direction = DirectionFromAngles(record->SunAngleA, record->SunAngleB);

@@ -66,6 +66,11 @@ void CreateTransparencyChannels(NAnimation::CSkeletonAnimator *animator, const N
 	}
 }
 
+int32_t AnimationStartTime(int32_t startTime, float delaySeconds)
+{
+	return startTime + static_cast<int32_t>(std::trunc(1000.0 * double(delaySeconds)));
+}
+
 uint16_t DetailBit(int32_t detail) { return detail <= -3 ? 1 : static_cast<uint16_t>(1u << (detail + 3)); }
 
 SPartInfo MakePartInfo(const SCreateInfo &info, bool optional, bool solid, int32_t index)
@@ -380,7 +385,7 @@ CObjectBase *CGameView::RunObjectRoad(const NDb::SEffect *effect, int32_t startT
 			CreateGeometryParts(model, &parts, 1, 0);
 			CObj<NAnimation::CSkeletonAnimator> animator =
 				NAnimation::CreateSkeletonAnimator(NAnimation::SSkeletonKey{model->Skeleton->GetRecordNumber(), 0}, time);
-			const int32_t start = startTime + static_cast<int32_t>(std::trunc(1000.0 * double(instance->Delay)));
+			const int32_t start = AnimationStartTime(startTime, instance->Delay);
 			const int index = animator->PlayAnimation(static_cast<uint32_t>(start), NAnimation::SAnimationKey{instance->Animation->GetRecordNumber(), 0}, false, 1.0f, 1.0f, -1);
 			animator->SetLoopCount(index, static_cast<int32_t>(instance->Value2));
 			animator->SetInputNode(place);
@@ -493,7 +498,8 @@ CObjectBase *CGameView::CreatePointGlow(CFuncBase<CVec3> *position, CFuncBase<ui
 	CObj<CPtrFuncBase<CParticleEffect>> animator = creator(glow);
 	SParticlesRequest request;
 	request.animator = animator;
-	request.placement = new CMNode(fixedPlacement, position);
+	CObj<CMNode> placement = new CMNode(fixedPlacement, position);
+	request.placement = placement;
 	request.bound.radius = size;
 	request.bound.halfSize = CVec3(size, size, size);
 	request.flags = uint32_t(0x4000u | DetailBit(static_cast<int16_t>(detail & 0xFFFF))) << 16;
@@ -524,7 +530,8 @@ CObjectBase *CGameView::CreateSprite(CFuncBase<CVec3> *position, CFuncBase<uint3
 	CObj<CPtrFuncBase<CParticleEffect>> animator = creator(sprite);
 	SParticlesRequest request;
 	request.animator = animator;
-	request.placement = new CMNode(fixedPlacement, position);
+	CObj<CMNode> placement = new CMNode(fixedPlacement, position);
+	request.placement = placement;
 	request.bound.radius = s;
 	request.bound.halfSize = CVec3(s, s, s);
 	request.flags = uint32_t(0x4000u | DetailBit(static_cast<int16_t>(detail & 0xFFFF))) << 16;

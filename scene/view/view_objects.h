@@ -82,6 +82,10 @@ constexpr int32_t DEFAULT_GLOW_TEXTURE = 4282;
 void CreateTransparencyChannels(NAnimation::CSkeletonAnimator *animator, const NDb::SModel *model, const nstl::vector<SGeometryPart> &parts,
 	nstl::vector<CObj<CFuncBase<float>>> *channels);
 
+// When a model instance's animation starts: the effect's start time plus the
+// instance's delay in seconds, as milliseconds truncated toward zero.
+int32_t AnimationStartTime(int32_t startTime, float delaySeconds);
+
 // The material variant table: a material name matches a set when it begins
 // with the set's name; a set names the material record of variants 0 to 8.
 struct SMaterialVariantSet

@@ -298,6 +298,10 @@ TEST_F(ObjectCreationTest, DetailBitsAndPartInfo)
 	} details[] = {{-100, 1}, {-3, 1}, {-2, 2}, {0, 8}, {4, 128}};
 	for (const auto &d : details)
 		EXPECT_EQ(DetailBit(d.detail), d.bit) << d.detail;
+	// A model instance's animation start: the delay in milliseconds, truncated toward zero.
+	EXPECT_EQ(AnimationStartTime(10000, 1.5f), 11500);
+	EXPECT_EQ(AnimationStartTime(10000, -0.0015f), 9999);
+	EXPECT_EQ(AnimationStartTime(10000, 0.0009f), 10000);
 	SCreateInfo info;
 	info.partFlags = 0x12;
 	info.detail = 1;

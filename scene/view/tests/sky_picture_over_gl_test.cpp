@@ -1,9 +1,9 @@
 // The sky of a view drawn headless on EGL (llvmpipe) into a 320 x 240 frame
 // and compared with the stored reference PNG: a lit field of boxes under a
 // low sun, the demo clouds sliding their shadows over it (a cloud mover over
-// the cloud texture, drawn into the sun's shadow map) and the demo sun
-// flares along the line from the sun through the screen centre, with the
-// glow around the sun. Also: the clouds and the flares each change the
+// the cloud texture, drawn into the sun's shadow map) and the sun flares
+// along the line from the sun through the screen centre, with the glow
+// around the sun, all from the demo ambient record 4. Also: the clouds and the flares each change the
 // picture, the view saved and loaded draws the same frame, and a box put
 // between the camera and the sun fades the flares out. The textures come
 // from the demo data folder. With SKY_PICTURE_WRITE=1 the reference is
@@ -22,11 +22,10 @@
 #include "misc/class_registry.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
 #include "platform/gfxdevice/gl/tests/picture_compare.h"
-#include "scene/sky/cloud_mover.h"
 #include "scene/textures/file_texture.h"
 #include "scene/view/game_view.h"
 
-LINK_REGISTRATION_UNIT(SurfaceRecords)
+LINK_REGISTRATION_UNIT(SceneRecords)
 
 using namespace NGfxDevice;
 using namespace NGScene;
@@ -36,12 +35,9 @@ namespace
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
 const std::string REFERENCE = std::string(ENGINE_SOURCE_DIR) + "/scene/view/tests/data/sky_picture.png";
-// Demo texture records: the clouds, three flare sprites and the sun's glow.
+// The demo ambient: a low sun towards TO_SUN, clouds, four flares and the glow.
+constexpr int32_t AMBIENT = 4;
 constexpr int32_t CLOUD_TEXTURE = 3211;
-constexpr int32_t FLARE_DISC = 3212;
-constexpr int32_t FLARE_RING = 3213;
-constexpr int32_t FLARE_HEX = 3214;
-constexpr int32_t SUN_GLOW = 4282;
 
 // The camera looks along the ground towards a low sun a little right of the centre.
 const CVec3 CAMERA_POSITION(5, -5, 14);
@@ -50,9 +46,6 @@ const CVec3 TO_SUN(0.7f, 0.6f, 0.36f);
 
 void BuildScene(CGameView *view, CCTime *clock)
 {
-	CVec3 sunDirection = -TO_SUN;
-	Normalize(&sunDirection);
-	view->SetAmbient(CVec3(0.12f, 0.13f, 0.17f), CVec3(1.6f, 1.45f, 1.2f), sunDirection);
 	SFBTransform placement;
 	for (int y = 0; y < 16; ++y)
 		for (int x = 0; x < 16; ++x)
@@ -66,16 +59,9 @@ void BuildScene(CGameView *view, CCTime *clock)
 			MakeFBTransformDegrees(&placement, CVec3(20.0f + x * 14.0f, 25.0f + y * 14.0f, 1.5f), (x * 29 + y * 13) % 90);
 			view->CreateShape(CShapeGeometry::BOX, CVec3(1.5f, 1.5f, 1.5f), placement, 0xFF8090B0u);
 		}
-	CGScene *scene = view->GetScene();
-	// Clouds 40 units across, drifting at 0.05 widths a second.
-	scene->SetClouds(GetTextureLoader(STextureKey{CLOUD_TEXTURE, TEXTURE_KEY_WRAP}), new CCloudMover(clock, CVec2(30, 30), 35, 0.05f));
-	CSunFlares *flares = new CSunFlares;
-	flares->AddFlare(0, 0.5f, 1.0f, GetTextureLoader(STextureKey{FLARE_DISC, 0}));
-	flares->AddFlare(1, 0.4f, 0.45f, GetTextureLoader(STextureKey{FLARE_HEX, 0}));
-	flares->AddFlare(0, 1.0f, -0.2f, GetTextureLoader(STextureKey{FLARE_RING, 0}));
-	flares->AddFlare(1, 0.3f, -0.65f, GetTextureLoader(STextureKey{FLARE_HEX, 0}));
-	flares->SetGlowTexture(GetTextureLoader(STextureKey{SUN_GLOW, 0}));
-	scene->SetSunFlares(flares, clock);
+	// The sun, the sky cube, the clouds (a cloud mover over the cloud
+	// texture) and the sun flares of the demo ambient.
+	view->SetAmbientLight(NDb::Get<NDb::SAmbientLight>(AMBIENT), clock);
 }
 
 SDrawRequest Request()
@@ -146,8 +132,10 @@ TEST_F(SkyPictureOverGl, CloudsAndSunFlaresDrawTheReferencePicture)
 	// A first frame 4 s after the flares' last time sees them at full strength.
 	EXPECT_EQ(view->GetScene()->GetDrawnFlares(), 5);
 	EXPECT_EQ(view->GetScene()->GetFlareState().visibility, 1.0f);
+	// The ambient's rain waits for the particle sets, which say so; nothing else is said.
 	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
-		ADD_FAILURE() << line;
+		if (std::string(line).find("cannot be made yet") == std::string::npos)
+			ADD_FAILURE() << line;
 	EXPECT_TRUE(NGfxTest::MatchesReference(first, {REFERENCE, "sky_picture_actual.png", "SKY_PICTURE_WRITE", WIDTH, HEIGHT}));
 
 	// Saved and loaded (flares, their state, clouds and clock): the same frame.
