@@ -156,6 +156,14 @@ void CGameView::Draw(const SDrawRequest &request)
 	draw.clear.mode = 2;
 	draw.clear.colour = request.clearColour;
 	DropReadyPrecacheGroups();
+	// Faders that are gone leave the list (the fader class that updates the live ones comes with the effects).
+	for (size_t i = 0; i < faders.size();)
+	{
+		if (IsValid(faders[i]))
+			++i;
+		else
+			faders.erase(faders.begin() + static_cast<long>(i));
+	}
 	frameNodes.clear();
 	scene->Draw(draw);
 }

@@ -320,8 +320,8 @@ TEST_F(ProgramsOverGl, StartUpMakesTheWrittenProgramsAndRunsWithShaders)
 	for (int32_t number = 1; number <= NGfx::VERTEX_PROGRAM_COUNT; ++number)
 	{
 		// 7: scene geometry lit per vertex; 8 to 12, 14, 22 and 30 to 32: the light passes' effects;
-		// 26: the scene's shapes lit per vertex under the sun's shadow map.
-		const bool written = number <= 12 || number == 14 || number == 22 || number == 26 || (number >= 30 && number <= 32);
+		// 26: the scene's shapes lit per vertex under the sun's shadow map; 29: the cloud shadows' grid.
+		const bool written = number <= 12 || number == 14 || number == 22 || number == 26 || number == 29 || (number >= 30 && number <= 32);
 		EXPECT_EQ(written, NGfx::HasVertexShader(number)) << number;
 	}
 	for (const std::string &line : TakeUnexpectedLines())
