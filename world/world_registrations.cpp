@@ -57,6 +57,7 @@
 #include "world/kingdom/world_log.h"
 #include "world/records/db_anim_scene.h"
 #include "world/records/db_map_tile.h"
+#include "world/records/db_net_game_consts.h"
 #include "world/records/db_records.h"
 #include "world/rules/atb_info.h"
 #include "world/rules/terrain_info.h"
@@ -144,6 +145,7 @@ const SWorldClass WORLD_CLASSES[] = {
 	WORLD_CLASS(NWorld::CCutscene::CLASS_ID, NWorld::CCutscene),
 	WORLD_CLASS(NWorld::CRenderObjectSync::CLASS_ID, NWorld::CRenderObjectSync),
 	WORLD_CLASS(NDb::SAnimScene::typeID, NDb::SAnimScene),
+	WORLD_CLASS(NDb::SNetGameConsts::typeID, NDb::SNetGameConsts),
 	WORLD_CLASS(NWorld::CSetWorldTime::CLASS_ID, NWorld::CSetWorldTime),
 	WORLD_CLASS(NWorld::CSetWalkPathCmd::CLASS_ID, NWorld::CSetWalkPathCmd),
 	WORLD_CLASS(NWorld::CStartMoveHeroCmd::CLASS_ID, NWorld::CStartMoveHeroCmd),
