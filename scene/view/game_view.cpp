@@ -14,7 +14,7 @@ LINK_REGISTRATION_UNIT(SceneStaticAnimatedPart)
 
 namespace NGScene
 {
-CGScene::CGScene() : root(CreateRootCell()), lightState(new CLightStateNode), material(new CShapeMaterial) {}
+CGScene::CGScene() : root(CreateRootCell()), lightState(new CLightStateNode), material(new CShapeMaterial) { decals = new CDecalsManager(this); }
 
 void CGScene::SetSun(const CVec3 &ambient, const CVec3 &diffuse, const CVec3 &shadowed, const CVec3 &direction)
 {
@@ -36,8 +36,10 @@ CPointLight *CGScene::AddPointLight(const CVec3 &position, float radius, const C
 
 void CGScene::AddDynamicPart(CDynamicPart *part)
 {
-	if (IsValid(part))
-		dynamicParts.push_back(part);
+	if (!IsValid(part))
+		return;
+	dynamicParts.push_back(part);
+	decals->AddTarget(part);
 }
 
 void CGScene::UpdateParts()
@@ -51,6 +53,12 @@ void CGScene::UpdateParts()
 		}
 		dynamicParts[i]->UpdatePlacement(root.GetPtr());
 		++i;
+	}
+	if (--maintenanceCountdown < 0)
+	{
+		maintenanceCountdown = 30;
+		if (IsValid(decals))
+			decals->Refresh();
 	}
 }
 
@@ -69,6 +77,7 @@ void CGScene::AddStaticPart(CStaticPart *part)
 	const SBound local = info ? info->GetBound() : SBound();
 	CVolumeNode *cell = root->FindCellForBound(part->GetTransform(), local);
 	CMeshCombiner::FindOrCreate(cell->staticParts)->AddPart(part);
+	decals->AddTarget(part);
 }
 
 int CGScene::Serialize(IBinSaver &saver)
@@ -80,8 +89,12 @@ int CGScene::Serialize(IBinSaver &saver)
 	saver.AddObjVector(5, &parts);
 	saver.AddObjVector(24, &pendingSkinned);
 	saver.AddPtrVector(6, &dynamicParts);
+	saver.AddPtrVector(19, &postProcessBinders);
+	saver.AddObj(21, &decals);
 	if (saver.IsReading())
 	{
+		if (!decals)
+			decals = new CDecalsManager(this);
 		if (!root)
 			root = CreateRootCell();
 		if (!lightState)
