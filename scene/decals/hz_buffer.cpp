@@ -1,7 +1,9 @@
 #include "scene/decals/hz_buffer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 namespace NGScene
@@ -13,8 +15,14 @@ constexpr float NEAR_W = 0.01f;
 constexpr int32_t QUERY_SIZE = 128;
 constexpr float QUERY_DEPTH_SCALE = 10000.0f;
 
-// Rounding to nearest, halves to even, as the processor's default mode.
-int32_t Round(float value) { return static_cast<int32_t>(std::lrint(value)); }
+// Rounding to nearest, halves to even, as the processor's default mode;
+// values out of range (damaged geometry) stop at the int32 limits, NaN gives 0.
+int32_t Round(float value)
+{
+	if (!(std::fabs(value) < 2.0e9f))
+		return value > 0 ? INT32_MAX : (value < 0 ? INT32_MIN : 0);
+	return static_cast<int32_t>(std::lrint(value));
+}
 
 CVec4 Row(const SHMatrix &m, int r) { return CVec4(m.m[r][0], m.m[r][1], m.m[r][2], m.m[r][3]); }
 
@@ -358,7 +366,7 @@ void SHZRaster::FillTriangle(const SHZVertex &a, const SHZVertex &b, const SHZVe
 	if (pairCount == 2 && pair[1].firstRow < pair[0].firstRow)
 		std::swap(pair[0], pair[1]);
 
-	const int32_t step = Round(depthScale * gx);
+	const int64_t step = Round(depthScale * gx);
 	const int32_t lastRow = std::min(single->endRow, height);
 	int current = 0;
 	for (int32_t row = std::max(single->firstRow, 0); row < lastRow; ++row)
@@ -386,14 +394,14 @@ void SHZRaster::FillTriangle(const SHZVertex &a, const SHZVertex &b, const SHZVe
 		if (first >= end)
 			continue;
 		const float rw = a.rw + gx * (static_cast<float>(first) + 0.5f - a.x) + gy * (yc2 - a.y);
-		int32_t value = Round(depthScale * rw);
+		int64_t value = Round(depthScale * rw);
 		uint16_t *depthRow = depth + static_cast<size_t>(row) * static_cast<size_t>(width);
 		uint16_t *ownerRow = owners + static_cast<size_t>(row) * static_cast<size_t>(width);
 		for (int32_t x = first; x < end; ++x, value += step)
 		{
 			if (value > MAX_VALUE || value > depthRow[x])
 			{
-				depthRow[x] = static_cast<uint16_t>(std::min(value, MAX_VALUE));
+				depthRow[x] = static_cast<uint16_t>(std::min<int64_t>(value, MAX_VALUE));
 				--pixelCounts[ownerRow[x]];
 				++pixelCounts[currentOccluder];
 				ownerRow[x] = static_cast<uint16_t>(currentOccluder);
