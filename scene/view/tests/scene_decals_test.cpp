@@ -5,6 +5,8 @@
 // after the main passes with the parts drawn and in view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fileio/data_stream.h"
 #include "fileio/structure_saver.h"
 #include "gfx/tests/draw_test_support.h"
@@ -107,6 +109,31 @@ TEST(SceneDecals, ZeroDirectionCutsAroundThePointWithTheMaterialAsItIs)
 	CObj<CDecal> refused = scene->CreateDecal(thrown, plain);
 	EXPECT_EQ(refused->GetLaidCount(), 0);
 	EXPECT_EQ(scene->CreateDecal(nullptr, plain), nullptr);
+}
+
+TEST(SceneDecals, ExplosionsReachOnlyWhatThePointSees)
+{
+	// A spread decal finds its parts through the occlusion buffer: a box
+	// behind a wall (a part that can hide others) is not marked.
+	for (bool wall : {false, true})
+	{
+		SCOPED_TRACE(wall ? "behind a wall" : "in the open");
+		CObj<CGScene> scene = new CGScene;
+		CObj<COwner> owner = new COwner;
+		CStaticPart *near = AddBox(scene, CVec3(0, 3, 0), CVec3(1, 1, 1), owner, 0);
+		CStaticPart *far = AddBox(scene, CVec3(0, -4, 0), CVec3(1, 1, 1), owner, 1);
+		if (wall)
+			AddBox(scene, CVec3(0, -2, 0), CVec3(4, 0.2f, 4), nullptr, -1)->SetPassBits(CStaticPart::SHAPE_PASS_BITS | 0x1000);
+		SDecalDesc desc;
+		desc.position = CVec3(0, 0, 0);
+		desc.size = 12;
+		CObj<CDecalTarget> target = scene->CreateDecalTarget({owner.GetPtr()}, desc);
+		std::vector<CObjectBase *> found;
+		for (const CPtr<CObjectBase> &part : target->GetParts())
+			found.push_back(part.GetPtr());
+		EXPECT_NE(std::find(found.begin(), found.end(), near), found.end());
+		EXPECT_EQ(std::find(found.begin(), found.end(), far) != found.end(), !wall);
+	}
 }
 
 TEST(SceneDecals, OnlyPartsOfCandidatesWithAnIndexAreFound)
