@@ -177,23 +177,16 @@ CObjectBase *CGScene::BuildDecalGeometry(CObjectBase *target, const std::vector<
 	CObjectInfo *info = geometry->GetValue();
 	if (!info || info->triangleCount == 0)
 		return nullptr;
-	CStaticPart *decalPart;
-	if (CDynamicPart *dynamic = dynamic_cast<CDynamicPart *>(part))
-	{
-		(void)dynamic;
-		CDynamicPart *moving = new CDynamicPart(geometry, part->GetTransform(), 0xFFFFFFFFu, false);
-		decalPart = moving;
-		decalPart->SetMaterial(drawn);
-		decalPart->SetPassBits(static_cast<uint16_t>(DECAL_PASS_BITS | (part->GetPassBits() & DETAIL_PASS_BITS)));
-		AddDynamicPart(moving);
-	}
+	// It moves with a moving target; it takes the target's detail bits.
+	const bool moving = dynamic_cast<CDynamicPart *>(part) != nullptr;
+	CStaticPart *decalPart = moving ? new CDynamicPart(geometry, part->GetTransform(), 0xFFFFFFFFu, false)
+									: new CStaticPart(geometry, part->GetTransform(), 0xFFFFFFFFu);
+	decalPart->SetMaterial(drawn);
+	decalPart->SetPassBits(static_cast<uint16_t>(DECAL_PASS_BITS | (part->GetPassBits() & DETAIL_PASS_BITS)));
+	if (moving)
+		AddDynamicPart(static_cast<CDynamicPart *>(decalPart));
 	else
-	{
-		decalPart = new CStaticPart(geometry, part->GetTransform(), 0xFFFFFFFFu);
-		decalPart->SetMaterial(drawn);
-		decalPart->SetPassBits(static_cast<uint16_t>(DECAL_PASS_BITS | (part->GetPassBits() & DETAIL_PASS_BITS)));
 		AddStaticPart(decalPart);
-	}
 	return decalPart;
 }
 

@@ -136,6 +136,32 @@ TEST(SceneDecals, ExplosionsReachOnlyWhatThePointSees)
 	}
 }
 
+TEST(SceneDecals, ADecalOnAMovingPartMovesWithIt)
+{
+	CObj<CGScene> scene = new CGScene;
+	CObj<COwner> owner = new COwner;
+	SFBTransform placement;
+	MakeFBTransformPos(&placement, CVec3(0, 0, 0));
+	CObj<CCFBTransform> transform = new CCFBTransform(placement);
+	CObj<CDynamicPart> part = new CDynamicPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(2, 2, 2)), transform, 0xFFFFFFFFu, false);
+	part->SetDecalKey(owner, 0);
+	scene->AddDynamicPart(part);
+	CObj<CDecalTarget> target = scene->CreateDecalTarget({owner.GetPtr()}, DownDecal());
+	CObj<CDecal> decal = scene->CreateDecal(target, MakeDecalMaterial());
+	ASSERT_EQ(decal->GetLaidCount(), 1);
+	CDynamicPart *decalPart = dynamic_cast<CDynamicPart *>(decal->GetDecalPart(0));
+	ASSERT_TRUE(decalPart);
+	EXPECT_EQ(decalPart->GetTransform(), transform.GetPtr());
+	// Cut in the part's own space: moving the part leaves the cut as it is.
+	MakeFBTransformPos(&placement, CVec3(50, 0, 0));
+	transform->SetValue(placement);
+	transform->IncrementVersion();
+	AdvanceFrameRing();
+	scene->UpdateParts();
+	EXPECT_NEAR(decalPart->GetWorldBound().centre.x, 50.5f, 1e-3f);
+	EXPECT_NEAR(decalPart->GetWorldBound().centre.z, 2 + DECAL_LIFT, 1e-3f);
+}
+
 TEST(SceneDecals, OnlyPartsOfCandidatesWithAnIndexAreFound)
 {
 	CObj<CGScene> scene = new CGScene;
