@@ -4,7 +4,11 @@
 // then used as a frame's update and the decal queries use it: the per-frame
 // update 31 times (the decals' maintenance runs once), a thrown decal and a
 // spread decal found through the occlusion buffer, both laid with a decal
-// material. The console lines are taken after each input.
+// material. A damaged file can tie the objects it makes into reference
+// cycles, which counted pointers never free: once the scene is let go, the
+// contents of the loaded objects still valid are destroyed, so that they do
+// not pile up over many inputs; any other leak is still reported. The
+// console lines are taken after each input.
 // Seeds: a scene with two boxes, a thrown decal and a post-process binder.
 #include <cstdint>
 
@@ -29,12 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	if (size > 0)
 		file.Write(data, static_cast<int>(size));
 	file.Seek(0);
+	nstl::vector<CPtr<CObjectBase>> loaded;
 	{
 		CObj<CGScene> scene;
 		{
-			CObj<IBinSaver> saver = CreateStructureSaver(&file, SAVER_READ);
-			if (saver)
-				saver->AddObj(1, &scene);
+			CObj<CStructureSaver> saver = new CStructureSaver(&file, SAVER_READ, TExternalObjects());
+			saver->AddObj(1, &scene);
+			saver->GetLoadedObjects(&loaded);
 		}
 		if (IsValid(scene))
 		{
@@ -56,6 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 			}
 		}
 	}
+	for (const CPtr<CObjectBase> &object : loaded)
+		if (IsValid(object))
+			object->ForceDestroyContents();
 	NFuzzConsole::DrainConsoleLines();
 	return 0;
 }

@@ -99,6 +99,10 @@ int CDecal::Serialize(IBinSaver &saver)
 	saver.AddObj(3, &material);
 	saver.AddPtrVector(4, &laidOn);
 	saver.AddObjVector(5, &decalParts);
+	// A damaged file may pair them unevenly: keep the pairs it has.
+	const size_t pairs = std::min(laidOn.size(), decalParts.size());
+	laidOn.erase(laidOn.begin() + static_cast<long>(pairs), laidOn.end());
+	decalParts.erase(decalParts.begin() + static_cast<long>(pairs), decalParts.end());
 	return 0;
 }
 

@@ -1,5 +1,8 @@
 #include "scene/view/game_view.h"
 
+#include <cmath>
+#include <unordered_set>
+
 #include "gfx/gfx_device.h"
 #include "gfx/programs.h"
 #include "misc/class_registry.h"
@@ -14,7 +17,27 @@ LINK_REGISTRATION_UNIT(SceneStaticAnimatedPart)
 
 namespace NGScene
 {
-CGScene::CGScene() : root(CreateRootCell()), lightState(new CLightStateNode), material(new CShapeMaterial) { decals = new CDecalsManager(this); }
+namespace
+{
+// A damaged save can link a cell below itself, twice, or with an edge that
+// is not half its parent's: such links are cut, so that every descent and
+// walk of the tree ends.
+void CutDamagedCells(CVolumeNode *cell, std::unordered_set<const CVolumeNode *> *seen)
+{
+	seen->insert(cell);
+	for (CObj<CVolumeNode> &child : cell->children)
+	{
+		if (!child)
+			continue;
+		if (seen->count(child.GetPtr()) || child->edge != cell->edge / 2)
+			child = nullptr;
+		else
+			CutDamagedCells(child.GetPtr(), seen);
+	}
+}
+} // namespace
+
+CGScene::CGScene() : root(CreateRootCell()), lightState(new CLightStateNode), material(new CShapeMaterial) {}
 
 void CGScene::SetSun(const CVec3 &ambient, const CVec3 &diffuse, const CVec3 &shadowed, const CVec3 &direction)
 {
@@ -39,11 +62,24 @@ void CGScene::AddDynamicPart(CDynamicPart *part)
 	if (!IsValid(part))
 		return;
 	dynamicParts.push_back(part);
-	decals->AddTarget(part);
+	if (IsValid(decals))
+		decals->AddTarget(part);
+}
+
+void CGScene::CheckCells()
+{
+	if (cellsChecked)
+		return;
+	cellsChecked = true;
+	if (!root || !(root->edge > 0) || !std::isfinite(root->edge) || !std::isfinite(root->corner.x + root->corner.y + root->corner.z))
+		root = CreateRootCell();
+	std::unordered_set<const CVolumeNode *> seen;
+	CutDamagedCells(root.GetPtr(), &seen);
 }
 
 void CGScene::UpdateParts()
 {
+	CheckCells();
 	for (size_t i = 0; i < dynamicParts.size();)
 	{
 		if (!IsValid(dynamicParts[i]))
@@ -72,12 +108,14 @@ void CGScene::AddStaticPart(CStaticPart *part)
 {
 	if (!IsValid(part) || !part->GetTransform())
 		return;
+	CheckCells();
 	parts.push_back(part);
 	CObjectInfo *info = part->GetGeometry();
 	const SBound local = info ? info->GetBound() : SBound();
 	CVolumeNode *cell = root->FindCellForBound(part->GetTransform(), local);
 	CMeshCombiner::FindOrCreate(cell->staticParts)->AddPart(part);
-	decals->AddTarget(part);
+	if (IsValid(decals))
+		decals->AddTarget(part);
 }
 
 int CGScene::Serialize(IBinSaver &saver)
@@ -93,8 +131,7 @@ int CGScene::Serialize(IBinSaver &saver)
 	saver.AddObj(21, &decals);
 	if (saver.IsReading())
 	{
-		if (!decals)
-			decals = new CDecalsManager(this);
+		cellsChecked = false;
 		if (!root)
 			root = CreateRootCell();
 		if (!lightState)

@@ -104,6 +104,8 @@ public:
 	// candidates' parts, and a decal of a material on them.
 	CDecalTarget *CreateDecalTarget(const std::vector<CObjectBase *> &candidates, const SDecalDesc &desc);
 	CDecal *CreateDecal(CDecalTarget *target, IMaterial *material);
+	// Made with the first decal target: it holds a plain reference back to the
+	// scene, which a scene reset by its constructor must not be left with.
 	CDecalsManager *GetDecalsManager() const { return decals.GetPtr(); }
 	CObjectBase *BuildDecalGeometry(CObjectBase *target, const std::vector<CVec3> &partVertices, const SDecalDesc &desc, IMaterial *material) override;
 	void FindPartsInVolume(const SDecalDesc &desc, const TDecalCandidates &candidates, std::vector<CPtr<CObjectBase>> *parts) override;
@@ -119,6 +121,9 @@ private:
 	nstl::vector<CPtr<CPostProcessBinder>> postProcessBinders;
 	// Decal maintenance runs on every 31st per-frame update.
 	int32_t maintenanceCountdown = 30;
+	// The cells of a loaded tree are checked once before their first use.
+	bool cellsChecked = false;
+	void CheckCells();
 	CObj<CVolumeNode> root;
 	CObj<CLightStateNode> lightState;
 	CObj<CDirectionalLight> sun;

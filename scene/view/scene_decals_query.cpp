@@ -121,10 +121,17 @@ void AppendSelected(const std::vector<SHZGroupEntry> &entries, const TDecalCandi
 
 CDecalTarget *CGScene::CreateDecalTarget(const std::vector<CObjectBase *> &candidates, const SDecalDesc &desc)
 {
+	if (!IsValid(decals))
+		decals = new CDecalsManager(this);
 	return decals->CreateDecalTarget(candidates, desc);
 }
 
-CDecal *CGScene::CreateDecal(CDecalTarget *target, IMaterial *material) { return decals->CreateDecal(target, material); }
+CDecal *CGScene::CreateDecal(CDecalTarget *target, IMaterial *material)
+{
+	if (!IsValid(decals))
+		decals = new CDecalsManager(this);
+	return decals->CreateDecal(target, material);
+}
 
 void CGScene::FindPartsInVolume(const SDecalDesc &desc, const TDecalCandidates &candidates, std::vector<CPtr<CObjectBase>> *parts)
 {
