@@ -25,3 +25,4 @@ fuzz_target(texture_loader LABEL scene DEPS scene_textures MAX_LEN 16384)
 fuzz_target(terrain_info LABEL terrain DEPS terrain world MAX_LEN 16384)
 fuzz_target(map_population LABEL world DEPS world MAX_LEN 32768
   SEEDS data/records/map_46.xml data/records/map_149.xml data/records/map_objects.xml)
+fuzz_target(scene_save LABEL scene DEPS scene_view MAX_LEN 16384)

@@ -12,6 +12,9 @@
 
 #include "gfx/render_context.h"
 #include "misc/transform_stack.h"
+#include "scene/decals/decals_manager.h"
+#include "scene/decals/hz_buffer.h"
+#include "scene/decals/post_process.h"
 #include "scene/light_state.h"
 #include "scene/materials/material_share.h"
 #include "scene/view/scene_parts.h"
@@ -56,7 +59,7 @@ struct SSceneDraw
 	int32_t drawOption = 1;
 };
 
-class CGScene : public CObjectBase
+class CGScene : public CObjectBase, public IDecalQuery
 {
 	OBJECT_NOCOPY_METHODS(CGScene);
 
@@ -96,9 +99,31 @@ public:
 	// The camera position of the last frame (w 0 for a camera at infinity).
 	CFuncBase<CVec4> *GetCameraPositionNode() const { return cameraPosition.GetPtr(); }
 	int32_t GetLastTriangleCount() const { return lastTriangles; }
+
+	// Decals (scene_decals_query.cpp): the parts a volume touches among the
+	// candidates' parts, and a decal of a material on them.
+	CDecalTarget *CreateDecalTarget(const std::vector<CObjectBase *> &candidates, const SDecalDesc &desc);
+	CDecal *CreateDecal(CDecalTarget *target, IMaterial *material);
+	// Made with the first decal target: it holds a plain reference back to the
+	// scene, which a scene reset by its constructor must not be left with.
+	CDecalsManager *GetDecalsManager() const { return decals.GetPtr(); }
+	CObjectBase *BuildDecalGeometry(CObjectBase *target, const std::vector<CVec3> &partVertices, const SDecalDesc &desc, IMaterial *material) override;
+	void FindPartsInVolume(const SDecalDesc &desc, const TDecalCandidates &candidates, std::vector<CPtr<CObjectBase>> *parts) override;
+	// Post processes: a binding of a post process to a scene part (null when
+	// the object is not one), run after the main passes of every frame.
+	CPostProcessBinder *CreatePostProcess(CObjectBase *object, IPostProcess *postProcess);
+	void RunPostProcesses(NGfx::SRenderContext &context, const SFBTransform &camera, CTransformStack &clip, const SSelectionMask &selection);
+	int GetPostProcessBinderCount() const { return static_cast<int>(postProcessBinders.size()); }
 	int Serialize(IBinSaver &saver) override;
 
 private:
+	CObj<CDecalsManager> decals;
+	nstl::vector<CPtr<CPostProcessBinder>> postProcessBinders;
+	// Decal maintenance runs on every 31st per-frame update.
+	int32_t maintenanceCountdown = 30;
+	// The cells of a loaded tree are checked once before their first use.
+	bool cellsChecked = false;
+	void CheckCells();
 	CObj<CVolumeNode> root;
 	CObj<CLightStateNode> lightState;
 	CObj<CDirectionalLight> sun;

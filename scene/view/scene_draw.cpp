@@ -6,6 +6,7 @@
 #include "gfx/gfx_device.h"
 #include "scene/culling.h"
 #include "scene/nodes/scene_nodes.h"
+#include "scene/view/fill_rate_overlay.h"
 #include "scene/view/game_view.h"
 #include "scene/view/light_passes.h"
 
@@ -59,6 +60,7 @@ void CGScene::WalkVisible(CTransformStack &clip, SRenderLists &lists, const SSel
 				if (!c || !c->HoldsParts())
 					continue;
 				c->Update(lightState.GetPtr());
+				c->lastDrawnFrame = frameNumber;
 				drawnParts += c->AddToRenderLists(lists, clip, selection, material.GetPtr());
 				drawnCombined += c->GetBlockCount();
 			}
@@ -152,7 +154,10 @@ void CGScene::Draw(const SSceneDraw &draw)
 			// Lightmaps come with the lightmap baker; until then this pass draws nothing.
 			break;
 		}
+		RunPostProcesses(context, camera, *draw.clip, draw.selection);
 	}
+	if (draw.passType == PASS_OVERDRAW)
+		DrawFillRateOverlay(context);
 	lastTriangles = lists.triangleCount;
 	context.SetStencil(0, 0, -1);
 }
