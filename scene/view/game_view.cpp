@@ -24,6 +24,7 @@ void CGScene::SetSun(const CVec3 &ambient, const CVec3 &diffuse, const CVec3 &sh
 		lightState->SetDirectionalLight(sun);
 	}
 	sun->Set(ambient, diffuse, CVec3(0, 0, 0), shadowed, direction);
+	transparent.SetAmbientAndSun(ambient, diffuse);
 }
 
 CPointLight *CGScene::AddPointLight(const CVec3 &position, float radius, const CVec3 &colour)
@@ -52,6 +53,7 @@ void CGScene::UpdateParts()
 		dynamicParts[i]->UpdatePlacement(root.GetPtr());
 		++i;
 	}
+	transparent.Update(root.GetPtr());
 }
 
 void CGScene::AddStaticAnimatedPart(CStaticAnimatedPart *part)
@@ -80,6 +82,7 @@ int CGScene::Serialize(IBinSaver &saver)
 	saver.AddObjVector(5, &parts);
 	saver.AddObjVector(24, &pendingSkinned);
 	saver.AddPtrVector(6, &dynamicParts);
+	transparent.SerializeChunks(saver, 7, 8, 17);
 	if (saver.IsReading())
 	{
 		if (!root)
