@@ -35,7 +35,7 @@ void CFakeParticleLMTexture::Recalc()
 	pValue = NGfx::MakeTexture(2, 1, 1, NGfx::TFK_A8R8G8B8, NGfx::TEXTURE_MANAGED, 0);
 	if (!IsValid(pValue))
 		return;
-	NGfx::CTextureLock lock(pValue, 0, 0);
+	NGfx::CTextureLock lock(pValue, 0, NGfx::LOCK_WRITE);
 	if (lock.GetData() && lock.GetWidth() >= 2)
 	{
 		uint32_t *texels = lock.GetRow<uint32_t>(0);
