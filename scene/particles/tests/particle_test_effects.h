@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "fileio/bin_saver.h"
+#include "misc/nstl/vector.h"
 #include "scene/particle_animators.h"
 #include "scene/particles/particle_output.h"
 
@@ -42,6 +44,19 @@ public:
 			output->AddQuad(corners, q.colour, uv, key);
 		}
 	}
+	int Serialize(IBinSaver &saver) override
+	{
+		nstl::vector<STestQuad> saved;
+		for (const STestQuad &q : quads)
+			saved.push_back(q);
+		saver.Add(1, &saved);
+		saver.Add(2, &uvMin);
+		saver.Add(3, &uvMax);
+		saver.Add(4, &finished);
+		if (saver.IsReading())
+			quads.assign(saved.begin(), saved.end());
+		return 0;
+	}
 };
 
 // The node that yields the effect (never recalculated: the test sets it).
@@ -54,5 +69,10 @@ public:
 	explicit CTestEffectNode(CParticleEffect *effect) { pValue = effect; }
 	void Recalc() override {}
 	CParticleEffect *Peek() const { return pValue.GetPtr(); }
+	int Serialize(IBinSaver &saver) override
+	{
+		saver.AddObj(1, &pValue);
+		return 0;
+	}
 };
 } // namespace NGScene::NTest
