@@ -40,6 +40,7 @@ constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
 constexpr int DISC = 32;
 const std::string REFERENCE = std::string(ENGINE_SOURCE_DIR) + "/scene/particles/tests/data/particles_picture.png";
+const std::string FIXED_REFERENCE = std::string(ENGINE_SOURCE_DIR) + "/scene/particles/tests/data/particles_picture_fixed_function.png";
 
 // A ribbon's vertices in a range of the dynamic buffer, made again whenever
 // the range is missing or was taken back.
@@ -53,7 +54,9 @@ public:
 	void Recalc() override
 	{
 		pValue = nullptr;
-		CObj<NGfx::ILinearBuffer> buffer = NGfx::GetTriList(NGfx::VERTEX_FORMAT_FULL, int32_t(points.size()), true);
+		// The device's dynamic buffer holds one vertex format; both begin with the position.
+		const int32_t format = NGfx::IsFixedFunctionOnly() ? NGfx::VERTEX_FORMAT_T2C1 : NGfx::VERTEX_FORMAT_FULL;
+		CObj<NGfx::ILinearBuffer> buffer = NGfx::GetTriList(format, int32_t(points.size()), true);
 		NGfx::CGeometry *geometry = dynamic_cast<NGfx::CGeometry *>(buffer.GetPtr());
 		if (!geometry)
 			return;
@@ -276,6 +279,32 @@ TEST(ParticlesPictureOverGl, ParticlesAndAPolylineDrawTheReferencePicture)
 	EXPECT_EQ(scene.view->GetScene()->GetParticleQuads(), 0);
 	EXPECT_GT(NGfxTest::CountDiffering(first, bare), 500);
 
+	scene = SScene();
+	disc = nullptr;
+	NGfxTest::CloseHeadlessGlDevice();
+}
+
+// Without pixel shaders the particles go through the fixed-function geometry
+// (colours lit and premultiplied on the processor, a quarter of full light,
+// brought back by the program's x 4) and the frame through the
+// fixed-function pass.
+TEST(ParticlesPictureOverGl, TheFixedFunctionPathDrawsTheSameParticles)
+{
+	TGfxPtr<IGfxSystem> system;
+	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "320x240", NGfxTest::EShaders::NO_PIXEL_SHADERS);
+	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
+		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
+	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
+	ASSERT_TRUE(NGfx::IsFixedFunctionOnly());
+	CObj<NGfx::CTexture> disc = MakeDiscTexture();
+	ASSERT_TRUE(IsValid(disc));
+	SScene scene;
+	BuildScene(&scene, disc);
+	const std::vector<uint32_t> frame = DrawFrame(scene.view);
+	EXPECT_EQ(scene.view->GetScene()->GetParticleQuads(), 120);
+	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
+		ADD_FAILURE() << line;
+	EXPECT_TRUE(NGfxTest::MatchesReference(frame, {FIXED_REFERENCE, "particles_picture_fixed_function_actual.png", "PARTICLES_PICTURE_WRITE", WIDTH, HEIGHT}));
 	scene = SScene();
 	disc = nullptr;
 	NGfxTest::CloseHeadlessGlDevice();
