@@ -49,10 +49,10 @@ bool CParticles::Place(CVolumeNode *root)
 			}
 		}
 	}
-	// An effect node that yields no effect counts as finished rather than
-	// being read through null.
+	// A node that yields no effect (yet) has no finished flag to read: the
+	// set stays and is skipped while drawing.
 	CParticleEffect *effect = GetEffect();
-	return effect != nullptr && effect->finished == 0;
+	return effect == nullptr || effect->finished == 0;
 }
 
 int CParticles::Serialize(IBinSaver &saver)

@@ -32,7 +32,8 @@ public:
 	CParticleEffect *GetEffect() override;
 	CPtrFuncBase<CParticleEffect> *GetEffectNode() const { return effectNode.GetPtr(); }
 	// Once per frame: placed again when the transform moved. False once the
-	// effect finished (or the node yields no effect): the set leaves the scene.
+	// effect finished: the set leaves the scene. A node that yields no effect
+	// keeps the set, which draws nothing.
 	bool Place(CVolumeNode *root);
 
 	CVolumeNode *GetCell() const { return cell.GetPtr(); }

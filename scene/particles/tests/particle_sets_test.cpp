@@ -90,10 +90,20 @@ TEST(ParticleSets, FinishedOrMissingEffectsLeaveTheScene)
 	};
 	EXPECT_EQ(scene.GetParticleCount(), 3);
 	scene.Update(root);
-	EXPECT_EQ(scene.GetParticleCount(), 1);
-	EXPECT_EQ(sets[0]->GetCell()->particles.size(), 1u);
-	// Released by its creator: dropped at the next update.
+	// The finished one left; the one without an effect stays and draws nothing.
+	EXPECT_EQ(scene.GetParticleCount(), 2);
+	CVolumeNode *cell = sets[0]->GetCell();
+	ASSERT_EQ(cell->particles.size(), 2u);
+	for (const CPtr<IParticles> &entry : cell->particles)
+		EXPECT_NE(entry.GetPtr(), sets[1].GetPtr());
+	CTransformStack camera;
+	CObj<CTransparentRenderer> renderer = scene.MakeRenderer(camera, nullptr);
+	scene.AddCellParticles(sets[0]->GetCell(), renderer, nullptr, camera, 0xFFFF, 0, 3);
+	EXPECT_EQ(renderer->GetRecordCount(), 1);
+	EXPECT_EQ(renderer->GetTotalQuads(), 1);
+	// Released by their creator: dropped at the next update.
 	sets[0] = nullptr;
+	sets[2] = nullptr;
 	scene.Update(root);
 	EXPECT_EQ(scene.GetParticleCount(), 0);
 }
