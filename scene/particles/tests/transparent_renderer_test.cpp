@@ -4,6 +4,7 @@
 // geometries, the light cursors, the fixed-function colours and the point
 // lighting from the shade maps.
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "gfx/tests/draw_test_support.h"
@@ -326,5 +327,54 @@ TEST_F(TransparentRendererTest, ThePassModesSetBlendDepthAndStencil)
 			EXPECT_EQ(context.program->number, NGfx::PROGRAM_TRANSPARENT_PARTICLES);
 			EXPECT_EQ(context.vertexProgram, NGfx::VERTEX_PROGRAM_PARTICLES);
 		}
+	}
+}
+
+namespace
+{
+// The light-texture corner (x, y) of vertex 3 of a quad of a shader geometry.
+std::pair<int16_t, int16_t> LightCorner(const CBaseParticlesGeometry &geometry, int quad)
+{
+	NGfx::SGeomVecFull vertex;
+	std::memcpy(&vertex, geometry.GetVertexBytes() + (quad * 4 + 3) * sizeof(vertex), sizeof(vertex));
+	return {vertex.tex2[0], vertex.tex2[1]};
+}
+
+int Texel(int16_t s, int size) { return int(std::floor((s / 65536.0 + 0.5) * size)); }
+} // namespace
+
+TEST_F(TransparentRendererTest, LitQuadsTakeBlocksOfTheLightTextureAndUnlitOnesShareBlockZero)
+{
+	std::vector<STestQuad> quads(3);
+	for (int i = 0; i < 3; ++i)
+		quads[i].centre = CVec3(float(i), 10, 0);
+	// The light pass: 512 x 512 in blocks of 4 x 4 texels.
+	CObj<CTransparentRenderer> renderer = new CTransparentRenderer(camera, 512, 512, false, 0xFF404040u, 0xFF101010u, nullptr);
+	CObj<CParticles> unlit = MakeSet(quads), lit = MakeSet(quads);
+	renderer->AddParticles(unlit, false, unlit->GetLocalBound(), nullptr);
+	renderer->AddParticles(lit, true, lit->GetLocalBound(), nullptr);
+	EXPECT_EQ(renderer->GetLitQuads(), 3);
+	EXPECT_EQ(renderer->GetTotalQuads(), 6);
+	const CBaseParticlesGeometry &geometry = *renderer->GetRecord(0).geometry;
+	for (int q = 0; q < 3; ++q)
+	{
+		EXPECT_EQ(Texel(LightCorner(geometry, q).first, 512), 0) << q;
+		EXPECT_EQ(Texel(LightCorner(geometry, q).second, 512), 0) << q;
+		// Lit quads: blocks 1, 2, 3 of row 0.
+		EXPECT_EQ(Texel(LightCorner(geometry, 3 + q).first, 512), 4 * (q + 1)) << q;
+		EXPECT_EQ(Texel(LightCorner(geometry, 3 + q).second, 512), 0) << q;
+	}
+	// The running cursor carries on across systems: the next lit block is 4.
+	EXPECT_EQ(Texel(renderer->GetLitCursor().x, 512), 16);
+
+	// The fake texture: every lit quad samples texel 1, every unlit quad texel 0.
+	CObj<CTransparentRenderer> fake = MakeRenderer();
+	fake->AddParticles(unlit, false, unlit->GetLocalBound(), nullptr);
+	fake->AddParticles(lit, true, lit->GetLocalBound(), nullptr);
+	const CBaseParticlesGeometry &fakeGeometry = *fake->GetRecord(0).geometry;
+	for (int q = 0; q < 3; ++q)
+	{
+		EXPECT_EQ(Texel(LightCorner(fakeGeometry, q).first, 2), 0) << q;
+		EXPECT_EQ(Texel(LightCorner(fakeGeometry, 3 + q).first, 2), 1) << q;
 	}
 }
