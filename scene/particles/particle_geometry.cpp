@@ -26,7 +26,6 @@ uint32_t LightParticleColour(uint32_t particle, uint32_t light)
 
 void CBaseParticlesGeometry::OpenForWriting(CParticleEffect *effect, int32_t quadsBefore, const SBound &bound, const SParticleLightCursor &cursor, uint32_t colour)
 {
-	(void)bound;
 	if (vertices.empty())
 		vertices.assign(PARTICLE_GEOMETRY_VERTICES * NGfx::LINEAR_BUFFER_STRIDE, 0);
 	SRecord record;
@@ -34,6 +33,7 @@ void CBaseParticlesGeometry::OpenForWriting(CParticleEffect *effect, int32_t qua
 	record.quadsBefore = quadsBefore;
 	record.cursor = cursor;
 	record.colour = colour;
+	record.bound = bound;
 	records.push_back(record);
 	open = true;
 }

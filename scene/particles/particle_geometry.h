@@ -38,6 +38,8 @@ public:
 		int32_t quadsBefore = 0;
 		SParticleLightCursor cursor;
 		uint32_t colour = 0;
+		// The system's bound as the scene placed it.
+		SBound bound;
 	};
 
 	// Appends a record; the quads that follow use the cursor and colour.
