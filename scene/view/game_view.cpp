@@ -47,6 +47,7 @@ void CGScene::SetSun(const CVec3 &ambient, const CVec3 &diffuse, const CVec3 &sh
 		lightState->SetDirectionalLight(sun);
 	}
 	sun->Set(ambient, diffuse, CVec3(0, 0, 0), shadowed, direction);
+	transparent.SetAmbientAndSun(ambient, diffuse);
 }
 
 CPointLight *CGScene::AddPointLight(const CVec3 &position, float radius, const CVec3 &colour)
@@ -96,6 +97,7 @@ void CGScene::UpdateParts()
 		if (IsValid(decals))
 			decals->Refresh();
 	}
+	transparent.Update(root.GetPtr());
 }
 
 void CGScene::AddStaticAnimatedPart(CStaticAnimatedPart *part)
@@ -129,6 +131,7 @@ int CGScene::Serialize(IBinSaver &saver)
 	saver.AddPtrVector(6, &dynamicParts);
 	saver.AddPtrVector(19, &postProcessBinders);
 	saver.AddObj(21, &decals);
+	transparent.SerializeChunks(saver, 7, 8, 17);
 	if (saver.IsReading())
 	{
 		cellsChecked = false;

@@ -17,6 +17,7 @@
 #include "scene/decals/post_process.h"
 #include "scene/light_state.h"
 #include "scene/materials/material_share.h"
+#include "scene/particles/scene_transparent.h"
 #include "scene/view/scene_parts.h"
 #include "scene/view/shape_material.h"
 #include "scene/view/static_animated_part.h"
@@ -77,13 +78,28 @@ public:
 	int GetPendingSkinnedCount() const { return static_cast<int>(pendingSkinned.size()); }
 	CStaticAnimatedPart *GetPendingSkinned(int index) const { return pendingSkinned[index].GetPtr(); }
 	void SetShadeMap(const CArray2D<uint8_t> &map, float cellsPerUnit) { lightState->SetShadeMap(map, cellsPerUnit); }
+	// A particle set and a polyline: the scene keeps plain references, the caller holds the object.
+	CParticles *CreateParticles(CPtrFuncBase<CParticleEffect> *effectNode, CFuncBase<SFBTransform> *transformNode, const SBound &localBound,
+		uint16_t objectFlags, int32_t flags)
+	{
+		return transparent.CreateParticles(effectNode, transformNode, localBound, objectFlags, flags);
+	}
+	CPolyline *CreatePolyline(CPtrFuncBase<NGfx::CGeometry> *geometryNode, const std::vector<int16_t> &indices, const CVec4 &color, uint8_t depthTest)
+	{
+		return transparent.CreatePolyline(geometryNode, indices, color, depthTest);
+	}
+	CSceneTransparent &GetTransparent() { return transparent; }
+	// Particle quads the last frame drew.
+	int32_t GetParticleQuads() const { return particleQuads; }
 
 	// One frame: the frame stamp advances once, one walk fills the render
 	// lists and the pass type's opaque pass draws them.
 	void Draw(const SSceneDraw &draw);
 	// The draw walk from a cell: the selected visible elements of every
 	// combined part of the cells the clip volume sees go to the lists.
-	void WalkVisible(CTransformStack &clip, SRenderLists &lists, const SSelectionMask &selection, CVolumeNode *cell);
+	// With a transparent renderer the particle sets of those cells go to it.
+	void WalkVisible(CTransformStack &clip, SRenderLists &lists, const SSelectionMask &selection, CVolumeNode *cell,
+		CTransparentRenderer *transparentRenderer = nullptr);
 	// The per-frame update before the walk: dynamic parts placed again, dead ones dropped.
 	void UpdateParts();
 
@@ -139,6 +155,10 @@ private:
 	int drawnParts = 0;
 	int shadowCasters = 0;
 	int32_t lastTriangles = 0;
+	CSceneTransparent transparent;
+	int32_t particleQuads = 0;
+
+	void DrawTransparent(NGfx::SRenderContext &context, const CTransformStack &camera, CTransparentRenderer *renderer, const SSceneDraw &draw);
 };
 
 // What a frame is drawn with: the camera placement (world habit: x right,
