@@ -30,19 +30,23 @@ public:
 	virtual void ForceLook(int32_t look, bool on) = 0;
 };
 
+// The same signatures as the window's text operations: an edit line
+// answers both with its edited text.
 class IEditLine
 {
 public:
 	virtual ~IEditLine() = default;
 	virtual void SetText(const nstl::wstring &text) = 0;
-	virtual nstl::wstring GetText() const = 0;
+	virtual const nstl::wstring &GetText() const = 0;
 };
 
+// Takes zero-terminated text, so that it does not collide with the window's
+// own SetText.
 class ITextView
 {
 public:
 	virtual ~ITextView() = default;
-	virtual bool SetText(const nstl::wstring &text) = 0;
+	virtual bool SetText(const char16_t *text) = 0;
 };
 
 // The tooltip window. Show sizes and places it on the screen; StartShow and

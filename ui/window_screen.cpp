@@ -114,8 +114,13 @@ void CWindowScreen::InitByDesc(const NDb::SUIDesc *record)
 		CObj<IScriptWrapper> host = new NScript::CScriptWrapper();
 		host->Reset();
 		host->RegisterFunctions(GetUIScriptFunctions());
+		// Loading queues the text on a script thread; one pass of the
+		// scheduler runs it, so its functions exist once the screen is built.
 		if (host->RunBuffer(setup.pScript->szText.c_str()))
+		{
+			host->Step();
 			pScript = host;
+		}
 	}
 	RegisterUIMessageHandlers();
 	for (const SScreenSetup::SNamedStates &entry : setup.namedStates)
@@ -194,7 +199,7 @@ void CWindowScreen::UpdateScreenSize()
 void CWindowScreen::SetTextViewValue(const nstl::string &name, const nstl::wstring &text)
 {
 	if (ITextView *view = dynamic_cast<ITextView *>(FindDescendant(name)))
-		view->SetText(text);
+		view->SetText(text.c_str());
 }
 
 IWindow *CWindowScreen::CreateWindow(const NDb::SUIDesc *record)
