@@ -92,6 +92,12 @@ public:
 	static constexpr uint32_t CLASS_ID = 0x7E5A0104;
 	void SetText(const nstl::wstring &text) override { wszLine = text; }
 	const nstl::wstring &GetText() const override { return wszLine; }
+	int Serialize(IBinSaver &saver) override
+	{
+		saver.AddBase<CProbeWindow>(this);
+		saver.Add(2, &wszLine);
+		return 0;
+	}
 	nstl::wstring wszLine;
 };
 
