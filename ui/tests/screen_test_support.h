@@ -107,6 +107,7 @@ class CProbeTextView : public CProbeWindow, public NUI::ITextView
 
 public:
 	static constexpr uint32_t CLASS_ID = 0x7E5A0105;
+	using NUI::CWindow::SetText;
 	bool SetText(const char16_t *text) override
 	{
 		wszShown = text;
@@ -122,6 +123,7 @@ class CProbeTooltip : public CProbeWindow, public NUI::ITooltip
 
 public:
 	static constexpr uint32_t CLASS_ID = 0x7E5A0106;
+	using NUI::CWindow::Show;
 	void Show(const CVec2 &point, const CTRect<float> &anchor, const nstl::wstring &text, NUI::IScreen *screen,
 		int32_t maxWidth, float) override
 	{
