@@ -4,12 +4,34 @@
 #include <functional>
 
 #include "main/game_messages.h"
+#include "misc/singletons.h"
 #include "ui/tests/screen_test_fixture.h"
 
 namespace
 {
 using namespace NScreenTest;
 using TLog = std::vector<std::string>;
+
+// A radio group that says when it is pressed.
+class CTestGroup : public NUI::IButtonGroup
+{
+	OBJECT_BASIC_METHODS(CTestGroup);
+
+public:
+	void Press() override { Log().push_back("group pressed"); }
+};
+
+// The debug service with one shared window, the console.
+class CTestDebug : public CObjectBase, public NUI::IDebugWindows
+{
+	OBJECT_NOCOPY_METHODS(CTestDebug);
+
+public:
+	NUI::IWindow *GetConsoleWindow() override { return pConsole.GetPtr(); }
+	NUI::IWindow *GetDebugContainer() override { return nullptr; }
+	NUI::IWindow *GetStatsWindow() override { return nullptr; }
+	CObj<NUI::CWindow> pConsole;
+};
 
 // The button's centre (150, 125 virtual) on the 800 x 600 display.
 constexpr int32_t BUTTON_X = 117, BUTTON_Y = 97;
@@ -164,4 +186,32 @@ TEST_F(ScreenTest, TheScreenIsSavedAndLoadedWithItsReactionsAndScript)
 	EXPECT_TRUE(screen->RunReactionRecord("", NDb::Get<NDb::SMessageReactionComplex>(4)));
 	EXPECT_EQ(Var("ui_branch"), "two");
 }
+TEST_F(ScreenTest, ButtonGroupsAreKeptPerParentAndPressedAfterLoading)
+{
+	NUI::IWindow *panel = Find("Panel");
+	NUI::IButtonGroup *group = screen->GetButtonGroup(1, nullptr, panel);
+	ASSERT_NE(group, nullptr);
+	EXPECT_EQ(screen->GetButtonGroup(1, Find("Button"), panel), group);
+	EXPECT_NE(screen->GetButtonGroup(2, nullptr, panel), group);
+	EXPECT_NE(screen->GetButtonGroup(1, nullptr, Find("Slider")), group);
+	TakeLog();
+	SaveAndLoad();
+	EXPECT_EQ(TakeLog(), (TLog{"group pressed", "group pressed", "group pressed"}));
+}
+
+TEST_F(ScreenTest, ActivatingTwiceAddsTheDebugWindowsOnce)
+{
+	CObj<CTestDebug> debug = new CTestDebug();
+	debug->pConsole = NUI::CreateWindowByDesc(NDb::Get<NDb::SWindowSimple>(HIDDEN));
+	debug->pConsole->SetName("Console");
+	SetSingleton(debug, NUI::IDebugWindows::SINGLETON_ID);
+	const int32_t children = screen->GetChildCount();
+	screen->Activate(true);
+	screen->Activate(true);
+	EXPECT_EQ(screen->GetChildCount(), children + 1);
+	EXPECT_EQ(debug->pConsole->GetParent(), screen.GetPtr());
+	SetSingleton(nullptr, NUI::IDebugWindows::SINGLETON_ID);
+}
 } // namespace
+
+REGISTER_CLASS(NUI::IButtonGroup::CLASS_ID, CTestGroup)
