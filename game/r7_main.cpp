@@ -24,6 +24,8 @@ LINK_REGISTRATION_UNIT(UIWindowRecords)
 LINK_REGISTRATION_UNIT(UIPartRecords)
 // Windows' texts and the mark-up measure and draw with the 2D fonts.
 LINK_REGISTRATION_UNIT(UIText)
+// The window screen with its reactions, checks, effectors and sequences.
+LINK_REGISTRATION_UNIT(UIScreen)
 
 #ifdef ENGINE_SANITIZE
 // SDL's desktop integration leaves a buffer of the D-Bus library allocated at
