@@ -22,6 +22,8 @@
 // The interface's records load with the demo data.
 LINK_REGISTRATION_UNIT(UIWindowRecords)
 LINK_REGISTRATION_UNIT(UIPartRecords)
+LINK_REGISTRATION_UNIT(UIWidgetRecords)
+LINK_REGISTRATION_UNIT(UIContainerRecords)
 // Windows' texts and the mark-up measure and draw with the 2D fonts.
 LINK_REGISTRATION_UNIT(UIText)
 
