@@ -26,6 +26,8 @@ LINK_REGISTRATION_UNIT(UIWidgetRecords)
 LINK_REGISTRATION_UNIT(UIContainerRecords)
 // Windows' texts and the mark-up measure and draw with the 2D fonts.
 LINK_REGISTRATION_UNIT(UIText)
+// The window screen with its reactions, checks, effectors and sequences.
+LINK_REGISTRATION_UNIT(UIScreen)
 
 #ifdef ENGINE_SANITIZE
 // SDL's desktop integration leaves a buffer of the D-Bus library allocated at
