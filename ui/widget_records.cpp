@@ -313,6 +313,15 @@ int SWindowScreen::Serialize(IBinSaver &saver)
 	return 0;
 }
 
+void SWindowScreen::GetScreenSetup(NUI::SScreenSetup *setup) const
+{
+	for (const SNamedReaction &entry : reactions.reactions)
+		setup->reactions.push_back(NUI::SScreenSetup::SNamedReaction{entry.szName, entry.reaction.GetPtr()});
+	setup->pScript = reactions.script.GetPtr();
+	for (const SNamedStateSequence &entry : namedStates)
+		setup->namedStates.push_back(NUI::SScreenSetup::SNamedStates{entry.szName, entry.states});
+}
+
 int SWindowScreenShared::Serialize(IBinSaver &saver)
 {
 	saver.AddBase<SWindowShared>(this);

@@ -9,6 +9,7 @@
 #include "misc/nstl/vector.h"
 #include "ui/ui_part_records.h"
 #include "ui/ui_records.h"
+#include "ui/window_screen.h"
 
 namespace NDb
 {
@@ -231,11 +232,13 @@ struct SNamedStateSequence
 	int Serialize(IBinSaver &saver);
 };
 
-struct SWindowScreen : public SWindow
+struct SWindowScreen : public SWindow, public NUI::IScreenRecord
 {
 	UI_RECORD_METHODS(SWindowScreen, 0x1106BC4A, 0x11075B80);
 
 public:
+	void GetScreenSetup(NUI::SScreenSetup *setup) const override;
+
 	SScreenReactions reactions;
 	nstl::vector<SNamedStateSequence> namedStates;
 	int32_t nValue = 0;

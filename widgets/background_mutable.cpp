@@ -3,10 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "misc/class_registry.h"
 
-REGISTER_CLASS(NWidgets::CBackgroundMutableTexture::CLASS_ID, NWidgets::CBackgroundMutableTexture)
-REGISTER_CLASS(NWidgets::CBackgroundMutableTexture::CTextureData::CLASS_ID, NWidgets::CBackgroundMutableTexture::CTextureData)
 
 namespace NWidgets
 {

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#include "misc/class_registry.h"
 
-REGISTER_CLASS(NWidgets::CBackgroundSimpleScallingTexture::CLASS_ID, NWidgets::CBackgroundSimpleScallingTexture)
-REGISTER_CLASS(NWidgets::CBackgroundSimpleTexture::CLASS_ID, NWidgets::CBackgroundSimpleTexture)
 
 namespace NWidgets
 {

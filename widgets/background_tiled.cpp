@@ -1,8 +1,6 @@
 #include "widgets/background_tiled.h"
 
-#include "misc/class_registry.h"
 
-REGISTER_CLASS(NWidgets::CBackgroundTiledTexture::CLASS_ID, NWidgets::CBackgroundTiledTexture)
 
 namespace NWidgets
 {

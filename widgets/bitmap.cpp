@@ -3,12 +3,9 @@
 #include <cstring>
 #include <memory>
 
-#include "misc/class_registry.h"
 #include "widgets/background.h"
 #include "widgets/background_mutable.h"
 
-REGISTER_CLASS(NWidgets::CBitmap::CLASS_ID, NWidgets::CBitmap)
-REGISTER_CLASS(NWidgets::CBitmapWindow::CLASS_ID, NWidgets::CBitmapWindow)
 
 namespace NWidgets
 {

@@ -17,6 +17,7 @@
 #include "widgets/bitmap.h"
 
 LINK_REGISTRATION_UNIT(UIPartRecords)
+LINK_REGISTRATION_UNIT(Widgets)
 
 namespace
 {
