@@ -57,6 +57,9 @@ void CButtonGroup::AddButton(CWindowMSButton *button)
 		if (member.GetPtr() == button)
 			return;
 	members.push_back(button);
+	// A member that comes back selected (after a load) is the selection.
+	if (GetSelected() == nullptr && button != nullptr && button->GetButtonState() == 1)
+		pSelected = button;
 }
 
 NUI::IWindow *CButtonGroup::GetSelected() const { return IsValid(pSelected) ? pSelected.GetPtr() : nullptr; }

@@ -438,6 +438,10 @@ void CWindowMSButton::AfterLoad()
 {
 	nCurrentLook = GetLastLook();
 	ApplyLook();
+	// A loaded group has no members; joining again keeps the radio group
+	// working before the next reset.
+	if (pInstance && pInstance->nGroup != 0)
+		JoinGroup(pInstance->nGroup);
 	NUI::CWindow::AfterLoad();
 }
 
