@@ -10,6 +10,7 @@
 #include "ui/text/foreground_text.h"
 #include "ui/widget_records.h"
 #include "ui/window.h"
+#include "widgets/button_group.h"
 #include "widgets/button_interfaces.h"
 
 namespace NWidgets
