@@ -28,6 +28,8 @@ LINK_REGISTRATION_UNIT(UIContainerRecords)
 LINK_REGISTRATION_UNIT(UIText)
 // The window screen with its reactions, checks, effectors and sequences.
 LINK_REGISTRATION_UNIT(UIScreen)
+// The controls: backgrounds, bitmaps, buttons and their radio groups.
+LINK_REGISTRATION_UNIT(Widgets)
 
 #ifdef ENGINE_SANITIZE
 // SDL's desktop integration leaves a buffer of the D-Bus library allocated at

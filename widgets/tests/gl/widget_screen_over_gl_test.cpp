@@ -4,11 +4,13 @@
 // stretched banner, the toggle's aligned texture and the radio group's
 // stretched ones, once as built and once after clicks driven by mouse
 // messages (toggle on, the third member picked, the second held pressed).
+// Pixel arrays and bitmaps become power-of-two textures on the device.
 // Skips where no EGL context can be made. With WIDGET_SCREEN_WRITE=1 in the
 // environment the references are written again (and the test fails, so that
 // they are looked at).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,8 @@
 #include "ui/text/ui_text_visitor.h"
 #include "ui/ui_factory.h"
 #include "ui/virtual_screen.h"
+#include "widgets/background_mutable.h"
+#include "widgets/bitmap.h"
 #include "widgets/ms_button.h"
 #include "widgets/tests/plain_test_window.h"
 
@@ -134,5 +138,62 @@ TEST(WidgetScreenOverGl, TheScreenInTwoButtonStates)
 	EXPECT_TRUE(NGfxTest::MatchesReference(clicked,
 		{REFERENCES + "widget_screen_clicked.png", "widget_screen_clicked_actual.png", "WIDGET_SCREEN_WRITE", WIDTH, HEIGHT}));
 
+	NGfxTest::CloseHeadlessGlDevice();
+}
+
+// Reads level 0 of a texture back, row by row.
+std::vector<uint32_t> ReadTexture(NGfx::CTexture *texture)
+{
+	std::vector<uint32_t> texels;
+	std::unique_ptr<NGfx::I2DBufferLock> lock(texture->Lock(0, NGfx::LOCK_READ));
+	if (!lock || lock->GetData() == nullptr)
+		return texels;
+	const uint8_t *base = static_cast<const uint8_t *>(lock->GetData());
+	for (int32_t y = 0; y < texture->GetHeight(); ++y)
+		for (int32_t x = 0; x < texture->GetWidth(); ++x)
+			texels.push_back(reinterpret_cast<const uint32_t *>(base + static_cast<ptrdiff_t>(y) * lock->GetPitch())[x]);
+	return texels;
+}
+
+TEST(WidgetScreenOverGl, PixelArraysFillTheCornerOfAPowerOfTwoTexture)
+{
+	TGfxPtr<IGfxSystem> system;
+	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "640x480", NGfxTest::EShaders::NO_PIXEL_SHADERS);
+	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
+		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
+	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
+	{
+		CObj<NWidgets::CBackgroundMutableTexture> background = new NWidgets::CBackgroundMutableTexture;
+		CArray2D<uint32_t> pixels;
+		pixels.SetSizes(3, 5);
+		for (int32_t y = 0; y < 5; ++y)
+			for (int32_t x = 0; x < 3; ++x)
+				pixels.Get(x, y) = 0x00102030u + static_cast<uint32_t>(y * 3 + x);
+		background->SetPixels(pixels);
+		NWidgets::CBackgroundMutableTexture::CTextureData *node = background->GetPixelNode();
+		NGfx::CTexture *texture = node->GetValue();
+		ASSERT_TRUE(IsValidObject(texture));
+		EXPECT_EQ(texture->GetWidth(), 4);
+		EXPECT_EQ(texture->GetHeight(), 8);
+		EXPECT_FALSE(node->IsChanged());
+		const std::vector<uint32_t> texels = ReadTexture(texture);
+		ASSERT_EQ(texels.size(), 32u);
+		for (int32_t y = 0; y < 5; ++y)
+			for (int32_t x = 0; x < 3; ++x)
+				EXPECT_EQ(texels[static_cast<size_t>(y * 4 + x)], 0xFF102030u + static_cast<uint32_t>(y * 3 + x)) << x << "," << y;
+
+		// A bitmap keeps the alpha it was given.
+		CObj<NWidgets::CBitmap> bitmap = new NWidgets::CBitmap;
+		bitmap->SetSize(5, 2);
+		bitmap->SetPixel(4, 1, 0x40FFFFFFu);
+		NGfx::CTexture *bitmapTexture = bitmap->GetValue();
+		ASSERT_TRUE(IsValidObject(bitmapTexture));
+		EXPECT_EQ(bitmapTexture->GetWidth(), 8);
+		EXPECT_EQ(bitmapTexture->GetHeight(), 2);
+		const std::vector<uint32_t> bitmapTexels = ReadTexture(bitmapTexture);
+		ASSERT_EQ(bitmapTexels.size(), 16u);
+		EXPECT_EQ(bitmapTexels[8 + 4], 0x40FFFFFFu);
+		EXPECT_EQ(bitmapTexels[0], 0u);
+	}
 	NGfxTest::CloseHeadlessGlDevice();
 }
