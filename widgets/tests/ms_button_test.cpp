@@ -2,9 +2,9 @@
 // source into the demo data), driven by the shell's mouse messages: the radio
 // group pressed at the reset and switched by clicks, the toggle advancing its
 // state and setting and removing a global variable through the screen's
-// named reactions, the looks the mouse chooses, the press that ends outside,
-// the act-on-press mode, a record without states refused, and the screen
-// saved and loaded.
+// named reactions, a three-state button stepping round its states, the looks
+// the mouse chooses, the press that ends outside, the act-on-press mode, a
+// record without states refused, and the screen saved and loaded.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +20,7 @@
 #include "ui/ui_factory.h"
 #include "ui/virtual_screen.h"
 #include "ui/window_screen.h"
+#include "widgets/background_simple.h"
 #include "widgets/button_group.h"
 #include "widgets/ms_button.h"
 #include "widgets/tests/plain_test_window.h"
@@ -39,6 +40,7 @@ using namespace NWidgets;
 
 // Screen pixels at 1024 x 768: the panel is centred, so its corner is (212, 184).
 const CVec2 TOGGLE(316, 300);
+const CVec2 SPEED(476, 300);
 const CVec2 FIRST(300, 384);
 const CVec2 SECOND(420, 384);
 const CVec2 THIRD(540, 384);
@@ -69,6 +71,7 @@ protected:
 		NUI::SetScreenOriginGlobal(0, 0);
 		NGlobal::RemoveVar("DemoToggle");
 		NGlobal::RemoveVar("DemoPick");
+		NGlobal::RemoveVar("DemoSpeed");
 		NUI::CUIFactory factory;
 		screen = factory.CreateScreen(NDb::Get<NDb::SWindowScreen>(801), nullptr, nullptr);
 		ASSERT_TRUE(screen);
@@ -78,6 +81,7 @@ protected:
 		screen = nullptr;
 		NGlobal::RemoveVar("DemoToggle");
 		NGlobal::RemoveVar("DemoPick");
+		NGlobal::RemoveVar("DemoSpeed");
 		NDataStorage::Shutdown();
 		NDb::ClearCache();
 	}
@@ -94,6 +98,8 @@ protected:
 		Send("win_mouse_move", point);
 		Send("win_left_button_down", point);
 		Send("win_left_button_up", point);
+		// A frame passes: the click's sequences play to their end.
+		screen->Segment(40);
 	}
 	std::vector<int32_t> RadioStates()
 	{
@@ -169,6 +175,30 @@ TEST_F(MSButtonTest, TheToggleAdvancesOnReleaseAndRunsTheReactionOfItsNewState)
 	EXPECT_EQ(toggle->GetButtonState(), 0);
 	toggle->Enable(true);
 	EXPECT_EQ(toggle->GetLastLook(), CWindowMSButton::LOOK_NORMAL);
+}
+
+TEST_F(MSButtonTest, AThreeStateButtonStepsRoundItsStatesAndShowsItsNormalLookForTheOthers)
+{
+	CWindowMSButton *speed = Button("Speed");
+	ASSERT_NE(speed, nullptr);
+	const char *expected[] = {"normal", "fast", "slow", "normal"};
+	for (int click = 0; click < 4; ++click)
+	{
+		Click(SPEED);
+		EXPECT_EQ(speed->GetButtonState(), (click + 1) % 3);
+		EXPECT_EQ(Global("DemoSpeed"), expected[click]);
+	}
+	// Only the normal looks are in the records: hover, pressed, disabled and
+	// right-pressed show parts made from the normal look's records.
+	for (int32_t state = 0; state < 3; ++state)
+		for (int32_t look = 0; look < CWindowMSButton::LOOK_COUNT; ++look)
+		{
+			const CWindowMSButton::SLook &shown = speed->GetStateLooks(state)->looks[look];
+			ASSERT_NE(shown.pBackground, nullptr) << state << " " << look;
+			EXPECT_NE(dynamic_cast<NWidgets::CBackgroundSimpleTexture *>(shown.pBackground.GetPtr()), nullptr);
+		}
+	EXPECT_NE(speed->GetStateLooks(0)->looks[1].pBackground, speed->GetStateLooks(0)->looks[0].pBackground);
+	EXPECT_EQ(speed->GetStateByName("fast"), 2);
 }
 
 TEST_F(MSButtonTest, APressThatLeavesAndEndsOutsideRunsNothing)

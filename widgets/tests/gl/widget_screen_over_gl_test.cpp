@@ -1,9 +1,10 @@
 // The demo widget screen (compiled from its record source into the demo data)
 // drawn through the 2D game view, headless on EGL (llvmpipe), into 640 x 480
 // frames compared with stored reference PNGs: the panel's tiled frame, the
-// stretched banner, the toggle's aligned texture and the radio group's
-// stretched ones, once as built and once after clicks driven by mouse
-// messages (toggle on, the third member picked, the second held pressed).
+// stretched banner, the toggle's and the speed button's aligned textures and
+// the radio group's stretched ones, once as built and once after clicks
+// driven by mouse messages (toggle on, speed at its third state, the third
+// member picked, the second held pressed).
 // Pixel arrays and bitmaps become power-of-two textures on the device.
 // Skips where no EGL context can be made. With WIDGET_SCREEN_WRITE=1 in the
 // environment the references are written again (and the test fails, so that
@@ -70,6 +71,7 @@ void Click(NUI::IWindow *screen, float x, float y)
 	Send(screen, "win_mouse_move", x, y);
 	Send(screen, "win_left_button_down", x, y);
 	Send(screen, "win_left_button_up", x, y);
+	screen->Segment(40);
 }
 
 std::vector<uint32_t> DrawFrame(NGScene::C2DGameView *view, NUI::IWindow *screen)
@@ -111,8 +113,11 @@ TEST(WidgetScreenOverGl, TheScreenInTwoButtonStates)
 		ASSERT_TRUE(screen);
 
 		built = DrawFrame(view, screen);
-		// The toggle on, the third radio button picked, the second held down.
+		// The toggle on, the speed button at its third state, the third radio
+		// button picked, the second held down.
 		Click(screen, 316, 300);
+		Click(screen, 476, 300);
+		Click(screen, 476, 300);
 		Click(screen, 540, 384);
 		Send(screen, "win_mouse_move", 420, 384);
 		Send(screen, "win_left_button_down", 420, 384);
