@@ -39,6 +39,12 @@ CWindow *CreateWindowByDesc(const NDb::SUIDesc *record)
 	CWindow *window = CreateAs<CWindow>(record);
 	if (window)
 		window->InitByDesc(record);
+	// A window its records could not build is refused (it said why).
+	if (window && !window->IsBuilt())
+	{
+		CObj<CWindow> drop = window; // frees it
+		return nullptr;
+	}
 	return window;
 }
 

@@ -22,7 +22,8 @@ class IWindowPart;
 struct SWindowContext;
 
 // The window of the record's class, initialised from it; null for a null
-// record, an unknown class id or a class that is no window.
+// record, an unknown class id, a class that is no window or a window its
+// records could not build.
 CWindow *CreateWindowByDesc(const NDb::SUIDesc *record);
 // The part of the record's class, initialised from it and refreshed.
 IWindowPart *CreateWindowPart(const NDb::SUIDesc *record);

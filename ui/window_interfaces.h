@@ -9,6 +9,12 @@
 #include "misc/vectors.h"
 #include "ui/ui_records.h"
 
+struct SRectList;
+namespace NGfx
+{
+class CTexture;
+}
+
 namespace NUI
 {
 class CWindow;
@@ -28,6 +34,11 @@ public:
 	// A laid-out text with its top-left corner at position, cut to the clip
 	// rectangle (screen pixels). A visitor that draws no text ignores it.
 	virtual void DrawText(IML *, const CVec2 &, const CTRect<float> &) {}
+	// Rectangles in screen pixels from the texture of a texture record (null:
+	// plain colour) or from the texture a texture node yields. The mode is
+	// passed along by the parts; visitors do not read it.
+	virtual void DrawElement(NDb::CResource *, int32_t, const SRectList &) {}
+	virtual void DrawTexture(CPtrFuncBase<NGfx::CTexture> *, int32_t, const SRectList &) {}
 };
 
 // A background or top part of a window.
