@@ -86,6 +86,11 @@ bool ReadExporterFile(const uint8_t *data, size_t size, SExporterFile *file, nst
 		*error = failure.what();
 		return false;
 	}
+	if (file->vertices.empty() && file->triangles.empty() && file->parts.empty() && file->weightedPoints.empty())
+	{
+		*error = "no AI geometry in the file";
+		return false;
+	}
 	bool valid = CheckLists(file->vertices, file->triangles, error);
 	for (const auto &entry : file->parts)
 		valid = valid && CheckLists(entry.second.vertices, entry.second.triangles, error) && CheckSkin(entry.second, error);
