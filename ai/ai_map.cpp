@@ -35,17 +35,35 @@ uint32_t NextProbeRandom()
 
 float ProbeCoordinate(float low, float high) { return low + (high - low) * float(double(NextProbeRandom()) / 4294967296.0); }
 
+// The loose sphere's radius for a cell edge of 1: 0.75 x sqrt(3).
+constexpr float LOOSE_RADIUS_PER_EDGE = 0.75f * 1.7320508f;
+
 bool IsLive(const CVolumeNode::SSlot &slot) { return slot.hull && !slot.hull->IsContentsDestroyed(); }
 
 // Visits every cell from the root whose loose bound passes the test.
+// The walk below a cell that passed the test.
+template <class TTest, class TVisit> void WalkChildren(CVolumeNode *cell, const TTest &test, const TVisit &visit)
+{
+	visit(*cell);
+	for (CObj<CVolumeNode> &child : cell->children)
+	{
+		CVolumeNode *next = child.GetPtr();
+		if (next != nullptr && test(*next))
+			WalkChildren(next, test, visit);
+	}
+}
+
 template <class TTest, class TVisit> void WalkCells(CVolumeNode *cell, const TTest &test, const TVisit &visit)
 {
 	if (cell == nullptr || !test(*cell))
 		return;
 	visit(*cell);
 	for (CObj<CVolumeNode> &child : cell->children)
-		if (child)
-			WalkCells(child.GetPtr(), test, visit);
+	{
+		CVolumeNode *next = child.GetPtr();
+		if (next != nullptr && test(*next))
+			WalkChildren(next, test, visit);
+	}
 }
 
 CVec3 PlacePoint(const SHMatrix &m, const CVec3 &p) { return m.TransformPoint(p).GetXYZ(); }
@@ -276,12 +294,14 @@ void CAIMap::CollectAlongSegment(const SSegment &segment, nstl::vector<STraceInt
 	const bool filtered = !kinds.empty();
 	if (filtered && !MakeKindFilter(kinds, &table))
 		return;
-	nstl::vector<SHullPartRef> owned, anonymous;
+	static thread_local nstl::vector<SHullPartRef> owned, anonymous;
+	owned.clear();
+	anonymous.clear();
 	WalkCells(
 		pRoot.GetPtr(),
 		[&](const CVolumeNode &cell) {
-			const SBound loose = GetLooseBound(cell);
-			return tracer.TestLine(loose.centre, loose.radius);
+			const float half = cell.edge * 0.5f;
+			return tracer.TestLine(CVec3(cell.corner.x + half, cell.corner.y + half, cell.corner.z + half), LOOSE_RADIUS_PER_EDGE * cell.edge);
 		},
 		[&](CVolumeNode &cell) {
 			for (size_t i = 0; i < cell.slots.size(); ++i)

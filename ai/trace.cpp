@@ -94,7 +94,7 @@ CTracer::CTracer(const CVec3 &s, const CVec3 &d, nstl::vector<STraceInterval> *o
 	Normalize(&direction);
 }
 
-bool CTracer::TestLine(const CVec3 &centre, float radius) const { return Length(Cross(centre - start, direction)) <= radius; }
+bool CTracer::TestLine(const CVec3 &centre, float radius) const { return Length2(Cross(centre - start, direction)) <= radius * radius; }
 
 void TraceHull(const CTracer &tracer, const SHullPartRef &part, nstl::vector<STraceHit> *entries, nstl::vector<STraceHit> *exits)
 {
@@ -103,7 +103,10 @@ void TraceHull(const CTracer &tracer, const SHullPartRef &part, nstl::vector<STr
 	const CVec4 a = ToLocalPlane(tracer.planeA, part.placement);
 	const CVec4 b = ToLocalPlane(tracer.planeB, part.placement);
 	const size_t count = vertices.size();
-	nstl::vector<float> av(count), bv(count);
+	// Scratch kept between calls: tracing runs once per part of every query.
+	static thread_local nstl::vector<float> av, bv, edgeValues;
+	av.resize(count);
+	bv.resize(count);
 	for (size_t i = 0; i < count; ++i)
 	{
 		av[i] = PlaneAt(a, vertices[i]);
@@ -111,7 +114,7 @@ void TraceHull(const CTracer &tracer, const SHullPartRef &part, nstl::vector<STr
 		if (double(av[i]) * av[i] + double(bv[i]) * bv[i] < 1e-6)
 			av[i] = -0.001f;
 	}
-	nstl::vector<float> edgeValues(model.edges.size());
+	edgeValues.resize(model.edges.size());
 	for (size_t e = 0; e < model.edges.size(); ++e)
 	{
 		const SConvexEdge &edge = model.edges[e];
@@ -200,7 +203,9 @@ void MergeTraceIntervals(nstl::vector<STraceInterval> *output, nstl::vector<STra
 
 void TraceSegment(CTracer &tracer, const SHullPartRef &part, bool open)
 {
-	nstl::vector<STraceHit> entries, exits;
+	static thread_local nstl::vector<STraceHit> entries, exits;
+	entries.clear();
+	exits.clear();
 	TraceHull(tracer, part, &entries, &exits);
 	MergeTraceIntervals(tracer.output, &entries, &exits, part.owner, part.id, open);
 }
