@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ai/ai_geometry_loaders.h"
 #include "ai/skinner.h"
@@ -64,6 +65,33 @@ template <class TTest, class TVisit> void WalkCells(CVolumeNode *cell, const TTe
 		if (next != nullptr && test(*next))
 			WalkChildren(next, test, visit);
 	}
+}
+
+// Whether the infinite line of the tracer meets the box (slabs on each axis).
+bool LineMeetsBox(const CTracer &tracer, const CVec3 &low, const CVec3 &high)
+{
+	const float start[3] = {tracer.start.x, tracer.start.y, tracer.start.z};
+	const float d[3] = {tracer.direction.x, tracer.direction.y, tracer.direction.z};
+	const float lo[3] = {low.x, low.y, low.z}, hi[3] = {high.x, high.y, high.z};
+	float enter = -1e38f, leave = 1e38f;
+	for (int axis = 0; axis < 3; ++axis)
+	{
+		if (d[axis] == 0)
+		{
+			if (start[axis] < lo[axis] || start[axis] > hi[axis])
+				return false;
+			continue;
+		}
+		const float inverse = 1.0f / d[axis];
+		float t0 = (lo[axis] - start[axis]) * inverse, t1 = (hi[axis] - start[axis]) * inverse;
+		if (t0 > t1)
+			std::swap(t0, t1);
+		enter = std::max(enter, t0);
+		leave = std::min(leave, t1);
+		if (enter > leave)
+			return false;
+	}
+	return true;
 }
 
 CVec3 PlacePoint(const SHMatrix &m, const CVec3 &p) { return m.TransformPoint(p).GetXYZ(); }
@@ -301,7 +329,9 @@ void CAIMap::CollectAlongSegment(const SSegment &segment, nstl::vector<STraceInt
 		pRoot.GetPtr(),
 		[&](const CVolumeNode &cell) {
 			const float half = cell.edge * 0.5f;
-			return tracer.TestLine(CVec3(cell.corner.x + half, cell.corner.y + half, cell.corner.z + half), LOOSE_RADIUS_PER_EDGE * cell.edge);
+			if (!tracer.TestLine(CVec3(cell.corner.x + half, cell.corner.y + half, cell.corner.z + half), LOOSE_RADIUS_PER_EDGE * cell.edge))
+				return false;
+			return cell.bLoaded || (cell.bContentKnown && LineMeetsBox(tracer, cell.contentMin, cell.contentMax));
 		},
 		[&](CVolumeNode &cell) {
 			for (size_t i = 0; i < cell.slots.size(); ++i)

@@ -1,5 +1,6 @@
 #include "ai/convex_hull.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "fileio/bin_saver.h"
@@ -214,7 +215,22 @@ int32_t CVolumeNode::AddSlot(CConvexHull *hull, const SBound &bound, int32_t mas
 	slot.kind = kind;
 	bounds[size_t(index)] = bound;
 	MarkDirty(bound, mask, true);
+	GrowContent(bound.centre, bound.radius);
 	return index;
+}
+
+void CVolumeNode::GrowContent(const CVec3 &centre, float radius)
+{
+	const CVec3 low = centre - CVec3(radius, radius, radius), high = centre + CVec3(radius, radius, radius);
+	for (CVolumeNode *cell = this; cell != nullptr; cell = IsValid(cell->parent) ? cell->parent.GetPtr() : nullptr)
+	{
+		// A loaded cell (and so every cell above it) knows nothing of the hulls below it.
+		if (cell->bLoaded)
+			break;
+		cell->contentMin = CVec3(std::min(cell->contentMin.x, low.x), std::min(cell->contentMin.y, low.y), std::min(cell->contentMin.z, low.z));
+		cell->contentMax = CVec3(std::max(cell->contentMax.x, high.x), std::max(cell->contentMax.y, high.y), std::max(cell->contentMax.z, high.z));
+		cell->bContentKnown = true;
+	}
 }
 
 void CVolumeNode::RemoveSlot(int32_t index)
@@ -330,6 +346,7 @@ int CVolumeNode::Serialize(IBinSaver &saver)
 			}
 		if (!(edge > 0) || !std::isfinite(edge))
 			edge = 4;
+		bLoaded = true;
 	}
 	return 0;
 }

@@ -150,6 +150,17 @@ public:
 	int32_t nFreeHead = -1;
 	SBound dirtyBound;
 	int32_t nDirtyMask = 0;
+
+	// A box around the spheres of every hull stored in or below the cell
+	// since it was made: it only grows, so it always holds them, and segment
+	// queries skip subtrees whose box the line misses (a cell that never
+	// held a hull has none). Not saved: a loaded cell is always entered.
+	CVec3 contentMin = CVec3(1e38f, 1e38f, 1e38f);
+	CVec3 contentMax = CVec3(-1e38f, -1e38f, -1e38f);
+	bool bContentKnown = false;
+	bool bLoaded = false;
+	// Grows the boxes of this cell and its ancestors by the sphere.
+	void GrowContent(const CVec3 &centre, float radius);
 };
 
 class CUserHullsTracker : public CObjectBase

@@ -5,6 +5,7 @@
 
 #include "ai/ai_geometry_file.h"
 #include "ai/ai_geometry_loaders.h"
+#include "ai/mem_object_info.h"
 #include "fileio/data_stream.h"
 
 namespace
@@ -182,5 +183,23 @@ TEST(AIGeometryFile, AnInMemoryMeshGivesPartMinusOneWithEachPositionOnce)
 	EXPECT_EQ(part->model.faces.size(), 16u);
 	EXPECT_TRUE(IsModelClosed(part->model));
 	EXPECT_NEAR(geometry->bound.centre.z, 3.0f, 1e-5f);
+}
+} // namespace
+
+namespace
+{
+TEST(MemObjectInfo, ASphereBecomesADescriptionWithItsTrianglesAndANullMeshNone)
+{
+	EXPECT_EQ(NGScene::CreateObjectInfo(nullptr), nullptr);
+	CObj<NWorld::CMemObject> sphere = new NWorld::CMemObject;
+	ASSERT_TRUE(sphere->BuildSphere(CVec3(0, 0, 1), 2, 2));
+	CObj<NGScene::CMemObjectInfo> node = NGScene::CreateObjectInfo(sphere);
+	NGScene::CObjectInfo *info = node->GetValue();
+	ASSERT_NE(info, nullptr);
+	EXPECT_EQ(info->triangles.size(), 64u);
+	EXPECT_EQ(info->positions.size(), 34u);
+	const SBound bound = info->GetBound();
+	EXPECT_NEAR(bound.centre.z, 1.0f, 1e-4f);
+	EXPECT_NEAR(bound.halfSize.x, 2.0f, 1e-4f);
 }
 } // namespace
