@@ -164,7 +164,7 @@ CObjectBase *CAIMap::AddHullFromGeometry(CObjectBase *mesh, const SHMatrix &plac
 {
 	NWorld::CMemObject *memObject = dynamic_cast<NWorld::CMemObject *>(mesh);
 	// Flag set: the mesh keeps out of the AI geometry.
-	if (memObject == nullptr || memObject->GetFlag() != 0)
+	if (pCurrentEntry == nullptr || memObject == nullptr || memObject->GetFlag() != 0)
 		return nullptr;
 	nLargestKind = std::max(nLargestKind, kind);
 	CObjectBase *owner = record != nullptr ? pCurrentObject : nullptr;
@@ -177,7 +177,7 @@ CObjectBase *CAIMap::AddHullFromGeometry(CObjectBase *mesh, const SHMatrix &plac
 
 CObjectBase *CAIMap::AddAIGeometry(NDb::SAIGeometry *geometry, const SHMatrix &placement, CObjectBase *record, int32_t kind, int32_t mask)
 {
-	if (geometry == nullptr || !IsFileAvailable(AI_GEOMETRY_FOLDER, geometry->GetRecordNumber()))
+	if (pCurrentEntry == nullptr || geometry == nullptr || !IsFileAvailable(AI_GEOMETRY_FOLDER, geometry->GetRecordNumber()))
 		return nullptr;
 	nLargestKind = std::max(nLargestKind, kind);
 	CLoadAIGeometryFromGranny *loader = GetAIGeometryShare().Get(geometry->GetRecordNumber());
@@ -192,7 +192,7 @@ CObjectBase *CAIMap::AddSkinnedAIGeometry(NDb::SAIGeometry *geometry, CObjectBas
 	CObjectBase *record, int32_t kind, int32_t mask)
 {
 	auto *animator = dynamic_cast<CFuncBase<NAnimation::SGrannySkeletonPose> *>(animatorObject);
-	if (geometry == nullptr || animator == nullptr || !IsFileAvailable(AI_GEOMETRY_FOLDER, geometry->GetRecordNumber()))
+	if (pCurrentEntry == nullptr || geometry == nullptr || animator == nullptr || !IsFileAvailable(AI_GEOMETRY_FOLDER, geometry->GetRecordNumber()))
 		return nullptr;
 	const CObj<NGScene::CBind> bind = new NGScene::CBind(animator, skeletonRecord, model);
 	CFileSkinPointsLoadFromGranny *skinPoints = GetSkinPointsShare().Get(geometry->GetRecordNumber());

@@ -75,7 +75,9 @@ public:
 	void AddTracker(IAIMapTracker *tracker, const SBound &bound, int32_t mask, uint8_t flag) override;
 	void CollectHulls(nstl::vector<CPtr<CConvexHull>> *out, const SBound &bound, int32_t mask, int32_t excludedMask) override;
 
-	// ---- The visitor seam (the owner argument is the record the object passes)
+	// ---- The visitor seam (the owner argument is the record the object passes).
+	// Hulls belong to the synchronisation entry of the object being visited:
+	// outside a visit (no current entry) nothing would keep them, so none is made.
 	CObjectBase *AddHullFromGeometry(CObjectBase *mesh, const SHMatrix &placement, CObjectBase *record, int32_t kind, int32_t mask) override;
 	CObjectBase *AddAIGeometry(NDb::SAIGeometry *geometry, const SHMatrix &placement, CObjectBase *record, int32_t kind, int32_t mask) override;
 	CObjectBase *AddSkinnedAIGeometry(NDb::SAIGeometry *geometry, CObjectBase *animator, int32_t skeletonRecord, int32_t model, CObjectBase *record,

@@ -3,6 +3,9 @@
 // not hold together refused, and the in-memory road.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "ai/ai_geometry_file.h"
 #include "ai/ai_geometry_loaders.h"
 #include "ai/mem_object_info.h"
@@ -201,5 +204,35 @@ TEST(MemObjectInfo, ASphereBecomesADescriptionWithItsTrianglesAndANullMeshNone)
 	const SBound bound = info->GetBound();
 	EXPECT_NEAR(bound.centre.z, 1.0f, 1e-4f);
 	EXPECT_NEAR(bound.halfSize.x, 2.0f, 1e-4f);
+}
+} // namespace
+
+namespace
+{
+// The fuzz target's seeds are files the reader accepts: an exporter file with
+// a skinned part, records and weighted points, and a plain tetrahedron.
+TEST(AIGeometryFile, TheFuzzSeedsAreAcceptedFiles)
+{
+	const struct
+	{
+		const char *name;
+		size_t parts;
+	} seeds[] = {{"parts_with_skin", 1}, {"tetrahedron", 1}};
+	for (const auto &seed : seeds)
+	{
+		const std::string path = std::string(ENGINE_SOURCE_DIR "/fuzz/seeds/ai_geometry_file/") + seed.name;
+		FILE *in = fopen(path.c_str(), "rb");
+		ASSERT_NE(in, nullptr) << path;
+		nstl::vector<uint8_t> bytes;
+		for (int c = fgetc(in); c != EOF; c = fgetc(in))
+			bytes.push_back(uint8_t(c));
+		fclose(in);
+		SExporterFile file;
+		nstl::string error;
+		ASSERT_TRUE(ReadExporterFile(bytes.data(), bytes.size(), &file, &error)) << seed.name << ": " << error.c_str();
+		CObj<CGeometryInfo> geometry = new CGeometryInfo;
+		BuildGeometryFromFile(file, geometry);
+		EXPECT_EQ(geometry->parts.size(), seed.parts) << seed.name;
+	}
 }
 } // namespace
