@@ -246,7 +246,7 @@ const SWorldClass WORLD_CLASSES[] = {
 	WORLD_CLASS(NWorld::CAdvMapTent::CLASS_ID, NWorld::CAdvMapTent),
 	WORLD_CLASS(NWorld::CAdvMapPrison::CLASS_ID, NWorld::CAdvMapPrison),
 	WORLD_CLASS(NWorld::CAdvMapSeerHut::CLASS_ID, NWorld::CAdvMapSeerHut),
-	WORLD_CLASS(NWorld::CMemMesh::CLASS_ID, NWorld::CMemMesh),
+	WORLD_CLASS(NWorld::CMemObject::CLASS_ID, NWorld::CMemObject),
 	WORLD_CLASS(NWorld::CCombatEventAction::CLASS_ID, NWorld::CCombatEventAction),
 	WORLD_CLASS(NWorld::CCombatEventDeath::CLASS_ID, NWorld::CCombatEventDeath),
 	WORLD_CLASS(NWorld::CCombatEventHit::CLASS_ID, NWorld::CCombatEventHit),
