@@ -2,6 +2,7 @@
 
 #include "fileio/record_source.h"
 #include "misc/class_registry.h"
+#include "scene/records/record_field_helpers.h"
 
 REGISTER_CLASS(NDb::STexture::typeID, NDb::STexture)
 REGISTER_CLASS(NDb::SCubeTexture::typeID, NDb::SCubeTexture)
@@ -70,14 +71,6 @@ constexpr SFieldInfo FONT_FIELDS[] = {
 	{17, "FaceName", EFieldKind::String},
 	{18, "Value18", EFieldKind::Int},
 };
-
-// A field whose default is not zero: an absent chunk keeps the default
-// instead of reading as zero.
-template <class T> void AddKeepingDefault(IBinSaver &saver, uint8_t id, T *value)
-{
-	if (!saver.IsReading() || saver.CountChunks(id) != 0)
-		saver.Add(id, value);
-}
 } // namespace
 
 REGISTER_RECORD_SOURCE(STexture, "STexture", TEXTURE_FIELDS)

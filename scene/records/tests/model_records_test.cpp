@@ -6,24 +6,17 @@
 
 #include "fileio/data_storage.h"
 #include "misc/class_registry.h"
-#include "world/records/db_external_records.h"
+#include "scene/records/animation_records.h"
+#include "scene/records/model_records.h"
 #include "world/records/tests/db_record_test_helpers.h"
+
+LINK_REGISTRATION_UNIT(SceneRecords)
 
 namespace
 {
 using namespace NDb;
 using namespace NDbTest;
 
-// A stand-in for the material records, which other code defines.
-struct STestMaterial : public CResource
-{
-	DB_RECORD_METHODS(STestMaterial, MATERIAL_CLASS_ID);
-};
-} // namespace
-REGISTER_CLASS(NDb::MATERIAL_CLASS_ID, STestMaterial)
-
-namespace
-{
 class ModelRecordsTest : public ::testing::Test
 {
 protected:
@@ -96,7 +89,7 @@ TEST_F(ModelRecordsTest, ReferencesOfAnotherClassReadAsNull)
 	LoadImage(EntryImage(SModel::typeID, 1, [](IBinSaver &s) {
 		s.StartChunk(8, 1);
 		Int(s, 2, 3);
-		Ref(s, 1, MATERIAL_CLASS_ID, 40, 1);
+		Ref(s, 1, SMaterial::typeID, 40, 1);
 		Ref(s, 1, 0, 0, 2);
 		Ref(s, 1, STexture::typeID, 41, 3);
 		s.FinishChunk();
@@ -107,7 +100,7 @@ TEST_F(ModelRecordsTest, ReferencesOfAnotherClassReadAsNull)
 	ASSERT_NE(model, nullptr);
 	ASSERT_EQ(model->Materials.size(), 3u);
 	ASSERT_NE(model->Materials[0].GetPtr(), nullptr);
-	EXPECT_EQ(model->Materials[0].GetPtr()->GetTypeID(), MATERIAL_CLASS_ID);
+	EXPECT_EQ(model->Materials[0].GetPtr()->GetTypeID(), SMaterial::typeID);
 	EXPECT_EQ(model->Materials[1].GetPtr(), nullptr);
 	EXPECT_EQ(model->Materials[2].GetPtr(), nullptr);
 	EXPECT_EQ(model->Geometry.GetPtr(), nullptr);
