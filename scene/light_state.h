@@ -140,6 +140,9 @@ class CLightStateNode : public CFuncBase<SPerVertexLightState>
 	OBJECT_BASIC_METHODS(CLightStateNode);
 
 public:
+	// A fresh node has no clip planes: every dynamic light passes until the
+	// first draw gives it the camera's volume.
+	CLightStateNode() { clipVolume.ClearClipPlanes(); }
 	void SetDirectionalLight(ILight *light);
 	void AddPointLight(ILight *light);
 	void AddDynamicLight(ILight *light);
