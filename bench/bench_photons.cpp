@@ -2,11 +2,11 @@
 // our triangle scene (every triangle tested) and by Embree (a BVH), as the
 // outside reference, in the same run.
 //
-// The scene is a rolling heightfield of 32 x 32 cells (2,048 triangles)
-// under a sky of 150 directions and a sun (over a bound of radius 20) and two
-// point lights; both runs draw
-// the same random stream, so they trace the same photons when their hits
-// agree (checked before timing: the photon counts and the summed power).
+// The scene is a rolling heightfield of 32 x 32 cells (2,048 triangles) lit
+// by a sky of 150 directions and a sun across a bound of radius 20, and by
+// two point lights; both runs draw the same random stream, so they trace the
+// same photons when their hits agree (checked before timing: the photon
+// counts and the summed power).
 // "rays" counts the traces made; the ratio printed at the end is Embree's
 // rays per second over ours.
 #include <benchmark/benchmark.h>

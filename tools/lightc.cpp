@@ -14,6 +14,7 @@
 // Errors name the line and make the command fail (exit 1) without writing.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -121,15 +122,22 @@ bool Compile(std::istream &text, const char *name, std::map<int, SLight> *lights
 
 int main(int argc, char **argv)
 {
+	const char *usage = "usage: lightc DESCRIPTION -o FOLDER\n"
+						"compiles a description of animated lights into their Lights files FOLDER/<record>\n";
+	if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
+	{
+		fputs(usage, stdout);
+		return 0;
+	}
 	if (argc != 4 || std::string(argv[2]) != "-o")
 	{
-		fprintf(stderr, "usage: lightc DESCRIPTION -o FOLDER\n");
+		fputs(usage, stderr);
 		return EXIT_ERRORS;
 	}
 	std::ifstream text(argv[1]);
-	if (!text)
+	if (!text || std::filesystem::is_directory(argv[1]))
 	{
-		fprintf(stderr, "%s: cannot open\n", argv[1]);
+		fprintf(stderr, "lightc: cannot read %s\n", argv[1]);
 		return EXIT_ERRORS;
 	}
 	std::map<int, SLight> lights;
@@ -143,7 +151,7 @@ int main(int argc, char **argv)
 		out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 		if (!out)
 		{
-			fprintf(stderr, "%s: cannot write\n", path.c_str());
+			fprintf(stderr, "lightc: cannot write %s\n", path.c_str());
 			return EXIT_ERRORS;
 		}
 	}
