@@ -43,8 +43,11 @@ endfunction()
 set(ENGINE_TEST_COMPILE_OPTIONS -O0 -g1)
 
 # engine_test_program_flags(TARGET): what every test program shares: the quick
-# build above and one precompiled googletest/googlemock header, compiled once
-# for the whole tree (those headers were about half of compiling a test file).
+# build above and one precompiled googletest header, compiled once for the
+# whole tree (the header was about half of compiling a test file). googlemock
+# stays out of it: every compile reads the whole precompiled file, which
+# googlemock makes a third larger, while the tests seldom use it; a test that
+# does includes it itself.
 function(engine_test_program_flags target)
   if(NOT TARGET engine_test_pch)
     set(stub ${PROJECT_BINARY_DIR}/engine_test_pch.cpp)
@@ -57,17 +60,30 @@ function(engine_test_program_flags target)
     # No definitions of its own: the programs' own ones (paths, fuzz inputs)
     # come on top, which both compilers accept as long as the header does not
     # read them.
-    target_precompile_headers(engine_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    target_precompile_headers(engine_test_pch PRIVATE <gtest/gtest.h>)
   endif()
   target_compile_options(${target} PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
   target_precompile_headers(${target} REUSE_FROM engine_test_pch)
 endfunction()
 
+# engine_add_gtest_program(TARGET LABEL): one ctest entry, named as the
+# program, that runs all of its test cases in one process. Starting a process
+# per test case cost more than many of the tests themselves, most of all under
+# the sanitizers. GoogleTest names every failed case (--gtest_brief=1 prints
+# only those), and ctest --output-on-failure shows that output; to run single
+# cases, call the program with --gtest_filter.
+function(engine_add_gtest_program target label)
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+  set_tests_properties(${target} PROPERTIES LABELS ${label})
+endfunction()
+
 # engine_tests(LABEL [DEPS lib...] [SOURCES files...] [NO_NEW])
 # One GoogleTest binary per test source (from SOURCES, or every .cpp in the
-# folder's tests/ directory), named test_<label>_<file>. Every test carries
-# LABEL, so `ctest -L LABEL` runs one system's tests. Tests see the source and
-# build trees through ENGINE_SOURCE_DIR and ENGINE_BINARY_DIR.
+# folder's tests/ directory), named test_<label>_<file>, run by ctest as one
+# entry of the same name. Every test carries LABEL, so `ctest -L LABEL` runs
+# one system's tests. Tests see the source and build trees through
+# ENGINE_SOURCE_DIR and ENGINE_BINARY_DIR.
 function(engine_tests label)
   cmake_parse_arguments(ARG "NO_NEW" "" "DEPS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
@@ -87,10 +103,7 @@ function(engine_tests label)
     if(NOT ARG_NO_NEW)
       engine_link_new(${bin})
     endif()
-    gtest_discover_tests(${bin}
-      WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-      PROPERTIES LABELS ${label}
-      DISCOVERY_TIMEOUT 60)
+    engine_add_gtest_program(${bin} ${label})
   endforeach()
 endfunction()
 

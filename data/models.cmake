@@ -1,7 +1,8 @@
 # The demo data's model files: the model compiler makes every geometry,
 # skeleton and animation file that the demo records name from the procedural
 # description models/demo_models.txt, into bin/Geometries, bin/Skeletons and
-# bin/Animations of the data folder (loose files named by record number).
+# bin/Animations of the data folder (loose files named by record number),
+# and beside every model its collision shapes into bin/AIGeometries.
 set(model_description ${CMAKE_CURRENT_SOURCE_DIR}/models/demo_models.txt)
 set(model_stamp ${CMAKE_BINARY_DIR}/demo_models.stamp)
 add_custom_command(
@@ -16,3 +17,9 @@ add_custom_target(demo_models ALL DEPENDS ${model_stamp})
 if(TARGET test_tools_modelc_test)
   add_dependencies(test_tools_modelc_test demo_models)
 endif()
+# The AI map's tests that read the demo figure, the AI geometry files and the demo maps.
+foreach(test test_ai_ai_map_test test_ai_demo_world_picking_test)
+  if(TARGET ${test})
+    add_dependencies(${test} demo_models demo_records)
+  endif()
+endforeach()

@@ -1,9 +1,10 @@
 // Feeds the bytes as a script file to the host's chunk loading (lua_dobuffer,
 // as RunFile and RunBuffer call it): lexer, parser and code generator on a
-// fresh state. The chunk is compiled only, never run (a script may loop for
-// ever). A chunk that compiles is listed, and the state holding it must pass
-// the check a saved state gets, since a game saved right after loading the
-// chunk would otherwise be refused.
+// fresh state. A chunk that compiles is listed, and the state holding it must
+// pass the check a saved state gets, since a game saved right after loading
+// the chunk would otherwise be refused. Then the chunk runs under a step
+// budget and a short longest string, so that endless loops and endlessly
+// doubled strings end.
 // Seeds: small scripts of script/tests/corpus and script/tests/differential,
 // and the two scripts of the demo data (data/records/scripts.xml).
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "script/script_heap_check.h"
 #include "script/script_host.h"
 #include "script/script_state.h"
+#include "script/script_vm.h"
 
 namespace
 {
@@ -54,6 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 				fprintf(stderr, "a compiled chunk fails the saved-state check: %s\n", reason.c_str());
 				abort();
 			}
+			L->stepBudget = 20000;
+			L->maxStringLength = 1 << 16;
+			CObj<NScript::CLuaThread> kept = L->currentThread;
+			NScript::MakeCurrent(L, L->threads.back());
+			NScript::RunInterpreter(L);
+			NScript::MakeCurrent(L, kept);
 		}
 	}
 	DrainConsole();

@@ -22,8 +22,14 @@
 // The interface's records load with the demo data.
 LINK_REGISTRATION_UNIT(UIWindowRecords)
 LINK_REGISTRATION_UNIT(UIPartRecords)
+LINK_REGISTRATION_UNIT(UIWidgetRecords)
+LINK_REGISTRATION_UNIT(UIContainerRecords)
 // Windows' texts and the mark-up measure and draw with the 2D fonts.
 LINK_REGISTRATION_UNIT(UIText)
+// The window screen with its reactions, checks, effectors and sequences.
+LINK_REGISTRATION_UNIT(UIScreen)
+// The controls: backgrounds, bitmaps, buttons and their radio groups.
+LINK_REGISTRATION_UNIT(Widgets)
 
 #ifdef ENGINE_SANITIZE
 // SDL's desktop integration leaves a buffer of the D-Bus library allocated at

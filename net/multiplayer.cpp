@@ -300,15 +300,22 @@ CMultiplayerCommand *CMultiplayerInternal::Poll()
 int CMultiplayerInternal::Serialize(IBinSaver &saver)
 {
 	saver.AddObj(2, &pDriver);
+	saver.AddRecordRef(3, &pConstants);
 	SerializeMemoryStream(saver, 4, &outgoing);
 	saver.AddPtr(5, &pFactory);
 	return 0;
 }
 
-IMultiplayer *CreateHostConnection(IAICmdsAutoMagic *factory, int port)
+int GetNetGamePort(const NDb::SNetGameConsts *constants)
+{
+	return constants != nullptr ? constants->nPort : NET_GAME_PORT;
+}
+
+IMultiplayer *CreateHostConnection(IAICmdsAutoMagic *factory, NDb::SNetGameConsts *constants)
 {
 	CMultiplayerInternal *connection = new CMultiplayerInternal(factory, nullptr);
-	if (!connection->StartHost(port))
+	connection->SetConstants(constants);
+	if (!connection->StartHost(GetNetGamePort(constants)))
 	{
 		CObj<CMultiplayerInternal> discard(connection);
 		return nullptr;
@@ -316,10 +323,11 @@ IMultiplayer *CreateHostConnection(IAICmdsAutoMagic *factory, int port)
 	return connection;
 }
 
-IMultiplayer *CreateClientConnection(IAICmdsAutoMagic *factory, const char *serverAddress, int port)
+IMultiplayer *CreateClientConnection(IAICmdsAutoMagic *factory, NDb::SNetGameConsts *constants, const char *serverAddress)
 {
 	CMultiplayerInternal *connection = new CMultiplayerInternal(factory, nullptr);
-	if (!connection->StartClient(serverAddress, port))
+	connection->SetConstants(constants);
+	if (!connection->StartClient(serverAddress, GetNetGamePort(constants)))
 	{
 		CObj<CMultiplayerInternal> discard(connection);
 		return nullptr;

@@ -14,6 +14,7 @@
 #include "misc/nstl/vector.h"
 #include "misc/object_base.h"
 #include "net/net_driver.h"
+#include "world/records/db_net_game_consts.h"
 
 class IAICmdsAutoMagic;
 
@@ -123,8 +124,13 @@ public:
 	// releases it) instead of dropping a member of the running game.
 	bool HasGivenUp() const { return bGivenUp; }
 
-	// Chunk 2 driver, 4 the outgoing messages, 5 factory. A network game is
-	// never restored from a saved game, so the incoming stream is not kept.
+	// The optional constants record the connection was made with.
+	void SetConstants(NDb::SNetGameConsts *constants) { pConstants = constants; }
+	NDb::SNetGameConsts *GetConstants() const { return pConstants.GetPtr(); }
+
+	// Chunk 2 driver, 3 the constants record, 4 the outgoing messages, 5
+	// factory. A network game is never restored from a saved game, so the
+	// incoming stream is not kept.
 	int Serialize(IBinSaver &saver) override;
 
 private:
@@ -135,6 +141,7 @@ private:
 	CMemoryStream incoming;
 	int32_t nSender = 0;
 	CPtr<IAICmdsAutoMagic> pFactory;
+	NDb::CRecordRef<NDb::SNetGameConsts> pConstants;
 	int nRefused = 0;
 	bool bInGame = false;
 	bool bGivenUp = false;
@@ -153,10 +160,14 @@ bool IsAddressTextWellFormed(const char *text);
 // The protocol version: the integer part of "NetGameVersion", 1 without it.
 int32_t GetNetGameVersion();
 
-// A host connection on the port (0: one the system picks); null when the port
-// cannot be bound.
-IMultiplayer *CreateHostConnection(IAICmdsAutoMagic *factory, int port = NET_GAME_PORT);
-// A client connection that asked the server to admit it; null when the
-// address does not parse or no socket can be opened.
-IMultiplayer *CreateClientConnection(IAICmdsAutoMagic *factory, const char *serverAddress, int port = NET_GAME_PORT);
+// The UDP port of a connection made with these constants (chunk 9 of the
+// record; 0 lets the system pick one): NET_GAME_PORT without a record.
+int GetNetGamePort(const NDb::SNetGameConsts *constants);
+
+// A host connection on the constants' port; null when the port cannot be bound.
+IMultiplayer *CreateHostConnection(IAICmdsAutoMagic *factory, NDb::SNetGameConsts *constants);
+// A client connection that asked the server to admit it, the constants' port
+// being the default of an address without one; null when the address does
+// not parse or no socket can be opened.
+IMultiplayer *CreateClientConnection(IAICmdsAutoMagic *factory, NDb::SNetGameConsts *constants, const char *serverAddress);
 } // namespace NNet

@@ -391,12 +391,22 @@ void CMultiPlayerTransceiver::CheckCrc(int32_t segment, int32_t worldCRC, const 
 	}
 }
 
+int SPendingSegment::Serialize(IBinSaver &saver)
+{
+	saver.Add(1, &nNumber);
+	saver.Add(2, &commands);
+	saver.Add(3, &nAwaited);
+	return 0;
+}
+
 int CMultiPlayerTransceiver::Serialize(IBinSaver &saver)
 {
 	saver.AddPtr(2, &pTracker);
 	SerializeClock(saver, 3, &clock);
 	saver.Add(4, &nSegmentTime);
 	saver.Add(5, &nLastCRC);
+	saver.AddObj(6, &pConnection);
+	saver.Add(7, &pending);
 	saver.Add(8, &done);
 	saver.Add(9, &playerIds);
 	saver.Add(10, &nOwnIndex);

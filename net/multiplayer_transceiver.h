@@ -59,6 +59,9 @@ struct SPendingSegment
 	int32_t nNumber = 0;
 	nstl::vector<nstl::vector<CObj<CWorldCmd>>> commands; // per player, in arrival order
 	uint32_t nAwaited = 0;                                // bit i: waits for player i
+
+	// Chunk 1 number, 2 commands, 3 awaited players.
+	int Serialize(IBinSaver &saver);
 };
 
 class CMultiPlayerTransceiver : public ITransceiver
@@ -100,11 +103,11 @@ public:
 	const CReplayFile &GetReplayFile() const { return replay; }
 	NNet::IMultiplayer *GetConnection() const { return pConnection; }
 
-	// Chunks 2 tracker, 3 clock, 4 segment time, 5 last CRC, 8 done counters,
-	// 9 player ids, 10 own index, 11 default mask, 12 world checksums, 13
-	// object checksums, 14 check level, 15 replay file. The connection and
-	// the pending segments are not kept: a network game is not restored from
-	// a saved game.
+	// Chunks 2 tracker, 3 clock, 4 segment time, 5 last CRC, 6 connection, 7
+	// pending segments, 8 done counters, 9 player ids, 10 own index, 11
+	// default mask, 12 world checksums, 13 object checksums, 14 check level,
+	// 15 replay file. The class itself has no class id: a network game is
+	// not restored from a saved game.
 	int Serialize(IBinSaver &saver) override;
 
 	// The events of the connection, one at a time (ProcessNetwork's body).

@@ -159,6 +159,7 @@ int CDirectionalLight::Serialize(IBinSaver &saver)
 	saver.DataChunk(3, &back, 12, 1);
 	saver.DataChunk(4, &secondDiffuse, 12, 1);
 	saver.DataChunk(5, &direction, 12, 1);
+	saver.Add(10, &shadowExtent);
 	if (saver.IsReading())
 		change = NextLightChange();
 	return 0;
@@ -265,6 +266,15 @@ int CLightStateNode::Serialize(IBinSaver &saver)
 	saver.DataChunk(6, &dirty, 1, 1);
 	return 0;
 }
+float CDirectionalLight::GetShadowExtent(float needed)
+{
+	if (shadowExtent * 0.7f > needed)
+		shadowExtent = needed;
+	if (needed > shadowExtent)
+		shadowExtent = std::nearbyint(needed + 0.5f);
+	return shadowExtent;
+}
+
 void CDirectionalLight::GetPassLight(float words[20]) const
 {
 	const CVec3 values[6] = {diffuse, ambient, diffuse, back, secondDiffuse, CVec3(-direction.x, -direction.y, -direction.z)};

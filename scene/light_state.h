@@ -95,10 +95,15 @@ public:
 	// The record the light pass reads: kind, sun colour, ambient, diffuse,
 	// back light, second diffuse, the negated direction and 0.
 	void GetPassLight(float words[20]) const;
+	// The size of the shadow projection for a needed size, kept with
+	// hysteresis: it shrinks only below 70 % of the current size and grows
+	// to whole units.
+	float GetShadowExtent(float needed);
 
 private:
 	CVec3 ambient, diffuse, back, secondDiffuse, direction{0, 0, -1};
 	int32_t change = 0;
+	float shadowExtent = 0;
 };
 
 // A static point light with a creation number as its key.
@@ -140,6 +145,9 @@ class CLightStateNode : public CFuncBase<SPerVertexLightState>
 	OBJECT_BASIC_METHODS(CLightStateNode);
 
 public:
+	// A fresh node has no clip planes: every dynamic light passes until the
+	// first draw gives it the camera's volume.
+	CLightStateNode() { clipVolume.ClearClipPlanes(); }
 	void SetDirectionalLight(ILight *light);
 	void AddPointLight(ILight *light);
 	void AddDynamicLight(ILight *light);

@@ -14,10 +14,22 @@
 
 namespace NGScene
 {
-// The effect object an animator owns (made by the particle effects).
+class IParticleOutput;
+
+// The effect object an animator owns (made by the particle effects). Its
+// first field is 0 while it runs and non-zero once it has finished; a
+// particle set whose effect finished leaves the scene.
 class CParticleEffect : public CObjectBase
 {
 	OBJECT_NOCOPY_METHODS(CParticleEffect);
+
+public:
+	uint8_t finished = 0;
+
+	// Whether there is nothing to draw now.
+	virtual bool IsEmpty() { return true; }
+	// Hands the quads to draw now to the output.
+	virtual void EmitQuads(IParticleOutput *output) { (void)output; }
 };
 
 // A particle description read from an "Effects" file.

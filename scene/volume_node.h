@@ -18,9 +18,14 @@ public:
 	virtual bool HoldsParts() const = 0;
 };
 
-// A particle set; only whether it is alive is tested here.
-class CParticles : public CObjectBase
+class CParticleEffect;
+
+// A particle set listed in a cell (the sets themselves live with the
+// particles); here only whether it is alive is tested.
+class IParticles : public CObjectBase
 {
+public:
+	virtual CParticleEffect *GetEffect() = 0;
 };
 
 struct SPartHolder
@@ -42,7 +47,7 @@ public:
 	int32_t lastDrawnFrame = 0;
 	SPartHolder staticParts;
 	SPartHolder movingParts;
-	nstl::list<CPtr<CParticles>> particles;
+	nstl::list<CPtr<IParticles>> particles;
 
 	// Drops dead particle entries, then answers whether nothing lives here.
 	bool IsEmpty() override;

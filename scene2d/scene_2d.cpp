@@ -8,6 +8,7 @@
 #include "gfx/render_context.h"
 #include "gfx/texture.h"
 #include "misc/class_registry.h"
+#include "scene2d/rect_list_drawing.h"
 #include "scene2d/texture_source.h"
 
 REGISTER_CLASS(0xF1741142, NGScene::C2DGameView)
@@ -80,24 +81,12 @@ void C2DScene::DrawRects(CTextureNode *texture, const SRectList &rects, const CV
 {
 	NGfx::C2DQuadsRenderer *batcher = Choose(rects.depth != 0.0f ? &second2D : &first2D);
 	CObj<CTextureNode> hold = texture;
-	NGfx::CTexture *drawn = RefreshTexture(texture);
-	for (const SRectList::SRect &rect : rects.rects)
-	{
-		CTRect<float> screen, texels;
-		if (ClipRect(rect, offset, clip, &screen, &texels))
-			batcher->AddRect(screen, drawn, texels, rect.color, rects.depth);
-	}
+	NGfx::DrawClippedRectList(batcher, RefreshTexture(texture), rects, offset, clip, rects.depth, NGfx::RECTS_COLOUR);
 }
 
 void C2DScene::DrawDepthMask(const SRectList &rects, const CVec2 &offset, const SClipRect &clip)
 {
-	NGfx::C2DQuadsRenderer *batcher = Choose(&first2D);
-	for (const SRectList::SRect &rect : rects.rects)
-	{
-		CTRect<float> screen, texels;
-		if (ClipRect(rect, offset, clip, &screen, &texels))
-			batcher->AddRect(screen, nullptr, texels, 0, rects.depth);
-	}
+	NGfx::DrawClippedRectList(Choose(&first2D), nullptr, rects, offset, clip, rects.depth, NGfx::RECTS_DEPTH_ONLY);
 }
 
 void C2DScene::Begin(NGfx::CTexture *target, const CVec2 &screenSize, int blend)

@@ -144,6 +144,14 @@ struct lua_State
 	// Run-time only: set while a collection's "gc" methods run, so that the
 	// objects they create count as reached by the sweep that follows.
 	uint8_t creatingMarked = 0;
+	// Run-time only: backward jumps and tail calls left before the running
+	// thread fails with STEP_BUDGET_MESSAGE. The game never limits its
+	// scripts; a caller that runs untrusted chunks sets it.
+	int64_t stepBudget = INT64_MAX;
+	// Run-time only: the longest string a concatenation may make (a string's
+	// length is 32-bit); a longer one fails the thread with
+	// STRING_TOO_LONG_MESSAGE.
+	size_t maxStringLength = 0x7FFFFFFF;
 
 	CLuaThread *Thread() const { return currentThread.GetPtr(); }
 	Hash *Table(int32_t index) const { return tables[index]; }

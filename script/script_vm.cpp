@@ -683,6 +683,11 @@ void ConcatValues(lua_State *L, int32_t total, int32_t last)
 				length += stack[top - n - 1].value.ts->length;
 				++n;
 			}
+			if (length > L->maxStringLength)
+			{
+				lua_error(L, STRING_TOO_LONG_MESSAGE);
+				return;
+			}
 			nstl::vector<char> &buffer = GrowScratch(L, length);
 			size_t at = 0;
 			// The parts' hashes give the joined text's: a long growing string
@@ -763,6 +768,20 @@ void Execute(lua_State *L, size_t stopDepth)
 		goto *handlers[GetOpCode(i)];                                                             \
 	} while (0)
 #define HANDLER(op) H_##op:
+// A jump. Jumps backward also spend the state's step budget, so that a loop
+// run under a budget ends.
+#define JUMP(offset)                                                                              \
+	do                                                                                            \
+	{                                                                                             \
+		const int32_t offset_ = (offset);                                                         \
+		pc += offset_;                                                                            \
+		if (offset_ < 0 && --L->stepBudget <= 0)                                                  \
+		{                                                                                         \
+			SAVE();                                                                               \
+			lua_error(L, STEP_BUDGET_MESSAGE);                                                    \
+			RELOAD_OR_STOP();                                                                     \
+		}                                                                                         \
+	} while (0)
 // A number result about to be pushed: when the next instruction stores it in
 // a local, both run here (the value never goes through the stack).
 #define PUSH_NUMBER(value)                                                                        \
@@ -881,6 +900,14 @@ void Execute(lua_State *L, size_t stopDepth)
 			SAVE();
 			if (GetArgA(i) == GetArgB(i))
 			{
+				// A tail call frees its frame, so endless tail recursion is a
+				// loop too.
+				if (--L->stepBudget <= 0)
+				{
+					lua_error(L, STEP_BUDGET_MESSAGE);
+					RELOAD_OR_STOP();
+					NEXT();
+				}
 				// The callee takes the caller's place (the caller would return
 				// exactly its results), so tail recursion needs no frames.
 				const size_t depth = thread->frames.size();
@@ -927,7 +954,7 @@ void Execute(lua_State *L, size_t stopDepth)
 					++pc;
 					--top;
 					if (NumberJumps(nextOp, top->value.n, GetArgS(i)))
-						pc += GetArgS(next);
+						JUMP(GetArgS(next));
 					NEXT();
 				}
 			}
@@ -980,7 +1007,7 @@ void Execute(lua_State *L, size_t stopDepth)
 					++pc;
 					--top;
 					if (NumberJumps(nextOp, top->value.n, local->value.n))
-						pc += GetArgS(next);
+						JUMP(GetArgS(next));
 					NEXT();
 				}
 			}
@@ -1301,14 +1328,14 @@ void Execute(lua_State *L, size_t stopDepth)
 		{
 			top -= 2;
 			if (!ValuesEqualInline(top, top + 1))
-				pc += GetArgS(i);
+				JUMP(GetArgS(i));
 			NEXT();
 		}
 		HANDLER(OP_JMPEQ)
 		{
 			top -= 2;
 			if (ValuesEqualInline(top, top + 1))
-				pc += GetArgS(i);
+				JUMP(GetArgS(i));
 			NEXT();
 		}
 
@@ -1333,7 +1360,7 @@ void Execute(lua_State *L, size_t stopDepth)
 			jump = less == (wantLess);                                                            \
 		}                                                                                         \
 		if (jump)                                                                                 \
-			pc += GetArgS(i);                                                                     \
+			JUMP(GetArgS(i));                                                                     \
 		NEXT();                                                                                   \
 	}
 		ORDER_HANDLER(OP_JMPLT, x < y, false, true)
@@ -1344,13 +1371,13 @@ void Execute(lua_State *L, size_t stopDepth)
 		HANDLER(OP_JMPT)
 		{
 			if ((--top)->tt != LUA_TNIL)
-				pc += GetArgS(i);
+				JUMP(GetArgS(i));
 			NEXT();
 		}
 		HANDLER(OP_JMPF)
 		{
 			if ((--top)->tt == LUA_TNIL)
-				pc += GetArgS(i);
+				JUMP(GetArgS(i));
 			NEXT();
 		}
 		HANDLER(OP_JMPONT)
@@ -1358,7 +1385,7 @@ void Execute(lua_State *L, size_t stopDepth)
 			if (top[-1].tt == LUA_TNIL)
 				--top;
 			else
-				pc += GetArgS(i);
+				JUMP(GetArgS(i));
 			NEXT();
 		}
 		HANDLER(OP_JMPONF)
@@ -1366,12 +1393,12 @@ void Execute(lua_State *L, size_t stopDepth)
 			if (top[-1].tt != LUA_TNIL)
 				--top;
 			else
-				pc += GetArgS(i);
+				JUMP(GetArgS(i));
 			NEXT();
 		}
 		HANDLER(OP_JMP)
 		{
-			pc += GetArgS(i);
+			JUMP(GetArgS(i));
 			NEXT();
 		}
 		HANDLER(OP_PUSHNILJMP)
@@ -1402,7 +1429,7 @@ void Execute(lua_State *L, size_t stopDepth)
 			if (step > 0 ? index > limit : index < limit)
 			{
 				top -= 3;
-				pc += GetArgS(i);
+				JUMP(GetArgS(i));
 			}
 			NEXT();
 		}
@@ -1423,7 +1450,7 @@ void Execute(lua_State *L, size_t stopDepth)
 			if (step > 0 ? next > limit : next < limit)
 				top -= 3;
 			else
-				pc += GetArgS(i);
+				JUMP(GetArgS(i));
 			NEXT();
 		}
 		HANDLER(OP_LFORPREP)
@@ -1455,7 +1482,7 @@ void Execute(lua_State *L, size_t stopDepth)
 				if (!more)
 				{
 					--top;
-					pc += GetArgS(i);
+					JUMP(GetArgS(i));
 				}
 				else
 				{
@@ -1469,7 +1496,7 @@ void Execute(lua_State *L, size_t stopDepth)
 			{
 				top[-2] = key;
 				top[-1] = value;
-				pc += GetArgS(i);
+				JUMP(GetArgS(i));
 			}
 			NEXT();
 		}
@@ -1521,6 +1548,7 @@ void Execute(lua_State *L, size_t stopDepth)
 #undef COLLECTOR_CHECK
 #undef NEXT
 #undef HANDLER
+#undef JUMP
 #undef PUSH_NUMBER
 #undef LOAD_FRAME
 }

@@ -17,6 +17,12 @@ constexpr int32_t MAX_CALL_FRAMES = 20000;
 // before a call fails with "stack overflow" instead of exhausting the native stack.
 constexpr int32_t MAX_SYNC_RUN_DEPTH = 200;
 
+// What a thread fails with when the state's step budget is spent.
+constexpr const char *STEP_BUDGET_MESSAGE = "script step budget exhausted";
+// What a thread fails with when a concatenation would pass the state's
+// longest string.
+constexpr const char *STRING_TOO_LONG_MESSAGE = "string too long";
+
 // Results wanted by a tail call's callee: all of them, and its return then
 // returns the waiting caller as well.
 constexpr int32_t TAILCALL_RESULTS = -2;

@@ -1,6 +1,8 @@
 #include "ui/ui_factory.h"
 
 #include "misc/class_registry.h"
+#include "ui/behaviour_interfaces.h"
+#include "ui/ui_script_functions.h"
 #include "ui/window.h"
 
 REGISTER_CLASS(NUI::CUIFactory::CLASS_ID, NUI::CUIFactory)
@@ -37,6 +39,12 @@ CWindow *CreateWindowByDesc(const NDb::SUIDesc *record)
 	CWindow *window = CreateAs<CWindow>(record);
 	if (window)
 		window->InitByDesc(record);
+	// A window its records could not build is refused (it said why).
+	if (window && !window->IsBuilt())
+	{
+		CObj<CWindow> drop = window; // frees it
+		return nullptr;
+	}
 	return window;
 }
 
@@ -58,7 +66,37 @@ CObjectBase *CreateObjectByDesc(const NDb::SUIDesc *record)
 	return NClassRegistry::CreateObjectById(static_cast<uint32_t>(record->nClassTypeID));
 }
 
-CUIFactory::CUIFactory() : pController(new CVirtualScreenController()) {}
+IMessageReactionK4 *CreateActionByDesc(const NDb::SMessageReactionBase *record)
+{
+	IMessageReactionK4 *reaction = CreateAs<IMessageReactionK4>(record);
+	if (reaction)
+		reaction->InitByDesc(record);
+	return reaction;
+}
+
+IMessageCheck *CreateCheckByDesc(const NDb::SMessageCheckBase *record)
+{
+	IMessageCheck *check = CreateAs<IMessageCheck>(record);
+	if (check)
+		check->InitByDesc(record);
+	return check;
+}
+
+IUIEffector *CreateEffectorByDesc(
+	const NDb::SUIStateBase *record, IScreen *screen, SWindowContext *context, const nstl::string &target)
+{
+	IUIEffector *effector = CreateAs<IUIEffector>(record);
+	if (effector)
+		effector->InitByDesc(record, screen, context, target);
+	return effector;
+}
+
+// The interface's script functions are known by name to every script state,
+// so that saved scripts holding them load.
+CUIFactory::CUIFactory() : pController(new CVirtualScreenController())
+{
+	NScript::Script::RegisterFunctionNames(GetUIScriptFunctions());
+}
 
 void CUIFactory::SetGameConsts(NDb::SUIGameConsts *consts) { GameConstsGlobal() = consts; }
 
@@ -80,7 +118,8 @@ IWindow *CUIFactory::CreateScreen(const NDb::SWindow *screenRecord, NDb::SUIGame
 	return window;
 }
 
-void CUIFactory::SetGameView(CObjectBase *view) { currentGameView = view; }
+void CUIFactory::SetGameView(CObjectBase *view) { SetCurrentGameView(view); }
+void SetCurrentGameView(CObjectBase *view) { currentGameView = view; }
 
 int CUIFactory::Serialize(IBinSaver &saver)
 {

@@ -13,17 +13,29 @@
 namespace NUI
 {
 class CWindow;
+class IMessageCheck;
+class IMessageReactionK4;
+class IScreen;
+class IUIEffector;
 class IWindow;
 class IWindowPart;
+struct SWindowContext;
 
 // The window of the record's class, initialised from it; null for a null
-// record, an unknown class id or a class that is no window.
+// record, an unknown class id, a class that is no window or a window its
+// records could not build.
 CWindow *CreateWindowByDesc(const NDb::SUIDesc *record);
 // The part of the record's class, initialised from it and refreshed.
 IWindowPart *CreateWindowPart(const NDb::SUIDesc *record);
 // The object a behaviour record (reaction, check, effector) names, not yet
 // initialised: its own interface does that.
 CObjectBase *CreateObjectByDesc(const NDb::SUIDesc *record);
+// Reactions, checks and effectors made from their records and initialised;
+// null for a null record or a record that names another kind of object.
+IMessageReactionK4 *CreateActionByDesc(const NDb::SMessageReactionBase *record);
+IMessageCheck *CreateCheckByDesc(const NDb::SMessageCheckBase *record);
+IUIEffector *CreateEffectorByDesc(
+	const NDb::SUIStateBase *record, IScreen *screen, SWindowContext *context, const nstl::string &target);
 
 class CUIFactory : public CObjectBase
 {
@@ -53,4 +65,5 @@ private:
 // The process-wide UI constants record and 2D game view; both start null.
 NDb::SUIGameConsts *GetGameConsts();
 CObjectBase *GetCurrentGameView();
+void SetCurrentGameView(CObjectBase *view);
 } // namespace NUI

@@ -88,6 +88,9 @@ public:
 
 	// ---- Own operations --------------------------------------------------
 	virtual void SetFocus(bool focus);
+	// False when the records could not make a usable window; the factory
+	// then refuses the window.
+	virtual bool IsBuilt() const { return true; }
 	// The window's clone of its instance record.
 	virtual NDb::SWindow *GetInstanceDesc() const = 0;
 	virtual nstl::wstring GetCaptionPrefix() const;

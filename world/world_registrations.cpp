@@ -57,6 +57,7 @@
 #include "world/kingdom/world_log.h"
 #include "world/records/db_anim_scene.h"
 #include "world/records/db_map_tile.h"
+#include "world/records/db_net_game_consts.h"
 #include "world/records/db_records.h"
 #include "world/rules/atb_info.h"
 #include "world/rules/terrain_info.h"
@@ -144,6 +145,7 @@ const SWorldClass WORLD_CLASSES[] = {
 	WORLD_CLASS(NWorld::CCutscene::CLASS_ID, NWorld::CCutscene),
 	WORLD_CLASS(NWorld::CRenderObjectSync::CLASS_ID, NWorld::CRenderObjectSync),
 	WORLD_CLASS(NDb::SAnimScene::typeID, NDb::SAnimScene),
+	WORLD_CLASS(NDb::SNetGameConsts::typeID, NDb::SNetGameConsts),
 	WORLD_CLASS(NWorld::CSetWorldTime::CLASS_ID, NWorld::CSetWorldTime),
 	WORLD_CLASS(NWorld::CSetWalkPathCmd::CLASS_ID, NWorld::CSetWalkPathCmd),
 	WORLD_CLASS(NWorld::CStartMoveHeroCmd::CLASS_ID, NWorld::CStartMoveHeroCmd),
@@ -244,7 +246,7 @@ const SWorldClass WORLD_CLASSES[] = {
 	WORLD_CLASS(NWorld::CAdvMapTent::CLASS_ID, NWorld::CAdvMapTent),
 	WORLD_CLASS(NWorld::CAdvMapPrison::CLASS_ID, NWorld::CAdvMapPrison),
 	WORLD_CLASS(NWorld::CAdvMapSeerHut::CLASS_ID, NWorld::CAdvMapSeerHut),
-	WORLD_CLASS(NWorld::CMemMesh::CLASS_ID, NWorld::CMemMesh),
+	WORLD_CLASS(NWorld::CMemObject::CLASS_ID, NWorld::CMemObject),
 	WORLD_CLASS(NWorld::CCombatEventAction::CLASS_ID, NWorld::CCombatEventAction),
 	WORLD_CLASS(NWorld::CCombatEventDeath::CLASS_ID, NWorld::CCombatEventDeath),
 	WORLD_CLASS(NWorld::CCombatEventHit::CLASS_ID, NWorld::CCombatEventHit),

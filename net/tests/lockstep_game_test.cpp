@@ -15,6 +15,7 @@
 #include "console/console_buffer.h"
 #include "main/interface_commands.h"
 #include "main/screen_stack.h"
+#include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
 #include "net/memory_links.h"
 #include "net/net_game_start.h"
@@ -334,3 +335,33 @@ TEST_F(CLockStepGame, AThirdMachineThatAsksToJoinAGameInProgressIsRefusedAndTheG
 	ExpectEqualRecords(target);
 }
 } // namespace
+
+// The transceiver's saved form keeps its connection and the segments it still
+// waits for, beside the clock and the checksums.
+TEST_F(CLockStepGame, ASavedTransceiverKeepsItsConnectionAndPendingSegments)
+{
+	StartGame(60);
+	ASSERT_TRUE(FramesUntil([&] { return host->SegmentsRun() >= 5; }));
+	CMultiPlayerTransceiver *saved = dynamic_cast<CMultiPlayerTransceiver *>(host->game.pTransceiver.GetPtr());
+	ASSERT_NE(saved, nullptr);
+	ASSERT_FALSE(saved->GetPendingSegments().empty());
+	CMemoryStream stream;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
+		saver->Add(1, saved);
+	}
+	stream.Seek(0);
+	CObj<CMultiPlayerTransceiver> loaded = new CMultiPlayerTransceiver();
+	{
+		CObj<IBinSaver> loader = CreateStructureSaver(&stream, SAVER_READ);
+		loader->Add(1, loaded.GetPtr());
+	}
+	EXPECT_NE(dynamic_cast<CMultiplayerInternal *>(loaded->GetConnection()), nullptr);
+	std::vector<std::pair<int32_t, uint32_t>> want, got;
+	for (const SPendingSegment &segment : saved->GetPendingSegments())
+		want.emplace_back(segment.nNumber, segment.nAwaited);
+	for (const SPendingSegment &segment : loaded->GetPendingSegments())
+		got.emplace_back(segment.nNumber, segment.nAwaited);
+	EXPECT_EQ(got, want);
+	EXPECT_EQ(loaded->GetWorldChecksums(), saved->GetWorldChecksums());
+}

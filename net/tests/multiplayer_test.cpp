@@ -13,6 +13,7 @@
 #include "console/console_buffer.h"
 #include "console/console_registry.h"
 #include "driver_test_support.h"
+#include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
 #include "net/net_game_start.h"
 #include "transport/command_factory.h"
@@ -308,7 +309,7 @@ TEST(ServerAddress, TextsThatAreNoAddressAreRefusedBeforeAnyLookup)
 		if (!test.wellFormed)
 		{
 			SCOPED_TRACE(test.text);
-			CObj<IMultiplayer> connection = CreateClientConnection(factory, test.text);
+			CObj<IMultiplayer> connection = CreateClientConnection(factory, nullptr, test.text);
 			EXPECT_EQ(connection.GetPtr(), nullptr);
 		}
 }
@@ -353,3 +354,33 @@ TEST(HostPlayers, TheHostIsListedOnceHoweverManyClientsJoin)
 	EXPECT_EQ(listed, (std::vector<int32_t>{0, 3, 1, 2}));
 }
 } // namespace
+
+// The constants record gives the port (chunk 9; 0 lets the system pick one,
+// which shows the record was read instead of the default 8888) and is kept in
+// the connection's saved form as chunk 3.
+TEST(MultiplayerConnection, TakesItsPortFromTheConstantsRecordAndKeepsTheRecordWhenSaved)
+{
+	EXPECT_EQ(GetNetGamePort(nullptr), 8888);
+	NDb::SNetGameConsts *constants = NDb::GetOrCreate<NDb::SNetGameConsts>(31);
+	constants->nPort = 0;
+	CObj<NWorld::CAICmds> factory = NWorld::CreateAICmds(nullptr);
+	CObj<IMultiplayer> host = CreateHostConnection(factory, constants);
+	ASSERT_TRUE(host);
+	CMultiplayerInternal *internal = dynamic_cast<CMultiplayerInternal *>(host.GetPtr());
+	ASSERT_NE(internal, nullptr);
+	EXPECT_GT(internal->GetPort(), 0);
+	EXPECT_NE(internal->GetPort(), 8888);
+
+	CObj<CMultiplayerInternal> saved = new CMultiplayerInternal(factory, nullptr);
+	saved->SetConstants(constants);
+	CMemoryStream stream;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
+		saver->Add(1, saved.GetPtr());
+	}
+	stream.Seek(0);
+	CObj<CMultiplayerInternal> loaded = new CMultiplayerInternal();
+	CObj<IBinSaver> loader = CreateStructureSaver(&stream, SAVER_READ);
+	loader->Add(1, loaded.GetPtr());
+	EXPECT_EQ(loaded->GetConstants(), constants);
+}

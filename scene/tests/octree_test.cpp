@@ -21,9 +21,12 @@ public:
 	bool HoldsParts() const override { return parts > 0; }
 };
 
-class CTestParticles : public CParticles
+class CTestParticles : public IParticles
 {
 	OBJECT_NOCOPY_METHODS(CTestParticles);
+
+public:
+	CParticleEffect *GetEffect() override { return nullptr; }
 };
 
 int Depth(CVolumeNode *cell)

@@ -1,5 +1,8 @@
 #include "scene/view/game_view.h"
 
+#include <cmath>
+#include <unordered_set>
+
 #include "gfx/gfx_device.h"
 #include "gfx/programs.h"
 #include "misc/class_registry.h"
@@ -19,6 +22,26 @@ LINK_REGISTRATION_UNIT(SceneCloudMover)
 
 namespace NGScene
 {
+namespace
+{
+// A damaged save can link a cell below itself, twice, or with an edge that
+// is not half its parent's: such links are cut, so that every descent and
+// walk of the tree ends.
+void CutDamagedCells(CVolumeNode *cell, std::unordered_set<const CVolumeNode *> *seen)
+{
+	seen->insert(cell);
+	for (CObj<CVolumeNode> &child : cell->children)
+	{
+		if (!child)
+			continue;
+		if (seen->count(child.GetPtr()) || child->edge != cell->edge / 2)
+			child = nullptr;
+		else
+			CutDamagedCells(child.GetPtr(), seen);
+	}
+}
+} // namespace
+
 CGScene::CGScene() : root(CreateRootCell()), lightState(new CLightStateNode), material(new CShapeMaterial), cameraPosition(new CCVec4) {}
 
 void CGScene::SetSun(const CVec3 &ambient, const CVec3 &diffuse, const CVec3 &shadowed, const CVec3 &direction)
@@ -29,6 +52,7 @@ void CGScene::SetSun(const CVec3 &ambient, const CVec3 &diffuse, const CVec3 &sh
 		lightState->SetDirectionalLight(sun);
 	}
 	sun->Set(ambient, diffuse, CVec3(0, 0, 0), shadowed, direction);
+	transparent.SetAmbientAndSun(ambient, diffuse);
 }
 
 CPointLight *CGScene::AddPointLight(const CVec3 &position, float radius, const CVec3 &colour)
@@ -41,12 +65,27 @@ CPointLight *CGScene::AddPointLight(const CVec3 &position, float radius, const C
 
 void CGScene::AddDynamicPart(CDynamicPart *part)
 {
-	if (IsValid(part))
-		dynamicParts.push_back(part);
+	if (!IsValid(part))
+		return;
+	dynamicParts.push_back(part);
+	if (IsValid(decals))
+		decals->AddTarget(part);
+}
+
+void CGScene::CheckCells()
+{
+	if (cellsChecked)
+		return;
+	cellsChecked = true;
+	if (!root || !(root->edge > 0) || !std::isfinite(root->edge) || !std::isfinite(root->corner.x + root->corner.y + root->corner.z))
+		root = CreateRootCell();
+	std::unordered_set<const CVolumeNode *> seen;
+	CutDamagedCells(root.GetPtr(), &seen);
 }
 
 void CGScene::UpdateParts()
 {
+	CheckCells();
 	for (size_t i = 0; i < dynamicParts.size();)
 	{
 		if (!IsValid(dynamicParts[i]))
@@ -57,6 +96,13 @@ void CGScene::UpdateParts()
 		dynamicParts[i]->UpdatePlacement(root.GetPtr());
 		++i;
 	}
+	if (--maintenanceCountdown < 0)
+	{
+		maintenanceCountdown = 30;
+		if (IsValid(decals))
+			decals->Refresh();
+	}
+	transparent.Update(root.GetPtr());
 }
 
 void CGScene::AddStaticAnimatedPart(CStaticAnimatedPart *part)
@@ -69,11 +115,14 @@ void CGScene::AddStaticPart(CStaticPart *part)
 {
 	if (!IsValid(part) || !part->GetTransform())
 		return;
+	CheckCells();
 	parts.push_back(part);
 	CObjectInfo *info = part->GetGeometry();
 	const SBound local = info ? info->GetBound() : SBound();
 	CVolumeNode *cell = root->FindCellForBound(part->GetTransform(), local);
 	CMeshCombiner::FindOrCreate(cell->staticParts)->AddPart(part);
+	if (IsValid(decals))
+		decals->AddTarget(part);
 }
 
 void CGScene::SetClouds(CPtrFuncBase<NGfx::CTexture> *texture, CFuncBase<SHMatrix> *matrix)
@@ -97,6 +146,9 @@ int CGScene::Serialize(IBinSaver &saver)
 	saver.AddObjVector(5, &parts);
 	saver.AddObjVector(24, &pendingSkinned);
 	saver.AddPtrVector(6, &dynamicParts);
+	saver.AddPtrVector(19, &postProcessBinders);
+	saver.AddObj(21, &decals);
+	transparent.SerializeChunks(saver, 7, 8, 17);
 	saver.AddObj(9, &lightAnimator);
 	saver.AddObj(12, &cloudTexture);
 	saver.AddObj(13, &cloudMatrix);
@@ -106,6 +158,7 @@ int CGScene::Serialize(IBinSaver &saver)
 	saver.DataChunk(28, &flareState.visibility, 4, 1);
 	if (saver.IsReading())
 	{
+		cellsChecked = false;
 		if (!root)
 			root = CreateRootCell();
 		if (!lightState)

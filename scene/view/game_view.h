@@ -13,8 +13,12 @@
 #include "gfx/render_context.h"
 #include "fileio/resource_db.h"
 #include "misc/transform_stack.h"
+#include "scene/decals/decals_manager.h"
+#include "scene/decals/hz_buffer.h"
+#include "scene/decals/post_process.h"
 #include "scene/light_state.h"
 #include "scene/materials/material_share.h"
+#include "scene/particles/scene_transparent.h"
 #include "scene/records/effect_records.h"
 #include "scene/records/light_records.h"
 #include "scene/sky/sun_flare_pass.h"
@@ -67,7 +71,7 @@ struct SSceneDraw
 	int32_t drawOption = 1;
 };
 
-class CGScene : public CObjectBase
+class CGScene : public CObjectBase, public IDecalQuery
 {
 	OBJECT_NOCOPY_METHODS(CGScene);
 
@@ -85,13 +89,28 @@ public:
 	int GetPendingSkinnedCount() const { return static_cast<int>(pendingSkinned.size()); }
 	CStaticAnimatedPart *GetPendingSkinned(int index) const { return pendingSkinned[index].GetPtr(); }
 	void SetShadeMap(const CArray2D<uint8_t> &map, float cellsPerUnit) { lightState->SetShadeMap(map, cellsPerUnit); }
+	// A particle set and a polyline: the scene keeps plain references, the caller holds the object.
+	CParticles *CreateParticles(CPtrFuncBase<CParticleEffect> *effectNode, CFuncBase<SFBTransform> *transformNode, const SBound &localBound,
+		uint16_t objectFlags, int32_t flags)
+	{
+		return transparent.CreateParticles(effectNode, transformNode, localBound, objectFlags, flags);
+	}
+	CPolyline *CreatePolyline(CPtrFuncBase<NGfx::CGeometry> *geometryNode, const std::vector<int16_t> &indices, const CVec4 &color, uint8_t depthTest)
+	{
+		return transparent.CreatePolyline(geometryNode, indices, color, depthTest);
+	}
+	CSceneTransparent &GetTransparent() { return transparent; }
+	// Particle quads the last frame drew.
+	int32_t GetParticleQuads() const { return particleQuads; }
 
 	// One frame: the frame stamp advances once, one walk fills the render
 	// lists and the pass type's opaque pass draws them.
 	void Draw(const SSceneDraw &draw);
 	// The draw walk from a cell: the selected visible elements of every
 	// combined part of the cells the clip volume sees go to the lists.
-	void WalkVisible(CTransformStack &clip, SRenderLists &lists, const SSelectionMask &selection, CVolumeNode *cell);
+	// With a transparent renderer the particle sets of those cells go to it.
+	void WalkVisible(CTransformStack &clip, SRenderLists &lists, const SSelectionMask &selection, CVolumeNode *cell,
+		CTransparentRenderer *transparentRenderer = nullptr);
 	// The per-frame update before the walk: dynamic parts placed again, dead ones dropped.
 	void UpdateParts();
 
@@ -108,6 +127,20 @@ public:
 	CFuncBase<CVec4> *GetCameraPositionNode() const { return cameraPosition.GetPtr(); }
 	int32_t GetLastTriangleCount() const { return lastTriangles; }
 
+	// Decals (scene_decals_query.cpp): the parts a volume touches among the
+	// candidates' parts, and a decal of a material on them.
+	CDecalTarget *CreateDecalTarget(const std::vector<CObjectBase *> &candidates, const SDecalDesc &desc);
+	CDecal *CreateDecal(CDecalTarget *target, IMaterial *material);
+	// Made with the first decal target: it holds a plain reference back to the
+	// scene, which a scene reset by its constructor must not be left with.
+	CDecalsManager *GetDecalsManager() const { return decals.GetPtr(); }
+	CObjectBase *BuildDecalGeometry(CObjectBase *target, const std::vector<CVec3> &partVertices, const SDecalDesc &desc, IMaterial *material) override;
+	void FindPartsInVolume(const SDecalDesc &desc, const TDecalCandidates &candidates, std::vector<CPtr<CObjectBase>> *parts) override;
+	// Post processes: a binding of a post process to a scene part (null when
+	// the object is not one), run after the main passes of every frame.
+	CPostProcessBinder *CreatePostProcess(CObjectBase *object, IPostProcess *postProcess);
+	void RunPostProcesses(NGfx::SRenderContext &context, const SFBTransform &camera, CTransformStack &clip, const SSelectionMask &selection);
+	int GetPostProcessBinderCount() const { return static_cast<int>(postProcessBinders.size()); }
 	// Object creation (what the game view asks for). A part needs a
 	// material: without one (or without geometry where noted) the answer is
 	// null. Parts join the scene's lists by plain reference; the caller's
@@ -155,6 +188,13 @@ public:
 	int Serialize(IBinSaver &saver) override;
 
 private:
+	CObj<CDecalsManager> decals;
+	nstl::vector<CPtr<CPostProcessBinder>> postProcessBinders;
+	// Decal maintenance runs on every 31st per-frame update.
+	int32_t maintenanceCountdown = 30;
+	// The cells of a loaded tree are checked once before their first use.
+	bool cellsChecked = false;
+	void CheckCells();
 	CObj<CVolumeNode> root;
 	CObj<CLightStateNode> lightState;
 	CObj<CDirectionalLight> sun;
@@ -170,6 +210,10 @@ private:
 	int drawnParts = 0;
 	int shadowCasters = 0;
 	int32_t lastTriangles = 0;
+	CSceneTransparent transparent;
+	int32_t particleQuads = 0;
+
+	void DrawTransparent(NGfx::SRenderContext &context, const CTransformStack &camera, CTransparentRenderer *renderer, const SSceneDraw &draw);
 	CObj<CVersioningBase> lightAnimator;
 	CObj<CPtrFuncBase<NGfx::CTexture>> cloudTexture;
 	CObj<CFuncBase<SHMatrix>> cloudMatrix;

@@ -100,6 +100,9 @@ CObjectBase *CGScene::CreatePolyline(const nstl::vector<CVec3> &points, int32_t 
 
 CObjectBase *CGScene::CreatePostProcess(CObjectBase *object, CObjectBase *postProcess)
 {
+	// A post process of the scene's own kind binds directly.
+	if (IPostProcess *own = dynamic_cast<IPostProcess *>(postProcess))
+		return CreatePostProcess(object, own);
 	if (TPostProcessCreator creator = GetObjectCreators().postProcess)
 		return creator(this, object, postProcess);
 	SayNotYet("post-process binders");

@@ -6,6 +6,7 @@
 #include "gfx/gfx_device.h"
 #include "scene/culling.h"
 #include "scene/nodes/scene_nodes.h"
+#include "scene/view/fill_rate_overlay.h"
 #include "scene/view/game_view.h"
 #include "scene/view/light_passes.h"
 
@@ -48,7 +49,8 @@ void ClearTarget(NGfx::SRenderContext &context, const SClearInfo &clear)
 		NGfx::ClearDepth(context);
 }
 
-void CGScene::WalkVisible(CTransformStack &clip, SRenderLists &lists, const SSelectionMask &selection, CVolumeNode *cell)
+void CGScene::WalkVisible(CTransformStack &clip, SRenderLists &lists, const SSelectionMask &selection, CVolumeNode *cell,
+	CTransparentRenderer *transparentRenderer)
 {
 	WalkVisibleCells(cell, clip, [&](CVolumeNode *visible) {
 		visible->lastDrawnFrame = frameNumber;
@@ -59,10 +61,34 @@ void CGScene::WalkVisible(CTransformStack &clip, SRenderLists &lists, const SSel
 				if (!c || !c->HoldsParts())
 					continue;
 				c->Update(lightState.GetPtr());
+				c->lastDrawnFrame = frameNumber;
 				drawnParts += c->AddToRenderLists(lists, clip, selection, material.GetPtr());
 				drawnCombined += c->GetBlockCount();
 			}
+		transparent.AddCellParticles(visible, transparentRenderer, &lists, clip, selection.any, selection.all, 3);
 	});
+}
+
+// After the opaque pass: the polylines, then what the transparent renderer
+// collected (premultiplied, back to front, lit by the fake particle light
+// texture); the overdraw pass counts the transparent elements into the stencil.
+void CGScene::DrawTransparent(NGfx::SRenderContext &context, const CTransformStack &camera, CTransparentRenderer *renderer, const SSceneDraw &draw)
+{
+	if (draw.passType == PASS_LIGHTMAP)
+		return;
+	context.SetTransform(CurrentPair(camera));
+	transparent.DrawPolylines(context);
+	if (draw.drawOption == 0 || !renderer)
+		return;
+	STranspDrawParams params;
+	params.context = &context;
+	params.fixedFunction = NGfx::IsFixedFunctionOnly();
+	params.lightState = &lightState->GetValue();
+	if (draw.passType == PASS_OVERDRAW)
+		params.passMode = TRANSP_PASS_STENCIL;
+	else
+		params.particleLightTexture = transparent.GetLightTexture();
+	renderer->Draw(params);
 }
 
 void CGScene::Draw(const SSceneDraw &draw)
@@ -95,10 +121,16 @@ void CGScene::Draw(const SSceneDraw &draw)
 	drawnCombined = 0;
 	drawnParts = 0;
 	shadowCasters = 0;
-	WalkVisible(*draw.clip, lists, draw.selection, root.GetPtr());
-	// The box of the lists takes in the origin, as an empty box of particles adds the zero bound.
-	lists.boundMin = CVec3(std::min(lists.boundMin.x, 0.0f), std::min(lists.boundMin.y, 0.0f), std::min(lists.boundMin.z, 0.0f));
-	lists.boundMax = CVec3(std::max(lists.boundMax.x, 0.0f), std::max(lists.boundMax.y, 0.0f), std::max(lists.boundMax.z, 0.0f));
+	CObj<CTransparentRenderer> transparentRenderer = transparent.MakeRenderer(*draw.camera, &lightState->GetValue());
+	WalkVisible(*draw.clip, lists, draw.selection, root.GetPtr(), transparentRenderer);
+	transparentRenderer->CloseGeometry();
+	// The box of the lists takes in the particle systems' box; an empty box
+	// of particles adds the zero bound, so the origin.
+	CVec3 particlesMin = transparentRenderer->GetBoundMin(), particlesMax = transparentRenderer->GetBoundMax();
+	if (particlesMin.x > particlesMax.x)
+		particlesMin = particlesMax = CVec3(0, 0, 0);
+	lists.boundMin = CVec3(std::min(lists.boundMin.x, particlesMin.x), std::min(lists.boundMin.y, particlesMin.y), std::min(lists.boundMin.z, particlesMin.z));
+	lists.boundMax = CVec3(std::max(lists.boundMax.x, particlesMax.x), std::max(lists.boundMax.y, particlesMax.y), std::max(lists.boundMax.z, particlesMax.z));
 
 	const bool clearFirst = draw.passType != PASS_LIGHT || draw.drawOption == 2;
 	if (clearFirst)
@@ -162,7 +194,10 @@ void CGScene::Draw(const SSceneDraw &draw)
 			// Lightmaps come with the lightmap baker; until then this pass draws nothing.
 			break;
 		}
+		DrawTransparent(context, *draw.camera, transparentRenderer, draw);
+		RunPostProcesses(context, camera, *draw.clip, draw.selection);
 	}
+	particleQuads = transparentRenderer->GetTotalQuads();
 	// The sun flares over the scene, seen through a trace of the solid still parts.
 	drawnFlares = 0;
 	if (draw.drawOption != 2 && sunFlares && IsValid(light))
@@ -176,6 +211,8 @@ void CGScene::Draw(const SSceneDraw &draw)
 		flares.blocked = [this, solid](const CVec3 &from, const CVec3 &to) { return TraceSolid(from, to, solid, nullptr); };
 		drawnFlares = DrawSunFlares(sunFlares, flareClock, &flareState, flares);
 	}
+	if (draw.passType == PASS_OVERDRAW)
+		DrawFillRateOverlay(context);
 	lastTriangles = lists.triangleCount;
 	context.SetStencil(0, 0, -1);
 }

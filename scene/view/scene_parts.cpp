@@ -1,6 +1,7 @@
 #include "scene/view/scene_parts.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -151,18 +152,46 @@ int CStaticPart::Serialize(IBinSaver &saver)
 	saver.AddObj(2, &pTransform);
 	saver.DataChunk(3, &colour, 4, 1);
 	saver.DataChunk(4, &passBits, 2, 1);
-	saver.AddObj(5, &material);
-	saver.DataChunk(6, &partFlags, 2, 1);
-	saver.AddPtr(7, &owner);
-	saver.DataChunk(8, &id, 4, 1);
+	saver.AddObj(5, &pMaterial);
+	saver.AddPtr(6, &pOwner);
+	saver.DataChunk(7, &nIndex, 4, 1);
+	saver.AddPtr(8, &pCombined);
+	saver.DataChunk(9, &partFlags, 2, 1);
+	saver.DataChunk(10, &id, 4, 1);
 	return 0;
+}
+
+bool CStaticPart::GetSurfaceGeometry(std::vector<CVec3> *positions, std::vector<uint16_t> *triangles)
+{
+	CObjectInfo *info = GetGeometry();
+	if (!IsValidObject(info))
+		return false;
+	positions->assign(info->positions.begin(), info->positions.end());
+	triangles->clear();
+	const size_t vertexCount = info->packedVertices.size();
+	auto position = [&](uint16_t vertex) { return vertex < info->positionMap.size() ? info->positionMap[vertex] : vertex; };
+	for (const STriangle &t : info->triangles)
+	{
+		if (t.i1 >= vertexCount || t.i2 >= vertexCount || t.i3 >= vertexCount)
+			continue;
+		const uint16_t a = position(t.i1), b = position(t.i2), c = position(t.i3);
+		if (a == b || b == c || a == c || a >= positions->size() || b >= positions->size() || c >= positions->size())
+			continue;
+		triangles->insert(triangles->end(), {a, b, c});
+	}
+	return true;
+}
+
+SHMatrix CStaticPart::GetSurfacePlacement() const
+{
+	return IsValid(pTransform) ? pTransform->GetValue().forward : SHMatrix::Identity();
 }
 
 void CStaticPart::SetInfo(const SPartInfo &info)
 {
 	passBits = info.GetPassBits();
 	partFlags = info.GetPartFlags();
-	owner = info.owner;
+	pOwner = info.owner;
 	id = info.id;
 }
 
@@ -170,7 +199,7 @@ SPartInfo CStaticPart::GetInfo() const
 {
 	SPartInfo info;
 	info.flags = (uint32_t(passBits) << 16) | partFlags;
-	info.owner = owner;
+	info.owner = pOwner;
 	info.id = id;
 	return info;
 }
@@ -206,6 +235,7 @@ std::vector<SBlockPlace> PlaceInBlocks(const std::vector<int32_t> &vertexCounts,
 void CMeshCombiner::AddPart(CStaticPart *part)
 {
 	parts.push_back(part);
+	part->SetCombinedPart(this);
 	changed = true;
 	boundValid = false;
 }
@@ -215,6 +245,8 @@ void CMeshCombiner::RemovePart(CStaticPart *part)
 	for (size_t i = 0; i < parts.size(); ++i)
 		if (parts[i].GetPtr() == part)
 		{
+			if (part->GetCombinedPart() == this)
+				part->SetCombinedPart(nullptr);
 			parts.erase(parts.begin() + static_cast<long>(i));
 			transformVersions.clear();
 			changed = true;
@@ -389,7 +421,13 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 		colours.assign(n, part->GetColour());
 		records.assign(n, SVertexRecord());
 		for (int v = 0; v < n; ++v)
+		{
 			normals[v] = PackNormal(m.RotateVector(info->packedVertices[v].normal));
+			records[v].tu0 = info->packedVertices[v].u;
+			records[v].tv0 = info->packedVertices[v].v;
+			records[v].tu1 = info->packedVertices[v].u2;
+			records[v].tv1 = info->packedVertices[v].v2;
+		}
 		const SBound worldBound = part->GetWorldBound();
 		SLitGeometry geometry;
 		geometry.positions = worldPositions.data();
@@ -447,7 +485,9 @@ int32_t CMeshCombiner::AddToRenderLists(SRenderLists &lists, CTransformStack &cl
 		const int32_t group = lists.AddGroup(this, &block.triple, block.bound);
 		if (!clip.PushClipMask(CVec4(block.bound.centre, block.bound.radius)))
 			continue;
-		uint32_t visible[8] = {};
+		// One set of visible elements per material of the block's parts.
+		std::vector<IMaterial *> materials;
+		std::vector<std::array<uint32_t, 8>> visible;
 		const bool planesLeft = clip.GetClipMask() != 0;
 		for (size_t e = 0; e < block.elementParts.size() && e < 256; ++e)
 		{
@@ -456,14 +496,39 @@ int32_t CMeshCombiner::AddToRenderLists(SRenderLists &lists, CTransformStack &cl
 				continue;
 			if (planesLeft && !clip.IsSphereVisible(block.elementSpheres[e]))
 				continue;
-			visible[e / 32] |= 1u << (e % 32);
+			IMaterial *own = IsValid(part->GetMaterial()) ? part->GetMaterial() : material;
+			const size_t m = std::find(materials.begin(), materials.end(), own) - materials.begin();
+			if (m == materials.size())
+			{
+				materials.push_back(own);
+				visible.push_back({});
+			}
+			visible[m][e / 32] |= 1u << (e % 32);
 			++visibleCount;
 		}
 		clip.PopClipMask();
-		lists.AddBucketItems(group, visible, material, 1.0f, 0, nullptr);
+		if (materials.empty())
+			lists.AddBucketItems(group, std::array<uint32_t, 8>{}.data(), material, 1.0f, 0, nullptr);
+		for (size_t m = 0; m < materials.size(); ++m)
+			lists.AddBucketItems(group, visible[m].data(), materials[m], 1.0f, 0, nullptr);
 		lists.triangleCount += block.triLists->GetTriangleCount();
 	}
 	return visibleCount;
+}
+
+bool CMeshCombiner::FindElement(const CStaticPart *part, CBlockVertices **vertices, CBlockTriLists **triLists, int32_t *element, CVec4 *sphere) const
+{
+	for (const auto &pointer : blocks)
+		for (size_t e = 0; e < pointer->elementParts.size(); ++e)
+			if (parts[pointer->elementParts[e]].GetPtr() == part)
+			{
+				*vertices = pointer->vertices.GetPtr();
+				*triLists = pointer->triLists.GetPtr();
+				*element = static_cast<int32_t>(e);
+				*sphere = pointer->elementSpheres[e];
+				return true;
+			}
+	return false;
 }
 
 void CBlockVertices::SetVertices(std::vector<NGfx::SGeomVecFull> &&newVertices)

@@ -13,6 +13,7 @@
 #include "gfx/render_context.h"
 #include "gfx/texture.h"
 #include "misc/transform_stack.h"
+#include "scene/decals/decal_types.h"
 #include "scene/light_state.h"
 #include "scene/render_lists.h"
 #include "scene/vertex_lighting.h"
@@ -56,8 +57,9 @@ struct SPartInfo
 	uint16_t GetPartFlags() const { return static_cast<uint16_t>(flags & 0xFFFF); }
 };
 
-// A static part: a geometry node placed by a transform node, in one colour.
-class CStaticPart : public CObjectBase
+// A static part: a geometry node placed by a transform node, in one colour,
+// drawn with the scene's material or one of its own.
+class CStaticPart : public CObjectBase, public IDecalSurface
 {
 	OBJECT_NOCOPY_METHODS(CStaticPart);
 
@@ -76,15 +78,30 @@ public:
 	// The part's info from the view (pass bits included) and the material it is drawn with.
 	void SetInfo(const SPartInfo &info);
 	SPartInfo GetInfo() const;
-	void SetMaterial(IMaterial *value) { material = value; }
-	IMaterial *GetMaterial() const { return material.GetPtr(); }
 	// The geometry (built when missing), or null.
 	CObjectInfo *GetGeometry() { return IsValid(pGeometry) ? pGeometry->GetValue() : nullptr; }
 	CFuncBase<SFBTransform> *GetTransform() const { return pTransform.GetPtr(); }
+	CPtrFuncBase<CObjectInfo> *GetGeometryNode() const { return pGeometry.GetPtr(); }
 	uint32_t GetColour() const { return colour; }
 	SPartLighting &GetLighting() { return lighting; }
 	// The world bound of the geometry (zero when there is none).
 	SBound GetWorldBound();
+	// Null: drawn with the scene's material.
+	IMaterial *GetMaterial() const { return pMaterial.GetPtr(); }
+	void SetMaterial(IMaterial *material) { pMaterial = material; }
+	// The owner and the part's number in it name the part to decals across
+	// re-creation; index -1 (the default) takes no decals.
+	void SetDecalKey(CObjectBase *owner, int32_t index)
+	{
+		pOwner = owner;
+		nIndex = index;
+	}
+	SDecalKey GetDecalKey() const override { return SDecalKey{pOwner.GetPtr(), nIndex}; }
+	bool GetSurfaceGeometry(std::vector<CVec3> *positions, std::vector<uint16_t> *triangles) override;
+	SHMatrix GetSurfacePlacement() const override;
+	// The combined part that lists the part (null while it is in none).
+	CCombinedPart *GetCombinedPart() const { return pCombined.GetPtr(); }
+	void SetCombinedPart(CCombinedPart *combined) { pCombined = combined; }
 	int Serialize(IBinSaver &saver) override;
 
 private:
@@ -93,9 +110,11 @@ private:
 	uint32_t colour = 0xFFFFFFFFu;
 	uint16_t passBits = SHAPE_PASS_BITS;
 	SPartLighting lighting;
-	CObj<IMaterial> material;
+	CObj<IMaterial> pMaterial;
+	CPtr<CObjectBase> pOwner;
+	int32_t nIndex = -1;
+	CPtr<CCombinedPart> pCombined;
 	uint16_t partFlags = 0;
-	CPtr<CObjectBase> owner;
 	int32_t id = 0;
 };
 
@@ -200,6 +219,7 @@ public:
 	bool HoldsParts() const override { return !parts.empty(); }
 	bool IsFull() const { return static_cast<int>(parts.size()) >= MAX_PARTS; }
 	int GetPartCount() const { return static_cast<int>(parts.size()); }
+	CStaticPart *GetPart(int index) const { return parts[index].GetPtr(); }
 	void AddPart(CStaticPart *part);
 	void RemovePart(CStaticPart *part);
 	// The first combined part of the holder with room, or a new one.
@@ -217,6 +237,11 @@ public:
 	int GetVertexCount() const;
 	// The vertices and triangle lists of a block as the render lists draw them.
 	const SGeometryTriple &GetBlockGeometry(int block) const { return blocks[block]->triple; }
+	// Where a part is drawn: its block's vertices and triangle lists, its
+	// element index there and its sphere; false when the part is not drawn here.
+	bool FindElement(const CStaticPart *part, CBlockVertices **vertices, CBlockTriLists **triLists, int32_t *element, CVec4 *sphere) const;
+	// The scene's frame number of the last walk that drew this combined part.
+	int32_t lastDrawnFrame = 0;
 	int Serialize(IBinSaver &saver) override;
 
 private:

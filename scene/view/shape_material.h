@@ -1,7 +1,7 @@
 #pragma once
 // The material of the scene's own shapes: geometry lit per vertex on the
 // processor, drawn in the light pass under the sun's shadow map (vertex
-// program 26, pixel program 25) and cast into the shadow map by the pass's
+// program 34, pixel program 25) and cast into the shadow map by the pass's
 // own batches. Records of materials come later; this one needs none.
 #include <cstdint>
 
@@ -10,7 +10,7 @@
 
 namespace NGScene
 {
-constexpr int32_t VERTEX_PROGRAM_SHADOWED_LIT = 26;
+constexpr int32_t VERTEX_PROGRAM_SHADOWED_LIT = 34;
 constexpr int32_t PROGRAM_SHADOWED_LIT = 25;
 // The vertex constant of the light state's shade blend (x).
 constexpr uint32_t SHADOWED_LIT_BLEND_REGISTER = 22;

@@ -305,6 +305,41 @@ TEST(ScriptInterpreter, RunawayRecursionFailsTheThreadInsteadOfTheProcess)
 	EXPECT_EQ(Output(), "");
 }
 
+// Under a step budget, endless loops of every kind and endless tail
+// recursion fail their thread; a finite program within the budget runs.
+TEST(ScriptInterpreter, AStepBudgetEndsEveryKindOfEndlessLoop)
+{
+	const char *const endless[] = {
+		"while 1 do end",
+		"repeat until nil",
+		"local i = 0 while i < 1 do i = i - 1 end",
+		"for i = 1, 2 do i = 0 end",
+		"while 1 do for k, v in {1, 2} do end end",
+		"function f() return f() end f()",
+		"function a() return b() end function b() return a() end a()",
+	};
+	for (const char *program : endless)
+	{
+		CScriptState s;
+		s.L->stepBudget = 10000;
+		ASSERT_EQ(s.Run((std::string(program) + " print('after')").c_str()), 0) << program;
+		ASSERT_EQ(Errors().size(), 1u) << program;
+		EXPECT_EQ(Errors()[0], STEP_BUDGET_MESSAGE) << program;
+		EXPECT_EQ(Output(), "") << program;
+	}
+	CScriptState s;
+	s.L->stepBudget = 10000;
+	ASSERT_EQ(s.Run("local n = 0 for i = 1, 5000 do n = n + i end print(n)"), 0);
+	EXPECT_TRUE(Errors().empty());
+	EXPECT_EQ(Output(), "12502500\n");
+	// A string doubled without end stops at the state's longest string.
+	CScriptState d;
+	d.L->maxStringLength = 1 << 20;
+	ASSERT_EQ(d.Run("local s = 'x' while 1 do s = s .. s end"), 0);
+	ASSERT_EQ(Errors().size(), 1u);
+	EXPECT_EQ(Errors()[0], STRING_TOO_LONG_MESSAGE);
+}
+
 // Code assembled by hand: x = 2 + 3 .. "" and a call of a native with the result.
 TEST(ScriptInterpreter, HandAssembledPrototypeRuns)
 {

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "tools/modelc/ai_geometry.h"
 #include "tools/modelc/figures.h"
 #include "tools/modelc/mesh_building.h"
 #include "tools/modelc/shapes.h"
@@ -24,6 +25,22 @@ SFileInfo MakeShapeFile(const std::string &name, const SBuildMesh &build)
 	return file;
 }
 
+// The collision shapes of the line's model file "Geometries/<id>", as "AIGeometries/<id>".
+bool AddAIGeometry(const std::string &id, std::vector<SDemoFile> *files, std::string *error)
+{
+	for (auto it = files->rbegin(); it != files->rend(); ++it)
+		if (it->path == "Geometries/" + id)
+		{
+			SFileInfo ai;
+			if (!MakeAIGeometryFile(it->info, &ai, error))
+				return false;
+			files->push_back(SDemoFile{"AIGeometries/" + id, ai});
+			return true;
+		}
+	*error = "no model file for the AI geometry " + id;
+	return false;
+}
+
 bool MakeLine(std::istringstream &in, const std::string &command, int number, std::vector<SDemoFile> *files, std::string *error)
 {
 	const std::string id = std::to_string(number);
@@ -43,7 +60,7 @@ bool MakeLine(std::istringstream &in, const std::string &command, int number, st
 		else
 			build = MakeSphere(a, static_cast<int>(b), static_cast<int>(c));
 		files->push_back(SDemoFile{"Geometries/" + id, MakeShapeFile(command, build)});
-		return true;
+		return AddAIGeometry(id, files, error);
 	}
 	if (command == "figure")
 	{
@@ -57,7 +74,7 @@ bool MakeLine(std::istringstream &in, const std::string &command, int number, st
 		}
 		files->push_back(SDemoFile{"Geometries/" + id, file});
 		files->push_back(SDemoFile{"Skeletons/" + id, file});
-		return true;
+		return AddAIGeometry(id, files, error);
 	}
 	if (command == "animation")
 	{

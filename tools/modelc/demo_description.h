@@ -1,10 +1,10 @@
 #pragma once
 // The demo data's description of its models, one line each (a '#' starts a
 // comment):
-//   box N SX SY SZ                  -> Geometries/N
-//   cylinder N RADIUS HEIGHT SEGMENTS -> Geometries/N
-//   sphere N RADIUS RINGS SEGMENTS  -> Geometries/N
-//   figure N KIND                   -> Geometries/N and Skeletons/N
+//   box N SX SY SZ                  -> Geometries/N, AIGeometries/N
+//   cylinder N RADIUS HEIGHT SEGMENTS -> Geometries/N, AIGeometries/N
+//   sphere N RADIUS RINGS SEGMENTS  -> Geometries/N, AIGeometries/N
+//   figure N KIND                   -> Geometries/N, Skeletons/N, AIGeometries/N
 //   animation N KIND MOTION SECONDS -> Animations/N
 // N is the record number the demo records give the geometry, skeleton or
 // animation. Shapes stand on the ground (z = 0), centred on x and y.

@@ -56,7 +56,7 @@ protected:
 
 TEST_F(CToolTest, HelpPrintsTheUsage)
 {
-	for (const char *tool : {"pakls", "gdbc", "scriptrun", "fontc", "modelc"})
+	for (const char *tool : {"pakls", "gdbc", "scriptrun", "fontc", "modelc", "lightc"})
 	{
 		SCOPED_TRACE(tool);
 		const SRun run = Run(tool, "--help");
@@ -86,6 +86,9 @@ TEST_F(CToolTest, AnUnreadableInputIsNamedWithExitOne)
 		{"modelc", "dump file.txt", "modelc: file.txt: model file too short"},
 		{"modelc", "demo missing.txt -o out", "modelc: cannot read missing.txt"},
 		{"modelc", "gltf file.txt -o out.model", "modelc: file.txt: "},
+		{"lightc", "folder -o out", "lightc: cannot read folder"},
+		{"lightc", "missing.txt -o out", "lightc: cannot read missing.txt"},
+		{"lightc", "file.txt -o folder", "file.txt:1: cannot read \"text\""},
 	};
 	for (const auto &c : cases)
 	{

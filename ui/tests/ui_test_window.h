@@ -11,13 +11,39 @@
 
 namespace NUITest
 {
+// A screen that does nothing: the tests override what they watch.
+class CIdleScreen : public NUI::IScreen
+{
+public:
+	void Activate(bool) override {}
+	void SetViews(CObjectBase *, CObjectBase *, CObjectBase *) override {}
+	CObjectBase *GetGameView() const override { return nullptr; }
+	void UpdateScreenSize() override {}
+	void SetTextViewValue(const nstl::string &, const nstl::wstring &) override {}
+	bool RunReactionRecord(const nstl::string &, const NDb::SMessageReactionBase *) override { return false; }
+	bool RunProgrammedReaction(const nstl::string &, const nstl::string &) override { return false; }
+	void ReverseSequence(int32_t) override {}
+	void StopNamedSequence(const nstl::string &) override {}
+	void SetNamedSequence(const nstl::string &, const NDb::SUIStateSequence &, bool) override {}
+	void CopyNamedSequence(const nstl::string &, const NDb::SUIStateSequence &) override {}
+	void SetProgrammedReaction(const nstl::string &, NUI::IMessageReactionK4 *) override {}
+	void RegisterForSegment(NUI::IWindow *, bool) override {}
+	bool IsRegisteredForSegment(NUI::IWindow *) const override { return false; }
+	NUI::IWindow *CreateWindow(const NDb::SUIDesc *) override { return nullptr; }
+	NUI::IWindow *FindWindow(const nstl::string &, bool) override { return nullptr; }
+	NUI::IWindow *FindVisibleWindow(const nstl::string &, bool) override { return nullptr; }
+	void ShowTooltip(int32_t) override {}
+	void RepositionWindow(NUI::CWindow *) override {}
+	NUI::IButtonGroup *GetButtonGroup(int32_t, NUI::IWindow *, NUI::IWindow *) override { return nullptr; }
+};
+
 inline std::vector<std::string> &Log()
 {
 	static std::vector<std::string> log;
 	return log;
 }
 
-class CTestWindow : public NUI::CWindow, public NUI::IScreen
+class CTestWindow : public NUI::CWindow, public CIdleScreen
 {
 	OBJECT_BASIC_METHODS(CTestWindow);
 
@@ -47,6 +73,8 @@ public:
 	}
 
 	void Init(const NDb::SWindow *, CObjectBase *) override {}
+	void Reposition(const CTRect<float> &rect) override { NUI::CWindow::Reposition(rect); }
+	bool ProcessUIMessage(const NUI::SUIMessage &message) override { return NUI::CWindow::ProcessUIMessage(message); }
 	int32_t StartSequence(const NDb::SUIStateSequence &states, NUI::CWindow *window) override
 	{
 		Log().push_back("states " + std::to_string(states.states.size()) + " on " + window->GetName().c_str());

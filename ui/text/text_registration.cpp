@@ -6,7 +6,9 @@
 #include "ui/text/foreground_text.h"
 #include "ui/text/ml_font_table.h"
 #include "ui/text/outliner_text.h"
+#include "scene2d/scene_2d.h"
 #include "ui/text/placed_text.h"
+#include "ui/window_screen.h"
 
 // The locale font table finds the fonts through their records, and their
 // atlases through the texture cache.
@@ -17,6 +19,21 @@ namespace
 {
 NUI::IPlacedText *MakePlacedText() { return new NUIText::CPlacedText(); }
 
+// The window screen asks its 2D game view for the display size.
+bool GetViewSize(CObjectBase *view, CVec2 *size)
+{
+	NGScene::I2DGameView *view2D = dynamic_cast<NGScene::I2DGameView *>(view);
+	if (!view2D)
+		return false;
+	*size = view2D->GetScreenSize();
+	return true;
+}
+void SetViewSize(CObjectBase *view, const CVec2 &size)
+{
+	if (NGScene::I2DGameView *view2D = dynamic_cast<NGScene::I2DGameView *>(view))
+		view2D->SetScreenSize(size);
+}
+
 struct SInstallText
 {
 	SInstallText()
@@ -25,6 +42,7 @@ struct SInstallText
 		NUI::SetMLFontTable(&table);
 		NUI::SetPlacedTextFactory(&MakePlacedText);
 		NGScene::SetOutlinerTextMaker(&NUIText::MakeOutlinerText);
+		NUI::SetGameViewSizeAccess(&GetViewSize, &SetViewSize);
 	}
 };
 const SInstallText installText;

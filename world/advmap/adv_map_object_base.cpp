@@ -1,5 +1,6 @@
 #include "world/advmap/adv_map_object_base.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "world/rules/cell_geometry.h"
 #include "world/state/player_interface.h"
 #include "world/view/animated_creature.h"
+#include "world/view/mem_mesh.h"
 #include "world/view/render_cmd.h"
 #include "world/view/render_visitor.h"
 #include "world/view/terrain.h"
@@ -155,14 +157,56 @@ void CAdvMapObjectBase::Visit(NVisit::IAIVisitor *visitor)
 {
 	if (visitor == nullptr || !bEnabled)
 		return;
+	const SHMatrix transform = MakeFigurePlacement(placement.vPosition, placement.fDirection).forward;
 	NDb::SAIGeometry *geometry = GetAIGeometry();
 	if (geometry != nullptr)
 	{
-		visitor->AddAIGeometry(geometry, MakeFigurePlacement(placement.vPosition, placement.fDirection).forward, this, 0, -1);
+		visitor->AddAIGeometry(geometry, transform, this, 0, -1);
 		return;
 	}
-	// The model records carry no geometry box yet, so a visited object has
-	// no pick body to give either (MakePickBody builds it from one).
+	// Without a shape of its own an interactive object is picked by a body
+	// made from its footprint and its model's box. The object passes itself,
+	// so the hull is the object's and picking finds it.
+	const NDb::SGeometry *modelGeometry = pModel ? pModel->Geometry.GetPtr() : nullptr;
+	if (modelGeometry == nullptr || !IsInteractive())
+		return;
+	const NDb::SAdvMapObjectBaseShared *shared = pShared.GetPtr();
+	static const nstl::vector<CVec2> noCells;
+	const nstl::vector<CVec2> &cells = shared == nullptr ? noCells : (shared->footprintCells.empty() ? shared->activeCells : shared->footprintCells);
+	const CObj<CMemObject> body = MakePickBody(cells, modelGeometry->Size, modelGeometry->Center);
+	visitor->AddHullFromGeometry(body, transform, this, 0, -1);
+}
+
+CMemObject *MakePickBody(const nstl::vector<CVec2> &cells, const CVec3 &size, const CVec3 &centre)
+{
+	CVec2 low(0, 0), high(0, 0);
+	for (const CVec2 &cell : cells)
+	{
+		low = CVec2(std::min(low.x, cell.x), std::min(low.y, cell.y));
+		high = CVec2(std::max(high.x, cell.x), std::max(high.y, cell.y));
+	}
+	const CVec2 middle(high.x + low.x, high.y + low.y);
+	const CVec2 half(high.x - low.x + 1.0f, high.y - low.y + 1.0f);
+	const float bottom = centre.z - 0.5f * size.z;
+	const float top = 0.7f * (centre.z + 0.5f * size.z);
+	nstl::vector<CVec3> corners;
+	for (int i = 0; i < 8; ++i)
+	{
+		const float scale = (i & 4) ? 0.7f : 1.0f;
+		corners.push_back(CVec3(middle.x + ((i & 1) ? half.x : -half.x) * scale, middle.y + ((i & 2) ? half.y : -half.y) * scale,
+			(i & 4) ? top : bottom));
+	}
+	// The six faces wound outwards, two triangles each.
+	static const uint16_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+	nstl::vector<SMeshTriangle> triangles;
+	for (const auto &q : quads)
+	{
+		triangles.push_back(SMeshTriangle{q[0], q[1], q[2]});
+		triangles.push_back(SMeshTriangle{q[0], q[2], q[3]});
+	}
+	CMemObject *body = new CMemObject;
+	body->BuildFlatMesh(corners, triangles);
+	return body;
 }
 
 void CAdvMapObjectBase::Visit(NVisit::IRenderVisitor *visitor) { VisitRender(visitor, -1); }
@@ -223,8 +267,8 @@ void CAdvMapObjectBase::GetLabel(nstl::wstring &name, nstl::wstring &)
 
 NDb::SAIGeometry *CAdvMapObjectBase::GetAIGeometry()
 {
-	// Model records carry no geometry (and so no AI geometry) yet.
-	return nullptr;
+	NDb::SGeometry *geometry = pModel ? pModel->Geometry.GetPtr() : nullptr;
+	return geometry != nullptr ? geometry->AIGeometry.GetPtr() : nullptr;
 }
 
 uint8_t CAdvMapObjectBase::GetRenderFlag() { return pShared ? pShared->renderFlag : 0; }

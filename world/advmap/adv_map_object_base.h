@@ -92,6 +92,14 @@ int DirectionToQuadrant(float facing);
 // The offset turned by the quadrant's matrix.
 CVec2 RotateCellOffset(const CVec2 &offset, int quadrant);
 
+class CMemObject;
+
+// The pick body of an object without a shape of its own: a frustum over the
+// cells (offsets in map cells from the anchor, the anchor included) from the
+// bottom of the model's box (size, centre) to 70 % of its top, its top face
+// 70 % of its base. A new mesh, no reference taken.
+CMemObject *MakePickBody(const nstl::vector<CVec2> &cells, const CVec3 &size, const CVec3 &centre);
+
 // ---- The base ------------------------------------------------------------------------
 
 class CAdvMapObjectBase : public CRMSyncBase, public virtual IAdvMapObject, public virtual IDatabaseID

@@ -7,6 +7,7 @@
 #include "world/kingdom/creature.h"
 #include "world/kingdom/hero.h"
 #include "world/records/db_creature.h"
+#include "world/records/db_external_records.h"
 #include "world/state/player_interface.h"
 #include "world/view/animated_creature.h"
 #include "world/view/render_cmd.h"
@@ -245,6 +246,28 @@ int CAdvMapTown::GetExteriorIndex()
 	if (hall == 4)
 		return 9;
 	return walls;
+}
+
+void CAdvMapTown::Visit(NVisit::IAIVisitor *visitor)
+{
+	if (visitor == nullptr || !IsEnabled())
+		return;
+	const NDb::SAdvMapTownShared *townShared = GetTownShared();
+	const NDb::SAdvMapTownExterior *exterior = townShared != nullptr ? townShared->exterior.GetPtr() : nullptr;
+	if (exterior != nullptr && !exterior->models.empty())
+	{
+		int index = GetExteriorIndex();
+		if (index < 0 || size_t(index) >= exterior->models.size())
+			index = 0;
+		const NDb::SModel *model = exterior->models[size_t(index)].GetPtr();
+		const NDb::SGeometry *geometry = model != nullptr ? model->Geometry.GetPtr() : nullptr;
+		if (geometry != nullptr && geometry->AIGeometry)
+		{
+			visitor->AddAIGeometry(geometry->AIGeometry.GetPtr(), MakeFigurePlacement(GetPosition(), GetDirection()).forward, this, 0, -1);
+			return;
+		}
+	}
+	CAdvMapFlagged::Visit(visitor);
 }
 
 void CAdvMapTown::Visit(NVisit::IRenderVisitor *visitor)

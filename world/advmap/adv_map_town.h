@@ -47,6 +47,10 @@ public:
 
 	// ---- Views
 	using CAdvMapFlagged::Visit;
+	// The town is seen as its exterior, so the AI map gets the AI geometry of
+	// the exterior's model (the one shown, else the first) at the town's
+	// placement; a town without one is handed over as any map object.
+	void Visit(NVisit::IAIVisitor *visitor) override;
 	// The town's own figure with its owner's flag, the marker while marked,
 	// and one of its exteriors chosen by the hall, harbour and fort.
 	void Visit(NVisit::IRenderVisitor *visitor) override;

@@ -6,6 +6,7 @@
 #include "fileio/bin_saver.h"
 #include "misc/class_registry.h"
 #include "platform/debug_output.h"
+#include "world/records/db_external_records.h"
 #include "world/view/render_cmd.h"
 #include "world/view/render_visitor.h"
 
@@ -262,6 +263,24 @@ int32_t CArenaTownObjectSet::GetObjectPartId(const CObjectBase *object) const
 			return member->GetPartSubId() + 256 * int32_t(i + 1);
 	}
 	return -1;
+}
+
+void CArenaTownObjectSet::Visit(NVisit::IAIVisitor *visitor)
+{
+	if (visitor == nullptr)
+		return;
+	// The records' placements are baked into the models, as for drawing.
+	const SHMatrix identity = SHMatrix::Identity();
+	for (size_t i = 0; i < objects.size(); ++i)
+	{
+		CArenaTownBaseObject *object = objects[i].GetPtr();
+		NDb::SModel *model = IsValid(object) ? object->GetModel() : nullptr;
+		if (model == nullptr)
+			continue;
+		NDb::SGeometry *geometry = model->Geometry.GetPtr();
+		CObjectBase *hull = visitor->AddAIGeometry(geometry != nullptr ? geometry->AIGeometry.GetPtr() : nullptr, identity, nullptr, 0, -1);
+		visitor->SetHullParam(hull, object->GetPartSubId() + int32_t(i + 1) * 256);
+	}
 }
 
 void CArenaTownObjectSet::Visit(NVisit::IRenderVisitor *visitor)

@@ -199,7 +199,9 @@ public:
 	// One command per member with a model, the lights, then the lightmaps of
 	// the scene and of every modifiable model.
 	void Visit(NVisit::IRenderVisitor *visitor) override;
-	using CRMSyncBase::Visit;
+	// The AI geometry of every member with a model, each part reporting the
+	// member's part id (GetPartSubId + 256 * (place + 1)).
+	void Visit(NVisit::IAIVisitor *visitor) override;
 
 	// Chunk 1 the synchronised part, 2 the description, 3 the members, 4 the lights flag (1 byte).
 	int Serialize(IBinSaver &saver) override;

@@ -56,14 +56,34 @@ public:
 };
 
 // Seam: the AI map implements it over its hulls.
+// The three Add operations answer the hull they made (the view keeps it; the
+// caller only hands it back to SetHullParam), or null.
 class IAIVisitor
 {
 public:
 	virtual ~IAIVisitor() = default;
 
-	// A hull built from an in-memory mesh placed by the matrix.
-	virtual void AddHullFromGeometry(CObjectBase *mesh, const SHMatrix &placement, CObjectBase *owner, int32_t kind, int32_t mask) = 0;
-	// The collision shape of an AI geometry record placed by the matrix.
-	virtual void AddAIGeometry(NDb::SAIGeometry *geometry, const SHMatrix &placement, CObjectBase *owner, int32_t kind, int32_t mask) = 0;
+	// A hull built from an in-memory mesh placed by the matrix. With an
+	// owner (the record the object passes, any object) the hull belongs to
+	// the object being visited; without one it is anonymous ground.
+	virtual CObjectBase *AddHullFromGeometry(CObjectBase *mesh, const SHMatrix &placement, CObjectBase *owner, int32_t kind, int32_t mask) = 0;
+	// The collision shape of an AI geometry record placed by the matrix; it
+	// belongs to the object being visited.
+	virtual CObjectBase *AddAIGeometry(NDb::SAIGeometry *geometry, const SHMatrix &placement, CObjectBase *owner, int32_t kind, int32_t mask) = 0;
+	// The collision shape of an animated model, following the bones of the
+	// skeleton animator (a node of the skeleton's pose; the skeleton file
+	// and its model index name the bones). Views without skinning ignore it.
+	virtual CObjectBase *AddSkinnedAIGeometry(NDb::SAIGeometry *geometry, CObjectBase *animator, int32_t skeletonRecord, int32_t model,
+		CObjectBase *owner, int32_t kind, int32_t mask)
+	{
+		(void)geometry, (void)animator, (void)skeletonRecord, (void)model, (void)owner, (void)kind, (void)mask;
+		return nullptr;
+	}
+	// Makes every part of a hull that the operations above answered report
+	// tag instead of its own id; anything else is ignored.
+	virtual void SetHullParam(CObjectBase *hull, int32_t tag)
+	{
+		(void)hull, (void)tag;
+	}
 };
 } // namespace NVisit

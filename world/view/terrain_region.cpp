@@ -53,8 +53,9 @@ void CTerrainRegion::BuildHeightMesh(nstl::vector<CVec3> *points, nstl::vector<S
 		for (int32_t column = 0; column < TERRAIN_REGION_CELLS; ++column)
 		{
 			const int32_t d = MESH_SIDE * row + column;
-			triangles->push_back(SMeshTriangle{d, d + 1, d + MESH_SIDE});
-			triangles->push_back(SMeshTriangle{d + MESH_SIDE + 1, d + MESH_SIDE, d + 1});
+			const auto index = [](int32_t i) { return static_cast<uint16_t>(i); };
+			triangles->push_back(SMeshTriangle{index(d), index(d + 1), index(d + MESH_SIDE)});
+			triangles->push_back(SMeshTriangle{index(d + MESH_SIDE + 1), index(d + MESH_SIDE), index(d + 1)});
 		}
 }
 
@@ -65,7 +66,7 @@ void CTerrainRegion::Visit(NVisit::IAIVisitor *visitor)
 	nstl::vector<CVec3> points;
 	nstl::vector<SMeshTriangle> triangles;
 	BuildHeightMesh(&points, &triangles);
-	const CObj<CMemMesh> mesh = new CMemMesh;
+	const CObj<CMemObject> mesh = new CMemObject;
 	mesh->BuildFlatMesh(points, triangles);
 	visitor->AddHullFromGeometry(mesh, SHMatrix::Identity(), nullptr, 0, -1);
 }

@@ -125,6 +125,14 @@ const char POINT_SHADOW_SOURCE[] = "vec4 PixelProgram()\n{\n"
 								   "\treturn vec4(uPc[3].rgb * vDiffuse.rgb + light, 1.0);\n"
 								   "}\n";
 
+// 27: particles on shader devices: texture x premultiplied vertex colour x
+// the particle light texture (0.25 is full light) x 4; alpha texture x vertex.
+const char TRANSPARENT_PARTICLES_SOURCE[] = "vec4 PixelProgram()\n{\n"
+											"\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n"
+											"\tvec3 light = texture(uTexture1, vTexCoord[1].xy).rgb;\n"
+											"\treturn vec4(t.rgb * vDiffuse.rgb * light * 4.0, t.a * vDiffuse.a);\n"
+											"}\n";
+
 const std::string THREE_LIGHTS = std::string(THREE_LIGHTS_COMMON) + THREE_LIGHTS_SOURCE;
 const std::string THREE_LIGHTS_BOTH_SIDES = std::string(THREE_LIGHTS_COMMON) + THREE_LIGHTS_BOTH_SIDES_SOURCE;
 
@@ -149,6 +157,7 @@ const SGlPixelProgram PIXEL_PROGRAMS[] = {
 	Generated(26, TEXTURE_DIFFUSE_4X, 1),
 	{23, PS11, nullptr, 0, PARTICLE_LIGHT_SOURCE, 1, 1},
 	{25, PS11, nullptr, 0, SHADOWED_LIT_SOURCE, 1, 1},
+	{27, PS11, nullptr, 0, TRANSPARENT_PARTICLES_SOURCE, 2, 2},
 	{30, PS20, nullptr, 0, THREE_LIGHTS.c_str(), 3, 4, 1u << 2},
 	{31, PS20, nullptr, 0, THREE_LIGHTS_BOTH_SIDES.c_str(), 3, 4, 1u << 2},
 	{32, PS20, nullptr, 0, LINEAR_TO_GAMMA_SOURCE, 1, 1},

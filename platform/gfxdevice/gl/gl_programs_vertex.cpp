@@ -71,7 +71,7 @@ const char SHADOW_CASTER_SOURCE[] = "void VertexProgram()\n{\n"
 									"\toD0 = vec4(1.0, 1.0, 1.0, depth);\n"
 									"}\n";
 
-// 26: geometry lit per vertex (as 7, the shade blend in c22.x) under the
+// 34: geometry lit per vertex (as 7, the shade blend in c22.x) under the
 // sun's shadow map: the shade-blended colour in oD0, the shadowed colour 2
 // in oD1, and in oT0 the map place of the vertex (the warped projection of
 // c25-c27) with its depth (c17) for the pixel program's test.
@@ -83,6 +83,16 @@ const char SHADOWED_LIT_GEOMETRY_SOURCE[] = "void VertexProgram()\n{\n"
 											"\toD1 = vec4(aTangent1.rgb, 1.0);\n"
 											"\toT[0] = vec4(ShadowMap(p) * vec2(0.5, -0.5) + 0.5, dot(uVc[17], p), 1.0);\n"
 											"}\n";
+
+// 26: particle quads (vertex format 5): the colour in the first tangent,
+// premultiplied by its alpha; texture coordinates in 1/2048 (c6.x); the
+// light-texture place s / 65536 + 0.5 (c6.y, c6.z).
+const char PARTICLES_SOURCE[] = "void VertexProgram()\n{\n"
+								"\toPos = Transform(aPosition);\n"
+								"\toD0 = vec4(aTangent0.rgb * aTangent0.a, aTangent0.a);\n"
+								"\toT[0] = vec4(aTexCoord0.xy * uVc[6].x, 0.0, 1.0);\n"
+								"\toT[1] = vec4(aTexCoord1.xy * uVc[6].y + uVc[6].z, 0.0, 1.0);\n"
+								"}\n";
 
 // 10: geometry in the colour of c24.
 const char CONSTANT_COLOUR_SOURCE[] = "void VertexProgram()\n{\n"
@@ -187,11 +197,12 @@ const SGlVertexProgram VERTEX_PROGRAMS[] = {
 	{12, false, 0, 0, 0, PARTICLE_LIGHT.c_str(), 28, 1},
 	{14, false, 0, 0, 0, FOG_SOURCE, 37, 1},
 	{22, false, 0, 0, 0, SECOND_SET_SOURCE, 17, 1},
-	{26, false, 0, 0, 0, SHADOWED_LIT_GEOMETRY.c_str(), 28, 1},
+	{26, false, 0, 0, 0, PARTICLES_SOURCE, VS_TRANSFORM_END, 2},
 	{29, false, 0, 0, 0, CLOUD_SHADOW_SOURCE, 31, 1},
 	{30, false, 0, 0, 0, THREE_LIGHTS_SOURCE, 35, 4},
 	{31, false, 0, 0, 0, FALLOFF_SOURCE, 17, 1},
 	{32, false, 0, 0, 0, POINT_SHADOW_SOURCE, 18, 3},
+	{34, false, 0, 0, 0, SHADOWED_LIT_GEOMETRY.c_str(), 28, 1},
 };
 } // namespace
 

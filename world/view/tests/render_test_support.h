@@ -119,8 +119,16 @@ class CRecordingAIVisitor : public NVisit::IAIVisitor
 public:
 	int hulls = 0;
 	int geometries = 0;
-	void AddHullFromGeometry(CObjectBase *, const SHMatrix &, CObjectBase *, int32_t, int32_t) override { ++hulls; }
-	void AddAIGeometry(NDb::SAIGeometry *, const SHMatrix &, CObjectBase *, int32_t, int32_t) override { ++geometries; }
+	CObjectBase *AddHullFromGeometry(CObjectBase *, const SHMatrix &, CObjectBase *, int32_t, int32_t) override
+	{
+		++hulls;
+		return nullptr;
+	}
+	CObjectBase *AddAIGeometry(NDb::SAIGeometry *, const SHMatrix &, CObjectBase *, int32_t, int32_t) override
+	{
+		++geometries;
+		return nullptr;
+	}
 };
 
 // A fader that only remembers what it was made from.

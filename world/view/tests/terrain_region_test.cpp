@@ -111,8 +111,9 @@ TEST_F(TerrainRegionTest, ARegionGivesTheAIMapAHeightMeshOfEightyOnePointsAndOne
 		for (int j = 0; j < 4; ++j)
 			EXPECT_EQ(hull.placement.m[i][j], i == j ? 1.0f : 0.0f);
 
-	const nstl::vector<CVec3> &points = hull.mesh->GetPoints();
-	const nstl::vector<SMeshTriangle> &triangles = hull.mesh->GetTriangles();
+	nstl::vector<CVec3> points;
+	nstl::vector<SMeshTriangle> triangles;
+	terrain->GetRegion(1, 1)->BuildHeightMesh(&points, &triangles);
 	ASSERT_EQ(points.size(), 81u);
 	ASSERT_EQ(triangles.size(), 128u);
 	// Corner (8 + c, 8 + r) of the block at 2 world units per cell.
@@ -129,6 +130,17 @@ TEST_F(TerrainRegionTest, ARegionGivesTheAIMapAHeightMeshOfEightyOnePointsAndOne
 	EXPECT_EQ(triangles[127], (SMeshTriangle{80, 79, 71}));
 	for (const SMeshTriangle &triangle : triangles)
 		EXPECT_TRUE(triangle.a < 81 && triangle.b < 81 && triangle.c < 81);
+	// The hull's mesh is the flat-shaded copy: the same corners in the same
+	// winding, each face with its own normal.
+	const nstl::vector<CVec3> &flat = hull.mesh->GetPoints();
+	const nstl::vector<SMeshTriangle> &faces = hull.mesh->GetTriangles();
+	ASSERT_EQ(faces.size(), triangles.size());
+	for (size_t i = 0; i < faces.size(); ++i)
+	{
+		EXPECT_EQ(flat[faces[i].a], points[triangles[i].a]) << i;
+		EXPECT_EQ(flat[faces[i].b], points[triangles[i].b]) << i;
+		EXPECT_EQ(flat[faces[i].c], points[triangles[i].c]) << i;
+	}
 }
 
 TEST_F(TerrainRegionTest, AChangeMarksOnlyTheRegionsWithinThreeCellsBeforeAndTenAfterIt)

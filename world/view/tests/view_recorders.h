@@ -43,7 +43,7 @@ public:
 
 struct SHull
 {
-	CObj<NWorld::CMemMesh> mesh;
+	CObj<NWorld::CMemObject> mesh;
 	SHMatrix placement;
 	CObjectBase *owner = nullptr;
 	int32_t kind = 0;
@@ -56,11 +56,16 @@ public:
 	std::vector<SHull> hulls;
 	int geometries = 0;
 
-	void AddHullFromGeometry(CObjectBase *mesh, const SHMatrix &placement, CObjectBase *owner, int32_t kind, int32_t mask) override
+	CObjectBase *AddHullFromGeometry(CObjectBase *mesh, const SHMatrix &placement, CObjectBase *owner, int32_t kind, int32_t mask) override
 	{
-		hulls.push_back(SHull{dynamic_cast<NWorld::CMemMesh *>(mesh), placement, owner, kind, mask});
+		hulls.push_back(SHull{dynamic_cast<NWorld::CMemObject *>(mesh), placement, owner, kind, mask});
+		return nullptr;
 	}
-	void AddAIGeometry(NDb::SAIGeometry *, const SHMatrix &, CObjectBase *, int32_t, int32_t) override { ++geometries; }
+	CObjectBase *AddAIGeometry(NDb::SAIGeometry *, const SHMatrix &, CObjectBase *, int32_t, int32_t) override
+	{
+		++geometries;
+		return nullptr;
+	}
 };
 
 // A view of one source: remembers the last stamp it saw and reads what changed since.

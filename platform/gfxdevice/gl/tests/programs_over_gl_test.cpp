@@ -311,7 +311,7 @@ TEST_F(ProgramsOverGl, StartUpMakesTheWrittenProgramsAndRunsWithShaders)
 	for (int32_t number = 1; number <= NGfx::PROGRAM_COUNT; ++number)
 	{
 		uint32_t expected = 0;
-		if (number == 1 || (number >= 13 && number <= 26))
+		if (number == 1 || (number >= 13 && number <= 27))
 			expected = PixelShaderVersion(1, 1);
 		else if (number >= 30 && number <= 34)
 			expected = PixelShaderVersion(2, 0);
@@ -320,8 +320,8 @@ TEST_F(ProgramsOverGl, StartUpMakesTheWrittenProgramsAndRunsWithShaders)
 	for (int32_t number = 1; number <= NGfx::VERTEX_PROGRAM_COUNT; ++number)
 	{
 		// 7: scene geometry lit per vertex; 8 to 12, 14, 22 and 30 to 32: the light passes' effects;
-		// 26: the scene's shapes lit per vertex under the sun's shadow map; 29: the cloud shadows' grid.
-		const bool written = number <= 12 || number == 14 || number == 22 || number == 26 || number == 29 || (number >= 30 && number <= 32);
+		// 26: particle quads; 29: the cloud shadows' grid; 34: the scene's shapes lit per vertex under the sun's shadow map.
+		const bool written = number <= 12 || number == 14 || number == 22 || number == 26 || number == 29 || (number >= 30 && number <= 32) || number == 34;
 		EXPECT_EQ(written, NGfx::HasVertexShader(number)) << number;
 	}
 	for (const std::string &line : TakeUnexpectedLines())
@@ -493,7 +493,7 @@ TEST_F(ProgramsOverGl, TheLightPassesProgramPairsLink)
 {
 	ASSERT_TRUE(Start(PATH_PROGRAMS));
 	const std::pair<uint32_t, uint32_t> PAIRS[] = {{13, 1}, {19, 2}, {20, 3}, {14, 1}, {14, 4}, {13, 3}, {1, 8}, {1, 11}, {23, 12}, {24, 9},
-		{24, 10}, {14, 22}, {14, 14}, {30, 30}, {31, 30}, {33, 31}, {34, 32}, {25, 26},
+		{24, 10}, {14, 22}, {14, 14}, {30, 30}, {31, 30}, {33, 31}, {34, 32}, {25, 34}, {27, 26},
 		// Each written vertex program once more with a written pixel program of the same interface.
 		{33, 8}, {33, 9}, {33, 10}, {33, 11}, {33, 12}, {33, 14}, {33, 22}, {33, 30}, {33, 32}, {32, 7}};
 	int linked = 0;
@@ -516,5 +516,5 @@ TEST_F(ProgramsOverGl, TheLightPassesProgramPairsLink)
 			glDeleteProgram(program);
 		linked += program != 0;
 	}
-	EXPECT_EQ(linked, 16);
+	EXPECT_EQ(linked, 17);
 }

@@ -1,0 +1,81 @@
+#pragma once
+// The geometry of a decal on one part: a value node whose value is the
+// part's triangles cut to the decal volume. It cuts again when the part's
+// vertex count changed, and empties itself (letting the part go) once the
+// part is gone.
+#include <cstdint>
+#include <vector>
+
+#include "fileio/value_nodes.h"
+#include "gfx/object_info.h"
+#include "misc/nstl/vector.h"
+#include "scene/decals/decal_clipping.h"
+#include "scene/decals/decal_types.h"
+
+namespace NGScene
+{
+class CPerPolyDecal : public CPtrFuncBase<CObjectInfo>
+{
+public:
+	CPerPolyDecal() = default;
+	CPerPolyDecal(CObjectBase *part, const std::vector<CVec3> &vertices);
+
+	bool NeedUpdate() override;
+	void Recalc() override;
+	// Cuts the part's triangles into the mesh.
+	virtual void ClipPart(const std::vector<CVec3> &positions, const std::vector<uint16_t> &triangles) = 0;
+
+	CObjectBase *GetPart() const { return part.GetPtr(); }
+	const SDecalMesh &GetMesh() const { return mesh; }
+	int Serialize(IBinSaver &saver) override;
+
+protected:
+	CPtr<CObjectBase> part;
+	SDecalMesh mesh;
+	nstl::vector<CVec3> partVertices;
+};
+
+// A decal thrown along a direction onto the part, in the part's own space.
+class CPerPolyDecalGeometry : public CPerPolyDecal
+{
+	OBJECT_BASIC_METHODS(CPerPolyDecalGeometry);
+
+public:
+	CPerPolyDecalGeometry() = default;
+	CPerPolyDecalGeometry(CObjectBase *part, const std::vector<CVec3> &vertices, const CVec3 &position, const CVec3 &projection, const CVec2 &size,
+		int32_t param, const CVec2 &texCentre)
+		: CPerPolyDecal(part, vertices), decalPosition(position), projection(projection), size(size), param(param), texCentre(texCentre)
+	{
+	}
+	void ClipPart(const std::vector<CVec3> &positions, const std::vector<uint16_t> &triangles) override;
+	int Serialize(IBinSaver &saver) override;
+
+private:
+	CVec3 decalPosition;
+	// The decal's direction, negated.
+	CVec3 projection;
+	CVec2 size;
+	int32_t param = 0;
+	CVec2 texCentre{0.5f, 0.5f};
+};
+
+// A decal spread around a point within a radius.
+class CExplosionDecalGeometry : public CPerPolyDecal
+{
+	OBJECT_BASIC_METHODS(CExplosionDecalGeometry);
+
+public:
+	CExplosionDecalGeometry() = default;
+	CExplosionDecalGeometry(CObjectBase *part, const std::vector<CVec3> &vertices, const CVec3 &position, float radius, int32_t param)
+		: CPerPolyDecal(part, vertices), decalPosition(position), radius(radius), param(param)
+	{
+	}
+	void ClipPart(const std::vector<CVec3> &positions, const std::vector<uint16_t> &triangles) override;
+	int Serialize(IBinSaver &saver) override;
+
+private:
+	CVec3 decalPosition;
+	float radius = 0;
+	int32_t param = 0;
+};
+} // namespace NGScene

@@ -1,0 +1,223 @@
+#include "scene/decals/decals_manager.h"
+
+#include <algorithm>
+
+#include "fileio/bin_saver.h"
+#include "misc/class_registry.h"
+
+// Our own ids: decals are made by the scene's owners at run time.
+REGISTER_CLASS(0x7E5C0012, NGScene::CDecalTarget)
+REGISTER_CLASS(0x7E5C0013, NGScene::CDecal)
+REGISTER_CLASS(0x7E5C0014, NGScene::CDecalsManager)
+DEFINE_REGISTRATION_UNIT(SceneDecals)
+
+namespace NGScene
+{
+SDecalKey GetDecalKey(CObjectBase *part)
+{
+	const IDecalSurface *surface = IsValid(part) ? dynamic_cast<const IDecalSurface *>(part) : nullptr;
+	return surface ? surface->GetDecalKey() : SDecalKey();
+}
+
+int CDecalTarget::Serialize(IBinSaver &saver)
+{
+	saver.DataChunk(1, &desc, sizeof(SDecalDesc), 1);
+	saver.AddPtrVector(2, &parts);
+	return 0;
+}
+
+////////////////////////////////////////////////////////////////////////////////
+CDecal::CDecal(CDecalsManager *manager, CDecalTarget *target, IMaterial *material) : manager(manager), target(target), material(material)
+{
+	if (!IsValid(target))
+		return;
+	std::vector<SDecalKey> recorded;
+	for (const CPtr<CObjectBase> &part : target->GetParts())
+	{
+		if (!IsValid(part))
+			continue;
+		const SDecalKey key = GetDecalKey(part.GetPtr());
+		if (key.index != -1 && IsValid(manager) && std::find(recorded.begin(), recorded.end(), key) == recorded.end())
+		{
+			manager->DecalsOf(key).push_back(this);
+			recorded.push_back(key);
+		}
+		LayOn(part.GetPtr());
+	}
+}
+
+CDecal::~CDecal()
+{
+	for (CObj<CObjectBase> &part : decalParts)
+		if (IsValid(part))
+			part->ForceDestroyContents();
+}
+
+bool CDecal::LayOn(CObjectBase *part)
+{
+	if (!IsValid(part) || !IsValid(target) || !IsValid(manager))
+		return false;
+	for (const CPtr<CObjectBase> &laid : laidOn)
+		if (laid.GetPtr() == part)
+			return false;
+	IDecalSurface *surface = dynamic_cast<IDecalSurface *>(part);
+	IDecalQuery *query = manager->GetQuery();
+	if (!surface || !query)
+		return false;
+	std::vector<CVec3> positions;
+	std::vector<uint16_t> triangles;
+	if (!surface->GetSurfaceGeometry(&positions, &triangles))
+		return false;
+	CObj<CObjectBase> decalPart = query->BuildDecalGeometry(part, positions, target->GetDesc(), material.GetPtr());
+	if (!decalPart)
+		return false;
+	laidOn.push_back(part);
+	decalParts.push_back(decalPart);
+	return true;
+}
+
+void CDecal::Refresh()
+{
+	for (size_t i = 0; i < laidOn.size();)
+	{
+		if (IsValid(laidOn[i]) && IsValid(decalParts[i]))
+		{
+			++i;
+			continue;
+		}
+		if (IsValid(decalParts[i]))
+			decalParts[i]->ForceDestroyContents();
+		laidOn.erase(laidOn.begin() + static_cast<long>(i));
+		decalParts.erase(decalParts.begin() + static_cast<long>(i));
+	}
+}
+
+int CDecal::Serialize(IBinSaver &saver)
+{
+	saver.AddPtr(1, &manager);
+	saver.AddObj(2, &target);
+	saver.AddObj(3, &material);
+	saver.AddPtrVector(4, &laidOn);
+	saver.AddObjVector(5, &decalParts);
+	// A damaged file may pair them unevenly: keep the pairs it has.
+	const size_t pairs = std::min(laidOn.size(), decalParts.size());
+	laidOn.erase(laidOn.begin() + static_cast<long>(pairs), laidOn.end());
+	decalParts.erase(decalParts.begin() + static_cast<long>(pairs), decalParts.end());
+	return 0;
+}
+
+////////////////////////////////////////////////////////////////////////////////
+IDecalQuery *CDecalsManager::GetQuery() const { return IsValid(decalQuery) ? dynamic_cast<IDecalQuery *>(decalQuery.GetPtr()) : nullptr; }
+
+CDecalTarget *CDecalsManager::CreateDecalTarget(const std::vector<CObjectBase *> &candidates, const SDecalDesc &desc)
+{
+	CDecalTarget *target = new CDecalTarget(desc);
+	TDecalCandidates set;
+	for (CObjectBase *candidate : candidates)
+		if (candidate)
+			set.insert(candidate);
+	std::vector<CPtr<CObjectBase>> found;
+	if (IDecalQuery *query = GetQuery())
+		query->FindPartsInVolume(desc, set, &found);
+	for (CPtr<CObjectBase> &part : found)
+		target->GetParts().push_back(part);
+	return target;
+}
+
+CDecal *CDecalsManager::CreateDecal(CDecalTarget *target, IMaterial *material)
+{
+	if (!IsValid(target))
+		return nullptr;
+	return new CDecal(this, target, material);
+}
+
+void CDecalsManager::AddTarget(CObjectBase *part)
+{
+	const SDecalKey key = GetDecalKey(part);
+	if (key.index == -1)
+		return;
+	auto found = decalsByKey.find(key);
+	if (found == decalsByKey.end())
+		return;
+	// Laying may record more decals under other keys: walk a copy.
+	const nstl::vector<CPtr<CDecal>> decals = found->second;
+	for (const CPtr<CDecal> &decal : decals)
+		if (IsValid(decal))
+			decal->LayOn(part);
+}
+
+void CDecalsManager::Refresh()
+{
+	for (auto &[key, decals] : decalsByKey)
+	{
+		for (size_t i = 0; i < decals.size();)
+		{
+			if (!IsValid(decals[i]))
+			{
+				decals.erase(decals.begin() + static_cast<long>(i));
+				continue;
+			}
+			decals[i]->Refresh();
+			++i;
+		}
+	}
+}
+
+int CDecalsManager::Serialize(IBinSaver &saver)
+{
+	saver.AddPtr(2, &decalQuery);
+	if (!saver.StartChunk(3, 1))
+		return 0;
+	int32_t count = static_cast<int32_t>(decalsByKey.size());
+	saver.DataChunk(3, &count, 4, 1);
+	int32_t buckets = static_cast<int32_t>(decalsByKey.bucket_count());
+	saver.DataChunk(4, &buckets, 4, 1);
+	if (saver.IsReading())
+	{
+		decalsByKey.clear();
+		// A damaged count must not make the map reserve memory for it.
+		count = std::clamp(count, 0, saver.CountChunks(1));
+		if (buckets > 0 && buckets <= 1 << 20)
+			decalsByKey.rehash(static_cast<size_t>(buckets));
+		std::vector<SDecalKey> keys(static_cast<size_t>(count));
+		for (int32_t i = 0; i < count; ++i)
+		{
+			if (!saver.StartChunk(1, i + 1))
+				continue;
+			CPtr<CObjectBase> owner;
+			saver.AddPtr(2, &owner);
+			saver.DataChunk(3, &keys[i].index, 4, 1);
+			keys[i].owner = owner.GetPtr();
+			// The owner lives on through the parts that name it.
+			saver.FinishChunk();
+		}
+		for (int32_t i = 0; i < count; ++i)
+		{
+			nstl::vector<CPtr<CDecal>> decals;
+			saver.AddPtrVector(2, &decals, i + 1);
+			decalsByKey[keys[i]] = decals;
+		}
+	}
+	else
+	{
+		int32_t index = 1;
+		for (auto &[key, decals] : decalsByKey)
+		{
+			if (saver.StartChunk(1, index))
+			{
+				CPtr<CObjectBase> owner = const_cast<CObjectBase *>(key.owner);
+				saver.AddPtr(2, &owner);
+				int32_t keyIndex = key.index;
+				saver.DataChunk(3, &keyIndex, 4, 1);
+				saver.FinishChunk();
+			}
+			++index;
+		}
+		index = 1;
+		for (auto &[key, decals] : decalsByKey)
+			saver.AddPtrVector(2, &decals, index++);
+	}
+	saver.FinishChunk();
+	return 0;
+}
+} // namespace NGScene

@@ -1,0 +1,95 @@
+#pragma once
+// Decals in the scene: a decal target is the set of parts a decal volume
+// touches (chosen among the parts of candidate owners); a decal lays its
+// material on every part of its target through the scene's decal query and
+// keeps the parts that carry it. The manager remembers the decals laid on
+// each part key, so that a part re-created by its owner (same owner, same
+// index) receives them again when the scene places it.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "misc/nstl/vector.h"
+#include "scene/decals/decal_types.h"
+#include "scene/render_lists.h"
+
+namespace NGScene
+{
+class CDecalsManager;
+
+class CDecalTarget : public CObjectBase
+{
+	OBJECT_NOCOPY_METHODS(CDecalTarget);
+
+public:
+	CDecalTarget() = default;
+	explicit CDecalTarget(const SDecalDesc &desc) : desc(desc) {}
+	const SDecalDesc &GetDesc() const { return desc; }
+	const nstl::vector<CPtr<CObjectBase>> &GetParts() const { return parts; }
+	nstl::vector<CPtr<CObjectBase>> &GetParts() { return parts; }
+	int Serialize(IBinSaver &saver) override;
+
+private:
+	SDecalDesc desc;
+	nstl::vector<CPtr<CObjectBase>> parts;
+};
+
+class CDecal : public CObjectBase
+{
+	OBJECT_NOCOPY_METHODS(CDecal);
+
+public:
+	CDecal() = default;
+	CDecal(CDecalsManager *manager, CDecalTarget *target, IMaterial *material);
+	// The parts carrying the decal go with it.
+	~CDecal() override;
+
+	// Lays the decal on one part (once per part); true when a part carrying it was made.
+	bool LayOn(CObjectBase *part);
+	// Lets go of the decal parts whose target part is gone.
+	void Refresh();
+	int GetLaidCount() const { return static_cast<int>(decalParts.size()); }
+	CObjectBase *GetDecalPart(int index) const { return decalParts[index].GetPtr(); }
+	CObjectBase *GetLaidTarget(int index) const { return laidOn[index].GetPtr(); }
+	int Serialize(IBinSaver &saver) override;
+
+private:
+	CPtr<CDecalsManager> manager;
+	CObj<CDecalTarget> target;
+	CObj<IMaterial> material;
+	// laidOn[i] carries decalParts[i].
+	nstl::vector<CPtr<CObjectBase>> laidOn;
+	nstl::vector<CObj<CObjectBase>> decalParts;
+};
+
+class CDecalsManager : public CObjectBase
+{
+	OBJECT_NOCOPY_METHODS(CDecalsManager);
+
+public:
+	CDecalsManager() = default;
+	// query: the scene, which implements IDecalQuery.
+	explicit CDecalsManager(CObjectBase *query) : decalQuery(query) {}
+
+	IDecalQuery *GetQuery() const;
+	// The decals recorded under a key (inserted empty when missing).
+	nstl::vector<CPtr<CDecal>> &DecalsOf(const SDecalKey &key) { return decalsByKey[key]; }
+	int GetKeyCount() const { return static_cast<int>(decalsByKey.size()); }
+
+	CDecalTarget *CreateDecalTarget(const std::vector<CObjectBase *> &candidates, const SDecalDesc &desc);
+	// Null when the target is missing or destroyed.
+	CDecal *CreateDecal(CDecalTarget *target, IMaterial *material);
+	// A part placed in the scene: every live decal recorded under its key is laid on it.
+	void AddTarget(CObjectBase *part);
+	// Drops dead decals from the map and lets the live ones update.
+	void Refresh();
+	int Serialize(IBinSaver &saver) override;
+
+private:
+	CPtr<CObjectBase> decalQuery;
+	std::unordered_map<SDecalKey, nstl::vector<CPtr<CDecal>>, SDecalKeyHash> decalsByKey{10};
+};
+
+// The key of a part that shows itself to decals (index -1 for any other object).
+SDecalKey GetDecalKey(CObjectBase *part);
+} // namespace NGScene

@@ -1,0 +1,88 @@
+#include "scene/particles/scene_transparent.h"
+
+namespace NGScene
+{
+namespace
+{
+CFakeParticleLMTexture *MakeLightTexture(const CVec3 &ambient, const CVec3 &sun)
+{
+	return new CFakeParticleLMTexture(new CCVec3(ambient), new CCVec3(sun));
+}
+} // namespace
+
+CSceneTransparent::CSceneTransparent() : lightTexture(MakeLightTexture(CVec3(0.25f, 0.25f, 0.25f), CVec3(0, 0, 0))) {}
+
+CParticles *CSceneTransparent::CreateParticles(CPtrFuncBase<CParticleEffect> *effectNode, CFuncBase<SFBTransform> *transformNode,
+	const SBound &localBound, uint16_t objectFlags, int32_t flags)
+{
+	CParticles *set = new CParticles(effectNode, transformNode, localBound, objectFlags, flags);
+	particles.push_back(set);
+	return set;
+}
+
+CPolyline *CSceneTransparent::CreatePolyline(CPtrFuncBase<NGfx::CGeometry> *geometryNode, const std::vector<int16_t> &indices, const CVec4 &color,
+	uint8_t depthTest)
+{
+	CPolyline *polyline = new CPolyline(geometryNode, indices, color, depthTest);
+	polylines.push_back(polyline);
+	return polyline;
+}
+
+void CSceneTransparent::SetAmbientAndSun(const CVec3 &ambient, const CVec3 &sun) { lightTexture = MakeLightTexture(ambient, sun); }
+
+void CSceneTransparent::Update(CVolumeNode *root)
+{
+	nstl::vector<CPtr<CParticles>> alive;
+	for (CPtr<CParticles> &set : particles)
+	{
+		if (!IsValid(set))
+			continue;
+		if (set->Place(root))
+			alive.push_back(set);
+		else if (IsValid(set->GetCell()))
+			set->GetCell()->particles.remove(CPtr<IParticles>(set.GetPtr()));
+	}
+	particles.swap(alive);
+}
+
+void CSceneTransparent::AddCellParticles(CVolumeNode *cell, CTransparentRenderer *renderer, SRenderLists *lists, const CTransformStack &clip,
+	uint16_t any, uint16_t all, int32_t walkFlags)
+{
+	if (!cell || !renderer)
+		return;
+	for (CPtr<IParticles> &entry : cell->particles)
+	{
+		CParticles *set = dynamic_cast<CParticles *>(entry.GetPtr());
+		if (!IsValid(set) || !IsParticleSetDrawn(*set, any, all, (walkFlags & 2) != 0, (walkFlags & 1) != 0))
+			continue;
+		const SBound &bound = set->GetWorldBound();
+		if (!clip.IsSphereVisible(CVec4(bound.centre.x, bound.centre.y, bound.centre.z, bound.radius)))
+			continue;
+		if ((walkFlags & 8) || (set->GetFlags() & CParticles::FLAG_LIT))
+		{
+			SLitParticlesAdder adder(lists, &clip);
+			renderer->AddParticles(set, true, bound, lists ? &adder : nullptr);
+		}
+		else
+			renderer->AddParticles(set, false, bound, nullptr);
+	}
+}
+
+CObj<CTransparentRenderer> CSceneTransparent::MakeRenderer(const CTransformStack &camera, const SPerVertexLightState *lightState)
+{
+	lightTexture->Refresh();
+	lightTexture->GetValue();
+	return new CTransparentRenderer(camera, 2, 1, true, lightTexture->GetLitColor(), lightTexture->GetUnlitColor(), lightState);
+}
+
+NGfx::CTexture *CSceneTransparent::GetLightTexture() { return lightTexture->GetValue(); }
+
+void CSceneTransparent::SerializeChunks(IBinSaver &saver, uint8_t polylineChunk, uint8_t particleChunk, uint8_t textureChunk)
+{
+	saver.AddPtrVector(polylineChunk, &polylines);
+	saver.AddPtrVector(particleChunk, &particles);
+	saver.AddObj(textureChunk, &lightTexture);
+	if (saver.IsReading() && !lightTexture)
+		lightTexture = MakeLightTexture(CVec3(0.25f, 0.25f, 0.25f), CVec3(0, 0, 0));
+}
+} // namespace NGScene

@@ -1,0 +1,53 @@
+#pragma once
+// What the scene keeps for its transparent objects: plain references to its
+// particle sets and polylines (the creators hold them), and the fake particle
+// light texture over the ambient and sun colours. The scene's frame drawing
+// places the sets every frame, hands the visible ones of each visible cell
+// to the frame's transparent renderer, and draws the polylines.
+#include <cstdint>
+#include <vector>
+
+#include "misc/nstl/vector.h"
+#include "scene/nodes/scene_nodes.h"
+#include "scene/particles/particle_light_texture.h"
+#include "scene/particles/particle_set.h"
+#include "scene/particles/polyline.h"
+#include "scene/particles/transparent_renderer.h"
+
+namespace NGScene
+{
+class CSceneTransparent
+{
+public:
+	CSceneTransparent();
+
+	CParticles *CreateParticles(CPtrFuncBase<CParticleEffect> *effectNode, CFuncBase<SFBTransform> *transformNode, const SBound &localBound,
+		uint16_t objectFlags, int32_t flags);
+	CPolyline *CreatePolyline(CPtrFuncBase<NGfx::CGeometry> *geometryNode, const std::vector<int16_t> &indices, const CVec4 &color, uint8_t depthTest);
+	// The ambient and sun colours the lit texel of the fake light texture adds up.
+	void SetAmbientAndSun(const CVec3 &ambient, const CVec3 &sun);
+
+	// Once per frame before the walk: every live set placed, the dead and
+	// finished ones dropped.
+	void Update(CVolumeNode *root);
+	// The particle sets of one visible cell (walk flags 1 still, 2 moving).
+	// Lit sets give their records to the render lists through the adder.
+	void AddCellParticles(CVolumeNode *cell, CTransparentRenderer *renderer, SRenderLists *lists, const CTransformStack &clip, uint16_t any,
+		uint16_t all, int32_t walkFlags);
+	// A renderer for a frame, lit by the fake light texture's colours.
+	CObj<CTransparentRenderer> MakeRenderer(const CTransformStack &camera, const SPerVertexLightState *lightState);
+	// The fake light texture (made when missing).
+	NGfx::CTexture *GetLightTexture();
+	void DrawPolylines(NGfx::SRenderContext &context) { NGScene::DrawPolylines(context, &polylines); }
+
+	int GetParticleCount() const { return static_cast<int>(particles.size()); }
+	int GetPolylineCount() const { return static_cast<int>(polylines.size()); }
+	// Chunks: the polylines, the particle sets, the light texture.
+	void SerializeChunks(IBinSaver &saver, uint8_t polylineChunk, uint8_t particleChunk, uint8_t textureChunk);
+
+private:
+	nstl::vector<CPtr<CPolyline>> polylines;
+	nstl::vector<CPtr<CParticles>> particles;
+	CObj<CFakeParticleLMTexture> lightTexture;
+};
+} // namespace NGScene
