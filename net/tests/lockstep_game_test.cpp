@@ -345,16 +345,23 @@ TEST_F(CLockStepGame, ASavedTransceiverKeepsItsConnectionAndPendingSegments)
 	CMultiPlayerTransceiver *saved = dynamic_cast<CMultiPlayerTransceiver *>(host->game.pTransceiver.GetPtr());
 	ASSERT_NE(saved, nullptr);
 	ASSERT_FALSE(saved->GetPendingSegments().empty());
+	// Saved as a saved game holds it: the tracker and the world owned beside it.
 	CMemoryStream stream;
 	{
 		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
-		saver->Add(1, saved);
+		saver->AddObj(1, &host->game.setup.pTracker);
+		saver->AddObj(2, &host->game.setup.pWorld);
+		saver->Add(3, saved);
 	}
 	stream.Seek(0);
+	CObj<CRMVersionTracker> loadedTracker;
+	CObj<CWorld> loadedWorld;
 	CObj<CMultiPlayerTransceiver> loaded = new CMultiPlayerTransceiver();
 	{
 		CObj<IBinSaver> loader = CreateStructureSaver(&stream, SAVER_READ);
-		loader->Add(1, loaded.GetPtr());
+		loader->AddObj(1, &loadedTracker);
+		loader->AddObj(2, &loadedWorld);
+		loader->Add(3, loaded.GetPtr());
 	}
 	EXPECT_NE(dynamic_cast<CMultiplayerInternal *>(loaded->GetConnection()), nullptr);
 	std::vector<std::pair<int32_t, uint32_t>> want, got;

@@ -17,6 +17,9 @@ bool IsFinite(float v) { return std::isfinite(v); }
 bool IsFinite(const CVec3 &v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Reads track chunk id into keys; false with a message when it is damaged.
+// The bytes of one key in the file: int16 frame, then the value, unpadded.
+template <class TKey> constexpr int PackedKeyBytes() { return static_cast<int>(sizeof(int16_t) + sizeof(TKey::value)); }
+
 template <class TKey> bool ReadTrack(IBinSaver &saver, uint8_t id, const char *name, nstl::vector<TKey> *keys, nstl::string *error)
 {
 	keys->clear();
@@ -35,7 +38,7 @@ template <class TKey> bool ReadTrack(IBinSaver &saver, uint8_t id, const char *n
 		else if (count > 0)
 		{
 			// The keys' chunk must hold every key the count names.
-			if (!saver.StartChunk(2, 1) || !saver.CanHoldElements(count, static_cast<int>(sizeof(TKey))))
+			if (!saver.StartChunk(2, 1) || !saver.CanHoldElements(count, PackedKeyBytes<TKey>()))
 			{
 				*error = nstl::string("the ") + name + " track holds fewer keys than its count";
 				ok = false;
@@ -45,7 +48,14 @@ template <class TKey> bool ReadTrack(IBinSaver &saver, uint8_t id, const char *n
 			if (ok)
 			{
 				keys->resize(count);
-				saver.DataChunk(2, keys->data(), count * static_cast<int>(sizeof(TKey)), 1);
+				nstl::vector<uint8_t> packed(static_cast<size_t>(count) * PackedKeyBytes<TKey>());
+				saver.DataChunk(2, packed.data(), static_cast<int>(packed.size()), 1);
+				for (int i = 0; i < count; ++i)
+				{
+					const uint8_t *at = packed.data() + static_cast<size_t>(i) * PackedKeyBytes<TKey>();
+					memcpy(&(*keys)[i].frame, at, sizeof(int16_t));
+					memcpy(&(*keys)[i].value, at + sizeof(int16_t), sizeof((*keys)[i].value));
+				}
 				for (int i = 0; ok && i < count; ++i)
 				{
 					if (!IsFinite((*keys)[i].value))
@@ -76,7 +86,16 @@ template <class TKey> void WriteTrack(IBinSaver &saver, uint8_t id, const nstl::
 	int32_t count = static_cast<int32_t>(keys.size());
 	saver.DataChunk(1, &count, 4, 1);
 	if (count > 0)
-		saver.DataChunk(2, const_cast<TKey *>(keys.data()), count * static_cast<int>(sizeof(TKey)), 1);
+	{
+		nstl::vector<uint8_t> packed(static_cast<size_t>(count) * PackedKeyBytes<TKey>());
+		for (int i = 0; i < count; ++i)
+		{
+			uint8_t *at = packed.data() + static_cast<size_t>(i) * PackedKeyBytes<TKey>();
+			memcpy(at, &keys[i].frame, sizeof(int16_t));
+			memcpy(at + sizeof(int16_t), &keys[i].value, sizeof(keys[i].value));
+		}
+		saver.DataChunk(2, packed.data(), static_cast<int>(packed.size()), 1);
+	}
 	saver.FinishChunk();
 	saver.FinishChunk();
 }

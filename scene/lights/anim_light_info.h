@@ -17,7 +17,7 @@ class CDataStream;
 
 namespace NGScene
 {
-#pragma pack(push, 1)
+// In memory a key is aligned; in the file it is packed: int16 frame, then the value.
 struct SVec3Key
 {
 	int16_t frame;
@@ -28,8 +28,6 @@ struct SFloatKey
 	int16_t frame;
 	float value;
 };
-#pragma pack(pop)
-static_assert(sizeof(SVec3Key) == 14 && sizeof(SFloatKey) == 6);
 
 // More keys than frames an int16 can number cannot be ordered by frame.
 constexpr int MAX_LIGHT_KEYS = 65536;

@@ -168,7 +168,7 @@ TEST_F(PhotonScatteringTest, SpreadHalvesWithEveryDoubling)
 		float spread;
 	} cases[] = {
 		{limit * 1.01f, true, 16.0f},
-		{limit / 100, true, 16.0f / std::pow(1.41f, 4)},
+		{limit / 100, true, static_cast<float>(16.0 / std::pow(1.41, 4))},
 		{limit / 100000, false, 0},
 	};
 	for (const auto &c : cases)

@@ -151,14 +151,18 @@ TEST(ParticleSets, SetsAndPolylinesAreSavedAndLoaded)
 		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
 		saver->AddObj(1, &set);
 		saver->AddObj(2, &polyline);
+		// The oc-tree owns the cells the set lies in, as the scene does.
+		saver->AddObj(3, &root);
 	}
 	stream.Seek(0);
 	CObj<CParticles> loadedSet;
 	CObj<CPolyline> loadedPolyline;
+	CObj<CVolumeNode> loadedRoot;
 	{
 		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
 		saver->AddObj(1, &loadedSet);
 		saver->AddObj(2, &loadedPolyline);
+		saver->AddObj(3, &loadedRoot);
 	}
 	ASSERT_TRUE(loadedSet);
 	EXPECT_EQ(loadedSet->GetObjectFlags(), 0x0123);
