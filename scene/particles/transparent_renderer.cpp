@@ -86,7 +86,7 @@ int32_t SampleShadeMap(const CArray2D<uint8_t> &map, float shadeMapParam, const 
 
 CTransparentRenderer::CTransparentRenderer(const CTransformStack &stack, int32_t lightWidth, int32_t lightHeight, bool fake, uint32_t litColour,
 	uint32_t unlitColour, const SPerVertexLightState *lightState)
-	: fake(fake), litColour(litColour), unlitColour(unlitColour), lightState(lightState)
+	: litColour(litColour), unlitColour(unlitColour), lightState(lightState)
 {
 	if (fake)
 		SetupLightCursors(1, 1, 2, 1, false, &litCursor, &unlitCursor);

@@ -185,7 +185,6 @@ private:
 	std::vector<uint32_t> batchStarts;
 	int32_t entryCount = 0;
 	uint32_t recordWord = 0;
-	bool fake = true;
 	uint32_t normal = 0;
 	CObj<CBaseParticlesGeometry> geometry;
 	CObj<CParticlesTriList> triList;

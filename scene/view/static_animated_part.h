@@ -32,7 +32,6 @@ private:
 	CObj<CFuncBase<nstl::vector<SHMatrix>>> boneMatrices;
 	int32_t boneVersion = 0;
 	CObj<CVersioningBase> compactMatrices;
-	int32_t compactVersion = 0;
 	SBound bound;
 };
 } // namespace NGScene

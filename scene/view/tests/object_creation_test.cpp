@@ -32,7 +32,6 @@ namespace
 {
 // Demo records (data/records/scene_objects.xml).
 constexpr int32_t STATIC_MODEL = 4401;
-constexpr int32_t ANIMATED_MODEL = 4402;
 constexpr int32_t PARTICLE = 4411;
 constexpr int32_t SPARKS = 4412;
 constexpr int32_t RAIN = 4413;
