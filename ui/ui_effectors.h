@@ -130,7 +130,7 @@ public:
 	int Serialize(IBinSaver &saver) override;
 
 private:
-	CPtr<CWindow> pWindowRef; // never set
+	CPtr<CWindow> pWindowRef; // chunk 1 of the saved form; the effector finds its window by name
 	nstl::string szMessage;
 	nstl::string szWindow;
 	int32_t nForwardValue = 0;
