@@ -74,7 +74,7 @@ void CastAreaBlast(SAbilityCast &cast)
 
 void CastAreaStrike(SAbilityCast &cast)
 {
-	cast.result = cast.eventTime = cast.caster->PlaySpecial(cast.now, nullptr, cast.cell, cast.spell, nullptr);
+	cast.result = cast.eventTime = cast.caster->PlaySpecial(cast.now, nullptr, TCombatCells(1, cast.cell), NSpellId::AREA_STRIKE, nullptr);
 	cast.caster->SetVisible(cast.result, false);
 }
 
@@ -92,7 +92,7 @@ void CastLayHands(SAbilityCast &cast, CCombatLogLine *log)
 	for (const CPtr<CSpellEffect> &effect : effects)
 		if (NDb::SSpell *spell = effect->GetSpell(); spell != nullptr && spell->onAllies == 0)
 			target->RemoveSpellEffect(spell);
-	t = cast.caster->PlaySpecial(t, target, TCombatCell(0, 0), cast.spell, nullptr);
+	t = cast.caster->PlaySpecial(t, target, TCombatCells(), NSpellId::LAY_HANDS, nullptr);
 	t = target->ShowSpellVisual(t, cast.spell, nullptr, false);
 	cast.result = cast.eventTime = cast.caster->FaceTarget(t, target);
 	*log << "Lay hands heal " << target->GetName() << " for " << healed << " hits.";
@@ -106,7 +106,7 @@ void CastResurrect(SAbilityCast &cast, CCombatLogLine *log)
 	if (!target->IsWounded(true) || caster->GetSpellPoints() < RESURRECT_COST)
 		return;
 	caster->BeginAction();
-	const uint32_t t = caster->PlaySpecial(cast.now, target, TCombatCell(0, 0), cast.spell, nullptr);
+	const uint32_t t = caster->PlaySpecial(cast.now, target, TCombatCells(), NSpellId::RESURRECT, nullptr);
 	if (!caster->SpendSpellPoints(t, RESURRECT_COST))
 		return;
 	const int32_t amount = RESURRECT_COST * caster->GetCountAt(caster->GetBusyUntil()) - target->GetHealth() + target->GetMaxHealth();

@@ -106,12 +106,9 @@ uint32_t CreatureAttack(uint32_t time, SAttackInfo &info, int32_t cellX)
 	nstl::vector<uint32_t> hits;
 	uint32_t end = time;
 	if (bashed)
-		end = attacker->PlaySpecial(time, target, TCombatCell(0, 0), nullptr, &hits);
+		end = attacker->PlaySpecial(time, target, TCombatCells(), 0, &hits);
 	else if (info.ability != 0)
-	{
-		const TCombatCell cell = info.cells.empty() ? TCombatCell(0, 0) : info.cells.back();
-		end = attacker->PlaySpecial(time, target, cell, NDb::Get<NDb::SSpell>(info.ability), &hits);
-	}
+		end = attacker->PlaySpecial(time, target, info.cells, info.ability, &hits);
 	else if (info.ranged)
 	{
 		end = attacker->PlayShot(time, target);
@@ -246,7 +243,7 @@ uint32_t ShootAtCreature(ICombatBase *tower, ICombatBase *target)
 	const uint32_t impact = tower->PlayShot(time, target);
 	ICombatTownBuilding *building = dynamic_cast<ICombatTownBuilding *>(tower);
 	const int32_t damage = building != nullptr ? building->GetTownBonus() : 0;
-	target->TakeDamage(impact, damage < 1 ? 1 : damage);
+	target->TakeDamage(impact, damage);
 	const uint32_t end = target->IsDead() ? target->PlayDeath(impact) : target->PlayHit(impact, nullptr, true, 0);
 	tower->ResetATB(end);
 	QueueAction(combat, true, end, tower, target);

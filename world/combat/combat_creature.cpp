@@ -246,31 +246,37 @@ uint32_t CCombatCreature::PlayShot(uint32_t time, ICombatBase *target)
 	return shotEnd;
 }
 
-uint32_t CCombatCreature::PlaySpecial(uint32_t time, ICombatBase *target, const TCombatCell &cell, NDb::SSpell *ability,
+uint32_t CCombatCreature::PlaySpecial(uint32_t time, ICombatBase *target, const TCombatCells &cells, int32_t ability,
 	nstl::vector<uint32_t> *hitTimes)
 {
 	ICombat *combat = GetCombat();
 	if (IsQuiet() || !IsValid(combat))
 		return time;
-	const int32_t abilityId = ability != nullptr ? ability->GetRecordNumber() : -1;
+	const TCombatCell first = cells.empty() ? TCombatCell(0, 0) : cells.front();
 	CRenderObject *renderObject = GetRenderObject();
 	CAnimatedCreature *figure = IsValid(renderObject) ? renderObject->GetFigure() : nullptr;
-	switch (abilityId)
+	switch (ability)
 	{
 	case ABILITY_SPLASH:
 	{
-		const uint32_t end = PlaySpecialAnimation(time, target, cell, hitTimes);
-		const CVec3 to = combat->CellToPosition(cell);
-		const uint32_t arrival =
-			LaunchProjectile(combat, renderObject, NDb::Get<NDb::SModel>(ARROW_MODEL), end, *GetPosition(), to, SPLASH_ARC, SPLASH_SPEED);
-		RaiseBusyUntil(arrival);
-		return std::max(end, arrival);
+		// Aimed with the first cell; one stone to every cell of the area.
+		const uint32_t end = PlaySpecialAnimation(time, target, first, hitTimes);
+		uint32_t latest = end;
+		NDb::SModel *stone = NDb::Get<NDb::SModel>(ARROW_MODEL);
+		for (const TCombatCell &cell : cells)
+		{
+			const uint32_t arrival =
+				LaunchProjectile(combat, renderObject, stone, end, *GetPosition(), combat->CellToPosition(cell), SPLASH_ARC, SPLASH_SPEED);
+			RaiseBusyUntil(arrival);
+			latest = std::max(latest, arrival);
+		}
+		return latest;
 	}
 	case ABILITY_BURROW:
 	{
 		MarkChanged();
-		storedCell = cell;
-		const CVec3 centre = combat->CellToPosition(cell);
+		storedCell = first;
+		const CVec3 centre = combat->CellToPosition(first);
 		uint32_t length = 0;
 		if (figure != nullptr)
 		{
@@ -292,7 +298,7 @@ uint32_t CCombatCreature::PlaySpecial(uint32_t time, ICombatBase *target, const 
 			length = figure->GetActionDuration(NVisit::ANIMATION_SPEC_ABILITY2, false, false);
 		}
 		RaiseBusyUntil(time + length);
-		return PlaySpecialAnimation(time + length, target, cell, hitTimes);
+		return PlaySpecialAnimation(time + length, target, first, hitTimes);
 	}
 	default:
 		return PlaySpecialAnimation(time, target, TCombatCell(0, 0), hitTimes);

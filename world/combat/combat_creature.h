@@ -79,7 +79,7 @@ public:
 	// ---- Animations -------------------------------------------------------------
 	uint32_t MoveAlongPath(uint32_t time, const nstl::vector<CVec3> &path, bool atStart) override;
 	uint32_t PlayShot(uint32_t time, ICombatBase *target) override;
-	uint32_t PlaySpecial(uint32_t time, ICombatBase *target, const TCombatCell &cell, NDb::SSpell *ability,
+	uint32_t PlaySpecial(uint32_t time, ICombatBase *target, const TCombatCells &cells, int32_t ability,
 		nstl::vector<uint32_t> *hitTimes) override;
 	uint32_t PlayDeath(uint32_t time) override;
 

@@ -247,12 +247,12 @@ int32_t CountKills(ICombatBase *unit, int32_t damage)
 	return kills > count ? count : kills;
 }
 
-int32_t GetHeroStrikeDamage(ICombatBase *hero, ICombatBase *target, NDb::SSpell *)
+int32_t GetHeroStrikeDamage(ICombatBase *hero, ICombatBase *target, NDb::SSpell *strike)
 {
 	if (!IsValid(hero) || !IsValid(target))
 		return 0;
-	const int32_t base = hero->GetLevel() * ((hero->GetMinDamage() + hero->GetMaxDamage()) / 2);
-	return ComputeDamage(hero, target, base, false, 0, 0, 0, false);
+	ICombatHero *combatHero = dynamic_cast<ICombatHero *>(hero);
+	return combatHero != nullptr ? combatHero->GetSpellBonus(strike) : 0;
 }
 
 void CollectReachedUnits(nstl::vector<CPtr<ICombatBase>> *units, TCombatCells *cells, ICombatBase *attacker, ICombatBase *target,

@@ -77,8 +77,9 @@ bool CheckRetaliation(nstl::wstring *reason, ICombatBase *target, ICombatBase *a
 // Creatures of the unit that the damage would kill: whole creatures, and the
 // top one too when the rest reaches its remaining health; at most its count.
 int32_t CountKills(ICombatBase *unit, int32_t damage);
-// The damage of a hero's strike at the target: the hero's average blow times
-// its level, through the damage formula (melee, no luck).
+// The damage of a hero's strike at the target: the hero's bonus for the
+// strike's spell (ten per level for the hero's attack). The target's defence
+// does not change it; 0 without a combat hero.
 int32_t GetHeroStrikeDamage(ICombatBase *hero, ICombatBase *target, NDb::SSpell *strike);
 // Area abilities reach the units CollectAreaTargets finds (the main target
 // alone when it finds none); other blows the main target.

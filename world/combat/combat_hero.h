@@ -57,9 +57,10 @@ public:
 	uint32_t MoveAlongPath(uint32_t time, const nstl::vector<CVec3> &path, bool atStart) override;
 	// Played by the attack model; the hero's own model is hidden meanwhile.
 	uint32_t PlayMeleeAttack(uint32_t time, ICombatBase *target, int32_t variant, nstl::vector<uint32_t> *hitTimes) override;
-	uint32_t PlaySpecial(uint32_t time, ICombatBase *target, const TCombatCell &cell, NDb::SSpell *, nstl::vector<uint32_t> *hitTimes) override
+	// Always aimed at the cell (0, 0): the hero keeps its facing.
+	uint32_t PlaySpecial(uint32_t time, ICombatBase *target, const TCombatCells &, int32_t, nstl::vector<uint32_t> *hitTimes) override
 	{
-		return PlaySpecialAnimation(time, target, cell, hitTimes);
+		return PlaySpecialAnimation(time, target, TCombatCell(0, 0), hitTimes);
 	}
 	void AdvanceATB(uint32_t elapsedMs) override { AdvanceBar(elapsedMs); }
 

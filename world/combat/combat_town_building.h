@@ -60,7 +60,7 @@ public:
 	bool ActsOnItsOwn() override { return true; }
 	bool IsMobile() override { return false; }
 	uint32_t PlayShot(uint32_t time, ICombatBase *target) override;
-	uint32_t PlaySpecial(uint32_t time, ICombatBase *target, const TCombatCell &cell, NDb::SSpell *ability,
+	uint32_t PlaySpecial(uint32_t time, ICombatBase *target, const TCombatCells &cells, int32_t ability,
 		nstl::vector<uint32_t> *hitTimes) override;
 	void AdvanceATB(uint32_t elapsedMs) override;
 	bool IsDeadAt(uint32_t) override { return nHealth == 0; }

@@ -160,7 +160,7 @@ uint32_t CCombatWarMachine::PlayShot(uint32_t time, ICombatBase *target)
 	return std::max(end, arrival);
 }
 
-uint32_t CCombatWarMachine::PlaySpecial(uint32_t time, ICombatBase *target, const TCombatCell &, NDb::SSpell *,
+uint32_t CCombatWarMachine::PlaySpecial(uint32_t time, ICombatBase *target, const TCombatCells &, int32_t,
 	nstl::vector<uint32_t> *hitTimes)
 {
 	return PlaySpecialAnimation(time, target, TCombatCell(0, 0), hitTimes);

@@ -52,7 +52,7 @@ public:
 
 	uint32_t FaceTarget(uint32_t time, ICombatBase *target) override;
 	uint32_t PlayShot(uint32_t time, ICombatBase *target) override;
-	uint32_t PlaySpecial(uint32_t time, ICombatBase *target, const TCombatCell &cell, NDb::SSpell *ability,
+	uint32_t PlaySpecial(uint32_t time, ICombatBase *target, const TCombatCells &cells, int32_t ability,
 		nstl::vector<uint32_t> *hitTimes) override;
 	uint32_t PlayHit(uint32_t time, ICombatBase *source, bool showEffect, int32_t variant) override;
 	uint32_t PlayDeath(uint32_t time) override;

@@ -99,7 +99,8 @@ public:
 	virtual uint32_t MoveAlongPath(uint32_t time, const nstl::vector<CVec3> &, bool) { return time; }
 	virtual uint32_t PlayShot(uint32_t time, ICombatBase *) { return time; }
 	virtual uint32_t PlayMeleeAttack(uint32_t time, ICombatBase *, int32_t, nstl::vector<uint32_t> *) { return time; }
-	virtual uint32_t PlaySpecial(uint32_t time, ICombatBase *, const TCombatCell &, NDb::SSpell *, nstl::vector<uint32_t> *)
+	// The special animation of an ability kind (0 for none) over its cells.
+	virtual uint32_t PlaySpecial(uint32_t time, ICombatBase *, const TCombatCells &, int32_t, nstl::vector<uint32_t> *)
 	{
 		return time;
 	}

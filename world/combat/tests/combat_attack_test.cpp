@@ -422,13 +422,20 @@ TEST_F(CombatSiegeTest, ATowerShootsForTheTownBonus)
 	EXPECT_EQ(target->nTopHealth, 5);
 	ASSERT_EQ(battle.combat->GetEvents().size(), 2u);
 	EXPECT_EQ(ShootAtCreature(other, nullptr), 0u);
+	// Without a town bonus the tower's shot deals nothing.
+	other->nBonus = 0;
+	ShootAtCreature(other, target);
+	EXPECT_EQ(target->nCount, 8);
+	EXPECT_EQ(target->nTopHealth, 5);
 }
 
-TEST_F(CombatAttackTest, AHerosStrikeDealsItsLevelInAverageBlowsAndShowsTheSpell)
+TEST_F(CombatAttackTest, AHerosStrikeDealsTheHerosStrikeBonusAndShowsTheSpell)
 {
 	CTestHero *hero = battle.AddHero(battle.attacker, 1, 4, {});
-	hero->nLevel = 3;
-	defender->nDefence = 0;
+	hero->nStrikeBonus = 30;
+	// Neither the hero's attack nor the target's defence changes the strike.
+	hero->nAttack = 9;
+	defender->nDefence = 20;
 	NDb::SSpell *strike = NDb::GetOrCreate<NDb::SSpell>(13);
 	const CVec3 start = *hero->GetPosition();
 	const uint32_t end = HeroAttack(hero, defender, strike, false);
@@ -446,10 +453,16 @@ TEST_F(CombatAttackTest, AHerosStrikeDealsItsLevelInAverageBlowsAndShowsTheSpell
 	// A strike that kills logs the death too.
 	defender->nCount = 1;
 	defender->nTopHealth = 5;
-	HeroAttack(hero, defender, nullptr, false);
+	HeroAttack(hero, defender, strike, false);
 	const std::vector<std::string> dead = {"Hero attack Stack for 30 damage. (1 creatures die ).", "Target are dead."};
 	EXPECT_EQ(TakeLogLines(), dead);
 	EXPECT_EQ(HeroAttack(nullptr, defender, strike, false), 0u);
+	// Any other spell carries no strike bonus.
+	defender->bDead = 0;
+	defender->nCount = 5;
+	defender->nTopHealth = defender->nMaxHealth;
+	HeroAttack(hero, defender, nullptr, false);
+	EXPECT_EQ(defender->nCount, 5);
 }
 
 TEST(CombatKillCountTest, TheTopCreatureFallsWhenTheRestReachesItsHealth)
@@ -489,9 +502,8 @@ TEST_F(CombatRetaliationTest, PreviewsShowTheRangeTheKillsAndTheReason)
 	EXPECT_TRUE(text.empty());
 
 	CTestHero *hero = battle.AddHero(battle.attacker, 1, 4, {});
-	hero->nLevel = 2;
-	defender->nDefence = 0;
-	ShowDamageValue(&text, hero, defender, nullptr);
+	hero->nStrikeBonus = 20;
+	ShowDamageValue(&text, hero, defender, NDb::GetOrCreate<NDb::SSpell>(13));
 	EXPECT_EQ(Narrow(text), "<center>20<br>(2)");
 	ShowDamageValue(&text, hero, nullptr, nullptr);
 	EXPECT_TRUE(text.empty());

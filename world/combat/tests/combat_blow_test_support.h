@@ -269,6 +269,8 @@ public:
 	int32_t nLevel = 1;
 	int32_t nAttack = 0;
 	int32_t nDefence = 0;
+	// What the hero adds to the hero's attack (spell 13); 0 for other spells.
+	int32_t nStrikeBonus = 0;
 
 	CTestHero() = default;
 	CTestHero(ICombat *combat, ICombatArmy *army, int32_t x, int32_t y)
@@ -303,6 +305,7 @@ public:
 	int32_t GetAttack() override { return nAttack; }
 	int32_t GetDefence() override { return nDefence; }
 	int32_t GetLevel() override { return nLevel; }
+	int32_t GetSpellBonus(NDb::SSpell *spell) override { return spell != nullptr && spell->GetRecordNumber() == 13 ? nStrikeBonus : 0; }
 	int32_t GetMinDamage() override { return 10; }
 	int32_t GetMaxDamage() override { return 10; }
 	int32_t GetCountAt(uint32_t) override { return 1; }

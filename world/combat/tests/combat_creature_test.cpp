@@ -251,6 +251,31 @@ TEST_F(CombatCreatureTest, ShotsAreSpentUnlessTheCartRefillsThem)
 	EXPECT_FALSE(supplied->IsFarTarget(neighbour));
 }
 
+TEST_F(CombatCreatureTest, AnAreaBlastThrowsAStoneAtEveryCellOfTheArea)
+{
+	SStackBattle battle;
+	CCombatCreature *thrower = battle.AddStack(battle.attacker, PLAIN, 5, 2, 2);
+	const TCombatCells cells = {TCombatCell(8, 2), TCombatCell(9, 3), TCombatCell(12, 6)};
+	const uint32_t end = thrower->PlaySpecial(100, nullptr, cells, 14, nullptr);
+	const nstl::vector<CRenderObject::SRenderAttachment> &stones = thrower->GetRenderObject()->GetAttachments();
+	ASSERT_EQ(stones.size(), cells.size());
+	uint32_t latest = 0;
+	for (const CRenderObject::SRenderAttachment &stone : stones)
+	{
+		EXPECT_EQ(stone.renderObject->GetModel()->GetRecordNumber(), 2790);
+		latest = std::max(latest, stone.endTime);
+	}
+	// The farthest cell's stone lands last; the blast is over when it lands.
+	EXPECT_EQ(end, latest);
+	EXPECT_EQ(stones.back().endTime, latest);
+	EXPECT_GE(thrower->GetBusyUntil(), latest);
+	// Without cells nothing is thrown; another ability plays the animation only.
+	CCombatCreature *other = battle.AddStack(battle.attacker, PLAIN, 5, 2, 4);
+	other->PlaySpecial(100, nullptr, TCombatCells(), 14, nullptr);
+	other->PlaySpecial(100, nullptr, cells, 16, nullptr);
+	EXPECT_TRUE(other->GetRenderObject()->GetAttachments().empty());
+}
+
 TEST_F(CombatCreatureTest, RetaliationComesBackWhenTheBarFills)
 {
 	SStackBattle battle;

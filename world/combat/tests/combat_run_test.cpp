@@ -82,6 +82,34 @@ TEST_F(CombatRunTest, ABattleWithoutUnitsEndsAtOnce)
 	EXPECT_EQ(RunCombatToEnd(nullptr, 0), 0u);
 }
 
+// A stack that is ready again as soon as it has acted: its bar never empties.
+class CEverReadyStack : public CAIStack
+{
+	OBJECT_BASIC_METHODS(CEverReadyStack);
+
+public:
+	CEverReadyStack() = default;
+	CEverReadyStack(ICombat *combat, ICombatArmy *army, int32_t x, int32_t y, const SStackStats &stats)
+		: CAIStack(combat, army, x, y, stats)
+	{
+	}
+	void ResetATB(uint32_t) override {}
+};
+
+TEST_F(CombatRunTest, StacksThatStayReadyAfterActingStillFightToTheEnd)
+{
+	// Blows of exactly one point against 1,000 points of health: far more
+	// actions in a row than the cap on actions between two clock moves.
+	SAIBattle battle;
+	const SStackStats weak = {1, 1000, 1, 1, 0, 0, 5, 0};
+	CEverReadyStack *striker = new CEverReadyStack(battle.combat, battle.attacker, 4, 4, weak);
+	battle.attacker->AddUnit(striker);
+	battle.Add(battle.defender, 5, 4, weak)->fInitiative = 0.0f;
+	RunCombatToEnd(battle.combat, 0);
+	EXPECT_TRUE(battle.defender->IsDefeated());
+	EXPECT_FALSE(battle.attacker->IsDefeated());
+}
+
 // The first heroes of players 1 and 2 of demo map 46 meet: the real battle
 // start, armies, units, rules and end of combat.
 class DemoCombatRunTest : public NDemoWorldTest::CDemoMapTest
@@ -182,3 +210,4 @@ TEST_F(DemoCombatRunTest, ARetreatOrASurrenderEndsTheBattleWithItsResult)
 
 REGISTER_CLASS(0x0CA30001, NAITest::CAIStack)
 REGISTER_CLASS(0x0CA30002, NAITest::CAIArmy)
+REGISTER_CLASS(0x0CA30003, CEverReadyStack)

@@ -81,9 +81,9 @@ public:
 	float GetInitiative() override { return fInitiative; }
 	int32_t GetLuck() override { return nLuck; }
 	int32_t GetMorale() override { return nMorale; }
-	uint32_t PlaySpecial(uint32_t time, ICombatBase *target, const TCombatCell &cell, NDb::SSpell *, nstl::vector<uint32_t> *hits) override
+	uint32_t PlaySpecial(uint32_t time, ICombatBase *target, const TCombatCells &cells, int32_t, nstl::vector<uint32_t> *hits) override
 	{
-		return PlaySpecialAnimation(time, target, cell, hits);
+		return PlaySpecialAnimation(time, target, cells.empty() ? TCombatCell(0, 0) : cells.front(), hits);
 	}
 	void Kill(uint32_t time)
 	{
