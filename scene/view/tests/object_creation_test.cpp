@@ -483,13 +483,15 @@ TEST_F(ObjectCreationTest, KindsWithoutACreatorAreLeftOutAndSaidOnce)
 	while (GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
 	{
 	}
-	SCreateInfo info;
-	EXPECT_EQ(view->CreateRain(NDb::Get<NDb::SParticleInstance>(RAIN), time, nullptr, info), nullptr);
-	EXPECT_EQ(view->CreateRain(NDb::Get<NDb::SParticleInstance>(RAIN), time, nullptr, info), nullptr);
+	nstl::vector<CVec3> points;
+	points.push_back(CVec3(0, 0, 0));
+	points.push_back(CVec3(1, 0, 0));
+	EXPECT_EQ(view->CreatePolyline(points, 0, 0, 0), nullptr);
+	EXPECT_EQ(view->CreatePolyline(points, 0, 0, 0), nullptr);
 	int lines = 0;
 	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
 	{
-		EXPECT_NE(std::string(line).find("particle sets"), std::string::npos) << line;
+		EXPECT_NE(std::string(line).find("polylines"), std::string::npos) << line;
 		++lines;
 	}
 	EXPECT_LE(lines, 1);
