@@ -19,7 +19,7 @@
 #include "bench/median_summary.h"
 #include "effects/particles/particle_file_writer.h"
 #include "effects/particles/standard_particle_effect.h"
-#include "gfx/geometry.h"
+#include "gfx/programs.h"
 #include "scene/particles/particle_geometry.h"
 
 using namespace NGScene;

@@ -18,13 +18,15 @@ template <class T> T Read(const uint8_t *at)
 
 int16_t Tick(const CParticleFile &file, const SParticleRecord &record, int32_t kind, uint32_t k) { return Read<int16_t>(file.GetKey(record, kind, k)); }
 
-// Rounds to the nearest integer, halves to even; values past the int range
-// (and NaN) give 0 rather than undefined behaviour.
+// Rounds to the nearest integer, halves to even (adding and taking away
+// 1.5 x 2^52 leaves exactly that in the default rounding mode); values past
+// 2^50 (and NaN) give 0 rather than undefined behaviour.
 int64_t RoundEven(double x)
 {
-	if (!(std::fabs(x) < 4e18))
+	if (!(std::fabs(x) < 1e15))
 		return 0;
-	return static_cast<int64_t>(std::nearbyint(x));
+	constexpr double MAGIC = 6755399441055744.0;
+	return static_cast<int64_t>((x + MAGIC) - MAGIC);
 }
 
 template <class T> T Lerp(const T &lo, const T &hi, float f) { return lo * (1 - f) + hi * f; }
@@ -51,8 +53,9 @@ STrackPlace FindTrackPlace(const CParticleFile &file, const SParticleRecord &rec
 	if (count <= 1)
 		return place;
 	place.single = false;
-	const int64_t c = RoundEven(double(a) - 0.5);
 	uint32_t lo = 0, hi = count - 1;
+	// With two keys there is nothing to search.
+	const int64_t c = count > 2 ? RoundEven(double(a) - 0.5) : 0;
 	while (hi - lo > 1)
 	{
 		const uint32_t mid = (lo + hi) / 2;
