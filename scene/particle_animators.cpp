@@ -28,12 +28,23 @@ bool Moved(CVersioningBase *node, int32_t *seen)
 
 TParticlesShare &GetParticlesShare() { return particlesShare; }
 
+SParticleEffectMakers &GetParticleEffectMakers()
+{
+	static SParticleEffectMakers makers;
+	return makers;
+}
+
 CParticlesLoader *GetParticlesLoader(int32_t record) { return particlesShare.Get(record); }
 
-void CParticlesLoader::CreateFromRequest(CFileRequest *)
+void CParticlesLoader::CreateFromRequest(CFileRequest *request)
 {
-	// The description format belongs to the particle effects; until they are
-	// here the description stays missing, said once.
+	if (GetParticleEffectMakers().readDescription)
+	{
+		pValue = GetParticleEffectMakers().readDescription(request);
+		return;
+	}
+	// The description format belongs to the particle effects; without them
+	// the description stays missing, said once.
 	static bool said = false;
 	if (!said)
 	{
@@ -55,6 +66,12 @@ CObjectBase *CParticleAnimator::Clone() const
 	CParticleAnimator *copy = new CParticleAnimator(instance, startTime, companion.GetPtr(), time.GetPtr(), particles.GetPtr(), transform.GetPtr(), bytes[0], bytes[1]);
 	copy->textures = textures;
 	return copy;
+}
+
+void CParticleAnimator::Recalc()
+{
+	if (GetParticleEffectMakers().recalcParticles)
+		GetParticleEffectMakers().recalcParticles(this);
 }
 
 bool CParticleAnimator::NeedUpdate()
@@ -91,6 +108,12 @@ CObjectBase *CRainAnimator::Clone() const
 	copy->textures = textures;
 	copy->lastTime = lastTime;
 	return copy;
+}
+
+void CRainAnimator::Recalc()
+{
+	if (GetParticleEffectMakers().recalcRain)
+		GetParticleEffectMakers().recalcRain(this);
 }
 
 bool CRainAnimator::NeedUpdate()

@@ -4,8 +4,9 @@
 // particle descriptions. What they hold, when they ask to be recalculated
 // and how they are saved lives here; building and advancing the effects
 // themselves, and reading the "Effects" description files, come with the
-// particle effects, which fill Recalc and the description parsing. Until
-// then an animator's value stays empty and a description is never built.
+// particle effects library, which installs its makers below when linked.
+// Without them an animator's value stays empty and a description is never
+// built.
 #include <cstdint>
 
 #include "fileio/value_nodes.h"
@@ -37,6 +38,21 @@ class CParticlesInfo : public CObjectBase
 {
 	OBJECT_NOCOPY_METHODS(CParticlesInfo);
 };
+
+class CFileRequest;
+class CParticleAnimator;
+class CRainAnimator;
+
+// What the particle effects library installs: the reader of a description
+// file (null for a damaged one, said on the console) and the recalculation
+// of each kind of animator.
+struct SParticleEffectMakers
+{
+	CParticlesInfo *(*readDescription)(CFileRequest *request) = nullptr;
+	void (*recalcParticles)(CParticleAnimator *animator) = nullptr;
+	void (*recalcRain)(CRainAnimator *animator) = nullptr;
+};
+SParticleEffectMakers &GetParticleEffectMakers();
 
 // A reference to a record: its class id and record number (0 for none).
 struct SRecordRef
@@ -81,9 +97,22 @@ public:
 	bool NeedUpdate() override;
 	int Serialize(IBinSaver &saver) override;
 
+	// The installed maker's, when there is one.
+	void Recalc() override;
+
 	int32_t GetStartTime() const { return startTime; }
 	const SRecordRef &GetInstance() const { return instance; }
 	nstl::vector<CObj<CVersioningBase>> &GetTextures() { return textures; }
+	CVersioningBase *GetTimeNode() const { return time.GetPtr(); }
+	CMSRNode *GetTransformNode() const { return transform.GetPtr(); }
+	CParticlesLoader *GetParticlesNode() const { return particles.GetPtr(); }
+	// The filter of particle positions (may be null).
+	CObjectBase *GetCompanion() const { return companion.GetPtr(); }
+	uint8_t GetKeepTransforms() const { return bytes[0]; }
+	uint8_t GetPerParticleLighting() const { return bytes[1]; }
+	// The effect as it is, without making one.
+	CParticleEffect *PeekEffect() const { return pValue.GetPtr(); }
+	void SetEffect(CParticleEffect *effect) { pValue = effect; }
 
 private:
 	int32_t startTime = 0;
@@ -113,8 +142,18 @@ public:
 	bool NeedUpdate() override;
 	int Serialize(IBinSaver &saver) override;
 
+	// The installed maker's, when there is one.
+	void Recalc() override;
+
 	nstl::vector<CObj<CVersioningBase>> &GetTextures() { return textures; }
+	// When the rain started (0: not yet; the first recalculation sets it).
 	int32_t GetLastTime() const { return lastTime; }
+	void SetLastTime(int32_t time) { lastTime = time; }
+	CVersioningBase *GetTimeNode() const { return time.GetPtr(); }
+	CCVec4 *GetCameraNode() const { return cameraPosition.GetPtr(); }
+	CObjectBase *GetCompanion() const { return companion.GetPtr(); }
+	CParticleEffect *PeekEffect() const { return pValue.GetPtr(); }
+	void SetEffect(CParticleEffect *effect) { pValue = effect; }
 
 private:
 	CObj<CVersioningBase> time;

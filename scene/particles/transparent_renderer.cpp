@@ -272,6 +272,9 @@ void CTransparentRenderer::ApplyParticleEffect(const STranspDrawParams &params)
 	if (params.passMode == TRANSP_PASS_STENCIL)
 		return;
 	NGfx::SRenderContext &context = *params.context;
+	// Particle quads face the camera in either winding (a sprite or a rain
+	// streak turns with its axis): none is culled.
+	context.SetCullMode(NGfx::CULLING_NONE);
 	context.Apply();
 	if (params.fixedFunction)
 		NGfx::SEffTnLParticles().Apply(context);
@@ -283,6 +286,7 @@ void CTransparentRenderer::ApplyGroupMaterial(const STranspDrawParams &params, c
 {
 	if (params.passMode == TRANSP_PASS_STENCIL)
 		return;
+	params.context->SetCullMode(groupCullMode);
 	ITransparentMaterial *material = dynamic_cast<ITransparentMaterial *>(group.material.GetPtr());
 	if (material && IsValid(group.material) && material->IsAlphaTested())
 		material->SetupLighting(*params.context, group.parameter, group.word, group.object.GetPtr(), params.lightSetup, params.lightState);
@@ -466,6 +470,7 @@ void CTransparentRenderer::Draw(const STranspDrawParams &params)
 		return;
 	batchStarts.push_back(static_cast<uint32_t>(entryCount));
 	NGfx::SRenderContext &context = *params.context;
+	groupCullMode = context.cullMode;
 	context.Apply();
 	if (params.loadLighting)
 		params.loadLighting(context);
@@ -489,6 +494,7 @@ void CTransparentRenderer::Draw(const STranspDrawParams &params)
 	}
 	else
 		DrawByRecords(params);
+	context.SetCullMode(groupCullMode);
 	batchStarts.pop_back();
 }
 } // namespace NGScene

@@ -196,6 +196,8 @@ private:
 	uint32_t colour = 0;
 	IParticleRecordCallback *callback = nullptr;
 	int32_t totalQuads = 0;
+	// The context's cull mode when drawing began: transparent groups keep it.
+	int32_t groupCullMode = 0;
 	int32_t litQuads = 0;
 	CVec3 boundMin{1e38f, 1e38f, 1e38f};
 	CVec3 boundMax{-1e38f, -1e38f, -1e38f};

@@ -51,13 +51,13 @@ constexpr SFieldInfo PARTICLE_INSTANCE_FIELDS[] = {
 	{19, "Textures", EFieldKind::Vector, TEXTURE_ITEM},
 	{20, "Value20", EFieldKind::Int},
 	{21, "Scale", EFieldKind::Float},
-	{22, "Value22", EFieldKind::UInt},
+	{22, "Delay", EFieldKind::Float},
 	{23, "Flag23", EFieldKind::UInt},
-	{24, "Value24", EFieldKind::UInt},
-	{25, "Value25", EFieldKind::UInt},
+	{24, "RepeatCount", EFieldKind::Int},
+	{25, "Speed", EFieldKind::Float},
 	{26, "Value26", EFieldKind::Int},
-	{27, "Value27", EFieldKind::UInt},
-	{28, "Value28", EFieldKind::UInt},
+	{27, "Anchor", EFieldKind::Floats},
+	{28, "Period", EFieldKind::Float},
 	{29, "Particle", EFieldKind::RecordRef, {}, &IsRecordOf<SParticle>},
 	{30, "Bone", EFieldKind::Int},
 	{31, "Flag31", EFieldKind::UInt},
@@ -135,13 +135,13 @@ int SParticleInstance::Serialize(IBinSaver &saver)
 	saver.AddVector(19, &Textures);
 	saver.Add(20, &Value20);
 	saver.Add(21, &Scale);
-	saver.Add(22, &Value22);
+	saver.Add(22, &Delay);
 	saver.Add(23, &Flag23);
-	saver.Add(24, &Value24);
-	saver.Add(25, &Value25);
+	saver.Add(24, &RepeatCount);
+	saver.Add(25, &Speed);
 	saver.Add(26, &Value26);
-	saver.Add(27, &Value27);
-	saver.Add(28, &Value28);
+	saver.Add(27, &Anchor);
+	saver.Add(28, &Period);
 	saver.AddRecordRef(29, &Particle);
 	saver.Add(30, &Bone);
 	saver.Add(31, &Flag31);

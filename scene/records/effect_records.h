@@ -100,11 +100,14 @@ public:
 	CVec3 Position;
 	CQuat Rotation;
 	float Scale = 0;
-	uint32_t Value25 = 0;
-	uint32_t Value22 = 0;
-	uint32_t Value28 = 0;
-	uint32_t Value24 = 0;
-	uint64_t Value27 = 0;
+	// Play speed, start delay (seconds), emission period (seconds, 0: one
+	// emission) and how many emissions (0: endless).
+	float Speed = 0;
+	float Delay = 0;
+	float Period = 0;
+	int32_t RepeatCount = 0;
+	// Where a particle's quad sits about its position, in halves of its size.
+	CVec2 Anchor;
 	// The textures of the particles.
 	nstl::vector<CRecordRef<STexture>> Textures;
 	// The particle object's optional switch.

@@ -282,7 +282,7 @@ public:
 	CRenderNode *CreatePrecacheGroup(const NDb::SModel *model);
 	CObjectBase *CreatePointGlow(CFuncBase<CVec3> *position, CFuncBase<uint32_t> *time, int32_t detail, float size, const NDb::STexture *texture,
 		float valueA, float valueB);
-	CObjectBase *CreateSprite(CFuncBase<CVec3> *position, CFuncBase<uint32_t> *time, const CVec2 *size, const NDb::STexture *texture, int32_t detail);
+	CObjectBase *CreateSprite(CFuncBase<CVec3> *position, CFuncBase<CVec3> *axis, const CVec2 *size, const NDb::STexture *texture, int32_t detail);
 	// Binds the post process to every part of the objects (a render node gives its members).
 	CRenderNode *ApplyPostProcess(const nstl::vector<CObj<CObjectBase>> &objects, CObjectBase *postProcess);
 	// The scene keeps no lights of this kind: nothing is made and the answer is null.

@@ -507,7 +507,7 @@ CObjectBase *CGameView::CreatePointGlow(CFuncBase<CVec3> *position, CFuncBase<ui
 	return scene->CreateParticles(request);
 }
 
-CObjectBase *CGameView::CreateSprite(CFuncBase<CVec3> *position, CFuncBase<uint32_t> *time, const CVec2 *size, const NDb::STexture *texture, int32_t detail)
+CObjectBase *CGameView::CreateSprite(CFuncBase<CVec3> *position, CFuncBase<CVec3> *axis, const CVec2 *size, const NDb::STexture *texture, int32_t detail)
 {
 	if (!size || !texture)
 		return nullptr;
@@ -523,7 +523,7 @@ CObjectBase *CGameView::CreateSprite(CFuncBase<CVec3> *position, CFuncBase<uint3
 	SGlowRequest sprite;
 	sprite.scene = scene;
 	sprite.position = position;
-	sprite.time = time;
+	sprite.axis = axis;
 	CObj<CFileTexture> textureNode = GetTextureLoader(texture, TEXTURE_KEY_SECOND_PAGE);
 	sprite.texture = textureNode;
 	sprite.size = *size;

@@ -1,7 +1,7 @@
 #pragma once
-// Scene objects whose classes come with libraries above the view: particle
-// sets, polylines, post-process binders, faders, the animators of lights,
-// glows and sprites. Each library installs its creator here when it is
+// Scene objects whose classes come with libraries above the view: polylines,
+// post-process binders, faders, the animators of lights, glows and sprites.
+// Each library installs its creator here when it is
 // linked; until a kind has one, asking for it answers null and says once on
 // the console that the kind cannot be made yet.
 #include <cstdint>
@@ -21,7 +21,8 @@ namespace NGScene
 class CGScene;
 
 // The particle set of an animator: placed by the placement node, culled by
-// the bound; flags is the part info's word 1 (the scene keeps only that).
+// the bound; flags is the part info's word 1 (the scene keeps its pass bits,
+// the high half, as the set's object flags), kind the set's flags.
 struct SParticlesRequest
 {
 	CPtrFuncBase<CParticleEffect> *animator = nullptr;
@@ -30,7 +31,6 @@ struct SParticlesRequest
 	uint32_t flags = 0;
 	int32_t kind = 0;
 };
-using TParticlesCreator = CObjectBase *(*)(CGScene *scene, const SParticlesRequest &request);
 
 // A polyline over a list of points and the three values the caller gives.
 using TPolylineCreator = CObjectBase *(*)(CGScene *scene, const nstl::vector<CVec3> &points, int32_t a, int32_t b, int32_t c);
@@ -41,17 +41,23 @@ using TPostProcessCreator = CObjectBase *(*)(CGScene *scene, CObjectBase *object
 // A fader over a created object: the given fader (null: a new simple one)
 // and the transparency channels (may be null).
 using TFaderCreator = CObjectBase *(*)(CObjectBase *object, CObjectBase *fader, CObjectBase *channels);
+// Carries the fade of one made fader onto its object once per drawn frame;
+// false when it has nothing left to do (the view then drops it).
+using TFaderUpdater = bool (*)(CObjectBase *faded);
 
 // The light animator of a light instance placed by a node, started at a time.
 using TLightAnimatorCreator = CVersioningBase *(*)(const NDb::SLightInstance *instance, int32_t startTime, float scale, CFuncBase<uint32_t> *time,
 	CFuncBase<SFBTransform> *placement);
 
-// The animators of a point glow and of a sprite.
+// The animators of a point glow (time, fade-in and fade-out in valueA and
+// valueB) and of a sprite (the axis it extends along; size is its length
+// along the axis and half width across it).
 struct SGlowRequest
 {
 	CGScene *scene = nullptr;
 	CFuncBase<CVec3> *position = nullptr;
 	CFuncBase<uint32_t> *time = nullptr;
+	CFuncBase<CVec3> *axis = nullptr;
 	CVersioningBase *texture = nullptr;
 	CVec2 size{0, 0};
 	float valueA = 0;
@@ -61,10 +67,10 @@ using TGlowAnimatorCreator = CPtrFuncBase<CParticleEffect> *(*)(const SGlowReque
 
 struct SObjectCreators
 {
-	TParticlesCreator particles = nullptr;
 	TPolylineCreator polyline = nullptr;
 	TPostProcessCreator postProcess = nullptr;
 	TFaderCreator fader = nullptr;
+	TFaderUpdater faderUpdate = nullptr;
 	TLightAnimatorCreator lightAnimator = nullptr;
 	TGlowAnimatorCreator pointGlow = nullptr;
 	TGlowAnimatorCreator sprite = nullptr;

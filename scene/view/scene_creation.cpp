@@ -84,10 +84,10 @@ CDynamicPart *CGScene::CreateDynamicGeometryPart(TGeometryNode *geometry, CFuncB
 
 CObjectBase *CGScene::CreateParticles(const SParticlesRequest &request)
 {
-	if (TParticlesCreator creator = GetObjectCreators().particles)
-		return creator(this, request);
-	SayNotYet("particle sets");
-	return nullptr;
+	// The part info's pass bits are the set's object flags; the kind its flags.
+	if (!IsValid(request.animator))
+		return nullptr;
+	return CreateParticles(request.animator, request.placement, request.bound, static_cast<uint16_t>(request.flags >> 16), request.kind);
 }
 
 CObjectBase *CGScene::CreatePolyline(const nstl::vector<CVec3> &points, int32_t a, int32_t b, int32_t c)

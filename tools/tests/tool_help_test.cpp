@@ -56,7 +56,7 @@ protected:
 
 TEST_F(CToolTest, HelpPrintsTheUsage)
 {
-	for (const char *tool : {"pakls", "gdbc", "scriptrun", "fontc", "modelc", "lightc"})
+	for (const char *tool : {"pakls", "gdbc", "scriptrun", "fontc", "modelc", "lightc", "particlec"})
 	{
 		SCOPED_TRACE(tool);
 		const SRun run = Run(tool, "--help");
@@ -89,6 +89,9 @@ TEST_F(CToolTest, AnUnreadableInputIsNamedWithExitOne)
 		{"lightc", "folder -o out", "lightc: cannot read folder"},
 		{"lightc", "missing.txt -o out", "lightc: cannot read missing.txt"},
 		{"lightc", "file.txt -o folder", "file.txt:1: cannot read \"text\""},
+		{"particlec", "folder -o out", "particlec: cannot read folder"},
+		{"particlec", "missing.txt -o out", "particlec: cannot read missing.txt"},
+		{"particlec", "file.txt -o folder", "file.txt:1: cannot read \"text\""},
 	};
 	for (const auto &c : cases)
 	{

@@ -72,7 +72,7 @@ const char *const SOURCE = R"(<Base>
 	</SSunFlares>
 	<SParticle ID="30"><Value3>1 0</Value3><Bound>1 2 3 4 5 6 7</Bound><Flag5>1</Flag5></SParticle>
 	<SParticleInstance ID="31"><Particle>SParticle:30</Particle><Scale>2</Scale><Position>1 2 3</Position>
-		<Textures><Texture>STexture:4282</Texture></Textures><Value27>0x1122334455667788</Value27><Flag31>1</Flag31></SParticleInstance>
+		<Textures><Texture>STexture:4282</Texture></Textures><Anchor>0.5 -1</Anchor><Speed>1.5</Speed><Period>2</Period><RepeatCount>3</RepeatCount><Delay>0.25</Delay><Flag31>1</Flag31></SParticleInstance>
 	<SAnimLight ID="40"><Text>torch</Text></SAnimLight>
 	<SLightInstance ID="41"><AnimLight>SAnimLight:40</AnimLight><Scale>1.5</Scale><Speed>2</Speed><Delay>0.5</Delay>
 		<LoopPeriod>1</LoopPeriod><LoopCount>3</LoopCount><Bone>2</Bone><Rotation>0 0 0.6 0.8</Rotation></SLightInstance>
@@ -149,7 +149,11 @@ TEST_F(LightEffectRecordsTest, SourcesCompileReadBackAndDumpToTheSameBytes)
 
 	const SParticleInstance *particles = effect->ParticleInstances[0].GetPtr();
 	ASSERT_NE(particles, nullptr);
-	EXPECT_EQ(particles->Value27, 0x1122334455667788ull);
+	EXPECT_EQ(particles->Anchor, CVec2(0.5f, -1));
+	EXPECT_EQ(particles->Speed, 1.5f);
+	EXPECT_EQ(particles->Period, 2.0f);
+	EXPECT_EQ(particles->RepeatCount, 3);
+	EXPECT_EQ(particles->Delay, 0.25f);
 	EXPECT_EQ(particles->Position, CVec3(1, 2, 3));
 	EXPECT_EQ(particles->Rotation.w, 1.0f);
 	EXPECT_EQ(particles->Flag31, 1);

@@ -22,6 +22,7 @@
 #include "scene/textures/file_cube_texture.h"
 #include "scene/textures/file_texture.h"
 #include "scene/view/game_view.h"
+#include "scene/particles/particle_set.h"
 #include "scene/view/model_mesh_loader.h"
 
 LINK_REGISTRATION_UNIT(SceneRecords)
@@ -44,28 +45,6 @@ constexpr int32_t ROCK_GEOMETRY = 17005;
 class CTestMaterial : public IMaterial
 {
 	OBJECT_NOCOPY_METHODS(CTestMaterial);
-};
-
-// What the particle creator was handed; saved so a loaded view still holds it.
-class CTestParticles : public CObjectBase
-{
-	OBJECT_NOCOPY_METHODS(CTestParticles);
-
-public:
-	CObj<CObjectBase> animator;
-	CObj<CObjectBase> placement;
-	SBound bound;
-	uint32_t flags = 0;
-	int32_t kind = 0;
-	int Serialize(IBinSaver &saver) override
-	{
-		saver.AddObj(1, &animator);
-		saver.AddObj(2, &placement);
-		saver.DataChunk(3, &bound, sizeof(bound), 1);
-		saver.DataChunk(4, &flags, 4, 1);
-		saver.DataChunk(5, &kind, 4, 1);
-		return 0;
-	}
 };
 
 class CTestBinder : public CObjectBase
@@ -115,7 +94,6 @@ public:
 };
 } // namespace
 REGISTER_CLASS(0x7E5700D1, CTestMaterial)
-REGISTER_CLASS(0x7E5700D2, CTestParticles)
 REGISTER_CLASS(0x7E5700D3, CTestBinder)
 REGISTER_CLASS(0x7E5700D4, CTestFader)
 REGISTER_CLASS(0x7E5700D5, CTestGlow)
@@ -153,15 +131,6 @@ protected:
 	static void InstallCreators()
 	{
 		SObjectCreators &creators = GetObjectCreators();
-		creators.particles = [](CGScene *, const SParticlesRequest &request) -> CObjectBase * {
-			CTestParticles *p = new CTestParticles;
-			p->animator = request.animator;
-			p->placement = request.placement;
-			p->bound = request.bound;
-			p->flags = request.flags;
-			p->kind = request.kind;
-			return p;
-		};
 		creators.postProcess = [](CGScene *, CObjectBase *object, CObjectBase *) -> CObjectBase * {
 			CTestBinder *binder = new CTestBinder;
 			binder->object = object;
@@ -330,12 +299,12 @@ TEST_F(ObjectCreationTest, EffectsModelsRainGlowsSpritesAndPostProcessesFromDemo
 	CRenderNode *node = dynamic_cast<CRenderNode *>(placed.GetPtr());
 	ASSERT_TRUE(node);
 	ASSERT_EQ(node->GetCount(), 4);
-	CTestParticles *sparks = dynamic_cast<CTestParticles *>(node->Get(0));
+	CParticles *sparks = dynamic_cast<CParticles *>(node->Get(0));
 	ASSERT_TRUE(sparks);
-	EXPECT_EQ(sparks->kind, 0);
-	EXPECT_EQ(sparks->flags >> 16, uint32_t(DetailBit(2)));  // optional, not solid
-	EXPECT_EQ(sparks->bound.radius, NDb::Get<NDb::SParticle>(PARTICLE)->Bound.radius);
-	CParticleAnimator *animator = dynamic_cast<CParticleAnimator *>(sparks->animator.GetPtr());
+	EXPECT_EQ(sparks->GetFlags(), 0);
+	EXPECT_EQ(sparks->GetObjectFlags(), uint32_t(DetailBit(2)));  // optional, not solid
+	EXPECT_EQ(sparks->GetLocalBound().radius, NDb::Get<NDb::SParticle>(PARTICLE)->Bound.radius);
+	CParticleAnimator *animator = dynamic_cast<CParticleAnimator *>(sparks->GetEffectNode());
 	ASSERT_TRUE(animator);
 	EXPECT_EQ(animator->GetStartTime(), 10000);
 	EXPECT_EQ(animator->GetInstance().number, SPARKS);
@@ -355,7 +324,7 @@ TEST_F(ObjectCreationTest, EffectsModelsRainGlowsSpritesAndPostProcessesFromDemo
 	CObj<CFuncBase<SFBTransform>> moving = new CCFBTransform(at);
 	CObj<CObjectBase> object = view->CreateObject(effect, 10000, time, moving, info, nullptr, nullptr, NAnimation::SSkeletonKey(), nullptr);
 	ASSERT_TRUE(dynamic_cast<CRenderNode *>(object.GetPtr()));
-	EXPECT_EQ(dynamic_cast<CTestParticles *>(dynamic_cast<CRenderNode *>(object.GetPtr())->Get(0))->kind, 4);
+	EXPECT_EQ(dynamic_cast<CParticles *>(dynamic_cast<CRenderNode *>(object.GetPtr())->Get(0))->GetFlags(), 4);
 
 	// An effect whose lists name missing records creates nothing for them.
 	CObj<CObjectBase> holes = view->CreatePlacedObject(NDb::Get<NDb::SEffect>(EFFECT_WITH_HOLES), 0, time, at, info, nullptr, nullptr);
@@ -381,35 +350,36 @@ TEST_F(ObjectCreationTest, EffectsModelsRainGlowsSpritesAndPostProcessesFromDemo
 	SCreateInfo everywhere;
 	everywhere.detail = -100;
 	CObj<CObjectBase> rain = view->CreateRain(NDb::Get<NDb::SParticleInstance>(RAIN), time, nullptr, everywhere);
-	CTestParticles *drops = dynamic_cast<CTestParticles *>(rain.GetPtr());
+	CParticles *drops = dynamic_cast<CParticles *>(rain.GetPtr());
 	ASSERT_TRUE(drops);
-	EXPECT_EQ(drops->kind, 6);
-	EXPECT_EQ(drops->flags >> 16, 0x4000u | 1u);
-	EXPECT_NEAR(drops->bound.centre.x, 500, 1e-3f);
-	EXPECT_NEAR(drops->bound.halfSize.z, 25, 1e-3f);
-	EXPECT_TRUE(dynamic_cast<CRainAnimator *>(drops->animator.GetPtr()));
+	EXPECT_EQ(drops->GetFlags(), 6);
+	EXPECT_EQ(drops->GetObjectFlags(), 0x4000u | 1u);
+	EXPECT_NEAR(drops->GetLocalBound().centre.x, 500, 1e-3f);
+	EXPECT_NEAR(drops->GetLocalBound().halfSize.z, 25, 1e-3f);
+	EXPECT_TRUE(dynamic_cast<CRainAnimator *>(drops->GetEffectNode()));
 	EXPECT_EQ(view->CreateRain(NDb::Get<NDb::SParticleInstance>(SPARKS + 100), time, nullptr, everywhere), nullptr);
 
 	// Glows take texture 4282 when they name none; sprites need a texture and a size.
 	CObj<CCVec3> position = new CCVec3(CVec3(1, 2, 3));
 	CObj<CObjectBase> glow = view->CreatePointGlow(position, time, 1, 2.5f, nullptr, 0.5f, 0.25f);
-	CTestParticles *glowParticles = dynamic_cast<CTestParticles *>(glow.GetPtr());
+	CParticles *glowParticles = dynamic_cast<CParticles *>(glow.GetPtr());
 	ASSERT_TRUE(glowParticles);
-	EXPECT_EQ(glowParticles->kind, 4);
-	EXPECT_EQ(glowParticles->flags >> 16, 0x4000u | DetailBit(1));
-	EXPECT_EQ(glowParticles->bound.radius, 2.5f);
-	CTestGlow *glowAnimator = dynamic_cast<CTestGlow *>(glowParticles->animator.GetPtr());
+	EXPECT_EQ(glowParticles->GetFlags(), 4);
+	EXPECT_EQ(glowParticles->GetObjectFlags(), 0x4000u | DetailBit(1));
+	EXPECT_EQ(glowParticles->GetLocalBound().radius, 2.5f);
+	CTestGlow *glowAnimator = dynamic_cast<CTestGlow *>(glowParticles->GetEffectNode());
 	ASSERT_TRUE(glowAnimator);
 	EXPECT_EQ(dynamic_cast<CFileTexture *>(glowAnimator->texture.GetPtr())->GetKey().record, DEFAULT_GLOW_TEXTURE);
 	EXPECT_EQ(view->CreatePointGlow(position, time, 1, 0, nullptr, 0, 0), nullptr);
 	EXPECT_EQ(view->CreatePointGlow(position, nullptr, 1, 1, nullptr, 0, 0), nullptr);
 	const CVec2 size(3, 4);
-	CObj<CObjectBase> sprite = view->CreateSprite(position, time, &size, NDb::Get<NDb::STexture>(3212), 0);
-	ASSERT_TRUE(dynamic_cast<CTestParticles *>(sprite.GetPtr()));
-	EXPECT_EQ(dynamic_cast<CTestParticles *>(sprite.GetPtr())->bound.radius, 5.0f);
+	CObj<CCVec3> axis = new CCVec3(CVec3(0, 0, 1));
+	CObj<CObjectBase> sprite = view->CreateSprite(position, axis, &size, NDb::Get<NDb::STexture>(3212), 0);
+	ASSERT_TRUE(dynamic_cast<CParticles *>(sprite.GetPtr()));
+	EXPECT_EQ(dynamic_cast<CParticles *>(sprite.GetPtr())->GetLocalBound().radius, 5.0f);
 	const CVec2 tiny(0, 0);
-	EXPECT_EQ(view->CreateSprite(position, time, &tiny, NDb::Get<NDb::STexture>(3212), 0), nullptr);
-	EXPECT_EQ(view->CreateSprite(position, time, &size, nullptr, 0), nullptr);
+	EXPECT_EQ(view->CreateSprite(position, axis, &tiny, NDb::Get<NDb::STexture>(3212), 0), nullptr);
+	EXPECT_EQ(view->CreateSprite(position, axis, &size, nullptr, 0), nullptr);
 
 	// A post process over a render node of parts and one plain object: one binder each, in order.
 	nstl::vector<CObj<CObjectBase>> targets;
@@ -449,15 +419,15 @@ TEST_F(ObjectCreationTest, EffectsModelsRainGlowsSpritesAndPostProcessesFromDemo
 	CRenderNode *loadedPlaced = dynamic_cast<CRenderNode *>(loaded[0].GetPtr());
 	ASSERT_TRUE(loadedPlaced);
 	ASSERT_EQ(loadedPlaced->GetCount(), 4);
-	CTestParticles *loadedSparks = dynamic_cast<CTestParticles *>(loadedPlaced->Get(0));
+	CParticles *loadedSparks = dynamic_cast<CParticles *>(loadedPlaced->Get(0));
 	ASSERT_TRUE(loadedSparks);
-	CParticleAnimator *loadedAnimator = dynamic_cast<CParticleAnimator *>(loadedSparks->animator.GetPtr());
+	CParticleAnimator *loadedAnimator = dynamic_cast<CParticleAnimator *>(loadedSparks->GetEffectNode());
 	ASSERT_TRUE(loadedAnimator);
 	EXPECT_EQ(loadedAnimator->GetInstance().number, SPARKS);
 	EXPECT_EQ(loadedAnimator->GetTextures().size(), 3u);
 	EXPECT_TRUE(dynamic_cast<CTestFader *>(loaded[2].GetPtr()));
 	EXPECT_EQ(dynamic_cast<CRenderNode *>(loaded[3].GetPtr())->GetCount(), int(parts.size()));
-	EXPECT_EQ(dynamic_cast<CTestParticles *>(loaded[4].GetPtr())->kind, 6);
+	EXPECT_EQ(dynamic_cast<CParticles *>(loaded[4].GetPtr())->GetFlags(), 6);
 	EXPECT_EQ(dynamic_cast<CRenderNode *>(loaded[7].GetPtr())->GetCount(), binders->GetCount());
 }
 
@@ -488,7 +458,7 @@ TEST_F(ObjectCreationTest, AmbientFourBringsSkyCloudsFlaresAndRain)
 	}
 	EXPECT_EQ(dynamic_cast<CFileTexture *>(scene->GetSunFlares()->GetGlowTexture())->GetKey().record, DEFAULT_GLOW_TEXTURE);
 	EXPECT_EQ(scene->GetFlareClock(), time.GetPtr());
-	ASSERT_TRUE(dynamic_cast<CTestParticles *>(view->GetRain()));
+	ASSERT_TRUE(dynamic_cast<CParticles *>(view->GetRain()));
 	EXPECT_EQ(view->GetBackgroundColour(), ambient->BackgroundColor);
 
 	CObj<CGameView> loaded = SaveAndLoad(view);
@@ -497,7 +467,7 @@ TEST_F(ObjectCreationTest, AmbientFourBringsSkyCloudsFlaresAndRain)
 	EXPECT_TRUE(loaded->GetScene()->GetCloudTexture());
 	ASSERT_TRUE(loaded->GetScene()->GetSunFlares());
 	EXPECT_EQ(loaded->GetScene()->GetSunFlares()->GetFlareCount(), int(flares->Flares.size()));
-	EXPECT_TRUE(dynamic_cast<CTestParticles *>(loaded->GetRain()));
+	EXPECT_TRUE(dynamic_cast<CParticles *>(loaded->GetRain()));
 
 	// Without a time node there is no rain and no cloud mover; without a record, the default sun.
 	view->SetAmbientLight(ambient, nullptr);
@@ -513,13 +483,15 @@ TEST_F(ObjectCreationTest, KindsWithoutACreatorAreLeftOutAndSaidOnce)
 	while (GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
 	{
 	}
-	SCreateInfo info;
-	EXPECT_EQ(view->CreateRain(NDb::Get<NDb::SParticleInstance>(RAIN), time, nullptr, info), nullptr);
-	EXPECT_EQ(view->CreateRain(NDb::Get<NDb::SParticleInstance>(RAIN), time, nullptr, info), nullptr);
+	nstl::vector<CVec3> points;
+	points.push_back(CVec3(0, 0, 0));
+	points.push_back(CVec3(1, 0, 0));
+	EXPECT_EQ(view->CreatePolyline(points, 0, 0, 0), nullptr);
+	EXPECT_EQ(view->CreatePolyline(points, 0, 0, 0), nullptr);
 	int lines = 0;
 	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
 	{
-		EXPECT_NE(std::string(line).find("particle sets"), std::string::npos) << line;
+		EXPECT_NE(std::string(line).find("polylines"), std::string::npos) << line;
 		++lines;
 	}
 	EXPECT_LE(lines, 1);

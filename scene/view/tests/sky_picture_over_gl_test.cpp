@@ -3,7 +3,9 @@
 // low sun, the demo clouds sliding their shadows over it (a cloud mover over
 // the cloud texture, drawn into the sun's shadow map) and the sun flares
 // along the line from the sun through the screen centre, with the glow
-// around the sun, all from the demo ambient record 4. Also: the clouds and the flares each change the
+// around the sun, all from the demo ambient record 4 (its rain is in the
+// scene too: its drops begin a second after it starts, but its wide bound
+// already takes part in fitting the sun's shadow). Also: the clouds and the flares each change the
 // picture, the view saved and loaded draws the same frame, and a box put
 // between the camera and the sun fades the flares out. The textures come
 // from the demo data folder. With SKY_PICTURE_WRITE=1 the reference is
@@ -26,6 +28,7 @@
 #include "scene/view/game_view.h"
 
 LINK_REGISTRATION_UNIT(SceneRecords)
+LINK_REGISTRATION_UNIT(EffectsParticles)
 
 using namespace NGfxDevice;
 using namespace NGScene;
@@ -132,10 +135,9 @@ TEST_F(SkyPictureOverGl, CloudsAndSunFlaresDrawTheReferencePicture)
 	// A first frame 4 s after the flares' last time sees them at full strength.
 	EXPECT_EQ(view->GetScene()->GetDrawnFlares(), 5);
 	EXPECT_EQ(view->GetScene()->GetFlareState().visibility, 1.0f);
-	// The ambient's rain waits for the particle sets, which say so; nothing else is said.
+	// Nothing is said.
 	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
-		if (std::string(line).find("cannot be made yet") == std::string::npos)
-			ADD_FAILURE() << line;
+		ADD_FAILURE() << line;
 	EXPECT_TRUE(NGfxTest::MatchesReference(first, {REFERENCE, "sky_picture_actual.png", "SKY_PICTURE_WRITE", WIDTH, HEIGHT}));
 
 	// Saved and loaded (flares, their state, clouds and clock): the same frame.
