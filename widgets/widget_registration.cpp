@@ -7,6 +7,7 @@
 #include "widgets/background_tiled.h"
 #include "widgets/bitmap.h"
 #include "widgets/button_group.h"
+#include "widgets/combo_box.h"
 #include "widgets/list_ctrl.h"
 #include "widgets/list_header.h"
 #include "widgets/list_item.h"
@@ -34,4 +35,5 @@ REGISTER_CLASS(NWidgets::CWindowListCtrl::CLASS_ID, NWidgets::CWindowListCtrl)
 REGISTER_CLASS(NWidgets::CWindowListHeader::CLASS_ID, NWidgets::CWindowListHeader)
 REGISTER_CLASS(NWidgets::CWindowListItem::CLASS_ID, NWidgets::CWindowListItem)
 REGISTER_CLASS(NWidgets::CListControlSorterAlphabet::CLASS_ID, NWidgets::CListControlSorterAlphabet)
+REGISTER_CLASS(NWidgets::CWindowComboBox::CLASS_ID, NWidgets::CWindowComboBox)
 DEFINE_REGISTRATION_UNIT(Widgets)
