@@ -202,8 +202,16 @@ void CWindowScrollableContainerBase::LayoutFrom(size_t first)
 			position += spacing;
 	}
 	nExtent = position;
-	Place(pSelectionMarker, pSelectedItem);
-	Place(pHoverMarker, pHoveredItem);
+	Remark(pSelectedItem, pSelectionMarker);
+	Remark(pHoveredItem, pHoverMarker);
+}
+
+// After the items moved a marker stays only over an item it may mark: the
+// place it kept for an item it may not mark is no longer any item's.
+void CWindowScrollableContainerBase::Remark(NUI::IWindow *item, NUI::CWindow *marker)
+{
+	const SItemEntry *entry = item ? FindEntry(item->GetName()) : nullptr;
+	Place(marker, entry && entry->bSelectable ? item : nullptr);
 }
 
 // The scroll position runs from 0 to the extent less the view's length.

@@ -89,6 +89,7 @@ private:
 	void LayoutFrom(size_t first);
 	void UpdateExtent();
 	void Mark(NUI::IWindow *item, NUI::CWindow *marker);
+	void Remark(NUI::IWindow *item, NUI::CWindow *marker);
 	void Place(NUI::CWindow *marker, NUI::IWindow *item);
 	void Hover(NUI::IWindow *window);
 	int32_t LengthOf(NUI::IWindow *window) const;

@@ -16,6 +16,7 @@
 #include "widgets/scroll_bar.h"
 #include "widgets/scrollable_container.h"
 #include "widgets/slider.h"
+#include "widgets/tree_control.h"
 #include "widgets/window_simple.h"
 
 REGISTER_CLASS(NWidgets::CBackgroundSimpleScallingTexture::CLASS_ID, NWidgets::CBackgroundSimpleScallingTexture)
@@ -36,4 +37,5 @@ REGISTER_CLASS(NWidgets::CWindowListHeader::CLASS_ID, NWidgets::CWindowListHeade
 REGISTER_CLASS(NWidgets::CWindowListItem::CLASS_ID, NWidgets::CWindowListItem)
 REGISTER_CLASS(NWidgets::CListControlSorterAlphabet::CLASS_ID, NWidgets::CListControlSorterAlphabet)
 REGISTER_CLASS(NWidgets::CWindowComboBox::CLASS_ID, NWidgets::CWindowComboBox)
+REGISTER_CLASS(NWidgets::CWindow1LvlTreeControl::CLASS_ID, NWidgets::CWindow1LvlTreeControl)
 DEFINE_REGISTRATION_UNIT(Widgets)

@@ -17,6 +17,7 @@
 #include "misc/class_registry.h"
 #include "ui/ui_factory.h"
 #include "ui/virtual_screen.h"
+#include "ui/widget_records.h"
 #include "ui/window_screen.h"
 
 LINK_REGISTRATION_UNIT(TextRecords)
