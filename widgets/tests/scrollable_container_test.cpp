@@ -194,6 +194,43 @@ TEST_F(ScrollableContainerTest, ASavedScreenKeepsItsItemsAndTheirClicks)
 	EXPECT_EQ(container->GetItemIndex(fresh), 4);
 }
 
+TEST_F(ScrollableContainerTest, AHorizontalBarLaysItemsOutLeftToRightAndScrollsThemSideways)
+{
+	// The strip is on no screen of its own: the test puts it on this one.
+	CObj<NUI::IWindow> made = screen->CreateWindow(NDb::Get<NDb::SWindowScrollableContainer>(1802));
+	CWindowScrollableContainer *strip = dynamic_cast<CWindowScrollableContainer *>(made.GetPtr());
+	ASSERT_TRUE(strip);
+	screen->AddChild(strip, true);
+	strip->ResetState();
+	ASSERT_TRUE(strip->IsHorizontal());
+	for (int32_t width : {50, 70, 60, 40})
+	{
+		CObj<NUI::CWindow> item = Item(20);
+		item->SetPlacement(0, 0, static_cast<float>(width), 0, 4);
+		strip->AddItem(item, true);
+	}
+	std::vector<int32_t> xs;
+	for (const auto &entry : strip->GetEntries())
+		xs.push_back(X(strip->GetItem(entry.szName)));
+	EXPECT_EQ(xs, (std::vector<int32_t>{0, 54, 128, 192}));
+	EXPECT_EQ(strip->GetExtent(), 232);
+	EXPECT_EQ(W(strip->GetContent()), 232);
+	// The view is the strip's 200 units wide: the bar scrolls 0 to 32.
+	CWindowScrollBar *bar = strip->GetScrollBar();
+	float maximum = 0, minimum = 0;
+	bar->GetRange(&maximum, &minimum);
+	EXPECT_EQ(maximum, 32.0f);
+	bar->SetPosition(20);
+	EXPECT_EQ(X(strip->GetContent()), -20);
+	EXPECT_EQ(Y(strip->GetContent()), 0);
+	strip->ScrollToItem(strip->GetItem("2"));
+	EXPECT_EQ(bar->GetPosition(), 32.0f);
+	// The marker spans the content's width at the item's place.
+	strip->SelectItem(strip->GetItem("3"));
+	EXPECT_EQ(X(strip->GetSelectionMarker()), 128);
+	EXPECT_EQ(W(strip->GetSelectionMarker()), 232);
+}
+
 // Sorts names (kept as they are: the chain sort reorders the values).
 std::string ChainSorted(std::string items, bool (*compare)(char, char))
 {
