@@ -60,6 +60,21 @@ void CWindowComboBox::ResetState()
 		pList->ResetState();
 }
 
+// Click listeners are not saved with the windows; the closed list is in no
+// tree, so it hears of the load from here.
+void CWindowComboBox::AfterLoad()
+{
+	NUI::CWindow::AfterLoad();
+	if (pItemWindow)
+		pItemWindow->SetClickListener(this);
+	if (pList)
+	{
+		pList->SetClickListener(this);
+		if (!pList->GetParent())
+			pList->AfterLoad();
+	}
+}
+
 // ---- Opening and closing ------------------------------------------------------------------------
 
 bool CWindowComboBox::IsListOpen() const
@@ -79,11 +94,15 @@ void CWindowComboBox::Open()
 	pList->SetFocus(true);
 }
 
+// A closed list gives up the focus, so that no window of the tree keeps
+// routing messages to it.
 void CWindowComboBox::Close()
 {
 	if (!pList)
 		return;
 	pList->Show(false);
+	if (pList->HasFocus())
+		pList->SetFocus(false);
 	pList->SetParent(nullptr);
 }
 

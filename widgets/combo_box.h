@@ -53,6 +53,7 @@ public:
 	bool OnButtonDown(const CVec2 &point, int32_t button) override;
 	void InitByDesc(const NDb::SUIDesc *record) override;
 	void ResetState() override;
+	void AfterLoad() override;
 	void Reposition(const CTRect<float> &parentRect) override;
 	NDb::SWindow *GetInstanceDesc() const override { return pRecordCopy.GetPtr(); }
 

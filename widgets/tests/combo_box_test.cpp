@@ -33,6 +33,11 @@ class CTown : public CObjectBase
 public:
 	CTown() = default;
 	explicit CTown(const char16_t *name) : wszName(name) {}
+	int Serialize(IBinSaver &saver) override
+	{
+		saver.Add(1, &wszName);
+		return 0;
+	}
 	nstl::wstring wszName;
 };
 
@@ -52,6 +57,12 @@ public:
 	}
 	int nCalls = 0;
 };
+} // namespace
+// Saved combo boxes keep their presenter and their entries' data.
+REGISTER_CLASS(0x7E5C0201, CTown)
+REGISTER_CLASS(0x7E5C0202, CPresenter)
+namespace
+{
 
 class ComboBoxTest : public ControlsScreenTest
 {
@@ -151,6 +162,24 @@ TEST_F(ComboBoxTest, TheCloseMessageClosesAnOpenListOnly)
 	combo->Enable(false);
 	EXPECT_FALSE(SendClose());
 	EXPECT_TRUE(combo->IsListOpen());
+}
+
+TEST_F(ComboBoxTest, ASavedComboBoxKeepsItsEntriesAndItsPick)
+{
+	combo->Select(2);
+	Click(BUTTON_X, MIDDLE_Y);
+	ASSERT_TRUE(combo->IsListOpen());
+	SaveAndLoad();
+	combo = Find<CWindowComboBox>("Picker");
+	ASSERT_TRUE(combo);
+	EXPECT_EQ(combo->GetItemCount(), 3);
+	EXPECT_EQ(combo->GetSelected(), 2);
+	EXPECT_EQ(Shown(), "Keep");
+	// The open list came along and still reports its picks.
+	ASSERT_TRUE(combo->IsListOpen());
+	Click(COMBO_X + 40, EntryY(1));
+	EXPECT_EQ(combo->GetSelected(), 1);
+	EXPECT_FALSE(combo->IsListOpen());
 }
 
 TEST_F(ComboBoxTest, SelectingByIndexAndRemovingEntries)
