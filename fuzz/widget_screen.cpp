@@ -1,9 +1,11 @@
 // Feeds the bytes as a saved window screen of widgets (the root as object
 // chunk 1 of the structure serializer), as a saved game hands a screen back:
 // multi-state buttons with their looks and groups, backgrounds of every kind,
-// pixel nodes and bitmaps. A loaded tree that is sound is then used: loaded,
+// pixel nodes and bitmaps, plain windows, sliders, scroll bars, containers,
+// lists, trees and combo boxes. A loaded tree that is sound is then used: loaded,
 // placed, pressed, released, hovered, drawn and saved again.
-// Seeds: the demo widget screen saved as built and after clicks.
+// Seeds: the demo widget screen saved as built and after clicks, and the
+// demo controls screen saved filled and clicked, its combo box open.
 #include <cstdint>
 #include <cstdlib>
 
@@ -13,7 +15,6 @@
 #include "platform/debug_output.h"
 #include "ui/window.h"
 #include "widgets/bitmap.h"
-#include "widgets/tests/plain_test_window.h"
 
 LINK_REGISTRATION_UNIT(TextRecords)
 LINK_REGISTRATION_UNIT(UIWindowRecords)
@@ -22,7 +23,6 @@ LINK_REGISTRATION_UNIT(UIWidgetRecords)
 LINK_REGISTRATION_UNIT(UIContainerRecords)
 LINK_REGISTRATION_UNIT(UIScreen)
 LINK_REGISTRATION_UNIT(Widgets)
-REGISTER_CLASS(0x110772C1, NWidgetsTest::CPlainWindow)
 
 namespace
 {

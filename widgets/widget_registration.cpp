@@ -7,7 +7,17 @@
 #include "widgets/background_tiled.h"
 #include "widgets/bitmap.h"
 #include "widgets/button_group.h"
+#include "widgets/combo_box.h"
+#include "widgets/list_ctrl.h"
+#include "widgets/list_header.h"
+#include "widgets/list_item.h"
+#include "widgets/list_sorter.h"
 #include "widgets/ms_button.h"
+#include "widgets/scroll_bar.h"
+#include "widgets/scrollable_container.h"
+#include "widgets/slider.h"
+#include "widgets/tree_control.h"
+#include "widgets/window_simple.h"
 
 REGISTER_CLASS(NWidgets::CBackgroundSimpleScallingTexture::CLASS_ID, NWidgets::CBackgroundSimpleScallingTexture)
 REGISTER_CLASS(NWidgets::CBackgroundSimpleTexture::CLASS_ID, NWidgets::CBackgroundSimpleTexture)
@@ -18,4 +28,14 @@ REGISTER_CLASS(NWidgets::CBitmap::CLASS_ID, NWidgets::CBitmap)
 REGISTER_CLASS(NWidgets::CBitmapWindow::CLASS_ID, NWidgets::CBitmapWindow)
 REGISTER_CLASS(NUI::IButtonGroup::CLASS_ID, NWidgets::CButtonGroup)
 REGISTER_CLASS(NWidgets::CWindowMSButton::CLASS_ID, NWidgets::CWindowMSButton)
+REGISTER_CLASS(NWidgets::CWindowSimple::CLASS_ID, NWidgets::CWindowSimple)
+REGISTER_CLASS(NWidgets::CWindowSlider::CLASS_ID, NWidgets::CWindowSlider)
+REGISTER_CLASS(NWidgets::CWindowScrollBar::CLASS_ID, NWidgets::CWindowScrollBar)
+REGISTER_CLASS(NWidgets::CWindowScrollableContainer::CLASS_ID, NWidgets::CWindowScrollableContainer)
+REGISTER_CLASS(NWidgets::CWindowListCtrl::CLASS_ID, NWidgets::CWindowListCtrl)
+REGISTER_CLASS(NWidgets::CWindowListHeader::CLASS_ID, NWidgets::CWindowListHeader)
+REGISTER_CLASS(NWidgets::CWindowListItem::CLASS_ID, NWidgets::CWindowListItem)
+REGISTER_CLASS(NWidgets::CListControlSorterAlphabet::CLASS_ID, NWidgets::CListControlSorterAlphabet)
+REGISTER_CLASS(NWidgets::CWindowComboBox::CLASS_ID, NWidgets::CWindowComboBox)
+REGISTER_CLASS(NWidgets::CWindow1LvlTreeControl::CLASS_ID, NWidgets::CWindow1LvlTreeControl)
 DEFINE_REGISTRATION_UNIT(Widgets)
