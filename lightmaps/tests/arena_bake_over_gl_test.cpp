@@ -337,3 +337,154 @@ TEST_F(ArenaBakeOverGl, PreviewBakeMatchesTheLightAndShadowsOfTheGeometry)
 	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
 		EXPECT_EQ(std::string(line), "1 lightmaps generated");
 }
+
+namespace
+{
+std::vector<char> FileBytes(const std::filesystem::path &path)
+{
+	std::vector<char> bytes;
+	std::FILE *file = std::fopen(path.string().c_str(), "rb");
+	if (!file)
+		return bytes;
+	char buffer[4096];
+	size_t n = 0;
+	while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+		bytes.insert(bytes.end(), buffer, buffer + n);
+	std::fclose(file);
+	return bytes;
+}
+
+std::vector<char> HolderBytes(CLightmapsHolder *holder)
+{
+	CMemoryStream stream;
+	WriteLightmapsHolder(holder, &stream);
+	return std::vector<char>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
+}
+
+constexpr int WIDTH = 320;
+constexpr int HEIGHT = 240;
+
+// The arena seen from above (x right, y up, 10 units to each edge), every
+// part drawn through its lightmap texture with its lightmap coordinates.
+std::vector<uint32_t> DrawAppliedArena(const SArena &arena)
+{
+	NGfx::SRenderContext context;
+	SHMatrix view;
+	view.m[0][0] = 0.1f;
+	view.m[1][1] = 0.1f;
+	view.m[2][2] = -0.01f;
+	view.m[2][3] = 0.5f;
+	view.m[3][3] = 1;
+	SFBTransform pair;
+	pair.forward = view;
+	InvertMatrix(&pair.backward, view);
+	context.SetTransform(pair);
+	context.SetDepthMode(NGfx::DEPTH_NORMAL);
+	context.SetCullMode(NGfx::CULLING_NONE);
+	NGfx::ClearTarget(context, 0xFF0000FFu);
+	context.SetProgram(14);
+	context.SetProgramParam(22);
+	for (const CObj<CStaticPart> &part : arena.parts)
+	{
+		CObjectInfo *laid = part->GetGeometryNode()->GetValue();
+		SLMDrawMesh mesh;
+		if (!laid || !MakeLMDrawMesh(*laid, part->GetTransform()->GetValue().forward, CVec3(0, 0, 0), &mesh))
+			continue;
+		context.Apply();
+		// Lightmap coordinates from 16-bit page units to 0..1 of the atlas.
+		const float scale[4] = {1.0f / 65536.0f, 0.5f, 0, 0};
+		NGfx::SetVertexShaderConstantF(16, scale, 1);
+		NGfx::SetTexture(0, part->GetLightmapTexture()->GetValue(), NGfx::FILTER_POINT);
+		NGfx::STriListRange range;
+		range.indices = mesh.indices.data();
+		range.triCount = int32_t(mesh.indices.size() / 3);
+		context.DrawTriListsMasked(mesh.vertices->GetValue(), &range, 1, 1);
+		context.FlushGeometry();
+	}
+	EXPECT_EQ(GFX_OK, NGfx::EndFrame());
+	return NGfxTest::CaptureFrame(WIDTH, HEIGHT);
+}
+
+uint32_t PixelAt(const std::vector<uint32_t> &frame, float x, float y)
+{
+	const int px = int((x / 10 + 1) * 0.5f * WIDTH);
+	const int py = int((1 - y / 10) * 0.5f * HEIGHT);
+	return frame[size_t(py * WIDTH + px)];
+}
+} // namespace
+
+TEST_F(ArenaBakeOverGl, BakedFilesReadBackByteForByteAndApply)
+{
+	SArena arena;
+	BuildArena(&arena);
+	SLMFocus focus;
+	focus.centre = CVec3(0, 0, 0);
+	focus.radius = 40;
+	CObj<CLightmapsHolder> baked = GenerateLightmaps(arena.view->GetScene(), arena.owner, 0, focus, LM_QUALITY_PREVIEW);
+	ASSERT_TRUE(baked);
+	const nstl::string name = MakeLightmapFileName(77);
+	ASSERT_TRUE(SaveLightmapsFile(name, baked));
+	const std::vector<char> written = FileBytes(dataFolder / "bin" / "lightmaps" / "77");
+	ASSERT_FALSE(written.empty());
+	EXPECT_EQ(written, HolderBytes(baked));
+	CObj<CLightmapsHolder> loaded = LoadLightmapsFile(name);
+	ASSERT_TRUE(loaded);
+	EXPECT_EQ(HolderBytes(loaded), written);
+
+	// Applied twice: each part's geometry is one lightmap node over its own.
+	CGScene *scene = arena.view->GetScene();
+	EXPECT_EQ(CreateLightmapTextures(scene, arena.owner, loaded), 3);
+	EXPECT_EQ(CreateLightmapTextures(scene, arena.owner, loaded), 3);
+	for (const CObj<CStaticPart> &part : arena.parts)
+	{
+		CLMGeometryGen *node = dynamic_cast<CLMGeometryGen *>(part->GetGeometryNode());
+		ASSERT_TRUE(node);
+		EXPECT_FALSE(node->IsBaking());
+		EXPECT_TRUE(dynamic_cast<CShapeGeometry *>(node->GetSource()));
+		const SLightmapInfo &info = loaded->map.find(part->GetInfo().id)->second;
+		EXPECT_EQ(node->GetOffsetX(), info.x);
+		EXPECT_EQ(node->GetOffsetY(), info.y);
+		ASSERT_TRUE(dynamic_cast<CLightmapTexture *>(part->GetLightmapTexture()));
+	}
+	// Another owner's parts are left alone.
+	CObj<CCTime> stranger = new CCTime;
+	EXPECT_EQ(CreateLightmapTextures(scene, stranger, loaded), 0);
+
+	// Drawn through the applied lightmaps, the floor shows what was baked:
+	// the near box's shadow at x = -6 and the open floor beyond x = -8.
+	SLookup lookup{loaded, &arena, {}};
+	for (int i = 0; i < 3; ++i)
+		lookup.laid[i] = dynamic_cast<CLMGeometryGen *>(arena.parts[i]->GetGeometryNode());
+	const std::vector<uint32_t> frame = DrawAppliedArena(arena);
+	ASSERT_EQ(frame.size(), size_t(WIDTH * HEIGHT));
+	const CVec3 up(0, 0, 1);
+	for (const CVec3 &point : {CVec3(-6, 0.3f, 0), CVec3(-9.3f, 0.3f, 0), CVec3(6.3f, -2.3f, 0), CVec3(0.3f, -6.3f, 0)})
+	{
+		const int drawn = int((PixelAt(frame, point.x, point.y) >> 16) & 255);
+		const int stored = int((lookup.At(0, point, up) >> 16) & 255);
+		EXPECT_NEAR(drawn, stored, 3) << point.x << " " << point.y;
+	}
+	EXPECT_LT(ToLinear(PixelAt(frame, -6, 0.3f)), 0.7f * ToLinear(PixelAt(frame, -9.3f, 0.3f)));
+}
+
+TEST_F(ArenaBakeOverGl, ABakeWithoutLightsReadsBackBlack)
+{
+	SArena arena;
+	BuildArena(&arena);
+	// A quality that is neither preview nor final bakes with no light at all.
+	CObj<CLightmapsHolder> holder = GenerateLightmaps(arena.view->GetScene(), arena.owner, 0, SLMFocus(), 7);
+	ASSERT_TRUE(holder);
+	ASSERT_EQ(holder->images.size(), 1u);
+	uint32_t any = 0;
+	for (int y = 0; y < 1024; ++y)
+		for (int x = 0; x < 1024; ++x)
+			any |= holder->images[0][y][x];
+	EXPECT_EQ(any, 0u);
+	// Only the owner's parts, and with an id filter only that id.
+	EXPECT_EQ(GenerateLightmaps(arena.view->GetScene(), arena.owner, 2, SLMFocus(), 7)->map.size(), 1u);
+	CObj<CCTime> stranger = new CCTime;
+	CObj<CLightmapsHolder> none = GenerateLightmaps(arena.view->GetScene(), stranger, 0, SLMFocus(), 7);
+	ASSERT_TRUE(none);
+	EXPECT_EQ(none->map.size(), 0u);
+	EXPECT_TRUE(none->images.empty());
+}
