@@ -5,6 +5,8 @@
 // the chessboard of gfx_lm_chess.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,15 @@ TEST(LightmapFiles, HoldersReadBackByteForByteWhateverTheBuckets)
 					EXPECT_EQ(loaded->images[i][y][x], holder->images[i][y][x]);
 		}
 		EXPECT_EQ(Bytes(loaded), bytes);
+	}
+	// LIGHTMAP_SEED_WRITE=path writes the file the fuzz target starts from.
+	if (const char *path = std::getenv("LIGHTMAP_SEED_WRITE"))
+	{
+		const std::vector<char> bytes = Bytes(MakeHolder(10));
+		std::FILE *file = std::fopen(path, "wb");
+		ASSERT_TRUE(file);
+		std::fwrite(bytes.data(), 1, bytes.size(), file);
+		std::fclose(file);
 	}
 }
 
