@@ -99,6 +99,17 @@ void PrepareAccumulation(NGfx::SRenderContext &context, NGfx::CTexture *target, 
 	context.Apply();
 }
 
+// A white frame around the height map: a lookup that falls off the map
+// reads the greatest height and so finds itself shadowed.
+void DrawTargetBorder(const NGfx::SRenderContext &context, int32_t width, int32_t height)
+{
+	const float w = float(width), h = float(height);
+	NGfx::C2DQuadsRenderer renderer(context, CVec2(w, h), NGfx::QUADS_COLOR | NGfx::QUADS_DEPTH_OFF);
+	const CTRect<float> none(0, 0, 0, 0);
+	for (const CTRect<float> &rect : {CTRect<float>(0, 0, w, 1), CTRect<float>(0, 0, 1, h), CTRect<float>(0, h - 1, w, h), CTRect<float>(w - 1, 0, w, h)})
+		renderer.AddRect(rect, nullptr, none, 0xFFFFFFFFu, 0);
+}
+
 void RenderHeightMaps(NGfx::CTexture *heightMap, const SLMPageInput &input, int32_t first, CVec4 rows[3][2])
 {
 	NGfx::SRenderContext context;
@@ -126,6 +137,7 @@ void RenderHeightMaps(NGfx::CTexture *heightMap, const SLMPageInput &input, int3
 	}
 	context.SetColorWriteMask(15);
 	context.Apply();
+	DrawTargetBorder(context, HEIGHT_MAP_SIDE, HEIGHT_MAP_SIDE);
 }
 
 void AccumulateSky(NGfx::CTexture *target, NGfx::CTexture *previous, NGfx::CTexture *heightMap, const SFBTransform &texelSpace,

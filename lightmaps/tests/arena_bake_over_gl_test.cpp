@@ -7,7 +7,8 @@
 // on the floor where the box's far top edge puts it. The lightmaps are
 // written to a file in a data folder of their own, read back byte for byte
 // and applied: each part draws through its atlas texture with its lightmap
-// coordinates, and the picture shows the shadow in the same place. With
+// coordinates, and the picture shows the shadow in the same place. Lights
+// that give no light change nothing; without lights a bake is black. With
 // LM_ARENA_ATLAS set the atlas is written there as a PNG.
 #include <gtest/gtest.h>
 
@@ -487,4 +488,19 @@ TEST_F(ArenaBakeOverGl, ABakeWithoutLightsReadsBackBlack)
 	ASSERT_TRUE(none);
 	EXPECT_EQ(none->map.size(), 0u);
 	EXPECT_TRUE(none->images.empty());
+}
+
+TEST_F(ArenaBakeOverGl, LightsThatGiveNoLightLeaveTheBakeAsItWas)
+{
+	SArena arena;
+	BuildArena(&arena);
+	CGScene *scene = arena.view->GetScene();
+	CObj<CLightmapsHolder> before = GenerateLightmaps(scene, arena.owner, 0, SLMFocus(), LM_QUALITY_PREVIEW);
+	// A black light and one of radius 0.05 draw no pass and keep the order
+	// of the two sums: the result is the same to the byte.
+	scene->AddPointLight(CVec3(2, 2, 1), 10, CVec3(0, 0, 0));
+	scene->AddPointLight(CVec3(-2, 2, 1), 0.05f, CVec3(1, 1, 1));
+	CObj<CLightmapsHolder> after = GenerateLightmaps(scene, arena.owner, 0, SLMFocus(), LM_QUALITY_PREVIEW);
+	ASSERT_TRUE(before && after);
+	EXPECT_EQ(HolderBytes(after), HolderBytes(before));
 }

@@ -1,9 +1,13 @@
 // The region packer of lightmap pages: sides raised to powers of two, a
-// page filled exactly, no eviction; the density rule and its levels; pages
-// by level.
+// page filled exactly, no eviction; the density rule and its levels; the
+// parts a bake takes, pages by level, and a part too large for a page laid
+// out at a lower density.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "lightmaps/lightmap_bake.h"
+#include "lightmaps/lightmap_geometry.h"
 #include "lightmaps/lightmap_regions.h"
 
 using namespace NGScene;
@@ -80,4 +84,81 @@ TEST(LightmapRegions, DensityFallsOutsideTheFocusAndSetsTheLevel)
 	EXPECT_FLOAT_EQ(LightmapTexelDensity(focus, beyond), 5.0f);
 	EXPECT_EQ(LightmapDensityLevel(5.0f), 3);
 	EXPECT_EQ(LightmapDensityLevel(2.0f), 2);
+}
+
+namespace
+{
+CStaticPart *AddBox(CGScene *scene, CObjectBase *owner, int32_t id, const CVec3 &centre, const CVec3 &half)
+{
+	SFBTransform placement;
+	MakeFBTransformPos(&placement, centre);
+	SPartInfo info;
+	info.flags = uint32_t(CStaticPart::SHAPE_PASS_BITS) << 16;
+	info.owner = owner;
+	info.id = id;
+	static CObj<CShapeMaterial> material = new CShapeMaterial;
+	return scene->CreateSimplePart(new CShapeGeometry(CShapeGeometry::BOX, half), material, placement, info);
+}
+} // namespace
+
+TEST(LightmapPages, PartsOfDifferentLevelsNeverShareAPage)
+{
+	CObj<CGameView> view = new CGameView;
+	CObj<CCTime> owner = new CCTime;
+	CGScene *scene = view->GetScene();
+	AddBox(scene, owner, 1, CVec3(0, 0, 0), CVec3(1, 1, 1));
+	AddBox(scene, owner, 2, CVec3(15, 0, 0), CVec3(1, 1, 1));
+	AddBox(scene, owner, 3, CVec3(1, 2, 0), CVec3(1, 1, 1));
+	// Another owner's part and a part that asks for no lightmap are not collected.
+	AddBox(scene, view, 4, CVec3(0, 0, 0), CVec3(1, 1, 1));
+	CStaticPart *excluded = AddBox(scene, owner, 5, CVec3(0, 0, 0), CVec3(1, 1, 1));
+	SPartInfo info = excluded->GetInfo();
+	info.flags |= 8;
+	excluded->SetInfo(info);
+	std::vector<CObj<CStaticPart>> parts;
+	CollectLightmapParts(scene, owner, 0, &parts);
+	ASSERT_EQ(parts.size(), 3u);
+	SLMFocus focus;
+	focus.centre = CVec3(0, 0, 0);
+	focus.radius = 5;
+	std::vector<SLMPage> pages;
+	for (const CObj<CStaticPart> &part : parts)
+		ASSERT_TRUE(LayoutLightmapPart(&pages, focus, part));
+	ASSERT_EQ(pages.size(), 2u);
+	EXPECT_EQ(pages[0].level, 4);
+	EXPECT_EQ(pages[0].entries.size(), 2u);
+	EXPECT_LT(pages[1].level, 4);
+	EXPECT_EQ(pages[1].entries.size(), 1u);
+	EXPECT_EQ(pages[1].entries[0].part->GetInfo().id, 2);
+	// The id filter keeps the low 24 bits' match only.
+	CollectLightmapParts(scene, owner, 3, &parts);
+	ASSERT_EQ(parts.size(), 1u);
+	EXPECT_EQ(parts[0]->GetInfo().id, 3);
+}
+
+TEST(LightmapPages, APartTooLargeForAPageIsLaidOutAtALowerDensity)
+{
+	CObj<CGameView> view = new CGameView;
+	CObj<CCTime> owner = new CCTime;
+	AddBox(view->GetScene(), owner, 1, CVec3(0, 0, 0), CVec3(200, 200, 1));
+	std::vector<CObj<CStaticPart>> parts;
+	CollectLightmapParts(view->GetScene(), owner, 0, &parts);
+	ASSERT_EQ(parts.size(), 1u);
+	SLMFocus focus;
+	focus.centre = CVec3(0, 0, 0);
+	focus.radius = 400;
+	std::vector<SLMPage> pages;
+	ASSERT_TRUE(LayoutLightmapPart(&pages, focus, parts[0]));
+	ASSERT_EQ(pages.size(), 1u);
+	const SLMPageEntry &entry = pages[0].entries[0];
+	EXPECT_EQ(entry.density, 10.0f);
+	EXPECT_LE(entry.size[0], 1024);
+	EXPECT_LE(entry.size[1], 1024);
+	// The node that draws it finds the same layout at the entry's corner.
+	CObj<CLMGeometryGen> node = new CLMGeometryGen(parts[0]->GetGeometryNode(), true, entry.offset[0], entry.offset[1], entry.density);
+	ASSERT_TRUE(node->GetValue());
+	int maxX = 0;
+	for (const SPackedVertex &v : node->GetValue()->packedVertices)
+		maxX = std::max(maxX, (v.u2 + 32768) / 64);
+	EXPECT_LE(maxX, entry.offset[0] + entry.size[0]);
 }
