@@ -8,7 +8,8 @@
 // written to a file in a data folder of their own, read back byte for byte
 // and applied: each part draws through its atlas texture with its lightmap
 // coordinates, and the picture shows the shadow in the same place. Lights
-// that give no light change nothing; without lights a bake is black. With
+// that give no light change nothing; without lights a bake is black; an
+// arena object set's files are written inside the data folder only. With
 // LM_ARENA_ATLAS set the atlas is written there as a PNG.
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@
 #include "lightmaps/lightmap_bake.h"
 #include "lightmaps/lightmap_files.h"
 #include "lightmaps/lightmap_geometry.h"
+#include "lightmaps/lightmap_map_files.h"
 #include "lightmaps/lightmap_texture.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
 #include "platform/gfxdevice/gl/tests/png_file.h"
@@ -503,4 +505,65 @@ TEST_F(ArenaBakeOverGl, LightsThatGiveNoLightLeaveTheBakeAsItWas)
 	CObj<CLightmapsHolder> after = GenerateLightmaps(scene, arena.owner, 0, SLMFocus(), LM_QUALITY_PREVIEW);
 	ASSERT_TRUE(before && after);
 	EXPECT_EQ(HolderBytes(after), HolderBytes(before));
+}
+
+namespace
+{
+// An arena object set of one changeable object ("gate", two first states,
+// the first with one second state, the other with two) and one whose name
+// would leave the lightmap folder.
+class CFakeObjectSet : public ILightmapObjectSet
+{
+public:
+	CObjectBase *owner = nullptr;
+	int32_t counter = 5;
+	std::vector<std::string> calls;
+
+	int32_t GetRecordNumber() override { return 31; }
+	CObjectBase *GetOwnerKey() override { return owner; }
+	int32_t GetStateCounter() override { return counter; }
+	void SetStateCounter(int32_t value) override { counter = value; }
+	void GetObjectNames(nstl::vector<nstl::string> *names) override
+	{
+		names->push_back("gate");
+		names->push_back("..\\..\\evil");
+	}
+	int32_t GetFirstStateCount(const nstl::string &) override { return 2; }
+	int32_t GetSecondStateCount(const nstl::string &, int32_t first) override { return first + 1; }
+	void SetObjectStates(const nstl::string &name, int32_t first, int32_t second) override
+	{
+		calls.push_back(std::string(name.c_str()) + " " + std::to_string(first) + " " + std::to_string(second));
+		++counter;
+	}
+	int32_t GetObjectId(const nstl::string &) override { return 2; }
+};
+} // namespace
+
+TEST_F(ArenaBakeOverGl, AnObjectSetBakesItsFilesInsideTheDataFolder)
+{
+	SArena arena;
+	BuildArena(&arena);
+	CFakeObjectSet set;
+	set.owner = arena.owner;
+	EXPECT_TRUE(CalcMapLightmaps(&set, arena.view, LM_QUALITY_PREVIEW));
+	EXPECT_EQ(set.counter, 5);
+	const std::vector<std::string> expectedCalls = {"gate 0 0", "..\\..\\evil 0 0", "gate 1 0", "gate 1 1"};
+	EXPECT_EQ(set.calls, expectedCalls);
+	const std::filesystem::path folder = dataFolder / "bin" / "lightmaps";
+	for (const char *name : {"31", "31_gate_1_0", "31_gate_1_1"})
+		EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+	// Only those three files were made, all in the lightmap folder.
+	int files = 0;
+	for (const auto &entry : std::filesystem::recursive_directory_iterator(dataFolder))
+		files += entry.is_regular_file() ? 1 : 0;
+	EXPECT_EQ(files, 4); // with the marker
+	// The state files hold the gate's own part only (its id as the filter).
+	CObj<CLightmapsHolder> gate = LoadLightmapsFile("bin\\lightmaps\\31_gate_1_1");
+	ASSERT_TRUE(gate);
+	EXPECT_EQ(gate->map.size(), 1u);
+	EXPECT_EQ(gate->map.count(2), 1u);
+	bool refused = false;
+	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
+		refused = refused || std::string(line).find("evil") != std::string::npos;
+	EXPECT_TRUE(refused);
 }
