@@ -21,6 +21,9 @@ enum ELightmapQuality : int32_t
 };
 constexpr int32_t LM_PREVIEW_SKY_DIRECTIONS = 150;
 constexpr int32_t LM_FINAL_SKY_DIRECTIONS = 1500;
+// Each surface light costs a distance cube and a pass per page: the final
+// quality keeps the strongest this many.
+constexpr int32_t MAX_SURFACE_LIGHTS = 40;
 
 struct SLMPointLight
 {
@@ -53,6 +56,12 @@ struct SLMLightSet
 // of the direction sequence between bakes; centre and radius bound the scene.
 void FillLightmapLightSet(SLMLightSet *set, int32_t *skyCounter, const SPerVertexLightState &state, int32_t quality, IPhotonScene *scene,
 	const CVec3 &centre, float radius);
+
+// The photons that landed, gathered by place (cubes of radius / 8 around
+// the centre) and facing (the normal's main axis) into at most
+// MAX_SURFACE_LIGHTS surface lights, the strongest first: each carries its
+// photons' power from their weighted mean place along their mean normal.
+void GatherSurfaceLights(const nstl::vector<SPhoton> &photons, const CVec3 &centre, float radius, nstl::vector<SLMSurfaceLight> *lights);
 
 // c^2.4 per channel.
 CVec3 LightmapLinearColour(const CVec3 &colour);
