@@ -46,8 +46,19 @@ struct SProgram
 	const SProgramStageState *stageStates;
 };
 
-constexpr int32_t PROGRAM_COUNT = 36;
-constexpr int32_t VERTEX_PROGRAM_COUNT = 35;
+constexpr int32_t PROGRAM_COUNT = 39;
+constexpr int32_t VERTEX_PROGRAM_COUNT = 38;
+// The lightmap baker's programs: pixel 37 (sky light of three directions
+// under their height maps), 38 (a point light under its distance cube), 39
+// (the distance cube itself); vertex 36 (height row into the colour), 37
+// (parts drawn at their place in the lightmap page), 38 (the scaled vector
+// from the light).
+constexpr int32_t PROGRAM_LM_SKY = 37;
+constexpr int32_t PROGRAM_LM_POINT = 38;
+constexpr int32_t PROGRAM_LM_DISTANCE = 39;
+constexpr int32_t VERTEX_PROGRAM_LM_HEIGHT = 36;
+constexpr int32_t VERTEX_PROGRAM_LM_TEXEL = 37;
+constexpr int32_t VERTEX_PROGRAM_LM_DISTANCE = 38;
 constexpr int32_t VERTEX_FORMAT_COUNT = 6;
 // The program every render context starts with.
 constexpr int32_t DEFAULT_PROGRAM = 24;

@@ -37,6 +37,8 @@ public:
 		(void)request;
 		(void)lighting;
 	}
+	// Whether the lightmap baker bakes the parts drawn with it.
+	virtual bool UsesLightmap() const { return false; }
 };
 
 // One item: the elements 32 x chunk + b of the group for every set bit b of the mask.

@@ -164,7 +164,15 @@ int CStaticPart::Serialize(IBinSaver &saver)
 	saver.AddPtr(8, &pCombined);
 	saver.DataChunk(9, &partFlags, 2, 1);
 	saver.DataChunk(10, &id, 4, 1);
+	saver.AddObj(11, &pLightmap);
 	return 0;
+}
+
+void CStaticPart::SetGeometryNode(CPtrFuncBase<CObjectInfo> *geometry)
+{
+	pGeometry = geometry;
+	if (CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(pCombined.GetPtr()))
+		combined->MarkChanged();
 }
 
 bool CStaticPart::GetSurfaceGeometry(std::vector<CVec3> *positions, std::vector<uint16_t> *triangles)

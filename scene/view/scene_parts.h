@@ -82,6 +82,11 @@ public:
 	CObjectInfo *GetGeometry() { return IsValid(pGeometry) ? pGeometry->GetValue() : nullptr; }
 	CFuncBase<SFBTransform> *GetTransform() const { return pTransform.GetPtr(); }
 	CPtrFuncBase<CObjectInfo> *GetGeometryNode() const { return pGeometry.GetPtr(); }
+	// A new geometry node (lightmaps wrap the part's own); its combined part builds again.
+	void SetGeometryNode(CPtrFuncBase<CObjectInfo> *geometry);
+	// The lightmap texture applied to the part (null: none).
+	CPtrFuncBase<NGfx::CTexture> *GetLightmapTexture() const { return pLightmap.GetPtr(); }
+	void SetLightmapTexture(CPtrFuncBase<NGfx::CTexture> *texture) { pLightmap = texture; }
 	uint32_t GetColour() const { return colour; }
 	SPartLighting &GetLighting() { return lighting; }
 	// The world bound of the geometry (zero when there is none).
@@ -121,6 +126,7 @@ private:
 	uint16_t partFlags = 0;
 	int32_t id = 0;
 	float fFade = 1;
+	CObj<CPtrFuncBase<NGfx::CTexture>> pLightmap;
 };
 
 // Gives a part its fade; any other object ignores it.
@@ -230,6 +236,12 @@ public:
 	CStaticPart *GetPart(int index) const { return parts[index].GetPtr(); }
 	void AddPart(CStaticPart *part);
 	void RemovePart(CStaticPart *part);
+	// The next update builds the vertices again (a part's geometry changed).
+	void MarkChanged()
+	{
+		changed = true;
+		boundValid = false;
+	}
 	// The first combined part of the holder with room, or a new one.
 	static CMeshCombiner *FindOrCreate(SPartHolder &holder);
 	// The bound of every part's world bound, computed on floats.

@@ -23,6 +23,8 @@ class CShapeMaterial : public IMaterial, public ICustomEffect
 
 public:
 	void AddBatches(SRenderPass &request, const SPassLighting &lighting) override;
+	// The shapes are the scene's lit still geometry: they get lightmaps.
+	bool UsesLightmap() const override { return true; }
 	// p2 the pass's shadow transform (16 floats, or null), p3 its shadow map (or null).
 	bool SetupEffect(NGfx::SRenderContext &context, const SLightSetup &light, int32_t kind, const void *p2, const void *p3) override;
 };

@@ -133,6 +133,54 @@ const char TRANSPARENT_PARTICLES_SOURCE[] = "vec4 PixelProgram()\n{\n"
 											"\treturn vec4(t.rgb * vDiffuse.rgb * light * 4.0, t.a * vDiffuse.a);\n"
 											"}\n";
 
+// The lightmap baker's accumulation programs draw a part at its place in
+// the page (world position in t0, normal in t1) and add their light to the
+// sum so far, read from stage 1 at the very texel being written.
+
+// 37: sky light of three directions: c0-c5 the height maps' lookup rows,
+// c6 the height row, c7-c9 the directions towards the sky, c10 the light's
+// colour, c11 the colour of light from behind (rgb) and the shadow bias (w).
+// Direction i is shadowed where channel i of the height map (stage 0) lies
+// above the receiver's height by the bias or more.
+const char LM_SKY_SOURCE[] = "vec4 PixelProgram()\n{\n"
+							 "\tvec4 p = vec4(vTexCoord[0].xyz, 1.0);\n"
+							 "\tvec3 n = normalize(vTexCoord[1].xyz);\n"
+							 "\tfloat h = dot(uPc[6], p);\n"
+							 "\tvec3 sum = vec3(0.0);\n"
+							 "\tfor (int i = 0; i < 3; ++i)\n\t{\n"
+							 "\t\tvec2 place = vec2(dot(uPc[2 * i], p), dot(uPc[2 * i + 1], p));\n"
+							 "\t\tfloat stored = texture(uTexture0, place)[i];\n"
+							 "\t\tfloat open = 1.0 - step(uPc[11].w, stored - h);\n"
+							 "\t\tfloat facing = dot(n, uPc[7 + i].xyz);\n"
+							 "\t\tsum += open * (vec3(max(facing, 0.0)) + max(-facing, 0.0) * uPc[11].rgb);\n"
+							 "\t}\n"
+							 "\tvec4 previous = texelFetch(uTexture1, ivec2(gl_FragCoord.xy), 0);\n"
+							 "\treturn vec4(previous.rgb + sum * uPc[10].rgb, 1.0);\n"
+							 "}\n";
+
+// 38: a point light: c0 its position and 1 / radius, c1 its colour, c2 the
+// pass colour (rgb) and the distance bias (w). The distance cube (stage 0)
+// holds the nearest surface's distance / radius in every direction.
+const char LM_POINT_SOURCE[] = "vec4 PixelProgram()\n{\n"
+							   "\tvec3 n = normalize(vTexCoord[1].xyz);\n"
+							   "\tvec3 v = (vTexCoord[0].xyz - uPc[0].xyz) * uPc[0].w;\n"
+							   "\tfloat q = min(1.0, dot(v, v));\n"
+							   "\tfloat attenuation = max(0.0, 1.0 - q);\n"
+							   "\tvec3 l = v * inversesqrt(max(dot(v, v), 1e-12));\n"
+							   "\tfloat a = max(0.0, -dot(l, n));\n"
+							   "\tfloat b = clamp(a * (n.x + n.y + n.z), 0.0, 1.0);\n"
+							   "\tfloat stored = texture(uTexture0, v).r;\n"
+							   "\tfloat visible = step(sqrt(q), stored + uPc[2].w);\n"
+							   "\tvec3 lit = (vec3(a) + b * uPc[2].rgb) * attenuation * uPc[1].rgb * visible;\n"
+							   "\tvec4 previous = texelFetch(uTexture1, ivec2(gl_FragCoord.xy), 0);\n"
+							   "\treturn vec4(previous.rgb + lit, 1.0);\n"
+							   "}\n";
+
+// 39: the distance to the light in units of its radius, at most 1.
+const char LM_DISTANCE_SOURCE[] = "vec4 PixelProgram()\n{\n"
+								  "\treturn vec4(min(1.0, length(vTexCoord[0].xyz)));\n"
+								  "}\n";
+
 const std::string THREE_LIGHTS = std::string(THREE_LIGHTS_COMMON) + THREE_LIGHTS_SOURCE;
 const std::string THREE_LIGHTS_BOTH_SIDES = std::string(THREE_LIGHTS_COMMON) + THREE_LIGHTS_BOTH_SIDES_SOURCE;
 
@@ -163,6 +211,9 @@ const SGlPixelProgram PIXEL_PROGRAMS[] = {
 	{32, PS20, nullptr, 0, LINEAR_TO_GAMMA_SOURCE, 1, 1},
 	{33, PS20, nullptr, 0, FALLOFF_SOURCE, 0, 1},
 	{34, PS20, nullptr, 0, POINT_SHADOW_SOURCE, 3, 3, (1u << 0) | (1u << 2)},
+	{37, PS20, nullptr, 0, LM_SKY_SOURCE, 2, 2},
+	{38, PS20, nullptr, 0, LM_POINT_SOURCE, 2, 2, 1u << 0},
+	{39, PS20, nullptr, 0, LM_DISTANCE_SOURCE, 0, 1},
 };
 } // namespace
 

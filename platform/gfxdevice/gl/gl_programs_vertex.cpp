@@ -175,6 +175,28 @@ const char CLOUD_SHADOW_SOURCE[] = "void VertexProgram()\n{\n"
 								   "\toT[0] = vec4(dot(uVc[28], ground), dot(uVc[29], ground), 0.0, 1.0);\n"
 								   "}\n";
 
+// The lightmap baker's programs.
+// 36: the height row (c24) of the position into every channel.
+const char LM_HEIGHT_SOURCE[] = "void VertexProgram()\n{\n"
+								"\toPos = Transform(aPosition);\n"
+								"\toD0 = vec4(dot(uVc[24], vec4(aPosition.xyz, 1.0)));\n"
+								"}\n";
+
+// 37: a part at its place in the lightmap page: the second texture
+// coordinates through the transform; the world position in t0, the normal
+// (unpacked by c3) in t1.
+const char LM_TEXEL_SOURCE[] = "void VertexProgram()\n{\n"
+							   "\toPos = Transform(vec4(aTexCoord1.xy, 0.0, 1.0));\n"
+							   "\toT[0] = vec4(aPosition.xyz, 1.0);\n"
+							   "\toT[1] = vec4(aNormal.xyz * uVc[3].x + uVc[3].y, 0.0);\n"
+							   "}\n";
+
+// 38: the vector from the light (c15) scaled by 1 / radius (c16.x).
+const char LM_DISTANCE_SOURCE[] = "void VertexProgram()\n{\n"
+								  "\toPos = Transform(aPosition);\n"
+								  "\toT[0] = vec4((aPosition.xyz - uVc[15].xyz) * uVc[16].x, 0.0);\n"
+								  "}\n";
+
 const std::string SHADOW_CASTER = std::string(SHADOW_WARP) + SHADOW_CASTER_SOURCE;
 const std::string PARTICLE_LIGHT = std::string(SHADOW_WARP) + PARTICLE_LIGHT_SOURCE;
 const std::string SHADOWED_LIT_GEOMETRY = std::string(SHADOW_WARP) + SHADOWED_LIT_GEOMETRY_SOURCE;
@@ -203,6 +225,9 @@ const SGlVertexProgram VERTEX_PROGRAMS[] = {
 	{31, false, 0, 0, 0, FALLOFF_SOURCE, 17, 1},
 	{32, false, 0, 0, 0, POINT_SHADOW_SOURCE, 18, 3},
 	{34, false, 0, 0, 0, SHADOWED_LIT_GEOMETRY.c_str(), 28, 1},
+	{36, false, 0, 0, 0, LM_HEIGHT_SOURCE, 25, 0},
+	{37, false, 0, 0, 0, LM_TEXEL_SOURCE, VS_TRANSFORM_END, 2},
+	{38, false, 0, 0, 0, LM_DISTANCE_SOURCE, 17, 1},
 };
 } // namespace
 

@@ -313,15 +313,16 @@ TEST_F(ProgramsOverGl, StartUpMakesTheWrittenProgramsAndRunsWithShaders)
 		uint32_t expected = 0;
 		if (number == 1 || (number >= 13 && number <= 27))
 			expected = PixelShaderVersion(1, 1);
-		else if (number >= 30 && number <= 34)
+		else if ((number >= 30 && number <= 34) || number >= 37)
 			expected = PixelShaderVersion(2, 0);
 		EXPECT_EQ(expected, NGfx::GetCreatedPixelShaderVersion(number)) << number;
 	}
 	for (int32_t number = 1; number <= NGfx::VERTEX_PROGRAM_COUNT; ++number)
 	{
 		// 7: scene geometry lit per vertex; 8 to 12, 14, 22 and 30 to 32: the light passes' effects;
-		// 26: particle quads; 29: the cloud shadows' grid; 34: the scene's shapes lit per vertex under the sun's shadow map.
-		const bool written = number <= 12 || number == 14 || number == 22 || number == 26 || number == 29 || (number >= 30 && number <= 32) || number == 34;
+		// 26: particle quads; 29: the cloud shadows' grid; 34: the scene's shapes lit per vertex under the sun's shadow map;
+		// 36 to 38: the lightmap baker's.
+		const bool written = number <= 12 || number == 14 || number == 22 || number == 26 || number == 29 || (number >= 30 && number <= 32) || number == 34 || number >= 36;
 		EXPECT_EQ(written, NGfx::HasVertexShader(number)) << number;
 	}
 	for (const std::string &line : TakeUnexpectedLines())

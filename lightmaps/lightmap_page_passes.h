@@ -1,0 +1,70 @@
+#pragma once
+// One lightmap page rendered on the graphics device. Every part of the page
+// is drawn at its place in the 1024 x 1024 page (its lightmap coordinates)
+// rather than where it stands, so each texel gathers the light that reaches
+// the surface point it stands for. Light is summed in linear space in two
+// floating-point targets used in turn (each pass reads the sum so far from
+// one and writes the new sum into the other); the last sum is brought to
+// gamma space (power 1 / 2.4) in an 8-bit target and read back.
+//
+// The sky is three directions per pass, each shadowed by a height map drawn
+// from its direction into one colour channel of "ParticleLight"; point and
+// surface lights are shadowed by a distance cube drawn around the light into
+// "LMPointDepth". Shadows come from the occluders: every solid part of the
+// scene, page or not.
+#include <cstdint>
+#include <vector>
+
+#include "gfx/render_context.h"
+#include "gfx/texture.h"
+#include "lightmaps/lightmap_light_set.h"
+#include "misc/matrix.h"
+#include "misc/nstl/array2d.h"
+#include "scene/view/scene_parts.h"
+
+namespace NGScene
+{
+// A mesh in world space as the passes draw it: its vertices (positions in
+// world space, lightmap coordinates of the page in the second set), its
+// triangles, and the colour of the light it lets through from behind (the
+// material's specular colour; zero for none).
+struct SLMDrawMesh
+{
+	CObj<CBlockVertices> vertices;
+	std::vector<uint16_t> indices;
+	CVec3 backColour;
+	CVec3 boundMin;
+	CVec3 boundMax;
+};
+
+// The world-space mesh of a geometry description placed by a transform.
+bool MakeLMDrawMesh(const CObjectInfo &info, const SHMatrix &placement, const CVec3 &backColour, SLMDrawMesh *mesh);
+
+struct SLMPageInput
+{
+	// The page's parts, laid out in the page.
+	const std::vector<SLMDrawMesh> *parts = nullptr;
+	// What casts shadows.
+	const std::vector<SLMDrawMesh> *occluders = nullptr;
+	// The page's bounding sphere.
+	CVec3 centre;
+	float radius = 1;
+	const SLMLightSet *lights = nullptr;
+};
+
+// The texel-space transform of a W x H target: lightmap coordinates as the
+// vertices carry them (-32768 at one edge of the page, 32767 at the other)
+// to clip space, y flipped, half a texel shifted.
+SHMatrix MakeTexelSpaceTransform(int32_t width, int32_t height);
+// The orthographic view along a sky direction through the page sphere, and
+// its rows turned into lookup rows of a map of the size.
+SHMatrix MakeDirectionHeightView(const CVec3 &centre, float radius, const CVec3 &direction);
+void MakeShadowLookupRows(const SHMatrix &view, int32_t size, CVec4 *rowX, CVec4 *rowY);
+// The view of cube face (+X, +Y, +Z, -X, -Y, -Z) from a light: x, y and w
+// follow the cube lookup of that face, depth from radius / 3000 to 2 radius.
+SHMatrix MakeCubeFaceView(int32_t face, const CVec3 &light, float radius);
+
+// Renders the page; the image becomes 1024 x 1024 32-bit ARGB. False when
+// the device has no lightmap targets (gfx_lm_calc off).
+bool RenderLightmapPage(const SLMPageInput &input, CArray2D<uint32_t> *image);
+} // namespace NGScene
