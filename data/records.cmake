@@ -34,11 +34,12 @@ endforeach()
 if(TARGET test_ui_window_tree_test)
   add_dependencies(test_ui_window_tree_test demo_records gdbc)
 endif()
-# The widget records' source round trip and the demo widget screen.
+# The widget records' source round trip and the demo widget screens.
 if(TARGET test_ui_widget_records_test)
   add_dependencies(test_ui_widget_records_test gdbc)
 endif()
-foreach(test test_widgets_ms_button_test test_widgets_widget_screen_over_gl_test)
+foreach(test test_widgets_ms_button_test test_widgets_widget_screen_over_gl_test test_widgets_text_widgets_test
+    test_widgets_edit_line_test test_widgets_edit_line_clipboard_test)
   if(TARGET ${test})
     add_dependencies(${test} demo_records demo_textures)
   endif()

@@ -173,6 +173,7 @@ public:
 	void SetClickListener(IClickNotify *listener) { pClickListener = listener; }
 	NInput::CGMORegContainer &GetPriorityObservers() { return priorityObservers; }
 	IWindowPart *GetBackground() const { return pBackground.GetPtr(); }
+	IWindowPart *GetTopPart() const { return pTopPart.GetPtr(); }
 	CVec2 GetAbsolutePosition() const { return absolutePosition; }
 	bool HasFocus() const { return bHasFocus; }
 

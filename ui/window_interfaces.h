@@ -39,6 +39,10 @@ public:
 	// passed along by the parts; visitors do not read it.
 	virtual void DrawElement(NDb::CResource *, int32_t, const SRectList &) {}
 	virtual void DrawTexture(CPtrFuncBase<NGfx::CTexture> *, int32_t, const SRectList &) {}
+	// Everything drawn until the matching pop is cut to the rectangle (screen
+	// pixels), within the rectangles pushed before it.
+	virtual void PushClipRect(const CTRect<float> &) {}
+	virtual void PopClipRect() {}
 };
 
 // A background or top part of a window.

@@ -7,7 +7,13 @@
 #include "widgets/background_tiled.h"
 #include "widgets/bitmap.h"
 #include "widgets/button_group.h"
+#include "widgets/edit_line.h"
 #include "widgets/ms_button.h"
+#include "widgets/one_line_list.h"
+#include "widgets/progress_bar.h"
+#include "widgets/static_text.h"
+#include "widgets/text_view.h"
+#include "widgets/tooltip.h"
 
 REGISTER_CLASS(NWidgets::CBackgroundSimpleScallingTexture::CLASS_ID, NWidgets::CBackgroundSimpleScallingTexture)
 REGISTER_CLASS(NWidgets::CBackgroundSimpleTexture::CLASS_ID, NWidgets::CBackgroundSimpleTexture)
@@ -18,4 +24,12 @@ REGISTER_CLASS(NWidgets::CBitmap::CLASS_ID, NWidgets::CBitmap)
 REGISTER_CLASS(NWidgets::CBitmapWindow::CLASS_ID, NWidgets::CBitmapWindow)
 REGISTER_CLASS(NUI::IButtonGroup::CLASS_ID, NWidgets::CButtonGroup)
 REGISTER_CLASS(NWidgets::CWindowMSButton::CLASS_ID, NWidgets::CWindowMSButton)
+// Texts, bars, the tooltip and the edit line.
+REGISTER_CLASS(NWidgets::CWindowStaticText::CLASS_ID, NWidgets::CWindowStaticText)
+REGISTER_CLASS(NWidgets::CWindowTextView::CLASS_ID, NWidgets::CWindowTextView)
+REGISTER_CLASS(NWidgets::CWindow1LineList::CLASS_ID, NWidgets::CWindow1LineList)
+REGISTER_CLASS(NWidgets::CWindowProgressBar::CLASS_ID, NWidgets::CWindowProgressBar)
+REGISTER_CLASS(NWidgets::CWindowMultiTextureProgressBar::CLASS_ID, NWidgets::CWindowMultiTextureProgressBar)
+REGISTER_CLASS(NWidgets::CWindowTooltip::CLASS_ID, NWidgets::CWindowTooltip)
+REGISTER_CLASS(NWidgets::CWindowEditLine::CLASS_ID, NWidgets::CWindowEditLine)
 DEFINE_REGISTRATION_UNIT(Widgets)
