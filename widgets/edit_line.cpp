@@ -150,6 +150,9 @@ void CWindowEditLine::ClampCaret()
 void CWindowEditLine::ScrollToCaret()
 {
 	bCaretShown = 1;
+	// A selection the last change left past the end of the text selects nothing.
+	if (nSelectionStart > GetTextLength() || nSelectionEnd > GetTextLength())
+		ClearSelection();
 	Layout();
 	if (nCaret <= 0 && nFirstVisible > 0)
 	{
