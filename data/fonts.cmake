@@ -29,3 +29,7 @@ foreach(stem demo_fonts_test text_picture_over_gl_test)
     add_dependencies(test_scene2d_${stem} demo_fonts demo_records)
   endif()
 endforeach()
+# The text widgets drawn on EGL use them too.
+if(TARGET test_widgets_text_widgets_over_gl_test)
+  add_dependencies(test_widgets_text_widgets_over_gl_test demo_fonts)
+endif()

@@ -39,7 +39,7 @@ if(TARGET test_ui_widget_records_test)
   add_dependencies(test_ui_widget_records_test gdbc)
 endif()
 foreach(test test_widgets_ms_button_test test_widgets_widget_screen_over_gl_test test_widgets_text_widgets_test
-    test_widgets_edit_line_test test_widgets_edit_line_clipboard_test)
+    test_widgets_edit_line_test test_widgets_edit_line_clipboard_test test_widgets_text_widgets_over_gl_test)
   if(TARGET ${test})
     add_dependencies(${test} demo_records demo_textures)
   endif()
