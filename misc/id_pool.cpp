@@ -35,3 +35,18 @@ void CIdPool::Release(int id)
 	nextId = id;
 	usedIds.erase(it);
 }
+
+void CIdPool::RepairAfterLoad()
+{
+	bool sound = nextId >= 1 && static_cast<size_t>(nextId) < freeLinks.size() && !IsUsed(nextId);
+	for (size_t i = 0; sound && i < freeLinks.size(); ++i)
+		sound = freeLinks[i] >= 0 && static_cast<size_t>(freeLinks[i]) < freeLinks.size();
+	if (sound)
+		return;
+	int highest = 0;
+	for (auto it = usedIds.begin(); it != usedIds.end(); ++it)
+		highest = std::max(highest, it->first);
+	nextId = highest + 1;
+	freeLinks.clear();
+	freeLinks.resize(static_cast<size_t>(nextId) * 2 + 2, 0);
+}

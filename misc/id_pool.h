@@ -21,7 +21,22 @@ public:
 
 	bool IsUsed(int id) const { return usedIds.find(id) != usedIds.end(); }
 
+	// Chunks: 1 the ids in use, 2 the link table, 3 the next id. A damaged
+	// save that leaves the next id outside the link table gets a fresh pool
+	// above every id in use.
+	template <class TSaver> int Serialize(TSaver &saver)
+	{
+		saver.Add(1, &usedIds);
+		saver.Add(2, &freeLinks);
+		saver.Add(3, &nextId);
+		if (saver.IsReading())
+			RepairAfterLoad();
+		return 0;
+	}
+
 private:
+	void RepairAfterLoad();
+
 	nstl::hash_map<int, bool> usedIds;
 	// freeLinks[i]: the id handed out after i once i has been released, or 0
 	// while i was never released (then the next id after i is i + 1).

@@ -769,6 +769,14 @@ bool CWindow::OnButtonDown(const CVec2 &point, int32_t button)
 	return entry != nullptr;
 }
 
+CWindow *CWindow::GetCapturedChild(int32_t button) const
+{
+	if (button < 0 || static_cast<size_t>(button) >= capturedWindows.size())
+		return nullptr;
+	CWindow *captured = capturedWindows[static_cast<size_t>(button)].GetPtr();
+	return IsAlive(captured) ? captured : nullptr;
+}
+
 bool CWindow::OnButtonUp(const CVec2 &point, int32_t button)
 {
 	if (!IsEnabled() || button < 0)

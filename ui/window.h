@@ -174,6 +174,9 @@ public:
 	NInput::CGMORegContainer &GetPriorityObservers() { return priorityObservers; }
 	IWindowPart *GetBackground() const { return pBackground.GetPtr(); }
 	IWindowPart *GetTopPart() const { return pTopPart.GetPtr(); }
+	// The child that took the last press of that button and has not had its
+	// release yet, or null.
+	CWindow *GetCapturedChild(int32_t button) const;
 	CVec2 GetAbsolutePosition() const { return absolutePosition; }
 	bool HasFocus() const { return bHasFocus; }
 

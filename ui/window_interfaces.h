@@ -78,10 +78,12 @@ using TPlacedTextFactory = IPlacedText *(*)();
 void SetPlacedTextFactory(TPlacedTextFactory factory);
 IPlacedText *CreatePlacedText();
 
-// Told of every press inside the window it is set on.
-class IClickNotify : public CObjectBase
+// Told of every press inside the window it is set on. Windows implement it
+// beside CWindow, so it has no object base of its own.
+class IClickNotify
 {
 public:
+	virtual ~IClickNotify() = default;
 	virtual void OnClick(IWindow *window, int32_t button) = 0;
 };
 

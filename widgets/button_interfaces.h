@@ -13,10 +13,13 @@ namespace NWidgets
 class CButtonGroup;
 
 // Told by a button of presses, releases, the mouse entering and leaving, and
-// state changes made by a click. Listeners implement what they need.
-class IButtonNotify : public CObjectBase
+// state changes made by a click. Listeners implement what they need; windows
+// implement it beside CWindow, so it has no object base of its own (a button
+// keeps its listener through the listener's object).
+class IButtonNotify
 {
 public:
+	virtual ~IButtonNotify() = default;
 	virtual void OnRelease(NUI::IWindow *) {}
 	virtual void OnPress(NUI::IWindow *) {}
 	virtual void OnMouseEnter(NUI::IWindow *) {}

@@ -191,6 +191,11 @@ void CWindowMSButton::InitByDesc(const NDb::SUIDesc *record)
 
 // ---- IButton ----------------------------------------------------------------------------------
 
+IButtonNotify *CWindowMSButton::GetNotify() const
+{
+	return IsValidObject(pNotify.GetPtr()) ? dynamic_cast<IButtonNotify *>(pNotify.GetPtr()) : nullptr;
+}
+
 bool CWindowMSButton::IsPressedState() const { return GetLastLook() == LOOK_PRESSED; }
 
 void CWindowMSButton::NextState()
@@ -202,8 +207,8 @@ void CWindowMSButton::NextState()
 	pInstance->nState = WrapState(pInstance->nState + 1, GetStateCount());
 	nCurrentLook = LOOK_NORMAL;
 	ApplyLook();
-	if (IsValid(pNotify))
-		pNotify->OnStateChange(this);
+	if (IButtonNotify *notify = GetNotify())
+		notify->OnStateChange(this);
 }
 
 void CWindowMSButton::SetButtonState(int32_t state)
@@ -293,8 +298,8 @@ void CWindowMSButton::Press(int32_t button)
 		ApplyLook();
 		StartLook(look);
 	}
-	if (button == 1 && IsValid(pNotify))
-		pNotify->OnPress(this);
+	if (IButtonNotify *notify = GetNotify(); button == 1 && notify)
+		notify->OnPress(this);
 }
 
 bool CWindowMSButton::OnButtonUp(const CVec2 &point, int32_t button)
@@ -340,8 +345,8 @@ void CWindowMSButton::Release(bool inside, int32_t button)
 		ApplyLook();
 		StartLook(LOOK_HOVER);
 	}
-	if (button == 1 && IsValid(pNotify))
-		pNotify->OnRelease(this);
+	if (IButtonNotify *notify = GetNotify(); button == 1 && notify)
+		notify->OnRelease(this);
 }
 
 bool CWindowMSButton::OnMouseMove(const CVec2 &point, int32_t mask)
@@ -374,8 +379,8 @@ void CWindowMSButton::MouseEnter(int32_t mask)
 		nCurrentLook = LOOK_HOVER;
 		ApplyLook();
 		StartLook(LOOK_HOVER);
-		if (IsValid(pNotify))
-			pNotify->OnMouseEnter(this);
+		if (IButtonNotify *notify = GetNotify())
+			notify->OnMouseEnter(this);
 	}
 	bHover = true;
 }
@@ -389,8 +394,8 @@ void CWindowMSButton::MouseLeave()
 	ApplyLook();
 	StartLook(LOOK_NORMAL);
 	bHover = false;
-	if (IsValid(pNotify))
-		pNotify->OnMouseLeave(this);
+	if (IButtonNotify *notify = GetNotify())
+		notify->OnMouseLeave(this);
 }
 
 // ---- Window operations ------------------------------------------------------------------------------

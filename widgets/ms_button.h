@@ -51,7 +51,7 @@ public:
 	};
 
 	// ---- IButton -----------------------------------------------------------------
-	void SetNotify(IButtonNotify *listener) override { pNotify = listener; }
+	void SetNotify(IButtonNotify *listener) override { pNotify = dynamic_cast<CObjectBase *>(listener); }
 	bool IsPressedState() const override;
 	void NextState() override;
 	void SetButtonState(int32_t state) override;
@@ -111,7 +111,9 @@ private:
 	CObj<NDb::SWindowMSButton> pInstance;
 	NDb::CRecordRef<NDb::SWindowMSButtonShared> pShared;
 	nstl::vector<SStateLooks> looks;
-	CPtr<IButtonNotify> pNotify;
+	IButtonNotify *GetNotify() const;
+
+	CPtr<CObjectBase> pNotify;
 	nstl::vector<int32_t> pressFlags = nstl::vector<int32_t>(4, 0);
 	bool bHover = false;
 	int32_t nSequence = 0;

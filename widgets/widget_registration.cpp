@@ -11,9 +11,13 @@
 #include "widgets/ms_button.h"
 #include "widgets/one_line_list.h"
 #include "widgets/progress_bar.h"
+#include "widgets/scroll_bar.h"
+#include "widgets/scrollable_container.h"
+#include "widgets/slider.h"
 #include "widgets/static_text.h"
 #include "widgets/text_view.h"
 #include "widgets/tooltip.h"
+#include "widgets/window_simple.h"
 
 REGISTER_CLASS(NWidgets::CBackgroundSimpleScallingTexture::CLASS_ID, NWidgets::CBackgroundSimpleScallingTexture)
 REGISTER_CLASS(NWidgets::CBackgroundSimpleTexture::CLASS_ID, NWidgets::CBackgroundSimpleTexture)
@@ -24,6 +28,10 @@ REGISTER_CLASS(NWidgets::CBitmap::CLASS_ID, NWidgets::CBitmap)
 REGISTER_CLASS(NWidgets::CBitmapWindow::CLASS_ID, NWidgets::CBitmapWindow)
 REGISTER_CLASS(NUI::IButtonGroup::CLASS_ID, NWidgets::CButtonGroup)
 REGISTER_CLASS(NWidgets::CWindowMSButton::CLASS_ID, NWidgets::CWindowMSButton)
+REGISTER_CLASS(NWidgets::CWindowSimple::CLASS_ID, NWidgets::CWindowSimple)
+REGISTER_CLASS(NWidgets::CWindowSlider::CLASS_ID, NWidgets::CWindowSlider)
+REGISTER_CLASS(NWidgets::CWindowScrollBar::CLASS_ID, NWidgets::CWindowScrollBar)
+REGISTER_CLASS(NWidgets::CWindowScrollableContainer::CLASS_ID, NWidgets::CWindowScrollableContainer)
 // Texts, bars, the tooltip and the edit line.
 REGISTER_CLASS(NWidgets::CWindowStaticText::CLASS_ID, NWidgets::CWindowStaticText)
 REGISTER_CLASS(NWidgets::CWindowTextView::CLASS_ID, NWidgets::CWindowTextView)

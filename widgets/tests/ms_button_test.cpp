@@ -23,7 +23,6 @@
 #include "widgets/background_simple.h"
 #include "widgets/button_group.h"
 #include "widgets/ms_button.h"
-#include "widgets/tests/plain_test_window.h"
 
 LINK_REGISTRATION_UNIT(TextRecords)
 LINK_REGISTRATION_UNIT(UIWindowRecords)
@@ -32,7 +31,6 @@ LINK_REGISTRATION_UNIT(UIWidgetRecords)
 LINK_REGISTRATION_UNIT(UIScreen)
 LINK_REGISTRATION_UNIT(UIText)
 LINK_REGISTRATION_UNIT(Widgets)
-REGISTER_CLASS(0x110772C1, NWidgetsTest::CPlainWindow)
 
 namespace
 {
@@ -46,7 +44,7 @@ const CVec2 SECOND(420, 384);
 const CVec2 THIRD(540, 384);
 const CVec2 EMPTY(700, 500);
 
-class CNotifyLog : public IButtonNotify
+class CNotifyLog : public CObjectBase, public IButtonNotify
 {
 	OBJECT_BASIC_METHODS(CNotifyLog);
 

@@ -38,7 +38,6 @@
 #include "widgets/background_mutable.h"
 #include "widgets/bitmap.h"
 #include "widgets/ms_button.h"
-#include "widgets/tests/plain_test_window.h"
 
 LINK_REGISTRATION_UNIT(TextRecords)
 LINK_REGISTRATION_UNIT(UIWindowRecords)
@@ -47,7 +46,6 @@ LINK_REGISTRATION_UNIT(UIWidgetRecords)
 LINK_REGISTRATION_UNIT(UIScreen)
 LINK_REGISTRATION_UNIT(UIText)
 LINK_REGISTRATION_UNIT(Widgets)
-REGISTER_CLASS(0x110772C1, NWidgetsTest::CPlainWindow)
 
 using namespace NGfxDevice;
 
