@@ -15,6 +15,7 @@
 #include "widgets/scrollable_container.h"
 #include "widgets/slider.h"
 #include "widgets/static_text.h"
+#include "widgets/tab_control.h"
 #include "widgets/text_view.h"
 #include "widgets/tooltip.h"
 #include "widgets/window_simple.h"
@@ -32,7 +33,7 @@ REGISTER_CLASS(NWidgets::CWindowSimple::CLASS_ID, NWidgets::CWindowSimple)
 REGISTER_CLASS(NWidgets::CWindowSlider::CLASS_ID, NWidgets::CWindowSlider)
 REGISTER_CLASS(NWidgets::CWindowScrollBar::CLASS_ID, NWidgets::CWindowScrollBar)
 REGISTER_CLASS(NWidgets::CWindowScrollableContainer::CLASS_ID, NWidgets::CWindowScrollableContainer)
-// Texts, bars, the tooltip and the edit line.
+// Texts, bars, the tooltip, the edit line and the tab control.
 REGISTER_CLASS(NWidgets::CWindowStaticText::CLASS_ID, NWidgets::CWindowStaticText)
 REGISTER_CLASS(NWidgets::CWindowTextView::CLASS_ID, NWidgets::CWindowTextView)
 REGISTER_CLASS(NWidgets::CWindow1LineList::CLASS_ID, NWidgets::CWindow1LineList)
@@ -40,4 +41,5 @@ REGISTER_CLASS(NWidgets::CWindowProgressBar::CLASS_ID, NWidgets::CWindowProgress
 REGISTER_CLASS(NWidgets::CWindowMultiTextureProgressBar::CLASS_ID, NWidgets::CWindowMultiTextureProgressBar)
 REGISTER_CLASS(NWidgets::CWindowTooltip::CLASS_ID, NWidgets::CWindowTooltip)
 REGISTER_CLASS(NWidgets::CWindowEditLine::CLASS_ID, NWidgets::CWindowEditLine)
+REGISTER_CLASS(NWidgets::CWindowTabControl::CLASS_ID, NWidgets::CWindowTabControl)
 DEFINE_REGISTRATION_UNIT(Widgets)

@@ -50,7 +50,9 @@ public:
 class TextScreenTest : public ::testing::Test
 {
 protected:
-	static constexpr int32_t SCREEN_RECORD = 1701;
+	// The screen record and its tooltip constants; a fixture of another
+	// demo screen names its own.
+	virtual int32_t GetScreenRecord() const { return 1701; }
 
 	void SetUp() override
 	{
@@ -66,7 +68,7 @@ protected:
 			NGlobal::RemoveVar(name);
 		factory = new NUI::CUIFactory();
 		CObj<NUI::IWindow> made = factory->CreateScreen(
-			NDb::Get<NDb::SWindowScreen>(SCREEN_RECORD), NDb::Get<NDb::SUIGameConsts>(SCREEN_RECORD), nullptr);
+			NDb::Get<NDb::SWindowScreen>(GetScreenRecord()), NDb::Get<NDb::SUIGameConsts>(1701), nullptr);
 		screen = dynamic_cast<NUI::CWindowScreen *>(made.GetPtr());
 		ASSERT_TRUE(screen);
 	}
