@@ -67,7 +67,7 @@ public:
 
 	bool IsHorizontal() const { return pScrollBar && pScrollBar->IsHorizontal(); }
 	int32_t GetExtent() const { return nExtent; }
-	int32_t GetItemCount() const { return static_cast<int32_t>(entries.size()); }
+	int32_t GetEntryCount() const { return static_cast<int32_t>(entries.size()); }
 	const nstl::vector<SItemEntry> &GetEntries() const { return entries; }
 	NUI::IWindow *GetHoveredItem() const { return pHoveredItem.GetPtr(); }
 	CWindowScrollBar *GetScrollBar() const { return pScrollBar.GetPtr(); }

@@ -8,6 +8,10 @@
 #include "widgets/bitmap.h"
 #include "widgets/button_group.h"
 #include "widgets/edit_line.h"
+#include "widgets/list_ctrl.h"
+#include "widgets/list_header.h"
+#include "widgets/list_item.h"
+#include "widgets/list_sorter.h"
 #include "widgets/ms_button.h"
 #include "widgets/one_line_list.h"
 #include "widgets/progress_bar.h"
@@ -33,6 +37,10 @@ REGISTER_CLASS(NWidgets::CWindowSimple::CLASS_ID, NWidgets::CWindowSimple)
 REGISTER_CLASS(NWidgets::CWindowSlider::CLASS_ID, NWidgets::CWindowSlider)
 REGISTER_CLASS(NWidgets::CWindowScrollBar::CLASS_ID, NWidgets::CWindowScrollBar)
 REGISTER_CLASS(NWidgets::CWindowScrollableContainer::CLASS_ID, NWidgets::CWindowScrollableContainer)
+REGISTER_CLASS(NWidgets::CWindowListCtrl::CLASS_ID, NWidgets::CWindowListCtrl)
+REGISTER_CLASS(NWidgets::CWindowListHeader::CLASS_ID, NWidgets::CWindowListHeader)
+REGISTER_CLASS(NWidgets::CWindowListItem::CLASS_ID, NWidgets::CWindowListItem)
+REGISTER_CLASS(NWidgets::CListControlSorterAlphabet::CLASS_ID, NWidgets::CListControlSorterAlphabet)
 // Texts, bars, the tooltip, the edit line and the tab control.
 REGISTER_CLASS(NWidgets::CWindowStaticText::CLASS_ID, NWidgets::CWindowStaticText)
 REGISTER_CLASS(NWidgets::CWindowTextView::CLASS_ID, NWidgets::CWindowTextView)

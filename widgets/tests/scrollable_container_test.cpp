@@ -142,13 +142,13 @@ TEST_F(ScrollableContainerTest, RemovingGivesTheIdBackAndClearingDoesNot)
 	// Removing a window that is no item changes nothing.
 	CObj<NUI::CWindow> stray = Item(20);
 	container->RemoveItem(stray);
-	EXPECT_EQ(container->GetItemCount(), 3);
+	EXPECT_EQ(container->GetEntryCount(), 3);
 
 	// Clearing forgets the items and the selection; new items go on counting.
 	Click(VIEW_X + 20, VIEW_Y + 5);
 	ASSERT_NE(container->GetSelectedItem(), nullptr);
 	container->Clear();
-	EXPECT_EQ(container->GetItemCount(), 0);
+	EXPECT_EQ(container->GetEntryCount(), 0);
 	EXPECT_EQ(container->GetExtent(), 0);
 	EXPECT_EQ(container->GetSelectedItem(), nullptr);
 	EXPECT_FALSE(container->GetSelectionMarker()->IsVisible());
