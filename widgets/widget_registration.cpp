@@ -7,6 +7,7 @@
 #include "widgets/background_tiled.h"
 #include "widgets/bitmap.h"
 #include "widgets/button_group.h"
+#include "widgets/combo_box.h"
 #include "widgets/edit_line.h"
 #include "widgets/list_ctrl.h"
 #include "widgets/list_header.h"
@@ -41,6 +42,7 @@ REGISTER_CLASS(NWidgets::CWindowListCtrl::CLASS_ID, NWidgets::CWindowListCtrl)
 REGISTER_CLASS(NWidgets::CWindowListHeader::CLASS_ID, NWidgets::CWindowListHeader)
 REGISTER_CLASS(NWidgets::CWindowListItem::CLASS_ID, NWidgets::CWindowListItem)
 REGISTER_CLASS(NWidgets::CListControlSorterAlphabet::CLASS_ID, NWidgets::CListControlSorterAlphabet)
+REGISTER_CLASS(NWidgets::CWindowComboBox::CLASS_ID, NWidgets::CWindowComboBox)
 // Texts, bars, the tooltip, the edit line and the tab control.
 REGISTER_CLASS(NWidgets::CWindowStaticText::CLASS_ID, NWidgets::CWindowStaticText)
 REGISTER_CLASS(NWidgets::CWindowTextView::CLASS_ID, NWidgets::CWindowTextView)
