@@ -43,7 +43,7 @@ foreach(test test_widgets_ms_button_test test_widgets_widget_screen_over_gl_test
     test_widgets_scrollable_container_test test_widgets_list_ctrl_test test_widgets_combo_box_test
     test_widgets_tree_control_test test_widgets_controls_screen_over_gl_test test_widgets_text_widgets_test
     test_widgets_edit_line_test test_widgets_edit_line_clipboard_test test_widgets_text_widgets_over_gl_test
-    test_widgets_tab_control_test)
+    test_widgets_tab_control_test test_widgets_dialog_over_gl_test)
   if(TARGET ${test})
     add_dependencies(${test} demo_records demo_textures)
   endif()
