@@ -64,7 +64,7 @@ public:
 	void Reposition(const CTRect<float> &parentRect) override;
 	NDb::SWindow *GetInstanceDesc() const override { return pInstance.GetPtr(); }
 
-	// ---- Inspection --------------------------------------------------------------------------
+	// ---- State read by the owner --------------------------------------------------------------------------
 	int32_t GetCaret() const { return nCaret; }
 	int32_t GetFirstVisible() const { return nFirstVisible; }
 	int32_t GetSelectionStart() const { return nSelectionStart; }
