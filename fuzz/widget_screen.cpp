@@ -13,7 +13,6 @@
 #include "platform/debug_output.h"
 #include "ui/window.h"
 #include "widgets/bitmap.h"
-#include "widgets/tests/plain_test_window.h"
 
 LINK_REGISTRATION_UNIT(TextRecords)
 LINK_REGISTRATION_UNIT(UIWindowRecords)
@@ -22,7 +21,6 @@ LINK_REGISTRATION_UNIT(UIWidgetRecords)
 LINK_REGISTRATION_UNIT(UIContainerRecords)
 LINK_REGISTRATION_UNIT(UIScreen)
 LINK_REGISTRATION_UNIT(Widgets)
-REGISTER_CLASS(0x110772C1, NWidgetsTest::CPlainWindow)
 
 namespace
 {

@@ -17,6 +17,15 @@ LINK_REGISTRATION_UNIT(UIScreen)
 LINK_REGISTRATION_UNIT(UIText)
 LINK_REGISTRATION_UNIT(Widgets)
 
+#ifdef ENGINE_SANITIZE
+// SDL's X11 and desktop integration leave buffers of the system libraries
+// allocated at exit; they are not ours to free.
+extern "C" const char *__lsan_default_suppressions()
+{
+	return "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n";
+}
+#endif
+
 namespace
 {
 class EditLineClipboardTest : public NWidgetsTest::TextScreenTest
