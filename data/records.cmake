@@ -34,14 +34,16 @@ endforeach()
 if(TARGET test_ui_window_tree_test)
   add_dependencies(test_ui_window_tree_test demo_records gdbc)
 endif()
-# The widget records' source round trip, the demo widget screen and the demo
-# controls screen.
+# The widget records' source round trip, the demo widget screens and the
+# demo controls screen.
 if(TARGET test_ui_widget_records_test)
   add_dependencies(test_ui_widget_records_test gdbc)
 endif()
 foreach(test test_widgets_ms_button_test test_widgets_widget_screen_over_gl_test test_widgets_slider_test
     test_widgets_scrollable_container_test test_widgets_list_ctrl_test test_widgets_combo_box_test
-    test_widgets_tree_control_test test_widgets_controls_screen_over_gl_test)
+    test_widgets_tree_control_test test_widgets_controls_screen_over_gl_test test_widgets_text_widgets_test
+    test_widgets_edit_line_test test_widgets_edit_line_clipboard_test test_widgets_text_widgets_over_gl_test
+    test_widgets_tab_control_test test_widgets_dialog_over_gl_test)
   if(TARGET ${test})
     add_dependencies(${test} demo_records demo_textures)
   endif()

@@ -29,6 +29,7 @@ fuzz_target(map_population LABEL world DEPS world MAX_LEN 32768
   SEEDS data/records/map_46.xml data/records/map_149.xml data/records/map_objects.xml)
 fuzz_target(scene_save LABEL scene DEPS scene_view MAX_LEN 16384)
 fuzz_target(widget_screen LABEL widgets DEPS widgets MAX_LEN 81920)
+fuzz_target(edit_line_input LABEL widgets DEPS widgets MAX_LEN 4096)
 fuzz_target(ai_geometry_file LABEL ai DEPS ai MAX_LEN 16384)
 fuzz_target(lights_file LABEL scene DEPS scene_lights MAX_LEN 16384)
 fuzz_target(particle_file LABEL effects DEPS effects_particles MAX_LEN 16384)

@@ -48,6 +48,14 @@ void STooltipTracker::OnMouseMove(const CVec2 &screenPoint)
 	lastPoint = screenPoint;
 }
 
+void STooltipTracker::OnMouseLeave()
+{
+	nRestTime = 0;
+	lastPoint = CVec2(-1, -1);
+}
+
+bool STooltipTracker::IsCursorOnScreen() const { return lastPoint.x >= 0 && lastPoint.y >= 0; }
+
 void STooltipTracker::Update(int32_t time, IScreen *screen, CWindow *screenWindow)
 {
 	const NDb::STooltipContext *context = GetContext();
@@ -67,6 +75,8 @@ void STooltipTracker::Update(int32_t time, IScreen *screen, CWindow *screenWindo
 			Hide(screen);
 		return;
 	}
+	if (!IsCursorOnScreen())
+		return;
 	nRestTime += time;
 	if (nRestTime > context->nDelay)
 	{

@@ -29,12 +29,16 @@ struct STooltipTracker
 	// screenWindow is the screen seen as its root window.
 	void SelectContext(int32_t index, IScreen *screen);
 	void OnMouseMove(const CVec2 &screenPoint);
+	// The cursor left the screen: a tooltip waiting for the cursor to rest is
+	// dropped, and one on display goes at the next update.
+	void OnMouseLeave();
 	void Update(int32_t time, IScreen *screen, CWindow *screenWindow);
 
 	int Serialize(IBinSaver &saver);
 
 private:
 	const NDb::STooltipContext *GetContext() const;
+	bool IsCursorOnScreen() const;
 	void Show(const CVec2 &virtualPoint, IScreen *screen);
 	void Hide(IScreen *screen);
 };

@@ -173,6 +173,7 @@ public:
 	void SetClickListener(IClickNotify *listener) { pClickListener = listener; }
 	NInput::CGMORegContainer &GetPriorityObservers() { return priorityObservers; }
 	IWindowPart *GetBackground() const { return pBackground.GetPtr(); }
+	IWindowPart *GetTopPart() const { return pTopPart.GetPtr(); }
 	// The child that took the last press of that button and has not had its
 	// release yet, or null.
 	CWindow *GetCapturedChild(int32_t button) const;

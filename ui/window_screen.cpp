@@ -539,7 +539,10 @@ bool CWindowScreen::OnRightDoubleClick(const SGameMessage &message)
 bool CWindowScreen::OnMove(const SGameMessage &message)
 {
 	const CVec2 point = UnpackMousePosition(message);
-	return IsInside(ScreenToVirtualPoint(point)) && OnMouseMove(point, 0);
+	if (IsInside(ScreenToVirtualPoint(point)))
+		return OnMouseMove(point, 0);
+	tooltipTracker.OnMouseLeave();
+	return false;
 }
 
 // ---- Saving ----------------------------------------------------------------------------------------

@@ -124,7 +124,9 @@ void CWindowMSButton::ApplyLookText(const SLook &look)
 		text = look.pText->GetText();
 	else
 		text = GetCaptionPrefix();
-	SetText(text + suffix);
+	// A text given at run time (a tab's caption, an effector's text) stays
+	// through the looks.
+	ShowText(bGivenText != 0 ? wszGivenText : text + suffix);
 	const NDb::SUIPlacement *placement = nullptr;
 	if (look.pTextFormat)
 		placement = &look.pTextFormat->placement;
@@ -423,6 +425,13 @@ void CWindowMSButton::SetState(int32_t value)
 
 void CWindowMSButton::SetText(const nstl::wstring &text)
 {
+	wszGivenText = text;
+	bGivenText = 1;
+	ShowText(text);
+}
+
+void CWindowMSButton::ShowText(const nstl::wstring &text)
+{
 	for (SStateLooks &state : looks)
 		for (int32_t k = LOOK_NORMAL; k <= LOOK_DISABLED; ++k)
 			if (state.looks[k].pText)
@@ -508,6 +517,8 @@ int CWindowMSButton::Serialize(IBinSaver &saver)
 	saver.Add(12, &nCurrentLook);
 	saver.AddObj(13, &pGroup);
 	saver.AddPtr(14, &pNotify);
+	saver.AddWString(15, &wszGivenText);
+	saver.Add(16, &bGivenText);
 	if (saver.IsReading())
 	{
 		// What the mouse and the screen were doing is not carried over.

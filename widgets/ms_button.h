@@ -99,6 +99,8 @@ private:
 	void BuildLook(SLook *look, const NDb::SMSButtonLook &record);
 	void ApplyLook();
 	void ApplyLookText(const SLook &look);
+	// Into every look's text part and the window's text.
+	void ShowText(const nstl::wstring &text);
 	void Press(int32_t button);
 	void Release(bool inside, int32_t button);
 	void MouseEnter(int32_t mask);
@@ -121,5 +123,7 @@ private:
 	bool bForcedLook = false;
 	int32_t nForcedLook = 0;
 	int32_t nCurrentLook = 0;
+	nstl::wstring wszGivenText;
+	uint8_t bGivenText = 0;
 };
 } // namespace NWidgets

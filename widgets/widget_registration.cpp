@@ -8,15 +8,21 @@
 #include "widgets/bitmap.h"
 #include "widgets/button_group.h"
 #include "widgets/combo_box.h"
+#include "widgets/edit_line.h"
 #include "widgets/list_ctrl.h"
 #include "widgets/list_header.h"
 #include "widgets/list_item.h"
 #include "widgets/list_sorter.h"
 #include "widgets/ms_button.h"
+#include "widgets/one_line_list.h"
+#include "widgets/progress_bar.h"
 #include "widgets/scroll_bar.h"
 #include "widgets/scrollable_container.h"
 #include "widgets/slider.h"
-#include "widgets/tree_control.h"
+#include "widgets/static_text.h"
+#include "widgets/tab_control.h"
+#include "widgets/text_view.h"
+#include "widgets/tooltip.h"
 #include "widgets/window_simple.h"
 
 REGISTER_CLASS(NWidgets::CBackgroundSimpleScallingTexture::CLASS_ID, NWidgets::CBackgroundSimpleScallingTexture)
@@ -38,4 +44,13 @@ REGISTER_CLASS(NWidgets::CWindowListItem::CLASS_ID, NWidgets::CWindowListItem)
 REGISTER_CLASS(NWidgets::CListControlSorterAlphabet::CLASS_ID, NWidgets::CListControlSorterAlphabet)
 REGISTER_CLASS(NWidgets::CWindowComboBox::CLASS_ID, NWidgets::CWindowComboBox)
 REGISTER_CLASS(NWidgets::CWindow1LvlTreeControl::CLASS_ID, NWidgets::CWindow1LvlTreeControl)
+// Texts, bars, the tooltip, the edit line and the tab control.
+REGISTER_CLASS(NWidgets::CWindowStaticText::CLASS_ID, NWidgets::CWindowStaticText)
+REGISTER_CLASS(NWidgets::CWindowTextView::CLASS_ID, NWidgets::CWindowTextView)
+REGISTER_CLASS(NWidgets::CWindow1LineList::CLASS_ID, NWidgets::CWindow1LineList)
+REGISTER_CLASS(NWidgets::CWindowProgressBar::CLASS_ID, NWidgets::CWindowProgressBar)
+REGISTER_CLASS(NWidgets::CWindowMultiTextureProgressBar::CLASS_ID, NWidgets::CWindowMultiTextureProgressBar)
+REGISTER_CLASS(NWidgets::CWindowTooltip::CLASS_ID, NWidgets::CWindowTooltip)
+REGISTER_CLASS(NWidgets::CWindowEditLine::CLASS_ID, NWidgets::CWindowEditLine)
+REGISTER_CLASS(NWidgets::CWindowTabControl::CLASS_ID, NWidgets::CWindowTabControl)
 DEFINE_REGISTRATION_UNIT(Widgets)

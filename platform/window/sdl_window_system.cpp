@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/debug_output.h"
+#include "platform/window/sdl_clipboard.h"
 #include "platform/window/sdl_message_translator.h"
 
 namespace NPlatform
@@ -122,6 +123,7 @@ std::unique_ptr<IWindowSystem> CreateSdlWindowSystem()
 		ReportSdlError("Cannot start SDL video");
 		return nullptr;
 	}
+	SetClipboard(GetSdlClipboard());
 	return std::make_unique<CSdlWindowSystem>();
 }
 } // namespace NPlatform
