@@ -9,6 +9,7 @@
 #include "render/materials/water_materials.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/textures/color_texture.h"
+#include "scene/textures/file_texture.h"
 
 LINK_REGISTRATION_UNIT(RenderMaterials)
 
@@ -136,4 +137,29 @@ TEST(MaterialFactory, SpecialKindsKeepLayerAndScrollSpeed)
 	CObj<IMaterial> generic(params.CreateMaterial());
 	// Only the low byte of the layer.
 	EXPECT_EQ(dynamic_cast<CGenericMaterial *>(generic.GetPtr())->GetLayer(), 7);
+}
+
+TEST(MaterialFactory, TerrainLayersGetTheirKindTextureAndLayer)
+{
+	const struct
+	{
+		int32_t kind;
+		uint32_t classId;
+	} cases[] = {{NRender::MATERIAL_KIND_TERRAIN, 0x200BE340}, {NRender::MATERIAL_KIND_ANIMATED_WATER, 0x1314D3C0}, {NRender::MATERIAL_KIND_GENERIC, 0x2191161}};
+	for (const auto &c : cases)
+	{
+		NRender::STerrainMaterialParams params;
+		params.kind = c.kind;
+		params.diffuseTexture = 9601;
+		params.diffuseFlag = 1;
+		params.layer = 3;
+		CObj<CObjectBase> made(MakeTerrainLayerMaterial(params));
+		ASSERT_TRUE(IsValid(made)) << c.kind;
+		EXPECT_EQ(NClassRegistry::GetClassId(made.GetPtr()), c.classId) << c.kind;
+		if (auto *terrain = dynamic_cast<CTerrainMaterial *>(made.GetPtr()))
+		{
+			EXPECT_EQ(terrain->GetLayer(), 3);
+			EXPECT_EQ(terrain->GetDiffuse(), GetTextureLoader(STextureKey{9601, 1}));
+		}
+	}
 }
