@@ -16,9 +16,9 @@ add_custom_target(demo_records ALL DEPENDS ${record_database})
 if(TARGET test_tools_gdbc_test)
   add_dependencies(test_tools_gdbc_test gdbc)
 endif()
-# The scene's test of the demo textures and the materials' test of the demo
-# materials read the textures and their records.
-foreach(test test_scene_demo_textures_test test_render_demo_materials_test)
+# The scene's test of the demo textures and the materials' tests of the demo
+# materials and objects read the textures and their records.
+foreach(test test_scene_demo_textures_test test_render_demo_materials_test test_render_demo_objects_picture_over_gl_test)
   if(TARGET ${test})
     add_dependencies(${test} demo_records demo_textures)
   endif()
