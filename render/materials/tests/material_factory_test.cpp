@@ -2,6 +2,8 @@
 // settings, and what it keeps of the parameters.
 #include <gtest/gtest.h>
 
+#include "fileio/data_stream.h"
+#include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
 #include "render/materials/generic_material.h"
 #include "render/materials/ground_materials.h"
@@ -162,4 +164,56 @@ TEST(MaterialFactory, TerrainLayersGetTheirKindTextureAndLayer)
 			EXPECT_EQ(terrain->GetDiffuse(), GetTextureLoader(STextureKey{9601, 1}));
 		}
 	}
+}
+
+namespace
+{
+template <class T> CObj<T> SavedAndLoaded(T *object)
+{
+	CMemoryStream stream;
+	{
+		CObj<T> held(object);
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
+		saver->AddObj(1, &held);
+	}
+	stream.Seek(0);
+	CObj<T> loaded;
+	CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
+	saver->AddObj(1, &loaded);
+	return loaded;
+}
+} // namespace
+
+TEST(MaterialFactory, MaterialsSaveAndLoadWithTheirNodesAndSettings)
+{
+	SMaterialParams params;
+	params.flags = 0x10;
+	params.textures[0] = new CColorTexture(CVec4(1, 0, 0, 1));
+	params.textures[4] = new CColorTexture(CVec4(0, 1, 0, 1));
+	params.alphaScale = 3.0f;
+	params.valueC = 5;
+	params.specularPower = 12;
+	params.secondColor = CVec3(0.5f, 0, 0);
+	params.byteH = 1;
+	CObj<CGenericMaterial> generic = SavedAndLoaded(dynamic_cast<CGenericMaterial *>(params.CreateMaterial()));
+	ASSERT_TRUE(IsValid(generic));
+	EXPECT_EQ(generic->GetBlendMode(), 1);
+	EXPECT_EQ(generic->GetPassStateBits(), 0x10);
+	EXPECT_EQ(generic->GetLayer(), 5);
+	EXPECT_EQ(generic->GetDetailScale(), 3.0f);
+	EXPECT_EQ(generic->GetSpecularPower(), 0.0f); // no specular texture: the power is not kept
+	EXPECT_EQ(generic->GetSpecularColor().x, 0.5f);
+	EXPECT_TRUE(generic->GetFlagB());
+	EXPECT_FALSE(generic->GetFlagA());
+	ASSERT_NE(generic->GetDiffuse(), nullptr);
+	EXPECT_NE(dynamic_cast<CColorTexture *>(generic->GetDiffuse()), nullptr);
+
+	CObj<CCloudsR7Material> clouds = SavedAndLoaded(new CCloudsR7Material(new CColorTexture(CVec4(1, 1, 1, 1)), 4, 0.25f));
+	ASSERT_TRUE(IsValid(clouds));
+	EXPECT_EQ(clouds->GetLayer(), 4);
+	EXPECT_EQ(clouds->GetScrollSpeed(), 0.25f);
+	CObj<CAnimWaterMaterial> water = SavedAndLoaded(new CAnimWaterMaterial(nullptr, nullptr, 2, new CCTime(5), 1));
+	ASSERT_TRUE(IsValid(water));
+	EXPECT_EQ(water->GetLayer(), 2);
+	EXPECT_TRUE(water->IsTerrainAligned());
 }

@@ -452,3 +452,39 @@ TEST_F(MaterialPassesTest, MissingTexturesGetTheirClassSubstitute)
 	EXPECT_EQ(data.colour.y, 1.0f);
 }
 } // namespace
+
+namespace
+{
+TEST_F(MaterialPassesTest, SortedPassReflectsWhenItCanAndIsPlainOtherwise)
+{
+	SMaterialParams params;
+	params.flags = 0x30;
+	params.textures[0] = Texture(0.5f);
+	params.skyAdapter = new CSkyAdapter;
+	params.skyAdapter->SetSource(new CTestCube);
+	SetReflection(&params, 0.5f, 0);
+	CObj<IMaterial> reflecting(params.CreateMaterial());
+	SetReflection(&params, 0, 0);
+	CObj<IMaterial> plain(params.CreateMaterial());
+	SPassLighting lighting;
+	lighting.shadowMap = GetNoShadowTexture();
+	lighting.shadowTransform = transform;
+	const SMaterialDrawContext lit = MakeDrawContext(lighting);
+	const SMaterialDrawContext unlit = MakeDrawContext(SPassLighting());
+	const float opacity = 0.5f;
+	const struct
+	{
+		IMaterial *material;
+		const SMaterialDrawContext *context;
+		std::pair<int, int> programs;
+	} CASES[] = {{reflecting, &lit, {3, 28}}, {plain, &lit, {2, 15}}, {plain, &unlit, {19, FIXED_FUNCTION_TEXTURED}}};
+	for (const auto &c : CASES)
+	{
+		context = NGfx::SRenderContext();
+		dynamic_cast<CMaterialBase *>(c.material)->SetupSortedPass(context, &opacity, light, *c.context);
+		EXPECT_EQ(std::make_pair(context.program->number, context.vertexProgram), c.programs);
+	}
+	// The colour is scaled by the opacity: the lit plain pass's colour constant.
+	EXPECT_EQ(Vertex(29), (std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f}));
+}
+} // namespace
