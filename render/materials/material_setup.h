@@ -11,9 +11,9 @@
 
 namespace NGScene
 {
-// Vertex programs the materials select. The pass colouring by the vertex
-// colour and the animated water take 36 and 37: the device's 29 and 34
-// already draw the cloud shadows and the scene's lit shapes.
+// Vertex programs the materials select. The tracks' vertex-coloured pass
+// and the animated water take 36 and 37: the device's 29 and 34 already
+// draw the cloud shadows and the scene's lit shapes.
 enum EMaterialVertexProgram : int32_t
 {
 	VP_LIT = 15,

@@ -69,7 +69,7 @@ bool CWaterMaterial::SetupPass(NGfx::SRenderContext &context, const SLightSetup 
 		return true;
 	if (id == 100)
 	{
-		SetPrograms(context, 29, VP_VERTEX_COLOUR);
+		SetPrograms(context, 29, VP_WATER);
 		SetLightBlendConstant(light);
 		NGfx::SetTexture(0, data->texture0, NGfx::FILTER_BEST);
 		NGfx::SetTexture(1, data->texture2, NGfx::FILTER_BEST);

@@ -91,10 +91,11 @@ const SBody VERTEX_BODIES[] = {
 	{23, "\tvec4 p = vec4(aPosition.xyz, 1.0);\n\tLit(p);\n\tHighlight(p);\n", 36},
 	// 24: and the lightmap coordinates (second set x c31.x + c31.y).
 	{24, "\tvec4 p = vec4(aPosition.xyz, 1.0);\n\tLit(p);\n\tHighlight(p);\n\toT[2] = vec4(aTexCoord1.xy * uVc[31].x + uVc[31].y, 0.0, 1.0);\n", 36},
-	// 25: water: its vertex colour lit by the shade, both coordinate sets.
+	// 25: water: its vertex colour lit by the shade, both coordinate sets
+	// (the second texture on stage 1).
 	{25,
-		"\tvec4 p = vec4(aPosition.xyz, 1.0);\n\tLit(p);\n\toD0 = vec4(mix(aTangent1.rgb, aTangent0.rgb, Shade()), aNormal.a);\n"
-		"\toT[2] = vec4(aTexCoord1.xy * uVc[6].x, 0.0, 1.0);\n",
+		"\toPos = Transform(aPosition);\n\toD0 = vec4(mix(aTangent1.rgb, aTangent0.rgb, Shade()), aNormal.a);\n"
+		"\toT[0] = vec4(aTexCoord0.xy * uVc[6].x, 0.0, 1.0);\n\toT[1] = vec4(aTexCoord1.xy * uVc[6].x, 0.0, 1.0);\n",
 		36},
 	// 27: the environment reflection: the reflected eye in oT0, the mask's
 	// coordinates in oT1, the strength in the alpha.
@@ -117,7 +118,7 @@ const SBody VERTEX_BODIES[] = {
 		"\toT[2] = vec4(aTexCoord1.xy * uVc[31].x, 0.0, 1.0);\n"
 		"\toD0.a *= clamp(uVc[33].z + uVc[33].z * sin(6.2831853 * (uv.y - run)) * uVc[33].x, 0.0, 1.0) * uVc[32].w * 2.0;\n",
 		36},
-	// 36: the vertex colour lit by the shade, both coordinate sets.
+	// 36: the vertex colour lit by the shade, both coordinate sets (tracks).
 	{36,
 		"\toPos = Transform(aPosition);\n\toD0 = vec4(mix(aTangent1.rgb, aTangent0.rgb, Shade()), aNormal.a);\n"
 		"\toT[0] = vec4(aTexCoord0.xy * uVc[6].x, 0.0, 1.0);\n\toT[1] = vec4(aTexCoord1.xy * uVc[6].x, 0.0, 1.0);\n",

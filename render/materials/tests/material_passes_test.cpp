@@ -361,7 +361,7 @@ TEST_F(MaterialPassesTest, SpecialSetUpsChooseProgramsAndConstants)
 		bool overlay;
 		std::pair<int, int> programs;
 	} CASES[] = {
-		{"water", new CWaterMaterial(Texture(0.5f), Texture(0.5f), 0), false, {29, VP_VERTEX_COLOUR}},
+		{"water", new CWaterMaterial(Texture(0.5f), Texture(0.5f), 0), false, {29, VP_WATER}},
 		{"water, one texture", new CWaterMaterial(Texture(0.5f), nullptr, 0), false, {2, 15}},
 		{"animated water", new CAnimWaterMaterial(Texture(0.5f), Texture(0.5f), 0, clock, 0), false, {2, VP_ANIMATED_WATER}},
 		{"surf", new CSurfMaterial(Texture(0.5f), Texture(0.5f), 0, clock), false, {2, 35}},
