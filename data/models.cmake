@@ -17,8 +17,9 @@ add_custom_target(demo_models ALL DEPENDS ${model_stamp})
 if(TARGET test_tools_modelc_test)
   add_dependencies(test_tools_modelc_test demo_models)
 endif()
-# The AI map's tests that read the demo figure, the AI geometry files and the demo maps.
-foreach(test test_ai_ai_map_test test_ai_demo_world_picking_test)
+# The AI map's tests that read the demo figure, the AI geometry files and the demo maps,
+# and the picture of the demo rocks drawn with their materials.
+foreach(test test_ai_ai_map_test test_ai_demo_world_picking_test test_render_demo_objects_picture_over_gl_test)
   if(TARGET ${test})
     add_dependencies(${test} demo_models demo_records)
   endif()

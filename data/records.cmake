@@ -16,10 +16,13 @@ add_custom_target(demo_records ALL DEPENDS ${record_database})
 if(TARGET test_tools_gdbc_test)
   add_dependencies(test_tools_gdbc_test gdbc)
 endif()
-# The scene's test of the demo textures reads the textures and their records.
-if(TARGET test_scene_demo_textures_test)
-  add_dependencies(test_scene_demo_textures_test demo_records demo_textures)
-endif()
+# The scene's test of the demo textures and the materials' tests of the demo
+# materials and objects read the textures and their records.
+foreach(test test_scene_demo_textures_test test_render_demo_materials_test test_render_demo_objects_picture_over_gl_test)
+  if(TARGET ${test})
+    add_dependencies(${test} demo_records demo_textures)
+  endif()
+endforeach()
 # The world model's tests that read the compiled database: the demo records
 # and maps, the population from map 46, the computer player's weeks on it,
 # the demo arenas and their scenery, the map objects on the demo maps, and

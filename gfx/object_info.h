@@ -41,6 +41,10 @@ public:
 	// Not saved: descriptions are built again from their sources after a load.
 };
 
+// The key of per-vertex colours; their alpha is a blend weight (a terrain
+// layer's), which combined geometry carries in the alpha of each normal.
+constexpr int32_t VERTEX_COLOUR_ARRAY_KEY = 13;
+
 // The values of the object's first keyed array with this key, or a shared empty array.
 const nstl::vector<uint32_t> &FindEntryByKey16(const CObjectInfo &object, int32_t key);
 } // namespace NGScene

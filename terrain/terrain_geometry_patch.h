@@ -16,7 +16,7 @@ class CMeshData;
 namespace NRender
 {
 // The key of the vertex colours in a geometry description; their alpha is the blend weight.
-constexpr int32_t VERTEX_COLOUR_KEY = 13;
+constexpr int32_t VERTEX_COLOUR_KEY = NGScene::VERTEX_COLOUR_ARRAY_KEY;
 
 class CTerrainGeometryPatch : public CPtrFuncBase<NGScene::CObjectInfo>
 {

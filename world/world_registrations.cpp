@@ -77,6 +77,7 @@
 
 LINK_REGISTRATION_UNIT(GameDataRecords)
 LINK_REGISTRATION_UNIT(MapTileRecords)
+LINK_REGISTRATION_UNIT(TerrainTileRecords)
 // The battle start installs itself in the attack command's seam, the
 // computer's dialog answer in the world log.
 LINK_REGISTRATION_UNIT(AdventureBattleStart)

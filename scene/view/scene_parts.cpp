@@ -434,9 +434,13 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 		normals.resize(n);
 		colours.assign(n, part->GetColour());
 		records.assign(n, SVertexRecord());
+		// A blend weight per vertex rides in the normal's alpha (full without one).
+		const nstl::vector<uint32_t> &weights = FindEntryByKey16(*info, VERTEX_COLOUR_ARRAY_KEY);
 		for (int v = 0; v < n; ++v)
 		{
 			normals[v] = PackNormal(m.RotateVector(info->packedVertices[v].normal));
+			if (v < static_cast<int>(weights.size()))
+				normals[v] = (normals[v] & 0x00FFFFFFu) | (weights[v] & 0xFF000000u);
 			records[v].tu0 = info->packedVertices[v].u;
 			records[v].tv0 = info->packedVertices[v].v;
 			records[v].tu1 = info->packedVertices[v].u2;

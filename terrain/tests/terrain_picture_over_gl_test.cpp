@@ -1,9 +1,11 @@
 // A synthetic 16 x 16 terrain (grass, a sand bay, a raised plateau with a
 // cliff step and rolling hills) built by a terrain tracker and drawn through
 // a game view headless on EGL (llvmpipe) into a 320 x 240 frame, lit per
-// vertex by the ground's own normals; compared with the stored reference PNG.
-// Each layer's ground is drawn in a colour chosen by its tile record, a
-// little above the layer before it. Skips where no EGL context can be made.
+// vertex by the ground's own normals under the sun's shadow map; compared
+// with the stored reference PNG. Each layer's ground is drawn with its
+// terrain material (the layer's passes in its layer order), whose texture
+// stands in a colour chosen by its tile record, a little above the layer
+// before it. Skips where no EGL context can be made.
 // With TERRAIN_PICTURE_WRITE=1 in the environment the reference is written
 // again (and the test fails, so a new reference is looked at).
 #include <gtest/gtest.h>
@@ -25,6 +27,9 @@
 #include "misc/class_registry.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
 #include "platform/gfxdevice/gl/tests/picture_compare.h"
+#include "render/materials/ground_materials.h"
+#include "render/materials/material_factory.h"
+#include "scene/textures/color_texture.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/view/game_view.h"
 #include "terrain/terrain_tracker.h"
@@ -32,6 +37,7 @@
 #include "world/world_registrations.h"
 
 LINK_REGISTRATION_UNIT(WorldModelClasses)
+LINK_REGISTRATION_UNIT(RenderMaterials)
 
 using namespace NGfxDevice;
 using namespace NGScene;
@@ -42,9 +48,22 @@ constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
 const std::string REFERENCE = std::string(ENGINE_SOURCE_DIR) + "/terrain/tests/data/terrain_picture.png";
 
+// The layer materials of the picture: the factory's terrain materials of
+// the tiles' parameters, with a colour of the tile record for the texture
+// (the synthetic tiles' texture records have no files).
+CObjectBase *MakeColouredLayer(const NRender::STerrainMaterialParams &params)
+{
+	const CVec4 colour = params.tileRecord == 9501 ? CVec4(0.3f, 0.55f, 0.24f, 1) : (params.tileRecord == 9502 ? CVec4(0.85f, 0.75f, 0.48f, 1) : CVec4(0.54f, 0.5f, 0.45f, 1));
+	SMaterialParams material;
+	material.flags = static_cast<uint8_t>(params.kind & MATERIAL_KIND_MASK);
+	material.valueC = static_cast<uint32_t>(params.layer);
+	material.textures[0] = new CColorTexture(colour);
+	return MakeMaterial(material);
+}
+
 // The drawing side for the picture: every ground mesh becomes a static part
-// of the game view in its layer's colour, raised a little per layer order so
-// that layers over one another do not fight for depth.
+// of the game view drawn with its layer's material, raised a little per
+// layer order so that layers over one another do not fight for depth.
 class CGameViewMaker : public NRender::ITerrainObjectMaker
 {
 public:
@@ -53,10 +72,10 @@ public:
 		const NRender::STerrainObjectOptions &) override
 	{
 		const NRender::STerrainMaterialParams &params = material->GetParams();
-		const uint32_t colour = params.tileRecord == 9501 ? 0xFF4C8C3Cu : (params.tileRecord == 9502 ? 0xFFD8C07Au : 0xFF8A7F74u);
 		SFBTransform placement;
 		MakeFBTransformPos(&placement, CVec3(0, 0, 0.02f * float(params.layer)));
-		CStaticPart *part = new CStaticPart(geometry, new CCFBTransform(placement), colour);
+		CStaticPart *part = new CStaticPart(geometry, new CCFBTransform(placement), 0xFFFFFFFFu);
+		part->SetMaterial(dynamic_cast<IMaterial *>(material->GetMaterial()));
 		view->GetScene()->AddStaticPart(part);
 		return part;
 	}
@@ -115,6 +134,8 @@ TEST(TerrainPictureOverGl, ASyntheticMapDrawsTheReferencePicture)
 		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
 	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
 
+	// The layers' materials are made as the creators are, through the maker.
+	NRender::SetTerrainMaterialMaker(&MakeColouredLayer);
 	std::vector<uint32_t> first;
 	{
 		CObj<CGameView> view = new CGameView;
@@ -125,8 +146,14 @@ TEST(TerrainPictureOverGl, ASyntheticMapDrawsTheReferencePicture)
 			for (int column = 0; column < 2; ++column)
 				tracker->MarkPatchDirty(column, row);
 		EXPECT_EQ(tracker->Update(), 4);
-		// Three ground layers in each of four patches.
+		// Three ground layers in each of four patches, each with its terrain material.
 		EXPECT_EQ(view->GetScene()->GetPartCount(), 12);
+		for (int32_t tile : {9501, 9502, 9503})
+		{
+			auto *layer = dynamic_cast<CTerrainMaterial *>(NRender::GetTerrainMaterialCreator(tile)->GetMaterial());
+			ASSERT_NE(layer, nullptr) << tile;
+			EXPECT_EQ(layer->GetLayer(), tile - 9500);
+		}
 		view->Draw(Request());
 		while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
 			ADD_FAILURE() << line;
@@ -135,6 +162,7 @@ TEST(TerrainPictureOverGl, ASyntheticMapDrawsTheReferencePicture)
 		ASSERT_EQ(first.size(), size_t(WIDTH * HEIGHT));
 	}
 
+	InstallMaterialFactory();
 	EXPECT_TRUE(NGfxTest::MatchesReference(first, {REFERENCE, "terrain_picture_actual.png", "TERRAIN_PICTURE_WRITE", WIDTH, HEIGHT}));
 
 	NGfxTest::CloseHeadlessGlDevice();

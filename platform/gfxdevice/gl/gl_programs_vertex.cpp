@@ -225,9 +225,9 @@ const SGlVertexProgram VERTEX_PROGRAMS[] = {
 	{31, false, 0, 0, 0, FALLOFF_SOURCE, 17, 1},
 	{32, false, 0, 0, 0, POINT_SHADOW_SOURCE, 18, 3},
 	{34, false, 0, 0, 0, SHADOWED_LIT_GEOMETRY.c_str(), 28, 1},
-	{36, false, 0, 0, 0, LM_HEIGHT_SOURCE, 25, 0},
-	{37, false, 0, 0, 0, LM_TEXEL_SOURCE, VS_TRANSFORM_END, 2},
-	{38, false, 0, 0, 0, LM_DISTANCE_SOURCE, 17, 1},
+	{38, false, 0, 0, 0, LM_HEIGHT_SOURCE, 25, 0},
+	{39, false, 0, 0, 0, LM_TEXEL_SOURCE, VS_TRANSFORM_END, 2},
+	{40, false, 0, 0, 0, LM_DISTANCE_SOURCE, 17, 1},
 };
 } // namespace
 
@@ -238,6 +238,6 @@ const SGlVertexProgram *FindVertexProgram(uint32_t number)
 		if (program.number == number)
 			return &program;
 	}
-	return nullptr;
+	return FindMaterialVertexProgram(number);
 }
 } // namespace NGfxDevice::NGl

@@ -486,8 +486,8 @@ TEST_F(GlDeviceTest, WhatTheBackendLacksIsRefusedCleanly)
 	TGfxPtr<IGfxQuery> query;
 	// Programs not written yet, versions above what the backend runs, a
 	// program asked for below the version it is written for, and the wrong kind.
-	EXPECT_EQ(GFXERR_NOTAVAILABLE, device->CreateVertexShader(35, VertexShaderVersion(1, 1), vertexShader.GetAddressForWrite()));
-	EXPECT_EQ(GFXERR_NOTAVAILABLE, device->CreatePixelShader(2, PixelShaderVersion(1, 1), pixelShader.GetAddressForWrite()));
+	EXPECT_EQ(GFXERR_NOTAVAILABLE, device->CreateVertexShader(13, VertexShaderVersion(1, 1), vertexShader.GetAddressForWrite()));
+	EXPECT_EQ(GFXERR_NOTAVAILABLE, device->CreatePixelShader(35, PixelShaderVersion(1, 1), pixelShader.GetAddressForWrite()));
 	EXPECT_EQ(GFXERR_INVALIDCALL, device->CreateVertexShader(5, VertexShaderVersion(2, 0), vertexShader.GetAddressForWrite()));
 	EXPECT_EQ(GFXERR_INVALIDCALL, device->CreatePixelShader(24, PixelShaderVersion(3, 0), pixelShader.GetAddressForWrite()));
 	EXPECT_EQ(GFXERR_NOTAVAILABLE, device->CreatePixelShader(32, PixelShaderVersion(1, 4), pixelShader.GetAddressForWrite()));
