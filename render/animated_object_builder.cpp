@@ -104,16 +104,16 @@ void BuildAnimatedObject(CSetRender *world, const SAnimatedObjectDesc &desc, nst
 	shared->animator->SetKeys(desc.keys);
 	if (fader != nullptr)
 		world->AddFadeRecord(SFadeRecord(GetFaderObject(fader), fader, shared->animator, SFBTransform(), desc.model));
-	if (desc.model == nullptr)
+	if (!IsValid(view))
+		return;
+	nstl::vector<NGScene::SGeometryPart> parts;
+	view->CreateGeometryParts(desc.model, &parts, 1, desc.geometrySelector);
+	if (parts.empty())
 	{
 		world->ReportMissingModel(desc.tag.owner);
 		out->push_back(BuildPlaceholder(world, shared->animator, desc.tag));
 		return;
 	}
-	if (!IsValid(view))
-		return;
-	nstl::vector<NGScene::SGeometryPart> parts;
-	view->CreateGeometryParts(desc.model, &parts, 1, desc.geometrySelector);
 	nstl::vector<NGScene::SGeometryPart> fixedParts, movingParts;
 	for (const NGScene::SGeometryPart &part : parts)
 		(part.skinned != 0 ? movingParts : fixedParts).push_back(part);

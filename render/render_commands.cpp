@@ -27,15 +27,14 @@ void BuildMeshAlongKeys(CSetRender *world, NVisit::CRenderCmdMesh *command, CObj
 	if (fader != nullptr)
 		world->AddFadeRecord(SFadeRecord(GetFaderObject(fader), fader, animator, SFBTransform(), command->GetModel()));
 	out->push_back(animator.GetPtr());
-	NDb::SModel *model = command->GetModel();
-	if (model == nullptr)
+	nstl::vector<NGScene::SGeometryPart> parts;
+	world->GetView()->CreateGeometryParts(command->GetModel(), &parts, 0, 0);
+	if (parts.empty())
 	{
 		world->ReportMissingModel(command->GetSource());
 		out->push_back(BuildPlaceholder(world, animator, tag));
 		return;
 	}
-	nstl::vector<NGScene::SGeometryPart> parts;
-	world->GetView()->CreateGeometryParts(model, &parts, 0, 0);
 	out->push_back(BuildFollowingMesh(world, parts, animator, tag, fader));
 }
 
@@ -54,7 +53,9 @@ void BuildStaticMesh(CSetRender *world, NVisit::CRenderCmdMeshStatic *command, C
 	const SObjectTag tag{command->GetTag(), command->GetSource(), command->GetPartId()};
 	if (fader != nullptr)
 		world->AddFadeRecord(SFadeRecord(GetFaderObject(fader), fader, nullptr, command->GetTransform(), model));
-	if (model == nullptr)
+	nstl::vector<NGScene::SGeometryPart> parts;
+	world->GetView()->CreateGeometryParts(model, &parts, 0, command->GetOwnerId());
+	if (parts.empty())
 	{
 		world->ReportMissingModel(command->GetSource());
 		const CObj<NGScene::CCFBTransform> placement = new NGScene::CCFBTransform(command->GetTransform());
@@ -64,8 +65,6 @@ void BuildStaticMesh(CSetRender *world, NVisit::CRenderCmdMeshStatic *command, C
 	if (!command->GetCells().empty())
 		if (CTerrainTracker *tracker = world->GetTerrainTracker(command->GetObject()))
 			out->push_back(new CTerraObjMesh(command->GetTransform(), tracker, command->GetCells(), command->GetFlag(), command->GetTag()));
-	nstl::vector<NGScene::SGeometryPart> parts;
-	world->GetView()->CreateGeometryParts(model, &parts, 0, command->GetOwnerId());
 	out->push_back(BuildFixedMesh(world, parts, command->GetTransform(), tag, fader));
 }
 

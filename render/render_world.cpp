@@ -153,7 +153,7 @@ void CSetRender::ReportMissingModel(CObjectBase *owner)
 		if (reported.GetPtr() == owner)
 			return;
 	reportedMissing.push_back(owner);
-	GetConsoleOut() << "render: a world object has no model record; shown as a placeholder" << CConsoleStream::EndLine;
+	GetConsoleOut() << "render: a world object has no model to draw (its record or geometry is missing); shown as a placeholder" << CConsoleStream::EndLine;
 }
 
 // ---- The world's visitor ----------------------------------------------------------------------

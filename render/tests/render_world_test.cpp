@@ -194,7 +194,7 @@ TEST_F(RenderWorldTest, AMissingModelShowsAPlaceholderAndSaysSoOnce)
 	EXPECT_EQ(view->GetScene()->GetDynamicPartCount(), partsBefore + 1) << "the rebuilt placeholder replaces the old one";
 	const std::vector<std::string> lines = TakeConsoleLines();
 	ASSERT_EQ(lines.size(), 1u);
-	EXPECT_NE(lines[0].find("no model record"), std::string::npos) << lines[0];
+	EXPECT_NE(lines[0].find("no model to draw"), std::string::npos) << lines[0];
 }
 
 TEST_F(RenderWorldTest, ARebuiltObjectKeepsItsTransformNode)
