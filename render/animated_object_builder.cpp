@@ -88,7 +88,7 @@ void PlayKey(CSetRender *world, const SAnimatedObjectDesc &desc, size_t index, N
 	{
 		NGScene::CGameView *view = world->GetView();
 		const NGScene::SCreateInfo info = MakeCreateInfo(SObjectTag{desc.tag.objectValue, nullptr, 0});
-		const NAnimation::SSkeletonKey bones{desc.model->Skeleton ? desc.model->Skeleton->GetRecordNumber() : 0, 0};
+		const NAnimation::SSkeletonKey bones{desc.model->Skeleton->GetRecordNumber(), 0};
 		out->push_back(view->CreateObject(effect, int32_t(key.startTime - cutOffset), world->GetTime(), shared->animator, info, nullptr,
 			animator, bones, nullptr));
 	}
@@ -108,11 +108,12 @@ void BuildAnimatedObject(CSetRender *world, const SAnimatedObjectDesc &desc, nst
 		return;
 	nstl::vector<NGScene::SGeometryPart> parts;
 	view->CreateGeometryParts(desc.model, &parts, 1, desc.geometrySelector);
+	// Nothing to draw: a placeholder stands in; the animations and their
+	// sounds and effects still play.
 	if (parts.empty())
 	{
 		world->ReportMissingModel(desc.tag.owner);
 		out->push_back(BuildPlaceholder(world, shared->animator, desc.tag));
-		return;
 	}
 	nstl::vector<NGScene::SGeometryPart> fixedParts, movingParts;
 	for (const NGScene::SGeometryPart &part : parts)
@@ -130,7 +131,7 @@ void BuildAnimatedObject(CSetRender *world, const SAnimatedObjectDesc &desc, nst
 	else
 		movingParts.insert(movingParts.end(), fixedParts.begin(), fixedParts.end());
 
-	if (desc.model->Skeleton && desc.animSet != nullptr && !desc.animSet->animations.empty())
+	if (desc.model != nullptr && desc.model->Skeleton && desc.animSet != nullptr && !desc.animSet->animations.empty())
 	{
 		CObj<NAnimation::CSkeletonAnimator> animator =
 			NAnimation::CreateSkeletonAnimator(NAnimation::SSkeletonKey{desc.model->Skeleton->GetRecordNumber(), 0}, world->GetTime());

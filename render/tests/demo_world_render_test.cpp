@@ -143,7 +143,7 @@ struct SWalkCheck
 					worstError = std::max(worstError, Length(drawn - onPath));
 					++walkingFrames;
 					for (const CObj<CObjectBase> &made : command->GetSceneObjects())
-						if (auto *animator = dynamic_cast<NAnimation::CSkeletonAnimator *>(made.GetPtr()))
+						if (auto *animator = dynamic_cast<NAnimation::CSkeletonAnimator *>(made.GetPtr()); animator != nullptr)
 							for (int a = 0; a < animator->GetAnimationCount(); ++a)
 								movesPlayed += animator->GetAnimation(a).start == keys[i].startTime ? 1 : 0;
 				}
@@ -167,6 +167,6 @@ TEST_F(DemoWorldRenderTest, AWeekPlayedByTheComputerKeepsItsChecksumAndHeroesWal
 	EXPECT_EQ(rendered.now, plain.now) << "the same number of frames";
 	EXPECT_GT(walk.walkingFrames, 20);
 	EXPECT_LT(walk.worstError, 1e-3f);
-	EXPECT_GT(walk.movesPlayed, 0) << "the move animation starts with the move key";
+	EXPECT_GT(walk.movesPlayed, 0) << "the move animation starts with the move key ";
 }
 } // namespace
