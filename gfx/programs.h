@@ -47,7 +47,10 @@ struct SProgram
 };
 
 constexpr int32_t PROGRAM_COUNT = 36;
-constexpr int32_t VERTEX_PROGRAM_COUNT = 35;
+// 1 to 35, then 36 and 37 of the world's materials: their vertex-coloured pass
+// and their animated water (29 and 34 already draw the cloud shadows and the
+// scene's lit shapes).
+constexpr int32_t VERTEX_PROGRAM_COUNT = 37;
 constexpr int32_t VERTEX_FORMAT_COUNT = 6;
 // The program every render context starts with.
 constexpr int32_t DEFAULT_PROGRAM = 24;

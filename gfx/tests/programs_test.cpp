@@ -83,7 +83,7 @@ TEST_F(GfxProgramsTest, ShaderDevicesGetVertexProgramsDeclarationsAndConstants)
 	ASSERT_TRUE(StartDrawing());
 	for (int32_t number = 1; number <= NGfx::VERTEX_PROGRAM_COUNT; ++number)
 		EXPECT_TRUE(NGfx::HasVertexShader(number)) << number;
-	EXPECT_FALSE(NGfx::HasVertexShader(36));
+	EXPECT_FALSE(NGfx::HasVertexShader(NGfx::VERTEX_PROGRAM_COUNT + 1));
 	EXPECT_EQ(Constant(Device()->GetVertexShaderConstant(0)), (std::vector<float>{0, 0, 0, 0}));
 	EXPECT_EQ(Constant(Device()->GetVertexShaderConstant(1)), (std::vector<float>{1, 1, 1, 1}));
 	EXPECT_EQ(Constant(Device()->GetVertexShaderConstant(2)), (std::vector<float>{0.5f, 1, 2, 4}));

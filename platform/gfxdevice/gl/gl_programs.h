@@ -74,6 +74,9 @@ struct SGlPixelProgram
 // The program of a number, null when the backend has none.
 const SGlVertexProgram *FindVertexProgram(uint32_t number);
 const SGlPixelProgram *FindPixelProgram(uint32_t number);
+// The programs of the world's materials (asked by the two above).
+const SGlVertexProgram *FindMaterialVertexProgram(uint32_t number);
+const SGlPixelProgram *FindMaterialPixelProgram(uint32_t number);
 
 // The shader objects CreateVertexShader and CreatePixelShader hand out: the
 // program's description, which lives for the whole run.

@@ -173,6 +173,6 @@ const SGlPixelProgram *FindPixelProgram(uint32_t number)
 		if (program.number == number)
 			return &program;
 	}
-	return nullptr;
+	return FindMaterialPixelProgram(number);
 }
 } // namespace NGfxDevice::NGl

@@ -213,6 +213,6 @@ const SGlVertexProgram *FindVertexProgram(uint32_t number)
 		if (program.number == number)
 			return &program;
 	}
-	return nullptr;
+	return FindMaterialVertexProgram(number);
 }
 } // namespace NGfxDevice::NGl

@@ -311,7 +311,10 @@ TEST_F(ProgramsOverGl, StartUpMakesTheWrittenProgramsAndRunsWithShaders)
 	for (int32_t number = 1; number <= NGfx::PROGRAM_COUNT; ++number)
 	{
 		uint32_t expected = 0;
-		if (number == 1 || (number >= 13 && number <= 27))
+		// 2 to 12, 28 and 29: the world's materials (12 chosen in its 1.4 form).
+		if (number == 12)
+			expected = PixelShaderVersion(1, 4);
+		else if (number <= 29)
 			expected = PixelShaderVersion(1, 1);
 		else if (number >= 30 && number <= 34)
 			expected = PixelShaderVersion(2, 0);
@@ -320,8 +323,9 @@ TEST_F(ProgramsOverGl, StartUpMakesTheWrittenProgramsAndRunsWithShaders)
 	for (int32_t number = 1; number <= NGfx::VERTEX_PROGRAM_COUNT; ++number)
 	{
 		// 7: scene geometry lit per vertex; 8 to 12, 14, 22 and 30 to 32: the light passes' effects;
-		// 26: particle quads; 29: the cloud shadows' grid; 34: the scene's shapes lit per vertex under the sun's shadow map.
-		const bool written = number <= 12 || number == 14 || number == 22 || number == 26 || number == 29 || (number >= 30 && number <= 32) || number == 34;
+		// 26: particle quads; 29: the cloud shadows' grid; 34: the scene's shapes lit per vertex under the sun's shadow map;
+		// 15 to 21, 23 to 25, 27, 28, 33 and 35 to 37: the world's materials.
+		const bool written = number != 13;
 		EXPECT_EQ(written, NGfx::HasVertexShader(number)) << number;
 	}
 	for (const std::string &line : TakeUnexpectedLines())
@@ -517,4 +521,32 @@ TEST_F(ProgramsOverGl, TheLightPassesProgramPairsLink)
 		linked += program != 0;
 	}
 	EXPECT_EQ(linked, 17);
+}
+
+// Every pair of programs the world's materials select compiles and links,
+// the written vertex programs also with a generated pixel program.
+TEST_F(ProgramsOverGl, TheMaterialsProgramPairsLink)
+{
+	ASSERT_TRUE(Start(PATH_PROGRAMS));
+	const std::pair<uint32_t, uint32_t> PAIRS[] = {{12, 24}, {11, 23}, {6, 16}, {4, 17}, {7, 18}, {5, 16}, {2, 15}, {28, 27}, {3, 28},
+		{29, 36}, {2, 37}, {2, 35}, {18, 36}, {10, 21}, {8, 19}, {9, 20}, {14, 33}, {2, 25}, {29, 25}};
+	for (const auto &[pixel, vertex] : PAIRS)
+	{
+		const NGl::SGlPixelProgram *pixelProgram = NGl::FindPixelProgram(pixel);
+		const NGl::SGlVertexProgram *vertexProgram = NGl::FindVertexProgram(vertex);
+		ASSERT_NE(pixelProgram, nullptr) << pixel;
+		ASSERT_NE(vertexProgram, nullptr) << vertex;
+		ASSERT_NE(vertexProgram->source, nullptr) << vertex;
+		NGl::SFfKey key;
+		key.vertexProgram = uint8_t(vertex);
+		key.pixelProgram = uint8_t(pixel);
+		key.texCoordCount = uint8_t(std::max({1u, vertexProgram->texCoordCount, pixelProgram->texCoordCount}));
+		if (pixelProgram->source == nullptr)
+			key.stageCount = uint8_t(pixelProgram->stageCount);
+		std::string log;
+		const GLuint program = NGl::LinkProgram(NGl::MakeFfVertexSource(key), NGl::MakeFfFragmentSource(key), &log);
+		EXPECT_NE(program, 0u) << pixel << " / " << vertex << ": " << log;
+		if (program != 0)
+			glDeleteProgram(program);
+	}
 }
