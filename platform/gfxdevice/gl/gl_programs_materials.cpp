@@ -1,6 +1,7 @@
 // The programs of the world's materials. Every lit pass shares one scheme:
 // the vertex program scales the two lit colours of the vertex (lit and
-// shadowed, quarter bright, the shade samples in their alphas) by the
+// shadowed, as the scene's vertex lighting writes them at full brightness,
+// the shade samples in their alphas) by the
 // material colour (c29) and the normal's alpha, blends the lit one towards
 // the shadowed one by the shade (the samples blended by c30), puts the sun's
 // shadow-map place and the vertex's depth there (c24-c27, as the casters
@@ -133,7 +134,7 @@ const SBody VERTEX_BODIES[] = {
 };
 
 // The shadow test and the colours of the lit scheme, for a diffuse colour
-// and the light of each side (4 x the vertex colours, or what a lightmap adds).
+// and the light of each side (the vertex colours, and what a lightmap adds).
 const char SHADOW_TEST[] =
 	"float LitTest()\n{\n"
 	"\tvec4 map = texture(uTexture1, vTexCoord[1].xy);\n"
@@ -145,7 +146,7 @@ const char SHADOW_TEST[] =
 	"\tvec3 map = texture(uTexture1, vTexCoord[1].xy).rgb;\n"
 	"\treturn mix(map * shadowed + (1.0 - map) * lit, lit, LitTest());\n"
 	"}\n"
-	"vec3 Shadowed(vec3 diffuse) { return Shadowed(diffuse, 4.0 * vDiffuse.rgb, 4.0 * vSpecular.rgb); }\n";
+	"vec3 Shadowed(vec3 diffuse) { return Shadowed(diffuse, vDiffuse.rgb, vSpecular.rgb); }\n";
 const char BAKED[] =
 	// A lightmap's light over the vertex light: (map - ambient) x colour.
 	"vec3 Baked(vec2 place, vec4 ambient, vec4 colour) { return (texture(uTexture2, place).rgb + ambient.rgb) * colour.rgb; }\n";
@@ -181,13 +182,13 @@ const SBody PIXEL_BODIES[] = {
 	// 6: with the lightmap (stage 2; c1 the negated ambient, c2 the colour).
 	{6,
 		"\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n\tvec3 baked = Baked(vTexCoord[2].xy, uPc[1], uPc[2]);\n"
-		"\treturn vec4(Shadowed(t.rgb, 4.0 * vDiffuse.rgb + baked, 4.0 * vSpecular.rgb + baked), t.a * vDiffuse.a);\n",
+		"\treturn vec4(Shadowed(t.rgb, vDiffuse.rgb + baked, vSpecular.rgb + baked), t.a * vDiffuse.a);\n",
 		5},
 	// 7: 6 times 2 x the detail texture (stage 3).
 	{7,
 		"\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n\tvec3 baked = Baked(vTexCoord[2].xy, uPc[1], uPc[2]);\n"
 		"\tvec3 d = 2.0 * texture(uTexture3, vTexCoord[3].xy).rgb;\n"
-		"\treturn vec4(Shadowed(t.rgb, 4.0 * vDiffuse.rgb + baked, 4.0 * vSpecular.rgb + baked) * d, t.a * vDiffuse.a);\n",
+		"\treturn vec4(Shadowed(t.rgb, vDiffuse.rgb + baked, vSpecular.rgb + baked) * d, t.a * vDiffuse.a);\n",
 		5},
 	// 8: a terrain layer: alpha 4 x (texture alpha + signed weight + c3.w).
 	{8,
@@ -213,17 +214,17 @@ const SBody PIXEL_BODIES[] = {
 	{12,
 		"\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n\tvec3 gloss = texture(uTexture2, vTexCoord[0].xy).rgb;\n"
 		"\tvec3 baked = (texture(uTexture4, vTexCoord[2].xy).rgb + uPc[4].rgb) * uPc[3].rgb;\n"
-		"\treturn vec4(Shadowed(t.rgb, 4.0 * vDiffuse.rgb + baked, 4.0 * vSpecular.rgb + baked) + Highlights(gloss), t.a * vDiffuse.a);\n",
+		"\treturn vec4(Shadowed(t.rgb, vDiffuse.rgb + baked, vSpecular.rgb + baked) + Highlights(gloss), t.a * vDiffuse.a);\n",
 		5},
 	// 28: the environment (cube, stage 0) by the strength times the mask (stage 1).
 	{28,
 		"\tvec3 env = texture(uTexture0, vTexCoord[0].xyz).rgb;\n"
 		"\treturn vec4(env, clamp(vDiffuse.a * texture(uTexture1, vTexCoord[1].xy).r, 0.0, 1.0));\n",
 		2},
-	// 29: water: 4 x the vertex colour x texture 0, times 2 x texture 1.
+	// 29: water: the vertex colour x texture 0, times 2 x texture 1.
 	{29,
 		"\tvec4 a = texture(uTexture0, vTexCoord[0].xy);\n\tvec4 b = texture(uTexture1, vTexCoord[1].xy);\n"
-		"\treturn vec4(clamp(4.0 * vDiffuse.rgb * a.rgb, 0.0, 1.0) * 2.0 * b.rgb, a.a * vDiffuse.a);\n",
+		"\treturn vec4(clamp(vDiffuse.rgb * a.rgb, 0.0, 1.0) * 2.0 * b.rgb, a.a * vDiffuse.a);\n",
 		2},
 };
 

@@ -1,0 +1,123 @@
+// Shapes drawn with materials of several classes through a game view
+// headless on EGL (llvmpipe) into a 320 x 240 frame under the sun's shadow
+// map, compared with the stored reference PNG: a terrain-layer ground,
+// opaque, alpha-tested, blended and glossy generic shapes, a water pool, a
+// darkening track and a scrolling cloud sheet. Skips where no EGL context
+// can be made. With MATERIALS_PICTURE_WRITE=1 in the environment the
+// reference is written again (and the test fails, so a new reference is
+// looked at).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console_buffer.h"
+#include "console/console_registry.h"
+#include "gfx/frame.h"
+#include "gfx/gfx_device.h"
+#include "gfx/programs.h"
+#include "gfx/tests/gl/headless_gl_device.h"
+#include "misc/class_registry.h"
+#include "platform/gfxdevice/gl/gl_backend.h"
+#include "platform/gfxdevice/gl/tests/picture_compare.h"
+#include "render/materials/generic_material.h"
+#include "render/materials/ground_materials.h"
+#include "render/materials/material_factory.h"
+#include "render/materials/material_setup.h"
+#include "render/materials/water_materials.h"
+#include "scene/textures/color_texture.h"
+#include "scene/view/game_view.h"
+
+LINK_REGISTRATION_UNIT(RenderMaterials)
+
+using namespace NGfxDevice;
+using namespace NGScene;
+
+namespace
+{
+constexpr int WIDTH = 320;
+constexpr int HEIGHT = 240;
+const std::string REFERENCE = std::string(ENGINE_SOURCE_DIR) + "/render/materials/tests/data/materials_picture.png";
+
+uint32_t FixedTicks() { return 1500; }
+
+CPtrFuncBase<NGfx::CTexture> *Colour(float r, float g, float b, float a = 1.0f) { return new CColorTexture(CVec4(r, g, b, a)); }
+
+IMaterial *Generic(uint8_t blend, CPtrFuncBase<NGfx::CTexture> *diffuse, CPtrFuncBase<NGfx::CTexture> *specular = nullptr)
+{
+	SMaterialParams params;
+	params.flags = blend;
+	params.textures[0] = diffuse;
+	params.textures[3] = specular;
+	params.specularPower = 16;
+	return params.CreateMaterial();
+}
+
+void Place(CGameView *view, int32_t kind, const CVec3 &size, const CVec3 &at, float degrees, IMaterial *material)
+{
+	SFBTransform placement;
+	MakeFBTransformDegrees(&placement, at, degrees);
+	CStaticPart *part = view->CreateShape(kind, size, placement, 0xFFFFFFFFu);
+	part->SetMaterial(material);
+}
+
+void BuildScene(CGameView *view)
+{
+	view->SetAmbient(CVec3(0.25f, 0.25f, 0.3f), CVec3(0.9f, 0.85f, 0.75f), CVec3(0.45f, 0.3f, -0.85f));
+	// The ground: terrain layers in two greens.
+	CObj<IMaterial> grass = new CTerrainMaterial(Colour(0.35f, 0.6f, 0.25f), nullptr, 0);
+	CObj<IMaterial> moss = new CTerrainMaterial(Colour(0.3f, 0.45f, 0.2f), nullptr, 1);
+	for (int y = 0; y < 6; ++y)
+		for (int x = 0; x < 8; ++x)
+			Place(view, CShapeGeometry::BOX, CVec3(2.5f, 2.5f, 0.25f), CVec3(2.5f + x * 5.0f, 2.5f + y * 5.0f, -0.25f), 0, (x + y) % 2 ? grass : moss);
+	// Opaque, alpha-tested (its texture's alpha cuts nothing at 1), glossy and blended shapes.
+	Place(view, CShapeGeometry::BOX, CVec3(1.5f, 1.5f, 1.5f), CVec3(10, 12, 1.5f), 20, Generic(0x00, Colour(0.8f, 0.2f, 0.15f)));
+	Place(view, CShapeGeometry::SPHERE, CVec3(1.6f, 1.6f, 1.6f), CVec3(16, 10, 1.6f), 0, Generic(0x40, Colour(0.9f, 0.8f, 0.3f)));
+	Place(view, CShapeGeometry::SPHERE, CVec3(1.8f, 1.8f, 1.8f), CVec3(22, 14, 1.8f), 0, Generic(0x00, Colour(0.3f, 0.35f, 0.8f), Colour(1, 1, 1)));
+	Place(view, CShapeGeometry::BOX, CVec3(1.2f, 2.5f, 2.0f), CVec3(14, 18, 2.0f), 35, Generic(0x10, Colour(0.1f, 0.3f, 0.1f, 0.5f)));
+	// A water pool, a dark track and a cloud sheet above a corner.
+	Place(view, CShapeGeometry::BOX, CVec3(4, 3, 0.05f), CVec3(28, 20, 0.1f), 0, new CWaterMaterial(Colour(0.2f, 0.4f, 0.7f, 0.8f), nullptr, 0));
+	Place(view, CShapeGeometry::BOX, CVec3(6, 0.6f, 0.02f), CVec3(20, 5, 0.03f), 0, new CTracksMaterial(Colour(0.4f, 0.35f, 0.3f), 0));
+	Place(view, CShapeGeometry::BOX, CVec3(5, 4, 0.05f), CVec3(30, 8, 6.0f), 0, new CCloudsR7Material(Colour(0.5f, 0.5f, 0.5f, 0.5f), 2, 1.0f));
+}
+
+SDrawRequest Request()
+{
+	SDrawRequest request;
+	CVec3 dir(0.55f, 0.7f, -0.5f);
+	Normalize(&dir);
+	MakeMatrixLookDir(&request.camera, CVec3(2, -6, 16), dir);
+	request.fovDegrees = 70;
+	request.nearZ = 1;
+	request.farZ = 200;
+	request.screen = CVec2(WIDTH, HEIGHT);
+	request.clearColour = 0xFF406080u;
+	return request;
+}
+} // namespace
+
+TEST(MaterialsPictureOverGl, ShapesOfSeveralMaterialClassesDrawTheReferencePicture)
+{
+	TGfxPtr<IGfxSystem> system;
+	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "320x240", NGfxTest::EShaders::PROGRAMMABLE);
+	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
+		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
+	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
+	const TTickSource previous = SetMaterialTickSource(&FixedTicks);
+
+	std::vector<uint32_t> frame;
+	{
+		CObj<CGameView> view = new CGameView;
+		BuildScene(view);
+		view->Draw(Request());
+		// No program is missing and no pass falls back to red.
+		while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
+			ADD_FAILURE() << line;
+		ASSERT_EQ(GFX_OK, NGfx::EndFrame());
+		frame = NGfxTest::CaptureFrame(WIDTH, HEIGHT);
+		ASSERT_EQ(frame.size(), size_t(WIDTH * HEIGHT));
+	}
+	SetMaterialTickSource(previous);
+	EXPECT_TRUE(NGfxTest::MatchesReference(frame, {REFERENCE, "materials_picture_actual.png", "MATERIALS_PICTURE_WRITE", WIDTH, HEIGHT}));
+	NGfxTest::CloseHeadlessGlDevice();
+}
