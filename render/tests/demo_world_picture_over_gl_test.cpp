@@ -1,8 +1,9 @@
 // Map 46 of the demo data mirrored into a render world and drawn headless on
 // EGL (llvmpipe) from a fixed camera into 320 x 240 frames at two world
 // times: at the start, and after the computer has played the first moves of
-// the day (heroes stand elsewhere). Each frame is compared with its stored
-// reference PNG. Skips where no EGL context can be made. With
+// the day (heroes stand elsewhere). The demo's map objects have no models of
+// their own, so most of them stand as placeholders. Each frame is compared
+// with its stored reference PNG. Skips where no EGL context can be made. With
 // RENDER_PICTURE_WRITE=1 in the environment the references are written
 // again (and the test fails, so new references are looked at).
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "console/console_buffer.h"
+#include "console/console_registry.h"
 #include "gfx/frame.h"
 #include "gfx/gfx_device.h"
 #include "gfx/tests/gl/headless_gl_device.h"
@@ -59,6 +62,9 @@ std::vector<uint32_t> DrawFrame(NGScene::CGameView *view, NRender::CSetRender *w
 	const NGScene::SDrawRequest request = Request(&camera);
 	world->Update(&camera, time);
 	view->Draw(request);
+	// Every program the materials ask for exists: the only lines name the placeholders.
+	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
+		EXPECT_NE(std::string(line).find("shown as a placeholder"), std::string::npos) << line;
 	EXPECT_EQ(GFX_OK, NGfx::EndFrame());
 	return NGfxTest::CaptureFrame(WIDTH, HEIGHT);
 }
