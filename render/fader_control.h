@@ -2,8 +2,8 @@
 // What the render world does with the faders that render commands and
 // builders carry: it starts them on the world clock, forces them out and
 // back in (occluder fading) and asks which world object each belongs to.
-// The faders themselves live with the effects; their library installs these
-// operations. Until then a fader is only handed on to the game view.
+// The faders themselves live with the effects (fader_install.cpp installs
+// their operations here); tests install their own.
 #include <cstdint>
 
 #include "fileio/value_nodes.h"
@@ -29,4 +29,8 @@ void StartFader(CObjectBase *fader, CFuncBase<uint32_t> *time);
 void FadeIn(CObjectBase *fader);
 void FadeOut(CObjectBase *fader);
 CObjectBase *GetFaderObject(CObjectBase *fader);
+
+// Installs the effects library's faders: these operations, the world's
+// command fader factory and the game view's faded objects. Idempotent.
+void InstallRenderFaders();
 } // namespace NRender

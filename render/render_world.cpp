@@ -5,6 +5,7 @@
 #include "console/console_stream.h"
 #include "misc/class_registry.h"
 #include "platform/clock.h"
+#include "render/fader_control.h"
 #include "render/object_builders.h"
 #include "render/post_colorer.h"
 #include "render/render_sounds.h"
@@ -46,6 +47,7 @@ int SObjectAnimator::Serialize(IBinSaver &saver)
 
 CSetRender::CSetRender(TSource *source, NGScene::CGameView *view) : pView(view)
 {
+	InstallRenderFaders();
 	destination.Init(source, this);
 	effectClock.Init();
 	pWorldTime = new CCTime(0);
@@ -284,6 +286,7 @@ int CSetRender::Serialize(IBinSaver &saver)
 	saver.Add(17, &anyFaded);
 	if (saver.IsReading())
 	{
+		InstallRenderFaders();
 		animatorIndex.clear();
 		effectClock.Restart();
 		for (const CObj<CTerrainTracker> &tracker : trackers)

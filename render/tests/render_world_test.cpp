@@ -3,10 +3,12 @@
 // changed), a removed object's entry is emptied, render commands run at
 // their start and are emptied after their end, a post filter targets only
 // the commands recorded before it, a rebuilt object keeps its transform
-// node, and a command without a model record shows a placeholder and says
-// so once.
+// node, a command without a model record shows a placeholder and says so
+// once, a timed fade follows its time constant, and what stands between the
+// camera and a focus object fades out.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "console/console_registry.h"
 #include "misc/class_registry.h"
 #include "render/render_world.h"
+#include "scene/records/model_records.h"
 #include "scene/view/game_view.h"
 
 namespace NRenderWorldTest
@@ -213,5 +216,105 @@ TEST_F(RenderWorldTest, ARebuiltObjectKeepsItsTransformNode)
 	Frame(10);
 	EXPECT_EQ(world->FindObjectValue(hero), node);
 	EXPECT_EQ(world->FindObjectValue(things.size() > 1 ? things[1].GetPtr() : nullptr), nullptr);
+}
+} // namespace
+
+namespace
+{
+using namespace NRender;
+using NRenderWorldTest::CThing;
+
+// A model record made in memory whose geometry is 2 x 2 x 3 units.
+NDb::SModel *BoxModel()
+{
+	NDb::SGeometry *geometry = NDb::GetOrCreate<NDb::SGeometry>(990001);
+	geometry->Size = CVec3(2, 2, 3);
+	geometry->Center = CVec3(0, 0, 1.5f);
+	NDb::SModel *model = NDb::GetOrCreate<NDb::SModel>(990001);
+	model->Geometry = geometry;
+	return model;
+}
+
+NVisit::SFaderDesc Presence(CObjectBase *owner)
+{
+	NVisit::SFaderDesc fader;
+	fader.useFader = true;
+	fader.owner = owner;
+	return fader;
+}
+
+float FaderValue(NVisit::CRenderCmd *command)
+{
+	CFuncBase<float> *fader = command->GetFader();
+	fader->Refresh();
+	return fader->GetValue();
+}
+
+TEST_F(RenderWorldTest, ATimedFadeOutFollowsItsTimeConstant)
+{
+	// Faded out over two fader seconds from 1000 ms on: within 1 % of 0 after 2048 ms.
+	constexpr float DURATION = 2.0f;
+	const double tau = DURATION * 0.21714724;
+	CPtr<NVisit::CRenderCmd> command;
+	CThing *thing = Add();
+	thing->describe = [&](NVisit::IRenderVisitor *visitor) {
+		NVisit::SFaderDesc fader = Presence(thing);
+		fader.timed = true;
+		fader.fadeOut = true;
+		fader.startTime = 1000;
+		fader.duration = DURATION;
+		command = new NVisit::CRenderCmdMesh(1000, 0, BoxModel(), {Key(0, 0, CVec3(0, 0, 0))}, 0, 0, fader);
+		Hand(visitor, command);
+	};
+	Frame(1000);
+	ASSERT_TRUE(command->IsExecuted());
+	ASSERT_NE(command->GetFader(), nullptr);
+	EXPECT_FLOAT_EQ(FaderValue(command), 1.0f);
+	Frame(1000 + uint32_t(tau * 1024));
+	EXPECT_NEAR(FaderValue(command), std::exp(-1.0), 0.01);
+	Frame(1000 + uint32_t(DURATION * 1024) + 50);
+	EXPECT_EQ(FaderValue(command), 0.0f) << "within 1 % of its end it snaps to it";
+}
+
+TEST_F(RenderWorldTest, WhatStandsBetweenTheCameraAndTheFocusFadesOut)
+{
+	struct SPlaced
+	{
+		CThing *thing;
+		CPtr<NVisit::CRenderCmd> command;
+	};
+	std::vector<SPlaced> placed;
+	placed.reserve(3);
+	for (const CVec3 &at : {CVec3(0, 0, 0), CVec3(0, -10, 5), CVec3(12, -10, 5)})
+	{
+		CThing *thing = Add();
+		placed.push_back(SPlaced{thing, nullptr});
+		SPlaced *entry = &placed.back();
+		thing->describe = [at, entry](NVisit::IRenderVisitor *visitor) {
+			SFBTransform placement;
+			MakeFBTransformPos(&placement, at);
+			entry->command = new NVisit::CRenderCmdMeshStatic(0, 0, BoxModel(), placement, {}, 0, nullptr, 0, 0, 0, Presence(entry->thing));
+			Hand(visitor, entry->command);
+		};
+	}
+	SFocusObject focus;
+	focus.object = placed[0].thing;
+	world->SetObjectList({focus});
+	SHMatrix camera;
+	CVec3 direction(0, 20, -10);
+	Normalize(&direction);
+	MakeMatrixLookDir(&camera, CVec3(0, -20, 10), direction);
+	world->Update(&camera, 0);
+	AdvanceFrameRing();
+	EXPECT_EQ(world->GetFadeRecordCount(), 3);
+	EXPECT_EQ(FaderValue(placed[0].command), 1.0f) << "the focus object itself";
+	EXPECT_EQ(FaderValue(placed[1].command), 0.0f) << "between the camera and the focus";
+	EXPECT_EQ(FaderValue(placed[2].command), 1.0f) << "off to the side";
+	// No focus any more: what was faded comes back.
+	world->SetObjectList({});
+	world->Update(&camera, 10);
+	AdvanceFrameRing();
+	EXPECT_EQ(FaderValue(placed[1].command), 1.0f);
+	EXPECT_FALSE(world->IsAnyFaded());
 }
 } // namespace
