@@ -108,13 +108,26 @@ void BuildAnimatedObject(CSetRender *world, const SAnimatedObjectDesc &desc, nst
 		return;
 	nstl::vector<NGScene::SGeometryPart> parts;
 	view->CreateGeometryParts(desc.model, &parts, 1, desc.geometrySelector);
-	// Nothing to draw: a placeholder stands in; the animations and their
-	// sounds and effects still play.
-	if (parts.empty())
+	// Nothing to draw: a placeholder stands in, hidden where the object is,
+	// so it is built on the way out, once the hidden stretches are known;
+	// the animations and their sounds and effects still play.
+	CObj<CProgrammableChannel> hidden = new CProgrammableChannel(world->GetTime(), 1.0f);
+	struct SPlaceholder
 	{
-		world->ReportMissingModel(desc.tag.owner);
-		out->push_back(BuildPlaceholder(world, shared->animator, desc.tag));
-	}
+		CSetRender *world;
+		const SAnimatedObjectDesc &desc;
+		SObjectAnimator *shared;
+		CProgrammableChannel *hidden;
+		nstl::vector<CObj<CObjectBase>> *out;
+		bool needed;
+		~SPlaceholder()
+		{
+			if (!needed)
+				return;
+			world->ReportMissingModel(desc.tag.owner);
+			out->push_back(BuildPlaceholder(world, shared->animator, desc.tag, hidden->GetSegmentCount() > 0 ? hidden : nullptr));
+		}
+	} placeholder{world, desc, shared, hidden, out, parts.empty()};
 	nstl::vector<NGScene::SGeometryPart> fixedParts, movingParts;
 	for (const NGScene::SGeometryPart &part : parts)
 		(part.skinned != 0 ? movingParts : fixedParts).push_back(part);
@@ -139,7 +152,6 @@ void BuildAnimatedObject(CSetRender *world, const SAnimatedObjectDesc &desc, nst
 			return;
 		animator->SetInputNode(shared->animator);
 		out->push_back(animator.GetPtr());
-		CObj<CProgrammableChannel> hidden = new CProgrammableChannel(world->GetTime(), 1.0f);
 		for (size_t i = 0; i < desc.keys.size(); ++i)
 		{
 			if (desc.keys[i].kind == KIND_HIDDEN)

@@ -46,7 +46,7 @@ CObjectBase *BuildFixedMesh(CSetRender *world, const nstl::vector<NGScene::SGeom
 	return BuildFollowingMesh(world, parts, node, tag, fader);
 }
 
-CObjectBase *BuildPlaceholder(CSetRender *world, CFuncBase<SFBTransform> *transform, const SObjectTag &tag)
+CObjectBase *BuildPlaceholder(CSetRender *world, CFuncBase<SFBTransform> *transform, const SObjectTag &tag, CFuncBase<float> *visibility)
 {
 	NGScene::CGameView *view = world->GetView();
 	if (!IsValid(view))
@@ -58,6 +58,14 @@ CObjectBase *BuildPlaceholder(CSetRender *world, CFuncBase<SFBTransform> *transf
 	box.material = view->GetColorMaterial(PLACEHOLDER_COLOUR);
 	box.skinned = 0;
 	const CObj<NGScene::CMSRNode> placed = new NGScene::CMSRNode(transform, new NGScene::CCFBTransform(lift));
-	return BuildFollowingMesh(world, {box}, placed, tag, nullptr);
+	if (visibility == nullptr)
+		return BuildFollowingMesh(world, {box}, placed, tag, nullptr);
+	nstl::vector<CObj<CFuncBase<float>>> channels;
+	channels.push_back(visibility);
+	NGScene::SAnimatedModel animated;
+	animated.channels = &channels;
+	NGScene::SFixedPlacement placement;
+	placement.node = placed;
+	return view->CreateAnimatedObject({box}, placement, NGScene::SObjectBound(), &animated, MakeCreateInfo(tag), nullptr);
 }
 } // namespace NRender

@@ -39,8 +39,9 @@ CObjectBase *BuildFixedMesh(CSetRender *world, const nstl::vector<NGScene::SGeom
 // The parts moved by a transform node (null without parts).
 CObjectBase *BuildFollowingMesh(CSetRender *world, const nstl::vector<NGScene::SGeometryPart> &parts,
 	CFuncBase<SFBTransform> *transform, const SObjectTag &tag, CObjectBase *fader);
-// A box in a warning colour where the missing model would stand.
-CObjectBase *BuildPlaceholder(CSetRender *world, CFuncBase<SFBTransform> *transform, const SObjectTag &tag);
+// A box in a warning colour where the missing model would stand; a
+// visibility channel (may be null) hides it.
+CObjectBase *BuildPlaceholder(CSetRender *world, CFuncBase<SFBTransform> *transform, const SObjectTag &tag, CFuncBase<float> *visibility = nullptr);
 
 struct SAnimatedObjectDesc
 {

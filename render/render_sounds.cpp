@@ -27,6 +27,12 @@ CObjectBase *CreateSound2D(CObjectBase *scene, int32_t soundRecord, uint32_t tim
 	return sounds->GetSound2D(record, time);
 }
 
+int GetSoundCount(CObjectBase *scene)
+{
+	const NSound::CSoundScene *sounds = dynamic_cast<NSound::CSoundScene *>(scene);
+	return sounds != nullptr ? sounds->GetHandleCount() : 0;
+}
+
 void UpdateSoundScene(CObjectBase *scene, uint32_t time, const SHMatrix *camera)
 {
 	NSound::ISoundScene *sounds = AsSoundScene(scene);

@@ -20,5 +20,7 @@ NSound::ISoundScene *AsSoundScene(CObjectBase *scene);
 CObjectBase *CreateSound3D(CObjectBase *scene, int32_t soundRecord, CFuncBase<CVec3> *position, uint32_t time);
 CObjectBase *CreateSound2D(CObjectBase *scene, int32_t soundRecord, uint32_t time);
 // Once per frame: the scene's time and listener (null camera leaves it).
+// How many sounds the scene keeps (0 for no scene).
+int GetSoundCount(CObjectBase *scene);
 void UpdateSoundScene(CObjectBase *scene, uint32_t time, const SHMatrix *camera);
 } // namespace NRender

@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "misc/class_registry.h"
+#include "effects/faders/object_fader.h"
+#include "render/object_builders.h"
+#include "render/render_sounds.h"
 #include "render/render_world.h"
+#include "render/timeline_nodes.h"
+#include "scene/records/model_records.h"
 #include "scene/animation/skeleton_animator.h"
 #include "scene/view/game_view.h"
 #include "transport/adventure_frame.h"
@@ -19,6 +24,28 @@
 
 LINK_REGISTRATION_UNIT(TransportClasses)
 LINK_REGISTRATION_UNIT(GameStartCommands)
+
+namespace NDemoRenderTest
+{
+// A figure whose description is one animated command over the given keys.
+class CFigure : public NVisit::IVisObj
+{
+	OBJECT_NOCOPY_METHODS(CFigure);
+
+public:
+	nstl::vector<NVisit::SPlacedPart> keys;
+	CPtr<NVisit::CRenderCmd> command;
+
+	void Visit(NVisit::IAIVisitor *) override {}
+	void Visit(NVisit::IRenderVisitor *visitor) override
+	{
+		const CObj<NVisit::CRenderCmd> made = new NVisit::CRenderCmdAnimMesh(0, 0, NDb::Get<NDb::SModel>(15001), NDb::Get<NDb::SAnimSet>(15001), keys,
+			{}, 0, nullptr, 0, 0, 0, {});
+		command = made;
+		visitor->AddRenderCmd(made);
+	}
+};
+} // namespace NDemoRenderTest
 
 namespace
 {
@@ -71,6 +98,81 @@ struct SRenderedGame
 class DemoWorldRenderTest : public NDemoWorldTest::CDemoMapTest
 {
 };
+
+NVisit::SPlacedPart Key(uint32_t time, int32_t kind, const CVec3 &at, NVisit::CAnimationPath *path = nullptr)
+{
+	NVisit::SPlacedPart key;
+	key.startTime = time;
+	key.kind = kind;
+	MakeFBTransformPos(&key.placement, at);
+	key.path = path;
+	return key;
+}
+
+// The heroes' figure (model and animation set 15001: idle00, move, attack,
+// death) over a timeline of every kind: each key plays its animation from its
+// time, a kind the set lacks (cast) plays nothing, a move without a sound of
+// its own steps every 500 ms until the next key, an attack sounds once, and
+// the hidden stretch hides the figure until the next key.
+TEST_F(DemoWorldRenderTest, AFigurePlaysTheAnimationOfEachKeyWithItsSoundsAndHidesWhereMarked)
+{
+	for (int32_t sound : {SOUND_CAST, SOUND_ATTACK, SOUND_FOOTSTEP})
+		ASSERT_NE(NDb::GetOrCreateRecord(0x4E118380, sound), nullptr);
+	const CObj<NWorld::CWorldSyncSrc> source = new NWorld::CWorldSyncSrc;
+	const CObj<NGScene::CGameView> view = new NGScene::CGameView;
+	const CObj<CSetRender> world = new CSetRender(source, view);
+	const CObj<NDemoRenderTest::CFigure> figure = new NDemoRenderTest::CFigure;
+	const CObj<NVisit::CAnimationPath> path = new NVisit::CAnimationPath({CVec3(0, 0, 0), CVec3(8, 0, 0)}, 0.005f);
+	figure->keys = {Key(0, NVisit::ANIMATION_IDLE, CVec3(0, 0, 0)), Key(1000, NVisit::ANIMATION_MOVE, CVec3(0, 0, 0), path),
+		Key(2600, NVisit::ANIMATION_ATTACK, CVec3(8, 0, 0)), Key(3400, NVisit::ANIMATION_CAST, CVec3(8, 0, 0)),
+		Key(4000, NVisit::ANIMATION_HELD, CVec3(8, 0, 0)), Key(5000, NVisit::ANIMATION_DEATH, CVec3(8, 0, 0))};
+	source->Add(figure);
+	world->Update(nullptr, 0);
+	ASSERT_TRUE(figure->command && figure->command->IsExecuted());
+
+	NAnimation::CSkeletonAnimator *animator = nullptr;
+	for (const CObj<CObjectBase> &made : figure->command->GetSceneObjects())
+		if (auto *found = dynamic_cast<NAnimation::CSkeletonAnimator *>(made.GetPtr()))
+			animator = found;
+	ASSERT_NE(animator, nullptr);
+	std::vector<uint32_t> starts;
+	for (int i = 0; i < animator->GetAnimationCount(); ++i)
+		starts.push_back(animator->GetAnimation(i).start);
+	EXPECT_EQ(starts, (std::vector<uint32_t>{0, 1000, 2600, 5000}));
+	EXPECT_EQ(animator->GetAnimation(0).end, 1000);
+	EXPECT_EQ(animator->GetAnimation(3).end, -1) << "the last key runs open-ended";
+	// Footsteps at 1000, 1500, 2000 and 2500; the attack's sound at 2600.
+	EXPECT_EQ(GetSoundCount(world->GetSoundSceneObject()), 5);
+
+	// Walking at 0.005 units per ms: 4 units along the path at 1800 ms.
+	struct SCase
+	{
+		uint32_t time;
+		float x;
+		float visible;
+	};
+	// The placeholder that stands in for the figure's missing materials, and its fade.
+	NGScene::CObjectFader *placeholder = nullptr;
+	for (const CObj<CObjectBase> &made : figure->command->GetSceneObjects())
+		if (auto *found = dynamic_cast<NGScene::CObjectFader *>(made.GetPtr()))
+			placeholder = found;
+	ASSERT_NE(placeholder, nullptr);
+	auto *node = dynamic_cast<NGScene::CRenderNode *>(placeholder->GetObject());
+	ASSERT_TRUE(node != nullptr && node->GetCount() == 1);
+	auto *part = dynamic_cast<NGScene::CDynamicPart *>(node->Get(0));
+	ASSERT_NE(part, nullptr);
+	for (const SCase &test : {SCase{500, 0, 1}, SCase{1800, 4, 1}, SCase{3000, 8, 1}, SCase{4500, 8, 0}, SCase{5500, 8, 1}})
+	{
+		world->Update(nullptr, test.time);
+		AdvanceFrameRing();
+		CFuncBase<SFBTransform> *node = world->FindObjectValue(figure);
+		ASSERT_NE(node, nullptr);
+		node->Refresh();
+		EXPECT_NEAR(node->GetValue().forward.GetTranslation().x, test.x, 1e-3f) << test.time;
+		ASSERT_TRUE(placeholder->Update());
+		EXPECT_EQ(part->GetFade(), test.visible) << test.time;
+	}
+}
 
 TEST_F(DemoWorldRenderTest, EveryWorldObjectGetsItsSceneObjects)
 {
