@@ -15,6 +15,8 @@
 
 #include "console/console_buffer.h"
 #include "console/console_registry.h"
+#include "fileio/data_stream.h"
+#include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
 #include "render/render_world.h"
 #include "scene/records/model_records.h"
@@ -38,8 +40,10 @@ public:
 		if (describe)
 			describe(visitor);
 	}
+	int Serialize(IBinSaver &) override { return 0; }
 };
 } // namespace NRenderWorldTest
+REGISTER_CLASS(0x7E57C301, NRenderWorldTest::CThing)
 
 namespace
 {
@@ -316,5 +320,48 @@ TEST_F(RenderWorldTest, WhatStandsBetweenTheCameraAndTheFocusFadesOut)
 	AdvanceFrameRing();
 	EXPECT_EQ(FaderValue(placed[1].command), 1.0f);
 	EXPECT_FALSE(world->IsAnyFaded());
+}
+} // namespace
+
+namespace
+{
+using namespace NRender;
+using NRenderWorldTest::CThing;
+
+// Saved together with its source and game view, a render world keeps its
+// last seen stamp: after loading only what changes afterwards is rebuilt.
+TEST_F(RenderWorldTest, ALoadedRenderWorldRebuildsOnlyWhatChangedAfterTheSave)
+{
+	Add();
+	Add();
+	Add();
+	Frame(0);
+	nstl::vector<CObj<CObjectBase>> saved = {source.GetPtr(), view.GetPtr(), world.GetPtr()};
+	CMemoryStream stream;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
+		saver->Add(1, &saved);
+	}
+	stream.Seek(0);
+	nstl::vector<CObj<CObjectBase>> loaded;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
+		saver->Add(1, &loaded);
+	}
+	ASSERT_EQ(loaded.size(), 3u);
+	auto *loadedSource = dynamic_cast<NWorld::CWorldSyncSrc *>(loaded[0].GetPtr());
+	auto *loadedWorld = dynamic_cast<CSetRender *>(loaded[2].GetPtr());
+	ASSERT_TRUE(loadedSource != nullptr && loadedWorld != nullptr);
+	EXPECT_EQ(loadedWorld->GetDestination().GetLastStamp(), world->GetDestination().GetLastStamp());
+	EXPECT_EQ(loadedWorld->GetDestination().GetSource(), loadedSource);
+	loadedSource->Touch(2);
+	loadedWorld->Update(nullptr, 10);
+	const auto &entries = loadedSource->GetEntries();
+	for (int32_t index = 1; index <= 3; ++index)
+	{
+		auto *thing = dynamic_cast<CThing *>(entries[size_t(index)].pObject.GetPtr());
+		ASSERT_NE(thing, nullptr);
+		EXPECT_EQ(thing->visits, index == 2 ? 1 : 0) << index;
+	}
 }
 } // namespace
