@@ -2,6 +2,7 @@
 // one skeleton animator plays the animation of each key's kind from the
 // key's time to the next key's; kind-13 keys hide the object through a
 // programmable channel; the animations' sounds and effects start with them.
+#include <algorithm>
 #include <cmath>
 
 #include "render/fader_control.h"

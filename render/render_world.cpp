@@ -102,8 +102,18 @@ void CSetRender::AddToCurrentEntry(CObjectBase *object)
 
 // ---- Shared per-object state -------------------------------------------------------------------
 
+void CSetRender::IndexObjectAnimators()
+{
+	if (animatorIndex.size() == objectAnimators.size())
+		return;
+	animatorIndex.clear();
+	for (size_t i = 0; i < objectAnimators.size(); ++i)
+		animatorIndex[objectAnimators[i].object.GetPtr()] = i;
+}
+
 CFuncBase<SFBTransform> *CSetRender::FindObjectValue(CObjectBase *object)
 {
+	IndexObjectAnimators();
 	const auto found = animatorIndex.find(object);
 	if (found == animatorIndex.end() || found->second >= objectAnimators.size())
 		return nullptr;
@@ -112,12 +122,7 @@ CFuncBase<SFBTransform> *CSetRender::FindObjectValue(CObjectBase *object)
 
 SObjectAnimator *CSetRender::GetObjectAnimator(CObjectBase *owner)
 {
-	if (animatorIndex.size() != objectAnimators.size())
-	{
-		animatorIndex.clear();
-		for (size_t i = 0; i < objectAnimators.size(); ++i)
-			animatorIndex[objectAnimators[i].object.GetPtr()] = i;
-	}
+	IndexObjectAnimators();
 	const auto found = animatorIndex.find(owner);
 	if (found != animatorIndex.end())
 	{

@@ -145,6 +145,8 @@ public:
 	int Serialize(IBinSaver &saver) override;
 
 private:
+	// Rebuilds the lookup after loading (the map is saved as a list).
+	void IndexObjectAnimators();
 	void RunRenderCommands(uint32_t time);
 	void ExecuteCommand(NVisit::CRenderCmd *command);
 
