@@ -168,7 +168,10 @@ void CRenderObject::VisitFigure(NVisit::IRenderVisitor *visitor, bool asStatic, 
 				from = segmentStart;
 			if (segmentEnd != 0 && (to == 0 || to > segmentEnd))
 				to = segmentEnd;
-			if (pModel)
+			// Without a model or an effect the figure would show nothing at
+			// all: its command goes out without a model, and the views show
+			// a placeholder where it stands.
+			if (pModel || !pEffect)
 			{
 				if (asStatic)
 					Hand(visitor, new NVisit::CRenderCmdMesh(from, to, pModel, parts, 0, 0, fader));

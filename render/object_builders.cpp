@@ -1,0 +1,71 @@
+#include "render/object_builders.h"
+
+#include "render/render_world.h"
+#include "scene/nodes/scene_nodes.h"
+#include "scene/view/game_view.h"
+
+namespace NRender
+{
+namespace
+{
+// Magenta: nothing the demo data draws looks like it.
+const CVec4 PLACEHOLDER_COLOUR(1.0f, 0.0f, 1.0f, 1.0f);
+const CVec3 PLACEHOLDER_SIZE(1.0f, 1.0f, 2.0f);
+} // namespace
+
+NGScene::SCreateInfo MakeCreateInfo(const SObjectTag &tag)
+{
+	NGScene::SCreateInfo info;
+	info.partFlags = 0;
+	info.detail = int16_t(tag.objectValue);
+	info.owner = tag.owner;
+	info.id = tag.extraValue;
+	return info;
+}
+
+CObjectBase *BuildFollowingMesh(CSetRender *world, const nstl::vector<NGScene::SGeometryPart> &parts,
+	CFuncBase<SFBTransform> *transform, const SObjectTag &tag, CObjectBase *fader)
+{
+	NGScene::CGameView *view = world->GetView();
+	if (!IsValid(view) || parts.empty())
+		return nullptr;
+	nstl::vector<NGScene::SGeometryPart> rigid = parts;
+	for (NGScene::SGeometryPart &part : rigid)
+		part.skinned = 0;
+	NGScene::SFixedPlacement placement;
+	placement.node = transform;
+	return view->CreateAnimatedObject(rigid, placement, NGScene::SObjectBound(), nullptr, MakeCreateInfo(tag), fader);
+}
+
+CObjectBase *BuildFixedMesh(CSetRender *world, const nstl::vector<NGScene::SGeometryPart> &parts, const SFBTransform &placement,
+	const SObjectTag &tag, CObjectBase *fader)
+{
+	// A constant node rather than a static part: the scene lets moving parts
+	// go when their owner does, so a rebuilt object leaves nothing behind.
+	const CObj<NGScene::CCFBTransform> node = new NGScene::CCFBTransform(placement);
+	return BuildFollowingMesh(world, parts, node, tag, fader);
+}
+
+CObjectBase *BuildPlaceholder(CSetRender *world, CFuncBase<SFBTransform> *transform, const SObjectTag &tag, CFuncBase<float> *visibility)
+{
+	NGScene::CGameView *view = world->GetView();
+	if (!IsValid(view))
+		return nullptr;
+	NGScene::SGeometryPart box;
+	SFBTransform lift;
+	MakeFBTransformPos(&lift, CVec3(0, 0, PLACEHOLDER_SIZE.z * 0.5f));
+	box.mesh = new NGScene::CShapeGeometry(NGScene::CShapeGeometry::BOX, PLACEHOLDER_SIZE);
+	box.material = view->GetColorMaterial(PLACEHOLDER_COLOUR);
+	box.skinned = 0;
+	const CObj<NGScene::CMSRNode> placed = new NGScene::CMSRNode(transform, new NGScene::CCFBTransform(lift));
+	if (visibility == nullptr)
+		return BuildFollowingMesh(world, {box}, placed, tag, nullptr);
+	nstl::vector<CObj<CFuncBase<float>>> channels;
+	channels.push_back(visibility);
+	NGScene::SAnimatedModel animated;
+	animated.channels = &channels;
+	NGScene::SFixedPlacement placement;
+	placement.node = placed;
+	return view->CreateAnimatedObject({box}, placement, NGScene::SObjectBound(), &animated, MakeCreateInfo(tag), nullptr);
+}
+} // namespace NRender

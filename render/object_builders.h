@@ -1,0 +1,68 @@
+#pragma once
+// The builders of the render world's scene objects: meshes of a model's
+// parts at a fixed placement or following a transform node, the animated
+// object (a model that follows its timeline keys and plays the animation of
+// each key's kind with its sounds and effects), and the placeholder shown
+// for a world object whose model record is missing.
+#include <cstdint>
+
+#include "fileio/value_nodes.h"
+#include "misc/matrix.h"
+#include "misc/nstl/vector.h"
+#include "misc/vectors.h"
+#include "scene/view/view_objects.h"
+#include "world/view/animation_path.h"
+
+namespace NDb
+{
+struct SModel;
+struct SAnimSet;
+} // namespace NDb
+
+namespace NRender
+{
+class CSetRender;
+
+// What every mesh of a world object is created with: the object value, the
+// world object it belongs to and an extra value.
+struct SObjectTag
+{
+	int32_t objectValue = 0;
+	CObjectBase *owner = nullptr;
+	int32_t extraValue = 0;
+};
+NGScene::SCreateInfo MakeCreateInfo(const SObjectTag &tag);
+
+// The parts at a fixed placement (null without parts).
+CObjectBase *BuildFixedMesh(CSetRender *world, const nstl::vector<NGScene::SGeometryPart> &parts, const SFBTransform &placement,
+	const SObjectTag &tag, CObjectBase *fader);
+// The parts moved by a transform node (null without parts).
+CObjectBase *BuildFollowingMesh(CSetRender *world, const nstl::vector<NGScene::SGeometryPart> &parts,
+	CFuncBase<SFBTransform> *transform, const SObjectTag &tag, CObjectBase *fader);
+// A box in a warning colour where the missing model would stand; a
+// visibility channel (may be null) hides it.
+CObjectBase *BuildPlaceholder(CSetRender *world, CFuncBase<SFBTransform> *transform, const SObjectTag &tag, CFuncBase<float> *visibility = nullptr);
+
+struct SAnimatedObjectDesc
+{
+	NDb::SModel *model = nullptr;
+	NDb::SAnimSet *animSet = nullptr;
+	nstl::vector<NVisit::SPlacedPart> keys;
+	nstl::vector<CVec2> footprint;
+	uint8_t gridSelector = 0;
+	CObjectBase *terrain = nullptr;
+	SObjectTag tag;
+	int32_t geometrySelector = 0;
+};
+// Everything built goes to out; the transform node is the owner's shared one.
+void BuildAnimatedObject(CSetRender *world, const SAnimatedObjectDesc &desc, nstl::vector<CObj<CObjectBase>> *out, CObjectBase *fader);
+
+// The default sounds of animations that name none.
+constexpr int32_t SOUND_CAST = 4;
+constexpr int32_t SOUND_ATTACK = 5;
+constexpr int32_t SOUND_FOOTSTEP = 6;
+// Footsteps of an animation without a sound of its own, and the repeat of
+// a move animation's own sound when its length is unknown.
+constexpr uint32_t FOOTSTEP_INTERVAL_MS = 500;
+constexpr uint32_t DEFAULT_STEP_MS = 800;
+} // namespace NRender

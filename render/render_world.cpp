@@ -1,0 +1,303 @@
+#include "render/render_world.h"
+
+#include <algorithm>
+
+#include "console/console_stream.h"
+#include "misc/class_registry.h"
+#include "platform/clock.h"
+#include "render/fader_control.h"
+#include "render/object_builders.h"
+#include "render/post_colorer.h"
+#include "render/render_sounds.h"
+#include "scene/nodes/scene_nodes.h"
+#include "scene/view/game_view.h"
+
+REGISTER_CLASS(NRender::CSetRender::CLASS_ID, NRender::CSetRender)
+// A render world draws its parts through the material classes.
+LINK_REGISTRATION_UNIT(RenderMaterials)
+
+namespace NRender
+{
+namespace
+{
+constexpr uint32_t EFFECT_CLOCK_START = 10000;
+
+// Terrain layers without a material of their own: one earthy colour per tile record.
+CVec4 TileColour(int32_t tileRecord)
+{
+	const uint32_t h = uint32_t(tileRecord) * 2654435761u;
+	return CVec4(0.35f + float(h & 63u) / 255.0f, 0.45f + float((h >> 6) & 63u) / 255.0f, 0.25f + float((h >> 12) & 63u) / 255.0f, 1.0f);
+}
+} // namespace
+
+int SFocusObject::Serialize(IBinSaver &saver)
+{
+	saver.AddPtr(2, &object);
+	saver.DataChunk(3, words, int(sizeof(words)), 1);
+	return 0;
+}
+
+int SObjectAnimator::Serialize(IBinSaver &saver)
+{
+	saver.AddPtr(2, &object);
+	saver.AddObj(3, &animator);
+	saver.AddObj(4, &position);
+	return 0;
+}
+
+CSetRender::CSetRender(TSource *source, NGScene::CGameView *view) : pView(view)
+{
+	InstallRenderFaders();
+	destination.Init(source, this);
+	effectClock.Init();
+	pWorldTime = new CCTime(0);
+	pWorldTime->IncrementVersion();
+	pSoundScene = CreateSoundScene();
+	effectClock.Set(EFFECT_CLOCK_START);
+}
+
+NSound::ISoundScene *CSetRender::GetSoundScene() { return AsSoundScene(pSoundScene); }
+
+// ---- The frame --------------------------------------------------------------------------------
+
+void CSetRender::Update(const SHMatrix *camera, uint32_t time)
+{
+	if (IsValid(pWorldTime))
+	{
+		pWorldTime->SetValue(time);
+		pWorldTime->IncrementVersion();
+	}
+	if (IsValid(effectClock.pTime))
+		effectClock.Advance(1.0f, NPlatform::GetTickCountMs());
+	destination.Sync();
+	for (const CObj<CTerrainTracker> &tracker : trackers)
+		if (IsValid(tracker))
+			tracker->Update();
+	RunRenderCommands(time);
+	const SHMatrix cameraMatrix = camera != nullptr ? *camera : SHMatrix::Identity();
+	nstl::vector<CObjectBase *> focused;
+	for (const SFocusObject &entry : focus)
+		focused.push_back(entry.object.GetPtr());
+	RunOccluderFading(&fadeRecords, focused, cameraMatrix, &anyFaded);
+	UpdateSoundScene(pSoundScene, time, camera);
+}
+
+void CSetRender::VisitEntry(TEntry *entry, NVisit::IVisObj *object)
+{
+	pCurrentEntry = entry;
+	pCurrentObject = object;
+	object->Visit(static_cast<NVisit::IRenderVisitor *>(this));
+	pCurrentEntry = nullptr;
+	pCurrentObject = nullptr;
+}
+
+void CSetRender::AddToCurrentEntry(CObjectBase *object)
+{
+	if (pCurrentEntry != nullptr)
+		pCurrentEntry->push_back(object);
+	else
+		// Outside a visit nobody would hold it.
+		CObj<CObjectBase> dropped(object);
+}
+
+// ---- Shared per-object state -------------------------------------------------------------------
+
+void CSetRender::IndexObjectAnimators()
+{
+	if (animatorIndex.size() == objectAnimators.size())
+		return;
+	animatorIndex.clear();
+	for (size_t i = 0; i < objectAnimators.size(); ++i)
+		animatorIndex[objectAnimators[i].object.GetPtr()] = i;
+}
+
+CFuncBase<SFBTransform> *CSetRender::FindObjectValue(CObjectBase *object)
+{
+	IndexObjectAnimators();
+	const auto found = animatorIndex.find(object);
+	if (found == animatorIndex.end() || found->second >= objectAnimators.size())
+		return nullptr;
+	return objectAnimators[found->second].animator.GetPtr();
+}
+
+SObjectAnimator *CSetRender::GetObjectAnimator(CObjectBase *owner)
+{
+	IndexObjectAnimators();
+	const auto found = animatorIndex.find(owner);
+	if (found != animatorIndex.end())
+	{
+		SObjectAnimator &shared = objectAnimators[found->second];
+		if (IsValidObject(shared.animator))
+			return &shared;
+		shared.animator = new CSimpleAnimator(pWorldTime);
+		shared.position = new CVec3Convertor(shared.animator);
+		return &shared;
+	}
+	SObjectAnimator made;
+	made.object = owner;
+	made.animator = new CSimpleAnimator(pWorldTime);
+	made.position = new CVec3Convertor(made.animator);
+	animatorIndex[owner] = objectAnimators.size();
+	objectAnimators.push_back(made);
+	return &objectAnimators.back();
+}
+
+CTerrainTracker *CSetRender::GetTerrainTracker(CObjectBase *terrain)
+{
+	NVisit::CCTerrainInfo *info = dynamic_cast<NVisit::CCTerrainInfo *>(terrain);
+	if (!IsValidObject(info))
+		return nullptr;
+	for (const CObj<CTerrainTracker> &tracker : trackers)
+		if (IsValid(tracker) && tracker->GetInfo() == info)
+			return tracker;
+	trackers.push_back(new CTerrainTracker(info, this));
+	return trackers.back();
+}
+
+void CSetRender::ReportMissingModel(CObjectBase *owner)
+{
+	for (const CPtr<CObjectBase> &reported : reportedMissing)
+		if (reported.GetPtr() == owner)
+			return;
+	reportedMissing.push_back(owner);
+	GetConsoleOut() << "render: a world object has no model to draw (its record or geometry is missing); shown as a placeholder" << CConsoleStream::EndLine;
+}
+
+// ---- The world's visitor ----------------------------------------------------------------------
+
+CObjectBase *CSetRender::CreateRenderNode(NDb::SModel *model)
+{
+	if (model == nullptr || !IsValid(pView))
+		return nullptr;
+	return pView->CreatePrecacheGroup(model);
+}
+
+void CSetRender::AddSound3D(uint32_t time, NDb::SSound *sound, CFuncBase<CVec3> *position)
+{
+	const CObj<CFuncBase<CVec3>> held(position);
+	if (sound == nullptr)
+		return;
+	AddToCurrentEntry(CreateSound3D(pSoundScene, sound->GetRecordNumber(), position, time));
+}
+
+void CSetRender::AddSound2D(uint32_t time, NDb::SSound *sound)
+{
+	if (sound == nullptr)
+		return;
+	AddToCurrentEntry(CreateSound2D(pSoundScene, sound->GetRecordNumber(), time));
+}
+
+void CSetRender::AddWindModel(uint32_t time, NDb::SEffect *effect, int32_t objectValue, const SFBTransform &placement)
+{
+	if (!IsValid(pView))
+		return;
+	const NGScene::SCreateInfo info = MakeCreateInfo(SObjectTag{objectValue, nullptr, 0});
+	AddToCurrentEntry(pView->CreatePlacedObject(effect, int32_t(time), pWorldTime, placement, info, nullptr, nullptr));
+}
+
+void CSetRender::AddModel(uint32_t time, NDb::SEffect *effect, int32_t objectValue, CFuncBase<SFBTransform> *transform)
+{
+	const CObj<CFuncBase<SFBTransform>> held(transform);
+	if (!IsValid(pView))
+		return;
+	const NGScene::SCreateInfo info = MakeCreateInfo(SObjectTag{objectValue, nullptr, 0});
+	AddToCurrentEntry(pView->CreateObject(effect, int32_t(time), pWorldTime, transform, info, nullptr, nullptr, NAnimation::SSkeletonKey(), nullptr));
+}
+
+void CSetRender::AddPointLight(const CVec3 &colour, const CVec3 &position, float radius)
+{
+	if (radius <= 0 || !IsValid(pView))
+	{
+		AddToCurrentEntry(nullptr);
+		return;
+	}
+	AddToCurrentEntry(pView->GetScene()->AddPointLight(position, radius, colour));
+}
+
+void CSetRender::AddTerrainPatch(int32_t x, int32_t y, NVisit::CCTerrainInfo *info)
+{
+	if (CTerrainTracker *tracker = GetTerrainTracker(info))
+		tracker->MarkPatchDirty(x, y);
+}
+
+CSimpleAnimator *CSetRender::CreateAnimator(const nstl::vector<NVisit::SPlacedPart> &keys)
+{
+	CSimpleAnimator *animator = new CSimpleAnimator(pWorldTime);
+	animator->SetKeys(keys);
+	return animator;
+}
+
+void CSetRender::AddColorFilter(const CVec4 &colour)
+{
+	if (pCurrentEntry == nullptr)
+		return;
+	nstl::vector<CObj<CObjectBase>> made;
+	BuildColorFilter(pView, colour, *pCurrentEntry, &made);
+	for (const CObj<CObjectBase> &object : made)
+		AddToCurrentEntry(object);
+}
+
+void CSetRender::AddAnimatedObject(NDb::SModel *model, NDb::SAnimSet *animSet, const nstl::vector<NVisit::SPlacedPart> &keys,
+	const nstl::vector<CVec2> &footprint, uint8_t gridSelector, CObjectBase *terrain, int32_t objectValue, CObjectBase *owner,
+	int32_t extraValue, int32_t geometrySelector)
+{
+	SAnimatedObjectDesc desc;
+	desc.model = model;
+	desc.animSet = animSet;
+	desc.keys = keys;
+	desc.footprint = footprint;
+	desc.gridSelector = gridSelector;
+	desc.terrain = terrain;
+	desc.tag = SObjectTag{objectValue, owner, extraValue};
+	desc.geometrySelector = geometrySelector;
+	nstl::vector<CObj<CObjectBase>> made;
+	BuildAnimatedObject(this, desc, &made, nullptr);
+	for (const CObj<CObjectBase> &object : made)
+		AddToCurrentEntry(object);
+}
+
+CObjectBase *CSetRender::CreatePatchObject(CTerrainMaterialCreator *material, CPtrFuncBase<NGScene::CObjectInfo> *geometry,
+	const STerrainObjectOptions &options)
+{
+	const CObj<CPtrFuncBase<NGScene::CObjectInfo>> heldGeometry(geometry);
+	if (!IsValid(pView) || geometry == nullptr)
+		return nullptr;
+	NGScene::IMaterial *drawn = material != nullptr ? dynamic_cast<NGScene::IMaterial *>(material->GetMaterial()) : nullptr;
+	if (drawn == nullptr)
+		drawn = pView->GetColorMaterial(TileColour(material != nullptr ? material->GetParams().tileRecord : 0));
+	NGScene::SCreateInfo info;
+	info.partFlags = uint16_t(options.flags);
+	info.owner = options.owner;
+	info.id = options.extra;
+	// Rebuilt patches let their old parts go, so they are moving parts at a fixed place.
+	const CObj<NGScene::CCFBTransform> placement = new NGScene::CCFBTransform(SFBTransform());
+	return pView->GetScene()->CreateDynamicPart(geometry, drawn, placement, NGScene::MakePartInfo(info, false, true, 0));
+}
+
+// ---- Saving -----------------------------------------------------------------------------------
+
+int CSetRender::Serialize(IBinSaver &saver)
+{
+	saver.AddPtr(2, &pView);
+	saver.AddStruct(3, &destination);
+	saver.AddObj(4, &pWorldTime);
+	saver.AddVector(5, &objectAnimators);
+	saver.AddObj(7, &pSoundScene);
+	saver.AddVector(8, &focus);
+	saver.AddObjVector(12, &trackers);
+	saver.AddObj(13, &effectClock.pTime);
+	saver.AddPtrVector(14, &commands);
+	saver.AddVector(16, &fadeRecords);
+	saver.Add(17, &anyFaded);
+	if (saver.IsReading())
+	{
+		InstallRenderFaders();
+		animatorIndex.clear();
+		effectClock.Restart();
+		for (const CObj<CTerrainTracker> &tracker : trackers)
+			if (IsValid(tracker))
+				tracker->SetObjectMaker(this);
+	}
+	return 0;
+}
+} // namespace NRender

@@ -1,0 +1,110 @@
+// Map 46 of the demo data mirrored into a render world and drawn headless on
+// EGL (llvmpipe) from a fixed camera into 320 x 240 frames at two world
+// times: at the start, and after the computer has played the first moves of
+// the day (heroes stand elsewhere). The demo's map objects have no models of
+// their own, so most of them stand as placeholders. Each frame is compared
+// with its stored reference PNG. Skips where no EGL context can be made. With
+// RENDER_PICTURE_WRITE=1 in the environment the references are written
+// again (and the test fails, so new references are looked at).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console_buffer.h"
+#include "console/console_registry.h"
+#include "gfx/frame.h"
+#include "gfx/gfx_device.h"
+#include "gfx/tests/gl/headless_gl_device.h"
+#include "platform/gfxdevice/gl/gl_backend.h"
+#include "platform/gfxdevice/gl/tests/picture_compare.h"
+#include "misc/class_registry.h"
+#include "render/render_world.h"
+#include "scene/view/game_view.h"
+#include "transport/adventure_frame.h"
+#include "transport/game_start.h"
+#include "transport/single_player_transceiver.h"
+#include "transport/tests/replay_test_folder.h"
+#include "world/game/tests/demo_world_test_support.h"
+
+using namespace NGfxDevice;
+
+LINK_REGISTRATION_UNIT(TransportClasses)
+LINK_REGISTRATION_UNIT(GameStartCommands)
+
+namespace
+{
+constexpr int WIDTH = 320;
+constexpr int HEIGHT = 240;
+constexpr uint32_t FRAME_MS = 150;
+// Frames of computer play before the second picture.
+constexpr int PLAYED_FRAMES = 400;
+const std::string REFERENCES = std::string(ENGINE_SOURCE_DIR) + "/render/tests/data/";
+
+NGScene::SDrawRequest Request(SHMatrix *camera)
+{
+	NGScene::SDrawRequest request;
+	CVec3 dir(0.0f, 0.75f, -0.66f);
+	Normalize(&dir);
+	MakeMatrixLookDir(&request.camera, CVec3(32, -14, 46), dir);
+	*camera = request.camera;
+	request.fovDegrees = 70;
+	request.nearZ = 1;
+	request.farZ = 300;
+	request.screen = CVec2(WIDTH, HEIGHT);
+	request.clearColour = 0xFF405070u;
+	return request;
+}
+
+std::vector<uint32_t> DrawFrame(NGScene::CGameView *view, NRender::CSetRender *world, uint32_t time)
+{
+	SHMatrix camera;
+	const NGScene::SDrawRequest request = Request(&camera);
+	world->Update(&camera, time);
+	view->Draw(request);
+	// Every program the materials ask for exists: the only lines name the placeholders.
+	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
+		EXPECT_NE(std::string(line).find("shown as a placeholder"), std::string::npos) << line;
+	EXPECT_EQ(GFX_OK, NGfx::EndFrame());
+	return NGfxTest::CaptureFrame(WIDTH, HEIGHT);
+}
+
+class DemoWorldPictureTest : public NDemoWorldTest::CDemoMapTest
+{
+};
+
+TEST_F(DemoWorldPictureTest, TheDemoMapDrawsItsReferencePicturesAtTwoWorldTimes)
+{
+	TGfxPtr<IGfxSystem> system;
+	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "320x240", NGfxTest::EShaders::PROGRAMMABLE);
+	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
+		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
+	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
+
+	std::vector<uint32_t> start, later;
+	{
+		NTransportTest::CGameFolder folder;
+		NWorld::SLocalGame game;
+		ASSERT_TRUE(NWorld::CreateLocalGame(NDemoWorldTest::DEMO_MAP, 2, true, &game));
+		CObj<NGScene::CGameView> view = new NGScene::CGameView;
+		view->SetAmbient(CVec3(0.3f, 0.3f, 0.35f), CVec3(0.9f, 0.85f, 0.75f), CVec3(0.4f, 0.5f, -0.75f));
+		CObj<NRender::CSetRender> world = new NRender::CSetRender(game.setup.pWorld->GetFloor(0)->GetSyncSource(), view);
+		start = DrawFrame(view, world, game.pTransceiver->GetDisplayTime());
+		NWorld::CAdventureFrame frame(game.pTransceiver, game.setup.pWorld, NWorld::CAdventureFrame::PLAYS_EVERY_PLAYER);
+		uint32_t now = 1000;
+		for (int i = 0; i < PLAYED_FRAMES; ++i, now += FRAME_MS)
+		{
+			frame.Frame(now);
+			world->Update(nullptr, game.pTransceiver->GetDisplayTime());
+			AdvanceFrameRing();
+		}
+		later = DrawFrame(view, world, game.pTransceiver->GetDisplayTime());
+		world = nullptr;
+		view = nullptr;
+	}
+	EXPECT_TRUE(NGfxTest::MatchesReference(start, {REFERENCES + "demo_world_start.png", "demo_world_start_actual.png", "RENDER_PICTURE_WRITE", WIDTH, HEIGHT}));
+	EXPECT_TRUE(NGfxTest::MatchesReference(later, {REFERENCES + "demo_world_later.png", "demo_world_later_actual.png", "RENDER_PICTURE_WRITE", WIDTH, HEIGHT}));
+	EXPECT_GT(NGfxTest::CountDiffering(start, later), 50) << "the heroes stand elsewhere";
+	NGfxTest::CloseHeadlessGlDevice();
+}
+} // namespace

@@ -1,0 +1,274 @@
+// Map 46 of the demo data, started as a local game and played by the
+// computer for every player, mirrored into a render world over a game view
+// (no drawing): every world object gets its scene objects, a walking hero's
+// transform node follows its path while its skeleton plays the animations of
+// its timeline, and the world's checksum after a computer-played week is the
+// same with and without a render world following it.
+#include <gtest/gtest.h>
+
+#include "misc/class_registry.h"
+#include "effects/faders/object_fader.h"
+#include "render/object_builders.h"
+#include "render/render_sounds.h"
+#include "render/render_world.h"
+#include "render/timeline_nodes.h"
+#include "scene/records/model_records.h"
+#include "scene/animation/skeleton_animator.h"
+#include "scene/view/game_view.h"
+#include "transport/adventure_frame.h"
+#include "transport/game_start.h"
+#include "transport/single_player_transceiver.h"
+#include "transport/tests/replay_test_folder.h"
+#include "world/game/tests/demo_world_test_support.h"
+#include "world/view/terrain_region.h"
+
+LINK_REGISTRATION_UNIT(TransportClasses)
+LINK_REGISTRATION_UNIT(GameStartCommands)
+
+namespace NDemoRenderTest
+{
+// A figure whose description is one animated command over the given keys.
+class CFigure : public NVisit::IVisObj
+{
+	OBJECT_NOCOPY_METHODS(CFigure);
+
+public:
+	nstl::vector<NVisit::SPlacedPart> keys;
+	CPtr<NVisit::CRenderCmd> command;
+
+	void Visit(NVisit::IAIVisitor *) override {}
+	void Visit(NVisit::IRenderVisitor *visitor) override
+	{
+		const CObj<NVisit::CRenderCmd> made = new NVisit::CRenderCmdAnimMesh(0, 0, NDb::Get<NDb::SModel>(15001), NDb::Get<NDb::SAnimSet>(15001), keys,
+			{}, 0, nullptr, 0, 0, 0, {});
+		command = made;
+		visitor->AddRenderCmd(made);
+	}
+};
+} // namespace NDemoRenderTest
+
+namespace
+{
+using namespace NRender;
+using namespace NWorld;
+
+constexpr uint32_t FIRST_FRAME_MS = 1000;
+constexpr uint32_t FRAME_MS = 150;
+constexpr int32_t WEEK_DAYS = 7;
+constexpr int FRAME_LIMIT = 2000000;
+
+// A local game on map 46 and, when asked, a render world on its first floor.
+struct SRenderedGame
+{
+	NTransportTest::CGameFolder folder;
+	SLocalGame game;
+	CObj<NGScene::CGameView> view;
+	CObj<CSetRender> world;
+	uint32_t now = FIRST_FRAME_MS;
+
+	bool Start(bool rendered)
+	{
+		if (!CreateLocalGame(NDemoWorldTest::DEMO_MAP, 2, true, &game))
+			return false;
+		if (rendered)
+		{
+			view = new NGScene::CGameView;
+			world = new CSetRender(game.setup.pWorld->GetFloor(0)->GetSyncSource(), view);
+		}
+		return true;
+	}
+	// One frame as the adventure screen runs it: the segments due, then the drawing's update.
+	template <class TCheck> int32_t PlayUntilDay(int32_t day, TCheck &&check)
+	{
+		CAdventureFrame frame(game.pTransceiver, game.setup.pWorld, CAdventureFrame::PLAYS_EVERY_PLAYER);
+		for (int frames = 0; frames < FRAME_LIMIT && game.setup.pWorld->GetDay() < day; ++frames, now += FRAME_MS)
+		{
+			frame.Frame(now);
+			if (world)
+			{
+				world->Update(nullptr, game.pTransceiver->GetDisplayTime());
+				check(game.pTransceiver->GetDisplayTime());
+				AdvanceFrameRing();
+			}
+		}
+		return game.pTransceiver->GetLastCRC();
+	}
+};
+
+class DemoWorldRenderTest : public NDemoWorldTest::CDemoMapTest
+{
+};
+
+NVisit::SPlacedPart Key(uint32_t time, int32_t kind, const CVec3 &at, NVisit::CAnimationPath *path = nullptr)
+{
+	NVisit::SPlacedPart key;
+	key.startTime = time;
+	key.kind = kind;
+	MakeFBTransformPos(&key.placement, at);
+	key.path = path;
+	return key;
+}
+
+// The heroes' figure (model and animation set 15001: idle00, move, attack,
+// death) over a timeline of every kind: each key plays its animation from its
+// time, a kind the set lacks (cast) plays nothing, a move without a sound of
+// its own steps every 500 ms until the next key, an attack sounds once, and
+// the hidden stretch hides the figure until the next key.
+TEST_F(DemoWorldRenderTest, AFigurePlaysTheAnimationOfEachKeyWithItsSoundsAndHidesWhereMarked)
+{
+	for (int32_t sound : {SOUND_CAST, SOUND_ATTACK, SOUND_FOOTSTEP})
+		ASSERT_NE(NDb::GetOrCreateRecord(0x4E118380, sound), nullptr);
+	const CObj<NWorld::CWorldSyncSrc> source = new NWorld::CWorldSyncSrc;
+	const CObj<NGScene::CGameView> view = new NGScene::CGameView;
+	const CObj<CSetRender> world = new CSetRender(source, view);
+	const CObj<NDemoRenderTest::CFigure> figure = new NDemoRenderTest::CFigure;
+	const CObj<NVisit::CAnimationPath> path = new NVisit::CAnimationPath({CVec3(0, 0, 0), CVec3(8, 0, 0)}, 0.005f);
+	figure->keys = {Key(0, NVisit::ANIMATION_IDLE, CVec3(0, 0, 0)), Key(1000, NVisit::ANIMATION_MOVE, CVec3(0, 0, 0), path),
+		Key(2600, NVisit::ANIMATION_ATTACK, CVec3(8, 0, 0)), Key(3400, NVisit::ANIMATION_CAST, CVec3(8, 0, 0)),
+		Key(4000, NVisit::ANIMATION_HELD, CVec3(8, 0, 0)), Key(5000, NVisit::ANIMATION_DEATH, CVec3(8, 0, 0))};
+	source->Add(figure);
+	world->Update(nullptr, 0);
+	ASSERT_TRUE(figure->command && figure->command->IsExecuted());
+
+	NAnimation::CSkeletonAnimator *animator = nullptr;
+	for (const CObj<CObjectBase> &made : figure->command->GetSceneObjects())
+		if (auto *found = dynamic_cast<NAnimation::CSkeletonAnimator *>(made.GetPtr()))
+			animator = found;
+	ASSERT_NE(animator, nullptr);
+	std::vector<uint32_t> starts;
+	for (int i = 0; i < animator->GetAnimationCount(); ++i)
+		starts.push_back(animator->GetAnimation(i).start);
+	EXPECT_EQ(starts, (std::vector<uint32_t>{0, 1000, 2600, 5000}));
+	EXPECT_EQ(animator->GetAnimation(0).end, 1000);
+	EXPECT_EQ(animator->GetAnimation(3).end, -1) << "the last key runs open-ended";
+	// Footsteps at 1000, 1500, 2000 and 2500; the attack's sound at 2600.
+	EXPECT_EQ(GetSoundCount(world->GetSoundSceneObject()), 5);
+
+	// Walking at 0.005 units per ms: 4 units along the path at 1800 ms.
+	struct SCase
+	{
+		uint32_t time;
+		float x;
+		float visible;
+	};
+	// The placeholder that stands in for the figure's missing materials, and its fade.
+	NGScene::CObjectFader *placeholder = nullptr;
+	for (const CObj<CObjectBase> &made : figure->command->GetSceneObjects())
+		if (auto *found = dynamic_cast<NGScene::CObjectFader *>(made.GetPtr()))
+			placeholder = found;
+	ASSERT_NE(placeholder, nullptr);
+	auto *node = dynamic_cast<NGScene::CRenderNode *>(placeholder->GetObject());
+	ASSERT_TRUE(node != nullptr && node->GetCount() == 1);
+	auto *part = dynamic_cast<NGScene::CDynamicPart *>(node->Get(0));
+	ASSERT_NE(part, nullptr);
+	for (const SCase &test : {SCase{500, 0, 1}, SCase{1800, 4, 1}, SCase{3000, 8, 1}, SCase{4500, 8, 0}, SCase{5500, 8, 1}})
+	{
+		world->Update(nullptr, test.time);
+		AdvanceFrameRing();
+		CFuncBase<SFBTransform> *node = world->FindObjectValue(figure);
+		ASSERT_NE(node, nullptr);
+		node->Refresh();
+		EXPECT_NEAR(node->GetValue().forward.GetTranslation().x, test.x, 1e-3f) << test.time;
+		ASSERT_TRUE(placeholder->Update());
+		EXPECT_EQ(part->GetFade(), test.visible) << test.time;
+	}
+}
+
+TEST_F(DemoWorldRenderTest, EveryWorldObjectGetsItsSceneObjects)
+{
+	SRenderedGame played;
+	ASSERT_TRUE(played.Start(true));
+	played.world->Update(nullptr, played.game.pTransceiver->GetDisplayTime());
+	const auto &sourceEntries = played.world->GetDestination().GetSource()->GetEntries();
+	const auto &entries = played.world->GetDestination().GetEntries();
+	int objects = 0, regions = 0;
+	for (size_t index = 1; index < sourceEntries.size(); ++index)
+	{
+		NVisit::IVisObj *object = sourceEntries[index].pObject.GetPtr();
+		if (object == nullptr)
+			continue;
+		if (dynamic_cast<CTerrainRegion *>(object) != nullptr)
+		{
+			++regions;
+			continue;
+		}
+		++objects;
+		ASSERT_LT(index, entries.size());
+		int built = 0;
+		for (const CObj<CObjectBase> &held : entries[index])
+			if (auto *command = dynamic_cast<NVisit::CRenderCmd *>(held.GetPtr()))
+				for (const CObj<CObjectBase> &made : command->GetSceneObjects())
+					built += made ? 1 : 0;
+		int cmds = 0, execd = 0, objs = 0;
+		for (const CObj<CObjectBase> &held : entries[index])
+			if (auto *command = dynamic_cast<NVisit::CRenderCmd *>(held.GetPtr()))
+			{
+				++cmds;
+				execd += command->IsExecuted();
+				objs += int(command->GetSceneObjects().size());
+			}
+		EXPECT_GT(built, 0) << entries[index].size() << " " << cmds << " " << execd << " " << objs << " object " << index << " (" << typeid(*object).name() << ") built nothing";
+	}
+	EXPECT_GT(objects, 10) << played.world->GetCommandCount() << " commands, stamp " << played.world->GetDestination().GetLastStamp();
+	EXPECT_GT(regions, 0);
+	EXPECT_EQ(played.world->GetTrackerCount(), 1) << "one terrain for the floor";
+	EXPECT_GT(played.view->GetScene()->GetDynamicPartCount(), objects);
+}
+
+// Checks, every frame, each executed animated command whose move key runs now.
+struct SWalkCheck
+{
+	CSetRender *world = nullptr;
+	int walkingFrames = 0;
+	int movesPlayed = 0;
+	float worstError = 0;
+
+	void operator()(uint32_t now)
+	{
+		for (const auto &entry : world->GetDestination().GetEntries())
+			for (const CObj<CObjectBase> &held : entry)
+			{
+				auto *command = dynamic_cast<NVisit::CRenderCmdAnimMesh *>(held.GetPtr());
+				if (command == nullptr || !command->IsExecuted() || command->GetSceneObjects().empty())
+					continue;
+				const auto &keys = command->GetParts();
+				for (size_t i = 0; i < keys.size(); ++i)
+				{
+					const uint32_t next = i + 1 < keys.size() ? keys[i + 1].startTime : 0xFFFFFFFFu;
+					if (keys[i].kind != NVisit::ANIMATION_MOVE || !keys[i].path || now <= keys[i].startTime || now > next)
+						continue;
+					CFuncBase<SFBTransform> *node = world->FindObjectValue(command->GetSource());
+					ASSERT_NE(node, nullptr);
+					node->Refresh();
+					const CVec3 drawn = node->GetValue().forward.GetTranslation();
+					const CVec3 onPath = keys[i].path->GetTransform(float(now - keys[i].startTime)).forward.GetTranslation();
+					worstError = std::max(worstError, Length(drawn - onPath));
+					++walkingFrames;
+					for (const CObj<CObjectBase> &made : command->GetSceneObjects())
+						if (auto *animator = dynamic_cast<NAnimation::CSkeletonAnimator *>(made.GetPtr()); animator != nullptr)
+							for (int a = 0; a < animator->GetAnimationCount(); ++a)
+								movesPlayed += animator->GetAnimation(a).start == keys[i].startTime ? 1 : 0;
+				}
+			}
+	}
+};
+
+TEST_F(DemoWorldRenderTest, AWeekPlayedByTheComputerKeepsItsChecksumAndHeroesWalkTheirPaths)
+{
+	SRenderedGame plain;
+	ASSERT_TRUE(plain.Start(false));
+	const int32_t plainCRC = plain.PlayUntilDay(WEEK_DAYS, [](uint32_t) {});
+	ASSERT_GE(plain.game.setup.pWorld->GetDay(), WEEK_DAYS);
+
+	SRenderedGame rendered;
+	ASSERT_TRUE(rendered.Start(true));
+	SWalkCheck walk;
+	walk.world = rendered.world;
+	const int32_t renderedCRC = rendered.PlayUntilDay(WEEK_DAYS, walk);
+	EXPECT_EQ(renderedCRC, plainCRC);
+	EXPECT_EQ(rendered.now, plain.now) << "the same number of frames";
+	EXPECT_GT(walk.walkingFrames, 20);
+	EXPECT_LT(walk.worstError, 1e-3f);
+	EXPECT_GT(walk.movesPlayed, 0) << "the move animation starts with the move key ";
+}
+} // namespace
