@@ -15,14 +15,20 @@ namespace
 {
 uint32_t BytesPerPixel(uint32_t format) { return format == COPY_32BIT_XRGB ? 4 : 2; }
 
+size_t ConvertedStride(const SMovie *movie, uint32_t format)
+{
+	return (size_t(movie->nWidth) * BytesPerPixel(format) + 63) & ~size_t(63);
+}
+
 // Converts the state's picture into state->converted (movie size); black
 // when there is no picture yet or it does not convert.
 void Convert(SMovie *movie, uint32_t format)
 {
 	SMovieState *state = movie->pState;
-	const uint32_t bpp = BytesPerPixel(format);
-	const size_t rowBytes = size_t(movie->nWidth) * bpp;
-	state->converted.assign(rowBytes * movie->nHeight, 0);
+	// swscale writes whole blocks of pixels: rows are padded to 64 bytes and
+	// the buffer ends with room for one more block.
+	const size_t rowBytes = ConvertedStride(movie, format);
+	state->converted.assign(rowBytes * movie->nHeight + 1024, 0);
 	const AVFrame *picture = state->pPicture;
 	bool converted = false;
 	if (picture->data[0] != nullptr && picture->width > 0 && picture->height > 0)
@@ -40,14 +46,16 @@ void Convert(SMovie *movie, uint32_t format)
 	if (!converted)
 		std::fill(state->converted.begin(), state->converted.end(), 0);
 	// Opaque pixels: the alpha byte, or the top bit of a 1555 pixel.
-	uint8_t *bytes = state->converted.data();
-	const size_t count = size_t(movie->nWidth) * movie->nHeight;
-	if (format == COPY_32BIT_XRGB)
-		for (size_t i = 0; i < count; ++i)
-			bytes[i * 4 + 3] = 0xFF;
-	else
-		for (size_t i = 0; i < count; ++i)
-			bytes[i * 2 + 1] |= 0x80;
+	for (uint32_t row = 0; row < movie->nHeight; ++row)
+	{
+		uint8_t *bytes = state->converted.data() + row * rowBytes;
+		if (format == COPY_32BIT_XRGB)
+			for (uint32_t i = 0; i < movie->nWidth; ++i)
+				bytes[i * 4 + 3] = 0xFF;
+		else
+			for (uint32_t i = 0; i < movie->nWidth; ++i)
+				bytes[i * 2 + 1] |= 0x80;
+	}
 	state->nConvertedFormat = format;
 	state->nConvertedIndex = state->nDecoded;
 }
@@ -69,7 +77,7 @@ bool CopyMovieToBuffer(SMovie *movie, void *pixels, uint32_t pitch, uint32_t hei
 	const uint32_t rows = std::min(movie->nHeight, height - y);
 	uint8_t *target = static_cast<uint8_t *>(pixels);
 	for (uint32_t row = 0; row < rows; ++row)
-		memcpy(target + size_t(y + row) * pitch + size_t(x) * bpp, state->converted.data() + size_t(row) * movie->nWidth * bpp,
+		memcpy(target + size_t(y + row) * pitch + size_t(x) * bpp, state->converted.data() + size_t(row) * ConvertedStride(movie, format),
 			size_t(columns) * bpp);
 	return true;
 }

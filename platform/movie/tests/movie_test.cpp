@@ -4,7 +4,6 @@
 // and the wrap after the last frame; damaged and foreign files refused.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -12,34 +11,20 @@
 
 #include "platform/clock.h"
 #include "platform/movie/movie.h"
+#include "platform/movie/tests/ffmpeg_reference.h"
 
 namespace
 {
 using namespace NMovie;
 
-std::string MoviePath(const char *name) { return std::string(ENGINE_BINARY_DIR) + "/data/Movies/" + name + ".bik"; }
+using NMovieTest::ReferenceFrame;
+
+std::string MoviePath(const char *name) { return NMovieTest::DemoMoviePath(name); }
 
 std::vector<uint8_t> ReadFile(const std::string &path)
 {
 	std::ifstream file(path, std::ios::binary);
 	return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-// Frame `frame` (from 1) as the ffmpeg program decodes it, in a raw pixel format.
-std::vector<uint8_t> ReferenceFrame(const std::string &path, const char *container, uint32_t frame, const char *pixelFormat)
-{
-	const std::string command = "ffmpeg -hide_banner -loglevel error -f " + std::string(container) + " -i '" + path +
-		"' -vf 'select=eq(n\\," + std::to_string(frame - 1) + ")' -frames:v 1 -f rawvideo -pix_fmt " + pixelFormat + " -";
-	std::vector<uint8_t> bytes;
-	FILE *pipe = popen(command.c_str(), "r");
-	if (!pipe)
-		return bytes;
-	uint8_t buffer[65536];
-	size_t got = 0;
-	while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		bytes.insert(bytes.end(), buffer, buffer + got);
-	pclose(pipe);
-	return bytes;
 }
 
 // The largest difference of one channel between two 32-bit pictures.
