@@ -8,6 +8,7 @@
 #include "widgets/bitmap.h"
 #include "widgets/button_group.h"
 #include "widgets/ms_button.h"
+#include "widgets/window_player.h"
 
 REGISTER_CLASS(NWidgets::CBackgroundSimpleScallingTexture::CLASS_ID, NWidgets::CBackgroundSimpleScallingTexture)
 REGISTER_CLASS(NWidgets::CBackgroundSimpleTexture::CLASS_ID, NWidgets::CBackgroundSimpleTexture)
@@ -18,4 +19,5 @@ REGISTER_CLASS(NWidgets::CBitmap::CLASS_ID, NWidgets::CBitmap)
 REGISTER_CLASS(NWidgets::CBitmapWindow::CLASS_ID, NWidgets::CBitmapWindow)
 REGISTER_CLASS(NUI::IButtonGroup::CLASS_ID, NWidgets::CButtonGroup)
 REGISTER_CLASS(NWidgets::CWindowMSButton::CLASS_ID, NWidgets::CWindowMSButton)
+REGISTER_CLASS(NWidgets::CWindowPlayer::CLASS_ID, NWidgets::CWindowPlayer)
 DEFINE_REGISTRATION_UNIT(Widgets)
