@@ -9,6 +9,7 @@
 #include "widgets/button_group.h"
 #include "widgets/ms_button.h"
 #include "widgets/window_player.h"
+#include "widgets/window_stats_system.h"
 
 REGISTER_CLASS(NWidgets::CBackgroundSimpleScallingTexture::CLASS_ID, NWidgets::CBackgroundSimpleScallingTexture)
 REGISTER_CLASS(NWidgets::CBackgroundSimpleTexture::CLASS_ID, NWidgets::CBackgroundSimpleTexture)
@@ -20,4 +21,5 @@ REGISTER_CLASS(NWidgets::CBitmapWindow::CLASS_ID, NWidgets::CBitmapWindow)
 REGISTER_CLASS(NUI::IButtonGroup::CLASS_ID, NWidgets::CButtonGroup)
 REGISTER_CLASS(NWidgets::CWindowMSButton::CLASS_ID, NWidgets::CWindowMSButton)
 REGISTER_CLASS(NWidgets::CWindowPlayer::CLASS_ID, NWidgets::CWindowPlayer)
+REGISTER_CLASS(NWidgets::CWindowStatsSystem::CLASS_ID, NWidgets::CWindowStatsSystem)
 DEFINE_REGISTRATION_UNIT(Widgets)
