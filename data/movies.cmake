@@ -30,8 +30,9 @@ foreach(entry ${demo_movies})
 endforeach()
 add_custom_target(demo_movies ALL DEPENDS ${movie_outputs})
 # The movie tests play the demo movies.
-foreach(test test_platform_movie_test test_scene2d_video_player_test test_widgets_window_player_test)
+foreach(test test_platform_movie_test test_scene2d_video_player_test test_widgets_window_player_test
+    test_widgets_movie_and_stats_over_gl_test)
   if(TARGET ${test})
-    add_dependencies(${test} demo_movies demo_data)
+    add_dependencies(${test} demo_movies demo_data demo_fonts demo_records)
   endif()
 endforeach()
