@@ -108,7 +108,8 @@ int32_t CBinkVideoPlayer::GetLength() const
 {
 	if (!pMovie || pMovie->nFrameRate == 0)
 		return 0;
-	const uint64_t length = uint64_t(pMovie->nFrames) * 1000u * pMovie->nFrameRateDiv / pMovie->nFrameRate;
+	// 128 bits: frame count, 1000 and the rate's divisor may together pass 64.
+	const unsigned __int128 length = (unsigned __int128)pMovie->nFrames * 1000u * pMovie->nFrameRateDiv / pMovie->nFrameRate;
 	return length > 0x7FFFFFFF ? 0x7FFFFFFF : int32_t(length);
 }
 

@@ -134,6 +134,12 @@ bool OpenDecoder(SMovieState *state, const AVStream *stream)
 	// One thread: pictures come out as their packets go in, in the same order.
 	state->pCodec->thread_count = 1;
 	state->pCodec->flags |= AV_CODEC_FLAG_LOW_DELAY;
+	// A frame larger than the movie says is refused before the decoder
+	// allocates it: a damaged frame header may claim any size. Decoders
+	// check their coded size, rounded up to whole blocks.
+	const int64_t codedWidth = (int64_t(stream->codecpar->width) + 63) & ~int64_t(63);
+	const int64_t codedHeight = (int64_t(stream->codecpar->height) + 63) & ~int64_t(63);
+	state->pCodec->max_pixels = codedWidth * codedHeight;
 	if (avcodec_open2(state->pCodec, decoder, nullptr) < 0)
 		return Refuse("the movie's decoder does not accept its header");
 	return true;

@@ -175,6 +175,15 @@ TEST_F(VideoPlayerTest, ASlideShowChangesOnlyWhenTold)
 	DrawFrame(player);
 	EXPECT_EQ(player->GetFrame(), 2);
 	EXPECT_FALSE(player->Pause(false));
+
+	// Going to a frame ends whether the target lies ahead, behind or outside the movie.
+	const std::pair<int32_t, int32_t> jumps[] = {{4, 4}, {1, 1}, {99, 4}, {-5, 1}, {3, 3}, {2, 2}};
+	for (const auto &[target, shown] : jumps)
+	{
+		player->GotoFrame(target);
+		DrawFrame(player);
+		EXPECT_EQ(player->GetFrame(), shown) << target;
+	}
 }
 
 TEST_F(VideoPlayerTest, AMovieThatDoesNotOpenIsNotPlayingAndSaysWhy)
