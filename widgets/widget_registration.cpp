@@ -23,7 +23,9 @@
 #include "widgets/tab_control.h"
 #include "widgets/text_view.h"
 #include "widgets/tooltip.h"
+#include "widgets/window_player.h"
 #include "widgets/window_simple.h"
+#include "widgets/window_stats_system.h"
 
 REGISTER_CLASS(NWidgets::CBackgroundSimpleScallingTexture::CLASS_ID, NWidgets::CBackgroundSimpleScallingTexture)
 REGISTER_CLASS(NWidgets::CBackgroundSimpleTexture::CLASS_ID, NWidgets::CBackgroundSimpleTexture)
@@ -53,4 +55,7 @@ REGISTER_CLASS(NWidgets::CWindowMultiTextureProgressBar::CLASS_ID, NWidgets::CWi
 REGISTER_CLASS(NWidgets::CWindowTooltip::CLASS_ID, NWidgets::CWindowTooltip)
 REGISTER_CLASS(NWidgets::CWindowEditLine::CLASS_ID, NWidgets::CWindowEditLine)
 REGISTER_CLASS(NWidgets::CWindowTabControl::CLASS_ID, NWidgets::CWindowTabControl)
+// The movie and statistics windows.
+REGISTER_CLASS(NWidgets::CWindowPlayer::CLASS_ID, NWidgets::CWindowPlayer)
+REGISTER_CLASS(NWidgets::CWindowStatsSystem::CLASS_ID, NWidgets::CWindowStatsSystem)
 DEFINE_REGISTRATION_UNIT(Widgets)
