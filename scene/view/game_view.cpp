@@ -209,10 +209,12 @@ void CGameView::Draw(const SDrawRequest &request)
 	draw.clear.mode = 2;
 	draw.clear.colour = request.clearColour;
 	DropReadyPrecacheGroups();
-	// Faders that are gone leave the list (the fader class that updates the live ones comes with the effects).
+	// Every live fader carries its fade onto its parts before drawing; those
+	// gone or done leave the list.
+	const TFaderUpdater updateFader = GetObjectCreators().faderUpdate;
 	for (size_t i = 0; i < faders.size();)
 	{
-		if (IsValid(faders[i]))
+		if (IsValid(faders[i]) && (!updateFader || updateFader(faders[i].GetPtr())))
 			++i;
 		else
 			faders.erase(faders.begin() + static_cast<long>(i));

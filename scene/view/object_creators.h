@@ -41,6 +41,9 @@ using TPostProcessCreator = CObjectBase *(*)(CGScene *scene, CObjectBase *object
 // A fader over a created object: the given fader (null: a new simple one)
 // and the transparency channels (may be null).
 using TFaderCreator = CObjectBase *(*)(CObjectBase *object, CObjectBase *fader, CObjectBase *channels);
+// Carries the fade of one made fader onto its object once per drawn frame;
+// false when it has nothing left to do (the view then drops it).
+using TFaderUpdater = bool (*)(CObjectBase *faded);
 
 // The light animator of a light instance placed by a node, started at a time.
 using TLightAnimatorCreator = CVersioningBase *(*)(const NDb::SLightInstance *instance, int32_t startTime, float scale, CFuncBase<uint32_t> *time,
@@ -65,6 +68,7 @@ struct SObjectCreators
 	TPolylineCreator polyline = nullptr;
 	TPostProcessCreator postProcess = nullptr;
 	TFaderCreator fader = nullptr;
+	TFaderUpdater faderUpdate = nullptr;
 	TLightAnimatorCreator lightAnimator = nullptr;
 	TGlowAnimatorCreator pointGlow = nullptr;
 	TGlowAnimatorCreator sprite = nullptr;

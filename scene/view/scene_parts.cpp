@@ -126,6 +126,12 @@ int CShapeGeometry::Serialize(IBinSaver &saver)
 	return 0;
 }
 
+void SetPartFade(CObjectBase *object, float value)
+{
+	if (CStaticPart *part = dynamic_cast<CStaticPart *>(object))
+		part->SetFade(value);
+}
+
 SBound CStaticPart::GetWorldBound()
 {
 	CObjectInfo *info = GetGeometry();

@@ -102,6 +102,10 @@ public:
 	// The combined part that lists the part (null while it is in none).
 	CCombinedPart *GetCombinedPart() const { return pCombined.GetPtr(); }
 	void SetCombinedPart(CCombinedPart *combined) { pCombined = combined; }
+	// The visibility factor a fader gives the part, kept within 0..1; not
+	// saved: the fader sets it again every drawn frame.
+	void SetFade(float value) { fFade = value > 1 ? 1 : (value > 0 ? value : 0); }
+	float GetFade() const { return fFade; }
 	int Serialize(IBinSaver &saver) override;
 
 private:
@@ -116,7 +120,11 @@ private:
 	CPtr<CCombinedPart> pCombined;
 	uint16_t partFlags = 0;
 	int32_t id = 0;
+	float fFade = 1;
 };
+
+// Gives a part its fade; any other object ignores it.
+void SetPartFade(CObjectBase *object, float value);
 
 // A selection of parts by their pass bits: a part is taken when its bits
 // share one with any and hold every bit of all.
