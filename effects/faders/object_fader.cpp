@@ -58,7 +58,7 @@ bool CObjectFader::Update()
 int CObjectFader::Serialize(IBinSaver &saver)
 {
 	saver.AddStruct(2, &fader);
-	saver.AddPtr(3, &object);
+	saver.AddObj(3, &object);
 	saver.AddVector(4, &partFaders);
 	return 0;
 }

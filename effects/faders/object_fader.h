@@ -1,7 +1,8 @@
 #pragma once
 // The object fader: the game view wraps a faded object (a render node) in
-// one and updates it once per drawn frame before drawing; each part of the
-// node gets the fader's value, times its own part fader when it has one.
+// one, hands it to the caller in place of the object, and updates it once
+// per drawn frame before drawing; each part of the node gets the fader's
+// value, times its own part fader when it has one.
 #include <cstdint>
 
 #include "fileio/value_nodes.h"
@@ -36,7 +37,9 @@ private:
 		int Serialize(IBinSaver &saver);
 	};
 	SWatch fader;
-	CPtr<CObjectBase> object;
+	// Owning: whoever holds the fader keeps the faded object, whose parts
+	// leave the scene with it.
+	CObj<CObjectBase> object;
 	nstl::vector<SWatch> partFaders;
 };
 

@@ -19,6 +19,7 @@ struct SLightInstance;
 namespace NGScene
 {
 class CGScene;
+class CObjectInfo;
 
 // The particle set of an animator: placed by the placement node, culled by
 // the bound; flags is the part info's word 1 (the scene keeps its pass bits,
@@ -65,6 +66,11 @@ struct SGlowRequest
 };
 using TGlowAnimatorCreator = CPtrFuncBase<CParticleEffect> *(*)(const SGlowRequest &request);
 
+// The decal geometry of a part with a fixed placement (pass bit 0x1000): the
+// part's mesh placed in the world and cut exactly to the decal square.
+using TProjectedDecalCreator = CPtrFuncBase<CObjectInfo> *(*)(CPtrFuncBase<CObjectInfo> *source, const SFBTransform &placement,
+	const CVec3 &position, const CVec3 &direction, float size);
+
 struct SObjectCreators
 {
 	TPolylineCreator polyline = nullptr;
@@ -74,6 +80,7 @@ struct SObjectCreators
 	TLightAnimatorCreator lightAnimator = nullptr;
 	TGlowAnimatorCreator pointGlow = nullptr;
 	TGlowAnimatorCreator sprite = nullptr;
+	TProjectedDecalCreator projectedDecal = nullptr;
 };
 
 // The installed creators; a library sets its own member.

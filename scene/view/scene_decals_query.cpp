@@ -8,6 +8,7 @@
 #include "misc/class_registry.h"
 #include "scene/culling.h"
 #include "scene/decals/decal_geometry.h"
+#include "scene/nodes/scene_nodes.h"
 #include "scene/view/decal_material.h"
 #include "scene/view/game_view.h"
 
@@ -159,6 +160,25 @@ CObjectBase *CGScene::BuildDecalGeometry(CObjectBase *target, const std::vector<
 	CStaticPart *part = dynamic_cast<CStaticPart *>(target);
 	if (!IsValid(part) || !IsValid(part->GetTransform()))
 		return nullptr;
+	// A part that stays where it is and can hide others takes the decal
+	// projected onto its placed mesh, in world space, with the material as it is.
+	const bool moving = dynamic_cast<CDynamicPart *>(part) != nullptr;
+	TProjectedDecalCreator projected = GetObjectCreators().projectedDecal;
+	if (!desc.IsExplosion() && !moving && projected && (part->GetPassBits() & OCCLUDER_PASS_BIT) && IsValid(part->GetGeometryNode()))
+	{
+		if (!IsValid(material))
+			return nullptr;
+		CObj<CPtrFuncBase<CObjectInfo>> geometry =
+			projected(part->GetGeometryNode(), part->GetTransform()->GetValue(), desc.position, desc.direction, desc.size);
+		CObjectInfo *info = geometry ? geometry->GetValue() : nullptr;
+		if (!info || info->triangleCount == 0)
+			return nullptr;
+		CStaticPart *decalPart = new CStaticPart(geometry, new CCFBTransform(SFBTransform()), 0xFFFFFFFFu);
+		decalPart->SetMaterial(material);
+		decalPart->SetPassBits(static_cast<uint16_t>(DECAL_PASS_BITS | (part->GetPassBits() & DETAIL_PASS_BITS)));
+		AddStaticPart(decalPart);
+		return decalPart;
+	}
 	// The decal is cut in the part's own space and placed like the part.
 	const SFBTransform &placement = part->GetTransform()->GetValue();
 	const CVec3 position = placement.backward.TransformPoint(desc.position).GetXYZ();
@@ -185,7 +205,6 @@ CObjectBase *CGScene::BuildDecalGeometry(CObjectBase *target, const std::vector<
 	if (!info || info->triangleCount == 0)
 		return nullptr;
 	// It moves with a moving target; it takes the target's detail bits.
-	const bool moving = dynamic_cast<CDynamicPart *>(part) != nullptr;
 	CStaticPart *decalPart = moving ? new CDynamicPart(geometry, part->GetTransform(), 0xFFFFFFFFu, false)
 									: new CStaticPart(geometry, part->GetTransform(), 0xFFFFFFFFu);
 	decalPart->SetMaterial(drawn);

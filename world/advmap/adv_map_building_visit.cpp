@@ -46,17 +46,17 @@ int32_t ScaleRandom(CRMVersionTracker *tracker, int32_t range)
 IAdvMapObject *HeroObject(IAdvMapHero *hero) { return dynamic_cast<IAdvMapObject *>(hero); }
 
 // The reward added to the player's stock and shown over the hero.
-void GiveResources(IWorld *world, IAdvMapHero *hero, IPlayer *player, const SResources &reward)
+void GiveResources(IWorld *world, IAdvMapHero *hero, IPlayer *player, const SResources &reward, NDb::SSound *sound)
 {
 	SResources stock = player->GetResources();
 	stock += reward;
 	player->SetResources(stock);
-	AddResourceTags(HeroObject(hero), world, reward);
+	AddResourceTags(HeroObject(hero), world, reward, sound);
 }
 
-void ShowGreenPlusOne(IWorld *world, IAdvMapHero *hero, int32_t icon)
+void ShowGreenPlusOne(IWorld *world, IAdvMapHero *hero, int32_t icon, NDb::SSound *sound)
 {
-	AddColouredTagWithIcon(world, hero->GetPlayer(), HeroObject(hero), TAG_GREEN, FormatSignedNumber(1), icon);
+	AddColouredTagWithIcon(world, hero->GetPlayer(), HeroObject(hero), TAG_GREEN, FormatSignedNumber(1), icon, sound);
 }
 
 // The first week of the first month of each twelve-month year pays half.
@@ -155,7 +155,7 @@ void CAdvMapBuilding::VisitWeekly(IWorld *world, IAdvMapHero *hero, int32_t kind
 		reward.nGold = 500;
 	else
 		reward.nGems = 5;
-	GiveResources(world, hero, player, reward);
+	GiveResources(world, hero, player, reward, GetVisitSound());
 }
 
 void CAdvMapBuilding::VisitOncePerHero(IWorld *world, IAdvMapHero *hero, int32_t kind)
@@ -174,19 +174,19 @@ void CAdvMapBuilding::VisitOncePerHero(IWorld *world, IAdvMapHero *hero, int32_t
 		heroData->AddExperience(EXPERIENCE_BONUS, world);
 		break;
 	case NBuildingKind::OFFENCE:
-		ShowGreenPlusOne(world, hero, ICON_OFFENCE);
+		ShowGreenPlusOne(world, hero, ICON_OFFENCE, GetVisitSound());
 		heroData->IncreaseStat(STAT_OFFENCE);
 		break;
 	case NBuildingKind::DEFENCE:
-		ShowGreenPlusOne(world, hero, ICON_DEFENCE);
+		ShowGreenPlusOne(world, hero, ICON_DEFENCE, GetVisitSound());
 		heroData->IncreaseStat(STAT_DEFENCE);
 		break;
 	case NBuildingKind::KNOWLEDGE:
-		ShowGreenPlusOne(world, hero, ICON_KNOWLEDGE);
+		ShowGreenPlusOne(world, hero, ICON_KNOWLEDGE, GetVisitSound());
 		heroData->IncreaseStat(STAT_KNOWLEDGE);
 		break;
 	default:
-		ShowGreenPlusOne(world, hero, ICON_SPELL_POWER);
+		ShowGreenPlusOne(world, hero, ICON_SPELL_POWER, GetVisitSound());
 		heroData->IncreaseStat(STAT_SPELL_POWER);
 		break;
 	}
@@ -206,12 +206,12 @@ void CAdvMapBuilding::VisitBonus(IWorld *world, IAdvMapHero *hero, int32_t kind)
 	switch (kind)
 	{
 	case NBuildingKind::MORALE_MOVE:
-		ShowGreenPlusOne(world, hero, ICON_MORALE);
+		ShowGreenPlusOne(world, hero, ICON_MORALE, GetVisitSound());
 		bonus.nMorale = 1;
 		moves = true;
 		break;
 	case NBuildingKind::LUCK:
-		ShowGreenPlusOne(world, hero, ICON_LUCK);
+		ShowGreenPlusOne(world, hero, ICON_LUCK, GetVisitSound());
 		bonus.nLuck = 1;
 		break;
 	case NBuildingKind::RANDOM_LUCK:
@@ -219,23 +219,23 @@ void CAdvMapBuilding::VisitBonus(IWorld *world, IAdvMapHero *hero, int32_t kind)
 		const int32_t luck = ScaleRandom(GetVersionTracker(), 5) - 1;
 		bonus.nLuck = luck;
 		// LuckIndex is also the colour kind: red, yellow, green.
-		AddColouredTagWithIcon(world, player, HeroObject(hero), LuckIndex(luck), FormatSignedNumber(luck), ICON_LUCK);
+		AddColouredTagWithIcon(world, player, HeroObject(hero), LuckIndex(luck), FormatSignedNumber(luck), ICON_LUCK, GetVisitSound());
 		break;
 	}
 	case NBuildingKind::WEEKEND_MORALE:
 		bonus.nMorale = day % 7 == 6 ? 2 : 1;
-		AddColouredTagWithIcon(world, player, HeroObject(hero), TAG_GREEN, FormatSignedNumber(bonus.nMorale), ICON_MORALE);
+		AddColouredTagWithIcon(world, player, HeroObject(hero), TAG_GREEN, FormatSignedNumber(bonus.nMorale), ICON_MORALE, GetVisitSound());
 		break;
 	case NBuildingKind::MORALE:
 		bonus.nMorale = 1;
-		ShowGreenPlusOne(world, hero, ICON_MORALE);
+		ShowGreenPlusOne(world, hero, ICON_MORALE, GetVisitSound());
 		break;
 	case NBuildingKind::LUCK_MORALE_MOVE:
 		bonus.nLuck = 1;
 		bonus.nMorale = 1;
 		moves = true;
-		ShowGreenPlusOne(world, hero, ICON_MORALE);
-		ShowGreenPlusOne(world, hero, ICON_LUCK);
+		ShowGreenPlusOne(world, hero, ICON_MORALE, GetVisitSound());
+		ShowGreenPlusOne(world, hero, ICON_LUCK, GetVisitSound());
 		break;
 	default: // NBuildingKind::DAY_BONUS
 	{
@@ -244,9 +244,9 @@ void CAdvMapBuilding::VisitBonus(IWorld *world, IAdvMapHero *hero, int32_t kind)
 		bonus.nMorale = weekday % 2 == 1 || weekday == 6 ? 1 : 0;
 		moves = true;
 		if (bonus.nMorale != 0)
-			ShowGreenPlusOne(world, hero, ICON_MORALE);
+			ShowGreenPlusOne(world, hero, ICON_MORALE, GetVisitSound());
 		if (bonus.nLuck != 0)
-			ShowGreenPlusOne(world, hero, ICON_LUCK);
+			ShowGreenPlusOne(world, hero, ICON_LUCK, GetVisitSound());
 		break;
 	}
 	}
@@ -271,7 +271,7 @@ void CAdvMapBuilding::VisitSpellPoints(IWorld *world, IAdvMapHero *hero)
 	{
 		heroData->SetSpellPoints(heroData->GetMaxSpellPoints());
 		AddColouredTagWithIcon(world, hero->GetPlayer(), HeroObject(hero), TAG_GREEN, FormatSignedNumber(missing),
-			ICON_SPELL_POINTS);
+			ICON_SPELL_POINTS, GetVisitSound());
 	}
 	else
 		ShowRecordTextTag(world, hero, TAG_YELLOW, TEXT_NOTHING_TO_DO);

@@ -160,7 +160,7 @@ void CAdvMapBuildingGuarded::Visit(IWorld *world, IAdvMapHero *hero)
 			SResources stock = player->GetResources();
 			stock += reward;
 			player->SetResources(stock);
-			AddResourceTags(dynamic_cast<IAdvMapObject *>(hero), world, reward);
+			AddResourceTags(dynamic_cast<IAdvMapObject *>(hero), world, reward, GetVisitSound());
 		}
 	}
 	else
@@ -171,7 +171,7 @@ void CAdvMapBuildingGuarded::Visit(IWorld *world, IAdvMapHero *hero)
 			MarkChanged();
 			return;
 		}
-		AddColouredTagWithIcon(world, player, dynamic_cast<IAdvMapObject *>(hero), TAG_RED, FormatSignedNumber(-1), ICON_MORALE);
+		AddColouredTagWithIcon(world, player, dynamic_cast<IAdvMapObject *>(hero), TAG_RED, FormatSignedNumber(-1), ICON_MORALE, GetVisitSound());
 		CHero::SVisitBonus bonus;
 		bonus.pObject = this;
 		bonus.nMorale = -1;

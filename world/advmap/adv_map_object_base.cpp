@@ -407,7 +407,7 @@ void CAdvMapInteractive::ShowTextTag(IWorld *world, IAdvMapHero *hero, int colou
 {
 	if (!IsValidObject(world) || !IsValidObject(hero))
 		return;
-	AddColouredNumberText(world, hero->GetPlayer(), dynamic_cast<IAdvMapObject *>(hero), colour, text);
+	AddColouredNumberText(world, hero->GetPlayer(), dynamic_cast<IAdvMapObject *>(hero), colour, text, GetVisitSound());
 }
 
 void CAdvMapInteractive::ShowRecordTextTag(IWorld *world, IAdvMapHero *hero, int colour, int textIndex)

@@ -66,7 +66,7 @@ void CAdvMapShrine::Visit(IWorld *world, IAdvMapHero *hero)
 	{
 		heroData->LearnSpell(spell);
 		const int32_t icon = spell->icon ? spell->icon->GetRecordNumber() : 0;
-		AddColouredTag(world, player, dynamic_cast<IAdvMapObject *>(hero), TAG_GREEN, GetRecordText(TEXT_LEARNT), icon, 0);
+		AddColouredTag(world, player, dynamic_cast<IAdvMapObject *>(hero), TAG_GREEN, GetRecordText(TEXT_LEARNT), icon, 0, GetVisitSound());
 	}
 	else if (CWorldLogList *log = world->GetWorldLog(); log != nullptr && IsValidObject(player))
 	{

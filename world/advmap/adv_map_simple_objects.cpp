@@ -200,7 +200,7 @@ void CAdvMapTreasure::Visit(IWorld *world, IAdvMapHero *hero)
 	SResources stock = player->GetResources();
 	stock += reward.resources;
 	player->SetResources(stock);
-	AddResourceTags(dynamic_cast<IAdvMapObject *>(hero), world, reward.resources);
+	AddResourceTags(dynamic_cast<IAdvMapObject *>(hero), world, reward.resources, GetVisitSound());
 }
 
 int CAdvMapTreasure::Serialize(IBinSaver &saver)

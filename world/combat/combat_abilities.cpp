@@ -59,7 +59,7 @@ void CastHaste(SAbilityCast &cast)
 		return;
 	cast.caster->BeginAction();
 	cast.target->BeginAction();
-	cast.eventTime = cast.caster->PlayCast(cast.now, cast.target);
+	cast.eventTime = cast.caster->PlayCast(cast.now, cast.target, nullptr);
 	if (!cast.noVisuals)
 		cast.target->ShowSpellVisual(cast.eventTime, cast.spell, nullptr, false);
 	cast.target->AdvanceATB(static_cast<uint32_t>(static_cast<double>(cast.target->GetATBDuration()) * HASTE_SHARE_MS));
@@ -123,7 +123,7 @@ void CastArmyBlessing(SAbilityCast &cast)
 {
 	ICombatBase *caster = cast.caster;
 	caster->BeginAction();
-	cast.eventTime = caster->PlayCast(cast.now, cast.target);
+	cast.eventTime = caster->PlayCast(cast.now, cast.target, nullptr);
 	int32_t duration = GetSpellDuration(cast.turnBased, NSpellId::ARMY_BLESSING, cast.power, cast.level, cast.casterLevel);
 	ICombatHero *hero = dynamic_cast<ICombatHero *>(caster);
 	CHero *worldHero = hero != nullptr ? hero->GetHero() : nullptr;

@@ -2,6 +2,8 @@
 
 #include "fileio/bin_saver.h"
 #include "misc/class_registry.h"
+#include "world/combat/combat_projectile.h"
+#include "world/combat/combat_spell_rules.h"
 #include "world/records/db_rpg_stats.h"
 #include "world/records/db_spell.h"
 #include "world/view/animation_kinds.h"
@@ -15,6 +17,14 @@ namespace
 // Nudges a position off a cell border so that it falls into the cell the
 // hero's 2x2 block ends at.
 constexpr float CELL_NUDGE = 0.01f;
+// The bolt of spell 5 flies from above the hero's head to the target (raised
+// for a large one) as effect record 238, in a flat arc.
+constexpr int32_t BOLT_SPELL = 5;
+constexpr int32_t BOLT_EFFECT = 238;
+constexpr float BOLT_FROM_HEIGHT = 2.0f;
+constexpr float BOLT_LARGE_TARGET_HEIGHT = 1.0f;
+constexpr float BOLT_ARC = 0.02f;
+constexpr float BOLT_SPEED = 0.06f;
 // A specialist's spell bonus is its level times the bonus times this.
 constexpr double SPECIALIST_FACTOR = 1.02;
 } // namespace
@@ -139,6 +149,23 @@ uint32_t CCombatHero::PlayMeleeAttack(uint32_t time, ICombatBase *, int32_t, nst
 		own->AddEffect(end, true);
 	pAttackRenderObject->AddEffect(end, false);
 	return end;
+}
+
+uint32_t CCombatHero::PlayCast(uint32_t time, ICombatBase *target, NDb::SSpell *spell)
+{
+	const uint32_t t = CCombatBase::PlayCast(time, target, spell);
+	if (spell == nullptr || GetSpellId(spell) != BOLT_SPELL || !IsValid(target) || IsQuiet())
+		return t;
+	const CVec3 from = *GetPosition() + CVec3(0, 0, BOLT_FROM_HEIGHT);
+	const CVec3 to = *target->GetPosition() + CVec3(0, 0, target->IsLarge() ? BOLT_LARGE_TARGET_HEIGHT : 0.0f);
+	const uint32_t arrival =
+		LaunchEffectProjectile(GetCombat(), GetRenderObject(), NDb::Get<NDb::SEffect>(BOLT_EFFECT), t, from, to, BOLT_ARC, BOLT_SPEED);
+	if (arrival != t)
+	{
+		RaiseBusyUntil(arrival);
+		target->ShowSpellVisual(arrival, spell, nullptr, false);
+	}
+	return t;
 }
 
 ////////////////////////////////////////////////////////////////////////////////

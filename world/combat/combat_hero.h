@@ -57,6 +57,9 @@ public:
 	uint32_t MoveAlongPath(uint32_t time, const nstl::vector<CVec3> &path, bool atStart) override;
 	// Played by the attack model; the hero's own model is hidden meanwhile.
 	uint32_t PlayMeleeAttack(uint32_t time, ICombatBase *target, int32_t variant, nstl::vector<uint32_t> *hitTimes) override;
+	// The base cast; spell 5 also flies its projectile to the target, which
+	// shows the spell's visual on arrival.
+	uint32_t PlayCast(uint32_t time, ICombatBase *target, NDb::SSpell *spell) override;
 	// Always aimed at the cell (0, 0): the hero keeps its facing.
 	uint32_t PlaySpecial(uint32_t time, ICombatBase *target, const TCombatCells &, int32_t, nstl::vector<uint32_t> *hitTimes) override
 	{

@@ -31,12 +31,14 @@ void BuildProjectileArc(const CVec3 &source, const CVec3 &target, float heightFa
 	}
 }
 
-uint32_t LaunchProjectile(ICombat *combat, CRenderObject *owner, NDb::SModel *model, uint32_t start, const CVec3 &source,
+namespace
+{
+uint32_t Launch(ICombat *combat, CRenderObject *owner, NDb::SModel *model, NDb::SEffect *effect, uint32_t start, const CVec3 &source,
 	const CVec3 &target, float heightFactor, float speed)
 {
 	if (!IsValid(combat) || !IsValid(owner) || combat->IsNoVisuals() || combat->GetVersionTracker() == nullptr)
 		return start;
-	CObj<CRenderObject> projectile = new CRenderObject(combat->GetVersionTracker(), model, nullptr, nullptr);
+	CObj<CRenderObject> projectile = new CRenderObject(combat->GetVersionTracker(), model, effect, nullptr);
 	CAnimatedCreature *figure = projectile->GetFigure();
 	if (figure == nullptr)
 		return start;
@@ -49,6 +51,19 @@ uint32_t LaunchProjectile(ICombat *combat, CRenderObject *owner, NDb::SModel *mo
 	const uint32_t arrival = start + figure->MoveAlongPath(CAnimatedCreature::MODE_WALK, start, path, target, facing, speed);
 	owner->AddAttachment(start, arrival, projectile);
 	return arrival;
+}
+} // namespace
+
+uint32_t LaunchProjectile(ICombat *combat, CRenderObject *owner, NDb::SModel *model, uint32_t start, const CVec3 &source,
+	const CVec3 &target, float heightFactor, float speed)
+{
+	return Launch(combat, owner, model, nullptr, start, source, target, heightFactor, speed);
+}
+
+uint32_t LaunchEffectProjectile(ICombat *combat, CRenderObject *owner, NDb::SEffect *effect, uint32_t start, const CVec3 &source,
+	const CVec3 &target, float heightFactor, float speed)
+{
+	return Launch(combat, owner, nullptr, effect, start, source, target, heightFactor, speed);
 }
 
 } // namespace NWorld

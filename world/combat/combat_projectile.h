@@ -9,6 +9,7 @@
 namespace NDb
 {
 struct SModel;
+struct SEffect;
 }
 
 namespace NWorld
@@ -27,5 +28,8 @@ void BuildProjectileArc(const CVec3 &source, const CVec3 &target, float heightFa
 // (no owner object, no tracker, or a battle without visuals). The caller
 // raises its busy time to the answer.
 uint32_t LaunchProjectile(ICombat *combat, CRenderObject *owner, NDb::SModel *model, uint32_t start, const CVec3 &source,
+	const CVec3 &target, float heightFactor, float speed);
+// The same with a projectile that is an effect rather than a model.
+uint32_t LaunchEffectProjectile(ICombat *combat, CRenderObject *owner, NDb::SEffect *effect, uint32_t start, const CVec3 &source,
 	const CVec3 &target, float heightFactor, float speed);
 } // namespace NWorld

@@ -255,7 +255,7 @@ uint32_t CastSpell(NDb::SSpell *spell, ICombatBase *caster, ICombatBase *target)
 	uint32_t t = now;
 	if (!cast.noVisuals)
 	{
-		t = caster->PlayCast(now, target);
+		t = caster->PlayCast(now, target, spell);
 		WriteCastPrefix(cast, &log);
 	}
 	const uint32_t end = caster->FaceTarget(ApplySpell(cast, t, &log), target);

@@ -72,7 +72,7 @@ uint32_t CCombatBase::PlayMeleeAttack(uint32_t time, ICombatBase *target, int32_
 	return QueueAction(NVisit::ANIMATION_ATTACK, time, IsValid(target) ? target->GetPosition() : nullptr, hitTimes);
 }
 
-uint32_t CCombatBase::PlayCast(uint32_t time, ICombatBase *target)
+uint32_t CCombatBase::PlayCast(uint32_t time, ICombatBase *target, NDb::SSpell *)
 {
 	const bool aimed = IsValid(target) && target != static_cast<ICombatBase *>(this);
 	return QueueAction(NVisit::ANIMATION_CAST, time, aimed ? target->GetPosition() : nullptr, nullptr);

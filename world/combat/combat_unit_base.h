@@ -56,7 +56,7 @@ public:
 	uint32_t MoveAlongPath(uint32_t time, const nstl::vector<CVec3> &path, bool atStart) override;
 	uint32_t PlayShot(uint32_t time, ICombatBase *target) override;
 	uint32_t PlayMeleeAttack(uint32_t time, ICombatBase *target, int32_t variant, nstl::vector<uint32_t> *hitTimes) override;
-	uint32_t PlayCast(uint32_t time, ICombatBase *target) override;
+	uint32_t PlayCast(uint32_t time, ICombatBase *target, NDb::SSpell *spell) override;
 	uint32_t PlayHit(uint32_t time, ICombatBase *source, bool showEffect, int32_t variant) override;
 	uint32_t PlayDeath(uint32_t time) override;
 	void SettleOnPath() override;

@@ -30,7 +30,7 @@ const char16_t *GetTagColourPrefix(int colour)
 }
 
 void AddColouredTag(IWorld *world, IPlayer *player, IAdvMapObject *object, int colour, const nstl::wstring &text,
-	int32_t icon, uint8_t flag)
+	int32_t icon, uint8_t flag, NDb::SSound *sound)
 {
 	if (world == nullptr || !IsValid(object))
 		return;
@@ -46,18 +46,19 @@ void AddColouredTag(IWorld *world, IPlayer *player, IAdvMapObject *object, int c
 	NDb::STexture *iconRecord =
 		icon != 0 ? NDb::Get<NDb::STexture>(icon) : nullptr;
 	const CVec3 position = object->GetPosition() + CVec3(0, 0, TAG_HEIGHT);
-	const CObj<CMessage> message = new CMessage(world->GetVersionTracker(), nullptr, player, position, shown, iconRecord, flag);
+	const CObj<CMessage> message = new CMessage(world->GetVersionTracker(), sound, player, position, shown, iconRecord, flag);
 	log->AddIfHuman(player, message);
 }
 
-void AddColouredNumberText(IWorld *world, IPlayer *player, IAdvMapObject *object, int colour, const nstl::wstring &text)
+void AddColouredNumberText(IWorld *world, IPlayer *player, IAdvMapObject *object, int colour, const nstl::wstring &text,
+	NDb::SSound *sound)
 {
-	AddColouredTag(world, player, object, colour, text, 0, 0);
+	AddColouredTag(world, player, object, colour, text, 0, 0, sound);
 }
 
 void AddColouredTagWithIcon(IWorld *world, IPlayer *player, IAdvMapObject *object, int colour, const nstl::wstring &text,
-	int32_t icon)
+	int32_t icon, NDb::SSound *sound)
 {
-	AddColouredTag(world, player, object, colour, text, icon, 1);
+	AddColouredTag(world, player, object, colour, text, icon, 1, sound);
 }
 } // namespace NWorld

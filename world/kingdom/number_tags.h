@@ -5,6 +5,11 @@
 
 #include "misc/nstl/string.h"
 
+namespace NDb
+{
+struct SSound;
+}
+
 namespace NWorld
 {
 class IAdvMapObject;
@@ -23,12 +28,14 @@ enum ETagColour
 const char16_t *GetTagColourPrefix(int colour);
 
 // A message for the player at the object's position raised by 6: the text
-// behind the colour's prefix, the icon (a texture record number, 0 for none)
-// and the flag. The world log keeps it only for a human player.
+// behind the colour's prefix, the icon (a texture record number, 0 for none),
+// the flag and the sound it plays (a visited object's visit sound, or none).
+// The world log keeps it only for a human player.
 void AddColouredTag(IWorld *world, IPlayer *player, IAdvMapObject *object, int colour, const nstl::wstring &text,
-	int32_t icon, uint8_t flag);
+	int32_t icon, uint8_t flag, NDb::SSound *sound = nullptr);
 // The two forms the callers use: no icon and flag 0, or an icon and flag 1.
-void AddColouredNumberText(IWorld *world, IPlayer *player, IAdvMapObject *object, int colour, const nstl::wstring &text);
+void AddColouredNumberText(IWorld *world, IPlayer *player, IAdvMapObject *object, int colour, const nstl::wstring &text,
+	NDb::SSound *sound = nullptr);
 void AddColouredTagWithIcon(IWorld *world, IPlayer *player, IAdvMapObject *object, int colour, const nstl::wstring &text,
-	int32_t icon);
+	int32_t icon, NDb::SSound *sound = nullptr);
 } // namespace NWorld

@@ -9,7 +9,7 @@ namespace NWorld
 // Wood, Ore, Mercury, Crystal, Sulfur, Gems, Gold.
 const int32_t RESOURCE_ICONS[SResources::COUNT] = {1246, 1239, 1247, 1241, 1245, 1244, 1240};
 
-void AddResourceTags(IAdvMapObject *object, IWorld *world, const SResources &resources)
+void AddResourceTags(IAdvMapObject *object, IWorld *world, const SResources &resources, NDb::SSound *sound)
 {
 	if (world == nullptr || !IsValid(object))
 		return;
@@ -23,7 +23,7 @@ void AddResourceTags(IAdvMapObject *object, IWorld *world, const SResources &res
 		const int32_t amount = resources[i];
 		if (amount != 0)
 			AddColouredTag(world, player, object, amount > 0 ? TAG_GREEN : TAG_RED, FormatSignedNumber(amount),
-				RESOURCE_ICONS[i], 1);
+				RESOURCE_ICONS[i], 1, sound);
 	}
 }
 } // namespace NWorld

@@ -6,6 +6,11 @@
 
 #include "world/records/resources.h"
 
+namespace NDb
+{
+struct SSound;
+}
+
 namespace NWorld
 {
 class IAdvMapObject;
@@ -15,6 +20,7 @@ class IWorld;
 extern const int32_t RESOURCE_ICONS[SResources::COUNT];
 
 // Tags for the player of the object (a hero's player, an owned object's
-// owner; a human player only sees them), for every amount that is not 0.
-void AddResourceTags(IAdvMapObject *object, IWorld *world, const SResources &resources);
+// owner; a human player only sees them), for every amount that is not 0,
+// each with the sound (a visited object's visit sound, or none).
+void AddResourceTags(IAdvMapObject *object, IWorld *world, const SResources &resources, NDb::SSound *sound = nullptr);
 } // namespace NWorld

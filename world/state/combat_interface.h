@@ -104,7 +104,8 @@ public:
 	{
 		return time;
 	}
-	virtual uint32_t PlayCast(uint32_t time, ICombatBase *) { return time; }
+	// The spell is null for the casts of abilities.
+	virtual uint32_t PlayCast(uint32_t time, ICombatBase *, NDb::SSpell *) { return time; }
 	virtual uint32_t PlayHit(uint32_t time, ICombatBase *, bool, int32_t) { return time; }
 	virtual uint32_t PlayDeath(uint32_t time) { return time; }
 	// Slot 24: the unit stands where its walk has brought it by now.

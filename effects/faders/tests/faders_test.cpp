@@ -12,6 +12,11 @@
 #include "fileio/data_stream.h"
 #include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
+#include "gfx/tests/draw_test_support.h"
+#include "scene/scene_registration.h"
+#include "scene/textures/color_texture.h"
+#include "scene/view/decal_material.h"
+#include "scene/view/game_view.h"
 #include "scene/view/object_creators.h"
 #include "scene/view/render_node.h"
 #include "scene/view/scene_parts.h"
@@ -200,7 +205,8 @@ TEST(ObjectFaderTest, EndsWhenItsObjectIsNotARenderNodeOrIsGone)
 	CObj<CRenderNode> node = new CRenderNode;
 	CObj<CObjectFader> faded = new CObjectFader(node, CSimpleFader::Create(), {});
 	EXPECT_TRUE(faded->Update());
-	node = nullptr;
+	// The object fader keeps its object; the object's owner may still end it.
+	node->ForceDestroyContents();
 	EXPECT_FALSE(faded->Update());
 }
 
@@ -265,5 +271,62 @@ TEST(SimpleFaderTest, SavedHalfWayAndLoadedGoesOnTheSame)
 	loaded->Refresh();
 	EXPECT_GT(next, halfWay);
 	EXPECT_EQ(loaded->GetValue(), next);
+}
+// Through the game view: an animated object made with a fader comes back
+// wrapped; every drawn frame carries the fade onto its parts; letting the
+// wrapper go ends the render node it holds and takes the fader off the list.
+class FadedViewTest : public NGfxTest::CDrawTest
+{
+protected:
+	void SetUp() override
+	{
+		CDrawTest::SetUp();
+		InitSceneEngine();
+		InstallFaders();
+		ASSERT_TRUE(StartDrawing());
+	}
+};
+
+TEST_F(FadedViewTest, DrawnFramesCarryTheFadeAndReleaseEndsTheObject)
+{
+	CObj<CGameView> view = new CGameView;
+	view->SetAmbient(CVec3(0.3f, 0.3f, 0.3f), CVec3(0.8f, 0.8f, 0.8f), CVec3(0.2f, 0.3f, -1));
+	CObj<IMaterial> material = new CDecalMaterial(new CColorTexture(CVec4(1, 1, 1, 1)));
+	nstl::vector<SGeometryPart> parts(2);
+	for (SGeometryPart &part : parts)
+	{
+		part.mesh = new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1));
+		part.material = material;
+		part.skinned = 0;
+	}
+	CObj<CTestClock> clock = new CTestClock;
+	clock->Set(0);
+	CObj<CSimpleFader> fader = new CSimpleFader(CSimpleFader::MODE_FADE_OUT, 0, 1.0f, nullptr);
+	fader->Start(clock);
+	CObj<CObjectBase> faded = view->CreateAnimatedObject(parts, SFixedPlacement(), SObjectBound(), nullptr, SCreateInfo(), fader);
+	CObjectFader *objectFader = dynamic_cast<CObjectFader *>(faded.GetPtr());
+	ASSERT_NE(objectFader, nullptr);
+	CRenderNode *node = dynamic_cast<CRenderNode *>(objectFader->GetObject());
+	ASSERT_NE(node, nullptr);
+	ASSERT_EQ(node->GetCount(), 2);
+	EXPECT_EQ(view->GetFaderCount(), 1);
+
+	SDrawRequest request;
+	MakeMatrixLookDir(&request.camera, CVec3(0, -10, 3), CVec3(0, 10, -3));
+	request.nearZ = 0.5f;
+	request.farZ = 100;
+	clock->Set(1024);
+	view->Draw(request);
+	for (int i = 0; i < 2; ++i)
+		EXPECT_NEAR(dynamic_cast<CStaticPart *>(node->Get(i))->GetFade(), std::exp(-1.0), 1e-5) << i;
+	clock->Set(8 * 1024);
+	view->Draw(request);
+	EXPECT_EQ(dynamic_cast<CStaticPart *>(node->Get(0))->GetFade(), 0.0f);
+
+	CPtr<CObjectBase> nodeRef = node;
+	faded = nullptr;
+	EXPECT_FALSE(IsValid(nodeRef));
+	view->Draw(request);
+	EXPECT_EQ(view->GetFaderCount(), 0);
 }
 } // namespace

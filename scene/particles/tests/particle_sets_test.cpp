@@ -13,6 +13,7 @@
 #include "scene/particles/particle_set.h"
 #include "scene/particles/scene_effects.h"
 #include "scene/particles/scene_transparent.h"
+#include "scene/particles/screen_texture_display.h"
 #include "scene/particles/tests/particle_test_effects.h"
 
 using namespace NGScene;
@@ -324,6 +325,28 @@ TEST_F(ParticleDeviceTest, EffectRecordsChooseTheirProgramsAndStages)
 	CObj<NGfx::CTexture> light = NGfx::MakeTexture(2, 1, 1, 6, NGfx::TEXTURE_MANAGED, 0);
 	NGfx::SEffTransparentParticles(light).Apply(context);
 	EXPECT_NE(Device()->GetBoundTexture(1), nullptr);
+}
+
+// A screen texture shown as it is, blended, or its alpha as grey (a program
+// of its own); unknown modes draw as mode 0; no texture draws nothing.
+TEST_F(ParticleDeviceTest, ScreenTexturesShowInTheirModes)
+{
+	CObj<NGfx::CTexture> texture = NGfx::MakeTexture(4, 4, 1, 6, NGfx::TEXTURE_MANAGED, 0);
+	const CTRect<float> rect(10, 20, 110, 70);
+	uint32_t shaders[4] = {};
+	for (int32_t mode = 0; mode < 4; ++mode)
+	{
+		const size_t before = Device()->GetDraws().size();
+		ShowScreenTexture(rect, mode, texture);
+		ASSERT_EQ(Device()->GetDraws().size(), before + 1) << mode;
+		shaders[mode] = Device()->GetDraws().back().pixelShader;
+	}
+	EXPECT_EQ(shaders[1], shaders[0]);
+	EXPECT_NE(shaders[2], shaders[0]);
+	EXPECT_EQ(shaders[3], shaders[0]);
+	const size_t before = Device()->GetDraws().size();
+	ShowScreenTexture(rect, 0, nullptr);
+	EXPECT_EQ(Device()->GetDraws().size(), before);
 }
 
 TEST_F(ParticleDeviceTest, TheFakeLightTextureHoldsUnlitAndLitTexels)

@@ -2,7 +2,7 @@
 // (llvmpipe) into a 320 x 240 frame, compared with the stored reference PNG:
 // a target thrown down onto a box's top and onto the ground, an explosion
 // mark on the box's side, and a second box lit again by a colour filter bound
-// to it. Without the decals and the post process the same view differs
+// to it (the scene's colour filter). Without the decals and the post process the same view differs
 // where they are. Skips where no EGL context can be made. With
 // DECALS_PICTURE_WRITE=1 in the environment the reference is written again
 // (and the test fails, so a new reference is looked at).
@@ -21,6 +21,7 @@
 #include "gfx/tests/gl/headless_gl_device.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
 #include "platform/gfxdevice/gl/tests/picture_compare.h"
+#include "scene/decals/post_colorer.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/view/decal_material.h"
 #include "scene/view/game_view.h"
@@ -65,30 +66,6 @@ public:
 	}
 };
 
-// A colour filter: the part drawn again in one colour over itself.
-class CColourFilter : public IPostProcess
-{
-	OBJECT_NOCOPY_METHODS(CColourFilter);
-
-public:
-	CColourFilter() = default;
-	explicit CColourFilter(const CVec4 &colour) : colour(colour) {}
-	int calls = 0;
-	void Apply(NGfx::SRenderContext &context, const std::vector<SPostProcessEntry> &entries) override
-	{
-		++calls;
-		context.Apply();
-		NGfx::SEffConstLight(colour).Apply(context);
-		context.SetBlendMode(8);
-		context.SetDepthMode(1);
-		context.SetStencil(0, 0, -1);
-		DrawPostProcessEntries(context, entries);
-	}
-
-private:
-	CVec4 colour;
-};
-
 class COwner : public CObjectBase
 {
 	OBJECT_NOCOPY_METHODS(COwner);
@@ -99,7 +76,7 @@ struct SDecalScene
 	CObj<CGameView> view = new CGameView;
 	CObj<COwner> ground = new COwner, box = new COwner;
 	CObj<CDecalMaterial> material = new CDecalMaterial(new CTargetTexture);
-	CObj<CColourFilter> filter = new CColourFilter(CVec4(0.45f, 0.35f, 0.0f, 0.5f));
+	CObj<CPostColorer> filter = new CPostColorer(new CCVec4(CVec4(0.45f, 0.35f, 0.0f, 0.5f)));
 	std::vector<CObj<CObjectBase>> held;
 
 	SDecalScene()
@@ -174,7 +151,8 @@ TEST(DecalsPictureOverGl, DecalsAndAPostProcessDrawTheReferencePicture)
 		const std::vector<uint32_t> with = DrawFrame(scene.view);
 		while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
 			ADD_FAILURE() << line;
-		EXPECT_EQ(scene.filter->calls, 1);
+		// The filter read its colour node while drawing.
+		EXPECT_GT(scene.filter->GetColour()->GetUpdateStamp(), 0);
 		ASSERT_EQ(with.size(), size_t(WIDTH * HEIGHT));
 		EXPECT_GT(NGfxTest::CountDiffering(with, without), 2000);
 		EXPECT_TRUE(NGfxTest::MatchesReference(with, {REFERENCE, "decals_picture_actual.png", "DECALS_PICTURE_WRITE", WIDTH, HEIGHT}));

@@ -100,6 +100,25 @@ TEST_F(AdvMapBuildingTest, RandomWeeklyRewardsFollowTheWorldGenerator)
 	}
 }
 
+// The tags a visit floats over the hero play the building's visit sound:
+// resources, a stat and a text alike.
+TEST_F(AdvMapBuildingTest, TheTagsOfAVisitPlayTheVisitSound)
+{
+	game->NewDays(7);
+	CAdvMapBuilding *weekly = game->PlaceBuilding(WEEKLY_GOLD, TCell(4, 10));
+	weekly->Visit(game->world, game->redHero);
+	weekly->Visit(game->world, game->blueHero);
+	game->PlaceBuilding(OFFENCE, TCell(6, 10))->Visit(game->world, game->redHero);
+	int tags = 0;
+	for (const CObj<CObjectBase> &entry : game->TakeLog())
+		if (const CMessage *message = dynamic_cast<const CMessage *>(entry.GetPtr()))
+		{
+			++tags;
+			EXPECT_EQ(message->GetSound(), NHeroTest::MakeRecord<NDb::SSound>(VISIT_SOUND));
+		}
+	EXPECT_EQ(tags, 3);
+}
+
 TEST_F(AdvMapBuildingTest, StatBuildingsServeEveryHeroOnce)
 {
 	const struct

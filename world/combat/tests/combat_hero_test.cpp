@@ -193,6 +193,46 @@ TEST_F(CombatHeroTest, OnlyTheAttackModelIsShownDuringAMeleeAttack)
 	EXPECT_EQ(hero->GetAttackEnd(), end);
 }
 
+// Spell 5 flies a bolt (effect 238) in a flat arc from above the hero to the
+// target, which shows the spell on arrival; other spells and a quiet battle
+// fly nothing.
+TEST_F(CombatHeroTest, SpellFiveFliesABoltThatTheTargetShowsOnArrival)
+{
+	NDb::SEffect *bolt = NDb::GetOrCreate<NDb::SEffect>(238);
+	ICombatBase *target = battle.AddStack(battle.defender, 1, 10, 4);
+	CRenderObject *own = hero->GetRenderObject();
+	ASSERT_TRUE(IsValid(own));
+	const size_t before = own->GetAttachments().size();
+	const uint32_t t = hero->PlayCast(1000, target, Spell(5));
+	ASSERT_EQ(own->GetAttachments().size(), before + 1);
+	const CRenderObject::SRenderAttachment &flight = own->GetAttachments().back();
+	EXPECT_EQ(flight.startTime, t);
+	ASSERT_TRUE(IsValid(flight.renderObject));
+	EXPECT_EQ(flight.renderObject->GetEffect(), bolt);
+	EXPECT_EQ(flight.renderObject->GetModel(), nullptr);
+
+	const CVec3 from = *hero->GetPosition() + CVec3(0, 0, 2);
+	const CVec3 to = *target->GetPosition() + CVec3(0, 0, target->IsLarge() ? 1.0f : 0.0f);
+	const nstl::vector<CVec3> &path = flight.renderObject->GetFigure()->GetPathPoints();
+	ASSERT_EQ(path.size(), 21u);
+	EXPECT_LT(Length(path[0] - from), 1e-4f);
+	EXPECT_LT(Length(path[20] - to), 1e-4f);
+	EXPECT_NEAR(path[10].z, (from.z + to.z) / 2 + 0.02f * Length(to - from), 1e-4f);
+	EXPECT_EQ(flight.endTime, t + flight.renderObject->GetFigure()->GetWalkDuration(CAnimatedCreature::MODE_WALK, path, 0.06f));
+	EXPECT_GT(flight.endTime, t);
+	EXPECT_GE(hero->GetBusyUntil(), flight.endTime);
+	CCombatBase *struck = dynamic_cast<CCombatBase *>(target);
+	ASSERT_NE(struck, nullptr);
+	const auto &shown = struck->GetRenderObject()->GetEffectsAt();
+	ASSERT_FALSE(shown.empty());
+	EXPECT_EQ(shown.back().time, flight.endTime);
+
+	hero->PlayCast(5000, target, Spell(4));
+	battle.combat->SetNoVisuals(true);
+	hero->PlayCast(9000, target, Spell(5));
+	EXPECT_EQ(own->GetAttachments().size(), before + 1);
+}
+
 TEST_F(CombatHeroTest, AHeroIsSavedAndLoadedWithItsWorldHero)
 {
 	hero->PlayMeleeAttack(1000, nullptr, 0, nullptr);
