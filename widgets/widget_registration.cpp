@@ -23,6 +23,7 @@
 #include "widgets/tab_control.h"
 #include "widgets/text_view.h"
 #include "widgets/tooltip.h"
+#include "widgets/tree_control.h"
 #include "widgets/window_player.h"
 #include "widgets/window_simple.h"
 #include "widgets/window_stats_system.h"
