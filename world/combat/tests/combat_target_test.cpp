@@ -379,7 +379,9 @@ TEST_F(CombatTargetTest, AHeroAttackNeedsAHeroATargetAndAPath)
 	}
 	EXPECT_EQ(target->nCount, 10);
 	TakeLogLines();
-	CObj<CHeroAttackCmd> command = new CHeroAttackCmd(hero, path, target, nullptr, true);
+	// The strike deals the hero's bonus for the hero's attack (spell 13).
+	hero->nStrikeBonus = 20;
+	CObj<CHeroAttackCmd> command = new CHeroAttackCmd(hero, path, target, NDb::GetOrCreate<NDb::SSpell>(13), true);
 	EXPECT_TRUE(command->Execute());
 	EXPECT_EQ(target->nCount, 8);
 	EXPECT_TRUE(TakeLogLines().empty());
