@@ -226,6 +226,8 @@ TEST_F(ListCtrlTest, RowsWithoutAViewerKeepTheirDataAndComeAndGo)
 	EXPECT_EQ(row->GetCell(2), nullptr);
 	IListControlItem *other = list->CreateItem();
 	EXPECT_EQ(list->GetItemCount(), 2);
+	// Held here: the list lets go of the row it removes.
+	CObj<NWidgets::CWindowListItem> held = dynamic_cast<NWidgets::CWindowListItem *>(row);
 	list->RemoveItem(row);
 	EXPECT_EQ(list->GetItemCount(), 1);
 	EXPECT_EQ(Y(dynamic_cast<NUI::IWindow *>(other)), 0);
