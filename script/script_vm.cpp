@@ -869,6 +869,14 @@ void Execute(lua_State *L, size_t stopDepth)
 		HANDLER(OP_CALL)
 		{
 			SAVE();
+			// Calls spend the budget too: recursion that branches (each
+			// call making two more) runs for ever without a backward jump.
+			if (--L->stepBudget <= 0)
+			{
+				lua_error(L, STEP_BUDGET_MESSAGE);
+				RELOAD_OR_STOP();
+				NEXT();
+			}
 			const int32_t b = GetArgB(i);
 			const int32_t funcSlot = frameBase + GetArgA(i);
 			const Proto *calleeProto = nullptr;

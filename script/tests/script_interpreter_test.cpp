@@ -317,6 +317,8 @@ TEST(ScriptInterpreter, AStepBudgetEndsEveryKindOfEndlessLoop)
 		"while 1 do for k, v in {1, 2} do end end",
 		"function f() return f() end f()",
 		"function a() return b() end function b() return a() end a()",
+		// Recursion that branches: no backward jump and a shallow stack.
+		"function f(n) if n < 2 then return n end return f(n - 1) + f(n - 2) end f(90)",
 	};
 	for (const char *program : endless)
 	{
