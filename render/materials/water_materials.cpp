@@ -30,6 +30,18 @@ void AddOverlay(SPassBuilder &builder, const SMaterialDrawContext &context)
 	if (context.overlay == 1)
 		builder.AddPass(EFFECT_OVERLAY, ORDER_OVERLAY, STATE_ALPHA_EQUAL, 0, context.overlayData, nullptr, nullptr);
 }
+
+// What the animated water's and the surf's passes set after their own
+// constants: the shadow bias, the lit pass's alpha, both wave textures and
+// the alpha reference.
+void SetWavePassTail(const SPassData &data)
+{
+	SetShadowBiasConstant();
+	SetPixelConstant(3, 0, 0, 0, 0.5f);
+	NGfx::SetTexture(2, data.texture0, NGfx::FILTER_BEST);
+	NGfx::SetTexture(3, data.texture2, NGfx::FILTER_BEST);
+	NGfx::SetAlphaRef(data.alphaRef);
+}
 } // namespace
 
 uint32_t FetchTime(SNodePair<CCTime> &time)
@@ -142,11 +154,7 @@ bool CAnimWaterMaterial::SetupPass(NGfx::SRenderContext &context, const SLightSe
 	SetVertexConstant(34, 2.0f, -1.0f, 0.5f, 0.2f);
 	SetVertexConstant(36, 0.00048828125f, 0, 0, 0);
 	SetVertexConstant(37, 4.0f, -1.0f, time ? 0.0f : 0.2f, 0);
-	SetShadowBiasConstant();
-	SetPixelConstant(3, 0, 0, 0, 0.5f);
-	NGfx::SetTexture(2, data->texture0, NGfx::FILTER_BEST);
-	NGfx::SetTexture(3, data->texture2, NGfx::FILTER_BEST);
-	NGfx::SetAlphaRef(data->alphaRef);
+	SetWavePassTail(*data);
 	return true;
 }
 
@@ -195,11 +203,7 @@ bool CSurfMaterial::SetupPass(NGfx::SRenderContext &context, const SLightSetup &
 	SetVertexConstant(31, 0.00048828125f, 0, 0, 0);
 	SetVertexConstant(32, T, T, T, 0.5f);
 	SetVertexConstant(33, 2.0f, 1.0f, 0.5f, 1.5f);
-	SetShadowBiasConstant();
-	SetPixelConstant(3, 0, 0, 0, 0.5f);
-	NGfx::SetTexture(2, data->texture0, NGfx::FILTER_BEST);
-	NGfx::SetTexture(3, data->texture2, NGfx::FILTER_BEST);
-	NGfx::SetAlphaRef(data->alphaRef);
+	SetWavePassTail(*data);
 	return true;
 }
 
