@@ -25,6 +25,8 @@ public:
 	static constexpr int32_t RESHAPE_HEIGHT = 32;
 
 	// ---- ITooltip ---------------------------------------------------------------
+	// The window's own Show (shown or hidden) stays callable beside the tooltip's.
+	using CWindow::Show;
 	void Show(const CVec2 &cursor, const CTRect<float> &anchor, const nstl::wstring &text, NUI::IScreen *screen,
 		int32_t maxWidth, float ratio) override;
 	void StartShow(NUI::IScreen *screen) override;

@@ -43,7 +43,6 @@ public:
 	virtual void UpdateNodes() = 0;
 	virtual CVec3 GetSpecularColor() const { return CVec3(0, 0, 0); }
 	virtual bool IsTerrainAligned() const { return false; }
-	virtual bool UsesLightmap() const { return false; }
 
 	// The scene's side: the bucket's part (opacity in its parameter, a
 	// lightmap node as its object) through the builder.

@@ -113,7 +113,7 @@ protected:
 	static const SPassData &Data(const SEffectBatch &batch) { return *static_cast<const SPassData *>(batch.parameters[1]); }
 
 	// Sets the batch up as the scene does; the (pixel, vertex) programs chosen.
-	std::pair<int, int> Setup(const SEffectBatch &batch)
+	std::pair<int, int> SetUpBatch(const SEffectBatch &batch)
 	{
 		context = NGfx::SRenderContext();
 		SetupEffect(batch, context, light);
@@ -196,7 +196,7 @@ TEST_F(MaterialPassesTest, GenericReflectionPassOnlyAtFullOpacity)
 		std::vector<SEffectBatch> batches = Collect(material, true);
 		ASSERT_FALSE(batches.empty());
 		EXPECT_EQ(Passes({batches.back()}), (std::vector<SPass>{{107, 51, 0xA8}})) << int(blend);
-		EXPECT_EQ(Setup(batches.back()), std::make_pair(28, 27));
+		EXPECT_EQ(SetUpBatch(batches.back()), std::make_pair(28, 27));
 		EXPECT_EQ(Vertex(34), (std::vector<float>{0, 0, 0.5f, 0.25f}));
 		EXPECT_EQ(Vertex(30), (std::vector<float>{0.25f, 0.75f, 0, 0}));
 		EXPECT_EQ(Passes(Collect(material, true, 0.5f)).size(), blend == 0 ? 2u : 0u);
@@ -236,7 +236,7 @@ TEST_F(MaterialPassesTest, GenericSetUpsChooseProgramsAndKeepTheShadowBias)
 		std::vector<SEffectBatch> batches = Collect(material, true, 1, lightmap);
 		ASSERT_EQ(batches.size(), 1u);
 		ASSERT_EQ(batches[0].kind, c.id);
-		EXPECT_EQ(Setup(batches[0]), c.programs) << c.id;
+		EXPECT_EQ(SetUpBatch(batches[0]), c.programs) << c.id;
 		// Every lit pass tests its shadow with the same bias; the specular
 		// passes keep their negated ambient beside it.
 		const float bias = Pixel(4)[3];
@@ -375,7 +375,7 @@ TEST_F(MaterialPassesTest, SpecialSetUpsChooseProgramsAndConstants)
 	{
 		std::vector<SEffectBatch> batches = Collect(c.material, true, 1, nullptr, c.overlay);
 		ASSERT_FALSE(batches.empty()) << c.name;
-		EXPECT_EQ(Setup(batches[0]), c.programs) << c.name;
+		EXPECT_EQ(SetUpBatch(batches[0]), c.programs) << c.name;
 	}
 }
 
@@ -392,7 +392,7 @@ TEST_F(MaterialPassesTest, AnimatedSetUpsFollowTheTickCountAndTheClock)
 	for (const auto &c : CELLS)
 	{
 		ticks = c.ticks;
-		Setup(batch);
+		SetUpBatch(batch);
 		EXPECT_EQ(Vertex(31), (std::vector<float>{c.u, c.v, 0, 0})) << c.ticks;
 	}
 	const float T = 6000.0f * 0.00025f;
@@ -405,12 +405,12 @@ TEST_F(MaterialPassesTest, AnimatedSetUpsFollowTheTickCountAndTheClock)
 	params.flags = MATERIAL_ANIMATED_WATER;
 	params.textures[0] = Texture(0.5f);
 	CObj<IMaterial> made(params.CreateMaterial());
-	Setup(Collect(made, true)[0]);
+	SetUpBatch(Collect(made, true)[0]);
 	EXPECT_EQ(Vertex(37)[2], 0.2f);
 	EXPECT_EQ(Vertex(33), (std::vector<float>{0, 0, 0, 0}));
 
 	CObj<IMaterial> surf = new CSurfMaterial(Texture(0.5f), Texture(0.5f), 0, clock);
-	Setup(Collect(surf, true)[0]);
+	SetUpBatch(Collect(surf, true)[0]);
 	const float t = 6000 * 0.000166666667f;
 	EXPECT_EQ(Vertex(32), (std::vector<float>{t, t, t, 0.5f}));
 	EXPECT_EQ(Vertex(33), (std::vector<float>{2, 1, 0.5f, 1.5f}));
@@ -418,7 +418,7 @@ TEST_F(MaterialPassesTest, AnimatedSetUpsFollowTheTickCountAndTheClock)
 	// The clouds' scroll goes to the register their program reads.
 	ticks = 1000;
 	CObj<IMaterial> clouds = new CCloudsR7Material(Texture(0.5f), 0, 0.5f);
-	Setup(Collect(clouds, true)[0]);
+	SetUpBatch(Collect(clouds, true)[0]);
 	EXPECT_EQ(Vertex(SCROLL_REGISTER), (std::vector<float>{0, 0.48828125f, 0.00048828125f, 0}));
 	ticks = 3048;
 	EXPECT_FLOAT_EQ(dynamic_cast<CCloudsR7Material *>(clouds.GetPtr())->GetScrollOffset(), 0.48828125f);
@@ -426,7 +426,7 @@ TEST_F(MaterialPassesTest, AnimatedSetUpsFollowTheTickCountAndTheClock)
 	EXPECT_FLOAT_EQ(static_cast<const SOffsetRecord *>(unlit[0].parameters[1])->offset[1], 0.48828125f);
 
 	CObj<IMaterial> terrain = new CTerrainMaterial(Texture(0.5f), nullptr, 0);
-	Setup(Collect(terrain, true)[0]);
+	SetUpBatch(Collect(terrain, true)[0]);
 	EXPECT_EQ(Pixel(3), (std::vector<float>{0, 0, 0, -0.375f}));
 	EXPECT_EQ(Pixel(4), (std::vector<float>{0, 0, 0, 0.484375f}));
 	EXPECT_EQ(Data(Collect(terrain, true)[0]).alphaRef, 1);
