@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "console/console_buffer.h"
 #include "misc/class_registry.h"
 #include "transport/command_class_ids.h"
 #include "transport/command_records.h"
 #include "transport/crc_test_cmd.h"
+#include "transport/refused_cmd.h"
 #include "transport/scenario_setup.h"
 #include "transport/transceiver_common.h"
 #include "world/advmap/adv_map_town_build_checks.h"
@@ -229,14 +231,16 @@ void CMultiPlayerTransceiver::RunReadySegments()
 						continue;
 				}
 				// Every machine judges every player's commands alike, so a
-				// refusal keeps the machines equal; refused commands are not
-				// recorded, so the replay runs what the game ran.
+				// refusal keeps the machines equal. The refused command stays
+				// in the segment as a refusal that changes nothing: the replay
+				// keeps what was sent and still runs what the game ran.
 				const ECommandVerdict verdict = rules.Judge(command, int(player));
 				if (verdict == COMMAND_ALLOWED)
 				{
 					commands.push_back(command);
 					continue;
 				}
+				commands.push_back(MakeRefusal(command, int(player), verdict));
 				++nRefused;
 				char text[160];
 				std::snprintf(text, sizeof(text), "%s of player %d refused: %s", CommandName(command), int(player) + 1,
@@ -265,6 +269,20 @@ void CMultiPlayerTransceiver::RunReadySegments()
 		if (pending.empty())
 			FindOrCreateSegment(number + 1);
 	}
+}
+
+CObj<CWorldCmd> CMultiPlayerTransceiver::MakeRefusal(CWorldCmd *command, int player, ECommandVerdict verdict)
+{
+	// Without a replay factory (a game that records nothing) the refusal
+	// carries no record.
+	CMemoryStream record;
+	if (replay.GetState().pFactory)
+		WriteCommand(&record, command, replay.GetState().pFactory);
+	nstl::vector<uint8_t> bytes(size_t(record.GetSize()));
+	if (!bytes.empty())
+		std::memcpy(bytes.data(), record.GetBuffer(), bytes.size());
+	const int32_t reason = verdict == COMMAND_CHEAT ? CRefusedCmd::REASON_CHEAT : CRefusedCmd::REASON_OTHER_PLAYER;
+	return new CRefusedCmd(int32_t(player), reason, bytes);
 }
 
 CObj<CWorldCmd> CMultiPlayerTransceiver::ReadReceived(CReceivedCommand *received)

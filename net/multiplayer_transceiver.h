@@ -149,6 +149,8 @@ private:
 	// The command a received record holds, read now; null (with a console
 	// line) when it cannot be read.
 	CObj<CWorldCmd> ReadReceived(CReceivedCommand *received);
+	// The refusal that takes a refused command's place in its segment.
+	CObj<CWorldCmd> MakeRefusal(CWorldCmd *command, int player, ECommandVerdict verdict);
 	void ReportDivergence(int32_t segment, const char *what, int32_t index, int32_t stored, int32_t received);
 };
 

@@ -2,6 +2,7 @@
 
 #include "transport/crc_test_cmd.h"
 #include "transport/mp_start.h"
+#include "transport/refused_cmd.h"
 #include "world/advmap/adv_map_answer_commands.h"
 #include "world/advmap/adv_map_commands.h"
 #include "world/advmap/adv_map_town_hero_cmd.h"
@@ -107,6 +108,7 @@ bool IsWorldCommandClassId(uint32_t classId)
 
 bool IsCommandRecordClassId(uint32_t classId)
 {
-	return classId == NUI::CMPStart::CLASS_ID || classId == CCrcTestCmd::CLASS_ID || IsWorldCommandClassId(classId);
+	return classId == NUI::CMPStart::CLASS_ID || classId == CCrcTestCmd::CLASS_ID || classId == CRefusedCmd::CLASS_ID ||
+		IsWorldCommandClassId(classId);
 }
 } // namespace NWorld

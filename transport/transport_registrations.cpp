@@ -6,6 +6,7 @@
 #include "transport/command_factory.h"
 #include "transport/crc_test_cmd.h"
 #include "transport/mp_start.h"
+#include "transport/refused_cmd.h"
 #include "transport/replay_transceiver.h"
 #include "transport/single_player_transceiver.h"
 
@@ -17,3 +18,4 @@ REGISTER_CLASS(NWorld::CAICmds::CLASS_ID, NWorld::CAICmds)
 REGISTER_CLASS(CDefaultAICmdsAutoMagic::CLASS_ID, CDefaultAICmdsAutoMagic)
 REGISTER_CLASS(NUI::CMPStart::CLASS_ID, NUI::CMPStart)
 REGISTER_CLASS(NWorld::CCrcTestCmd::CLASS_ID, NWorld::CCrcTestCmd)
+REGISTER_CLASS(NWorld::CRefusedCmd::CLASS_ID, NWorld::CRefusedCmd)

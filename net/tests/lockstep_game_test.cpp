@@ -3,7 +3,8 @@
 // client's start paths, 100 segments with 10% loss, delay and reordering and
 // equal replay records on both; then the client dies and the host reports
 // it and goes on alone. Commands a machine sends for the other player's hero
-// or out of turn are refused by both machines alike. A third machine that
+// or out of turn are refused by both machines alike and kept in the replay
+// as refusals. A third machine that
 // asks to join a game in progress is refused and the game plays on whole.
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "console/console_buffer.h"
 #include "console/console_buffer.h"
 #include "main/interface_commands.h"
 #include "main/screen_stack.h"
@@ -21,6 +21,8 @@
 #include "net/net_game_start.h"
 #include "net/network_frame.h"
 #include "transport/adv_screen_command.h"
+#include "transport/command_records.h"
+#include "transport/refused_cmd.h"
 #include "transport/tests/replay_test_folder.h"
 #include "world/advmap/adv_map_answer_commands.h"
 #include "world/advmap/adv_map_commands.h"
@@ -285,6 +287,37 @@ TEST_F(CLockStepGame, CommandsForTheOtherPlayerOrOutOfTurnAreRefusedOnBothMachin
 	EXPECT_EQ(CountLinesContaining(lines, "CLevelUpCmd of player 2 refused: it acts for another player"), 2);
 	EXPECT_EQ(CountLinesContaining(lines, "CEndOfTurn of player 2 refused: it acts for another player"), 2);
 	ExpectEqualRecords(target);
+
+	// The replay keeps both refused commands where they were sent, each with
+	// its player, its reason and its own record, which reads back as the
+	// command the client sent.
+	IAICmdsAutoMagic *factory = host->game.pTransceiver->GetReplayFile().GetState().pFactory;
+	std::vector<uint32_t> refusedClassIds;
+	const std::vector<std::string> records = Records(host->game.pTransceiver->GetReplayFile());
+	for (size_t i = 1; i < records.size(); ++i)
+	{
+		CMemoryStream segment;
+		segment.Write(records[i].data(), int(records[i].size()));
+		segment.Seek(0);
+		const int32_t count = segment.ReadInt32();
+		segment.ReadInt32();
+		for (int32_t k = 0; k < count; ++k)
+		{
+			CObj<CObjectBase> command = ReadCommand(&segment, factory);
+			const CRefusedCmd *refused = dynamic_cast<const CRefusedCmd *>(command.GetPtr());
+			if (refused == nullptr)
+				continue;
+			EXPECT_EQ(refused->nPlayer, 1);
+			EXPECT_EQ(refused->nReason, int32_t(CRefusedCmd::REASON_OTHER_PLAYER));
+			CMemoryStream inner;
+			inner.Write(refused->record.data(), int(refused->record.size()));
+			inner.Seek(0);
+			CObj<CObjectBase> sent = ReadCommand(&inner, factory);
+			refusedClassIds.push_back(NClassRegistry::GetClassId(sent));
+			EXPECT_EQ(inner.GetPosition(), inner.GetSize());
+		}
+	}
+	EXPECT_EQ(refusedClassIds, std::vector<uint32_t>({CLevelUpCmd::CLASS_ID, CEndOfTurn::CLASS_ID}));
 }
 
 // The console's "host" on one machine and a headless client on the other: the

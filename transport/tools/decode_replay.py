@@ -29,7 +29,8 @@ import tempfile
 START_PARAMETERS = 0x201314C3
 
 # Field layouts of the adventure-map and town commands, in record order.
-REF, I32, BYTE, TILE, RES, TILES, TEXT, RECORD = 'ref', 'i32', 'byte', 'tile', 'res', 'tiles', 'text', 'record'
+REF, I32, BYTE, TILE, RES, TILES, TEXT, RECORD, BYTES = (
+    'ref', 'i32', 'byte', 'tile', 'res', 'tiles', 'text', 'record', 'bytes')
 COMMANDS = {
     0x2012D4C0: ('CSetWorldTime', [REF, I32]),
     0x2014E4C0: ('CSetWalkPathCmd', [REF, REF, TILES]),
@@ -60,6 +61,9 @@ COMMANDS = {
     0x75130B80: ('CKillCombatEnemyCmd', [REF, REF]),
     0x75134CC0: ('CFinishCombat', [REF, REF, REF, I32]),
     0x75134CC1: ('CCloseCombat', [REF]),
+    # A command a network game refused: the player, the reason and the
+    # refused command's own record.
+    0x20134C41: ('CRefusedCmd', [I32, I32, BYTES]),
 }
 
 
@@ -116,6 +120,8 @@ def read_field(reader, kind):
         return [struct.unpack('<ii', reader.take(8)) for _ in range(count)]
     if kind == TEXT:
         return reader.take(reader.i32()).decode('latin-1')
+    if kind == BYTES:
+        return reader.take(reader.i32())
     raise DecodeError('unknown field kind ' + kind)
 
 
