@@ -15,6 +15,7 @@ constexpr float WINDOW_SHRINK = 0.5f;
 constexpr float SMOOTHING = 0.07f;
 constexpr float MEASURING_WINDOW = 4.0f;
 constexpr float MIN_TIMEOUT = 0.1f;
+constexpr uint64_t REORDER_PACKETS = 3;
 } // namespace
 
 CPacketTracker::CPacketTracker() : CPacketTracker(static_cast<uint16_t>(NPlatform::GetTickCountMs())) {}
@@ -36,7 +37,7 @@ uint16_t CPacketTracker::WritePacketHeader(CDataStream &out, bool carriesData)
 	out.WriteUInt32(mask);
 	ForgetUnreachable();
 	const bool windowLimited = carriesData && static_cast<float>(nInFlight + 1) > fCongestionWindow;
-	inFlight.push_back(SSentRecord{fClock, number, windowLimited, carriesData});
+	inFlight.push_back(SSentRecord{fClock, nSentCount++, number, windowLimited, carriesData});
 	bAckOwed = false;
 	return number;
 }
@@ -163,6 +164,8 @@ void CPacketTracker::Acknowledge(uint16_t number, nstl::vector<uint16_t> *acknow
 		TakeSample(static_cast<float>(fClock - it->fSendTime));
 		if (it->fSendTime > fNewestAckedSendTime)
 			fNewestAckedSendTime = it->fSendTime;
+		if (it->nSequence + 1 > nNewestAckedSequence)
+			nNewestAckedSequence = it->nSequence + 1;
 		inFlight.erase(it);
 		return;
 	}
@@ -212,11 +215,14 @@ void CPacketTracker::Update(float dt, float lifetime, nstl::vector<uint16_t> *lo
 	const float rto = GetRetransmitTimeout(lifetime);
 	// A packet is lost once it is overdue, or once a packet sent clearly
 	// after it was acknowledged: the other side answers every packet, so a
-	// later answer means this one is not coming (a quarter of the round trip
-	// allows for packets overtaking each other).
+	// later answer means this one is not coming. "Clearly after" is a quarter
+	// of the round trip later, or three packets later: packets of one pass go
+	// out together, and waiting for a later pass would cost a round trip per
+	// loss.
 	const double reorderAllowance = 0.25 * fSmoothedTime;
 	while (!inFlight.empty() && (fClock - inFlight.front().fSendTime > rto ||
-		inFlight.front().fSendTime + reorderAllowance < fNewestAckedSendTime))
+		inFlight.front().fSendTime + reorderAllowance < fNewestAckedSendTime ||
+		inFlight.front().nSequence + REORDER_PACKETS < nNewestAckedSequence))
 	{
 		if (inFlight.front().bCarriesData)
 		{

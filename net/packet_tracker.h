@@ -27,9 +27,13 @@ public:
 
 	// Another packet may go out: in flight + 1 <= congestion window.
 	bool CanSend() const { return static_cast<float>(nInFlight + 1) <= fCongestionWindow; }
-	// A packet must go out even without data: an acknowledgement is owed, or
-	// nothing was sent for more than a second.
-	bool NeedsSend() const { return bAckOwed || fIdle > 1.0f; }
+	// A packet must go out even without data: an acknowledgement is owed,
+	// nothing was sent for more than a second, or data is unanswered and
+	// nothing went out since the last update. That last packet, once a pass,
+	// makes the other side answer, and an answer to a later packet finds a
+	// lost one within a round trip instead of a time-out: at one datagram in
+	// five lost, a lock-step segment still arrives within the look-ahead.
+	bool NeedsSend() const { return bAckOwed || fIdle > 1.0f || (nInFlight > 0 && fIdle > 0.0f); }
 
 	// Starts a packet: takes the next number and writes it with the
 	// acknowledgements (uint16 number, uint16 highest received, uint32 mask).
@@ -65,6 +69,7 @@ private:
 	struct SSentRecord
 	{
 		double fSendTime;
+		uint64_t nSequence; // count of packets sent before it
 		uint16_t nNumber;
 		bool bWindowLimited;
 		bool bCarriesData;
@@ -90,6 +95,8 @@ private:
 	float fSilence = 0.0f;
 	double fClock = 0.0;
 	double fNewestAckedSendTime = -1.0; // send time of the newest packet acknowledged in flight
+	uint64_t nSentCount = 0;
+	uint64_t nNewestAckedSequence = 0; // sequence + 1 of the newest packet acknowledged in flight
 	bool bAckOwed = true;
 	nstl::list<SSentRecord> inFlight;
 	nstl::list<SSentRecord> lost;

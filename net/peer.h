@@ -20,10 +20,11 @@ constexpr int ADDRESS_PROBE_BYTES = 9;
 // Kind byte, sender id, number, acknowledgements, chunk offset and length.
 constexpr int PEER_PACKET_HEADER_BYTES = 18;
 // The congestion window of a peer's channel never drops below this many
-// packets (about a kilobyte in flight): random loss on a poor link would
-// otherwise hold it at one packet per round trip, slower than a game's
-// segments need, while a few packets cannot congest any link.
-constexpr float PEER_MINIMUM_WINDOW = 4.0f;
+// packets (about two kilobytes in flight, the end of a segment with its
+// object checksums): random loss on a poor link would otherwise hold it at
+// one packet per round trip, slower than a game's segments need, while a few
+// packets cannot congest any link.
+constexpr float PEER_MINIMUM_WINDOW = 8.0f;
 
 struct SPeer
 {

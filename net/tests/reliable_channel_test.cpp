@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "net/multiplayer_transceiver.h"
 #include "net_test_machine.h"
 #include "platform/clock.h"
 
@@ -548,10 +549,10 @@ TEST(ReliableChannel, SegmentsKeepFlowingAtTwentyPercentLoss)
 				ASSERT_TRUE(SamePayload(game[side].messages[i].data, expected)) << "seed " << seed << " #" << i;
 			}
 		EXPECT_GT(game.network.GetLostCount(), 200) << "seed " << seed;
-		// Every segment is there within a second of being closed (a stall
-		// behind the window took tens of seconds), and the last one shortly
-		// after the sender closed it.
-		EXPECT_LT(worstDelay, 1.0) << "seed " << seed;
+		// Every segment is there within the lock-step look-ahead of being
+		// closed (a stall behind the window took tens of seconds), so the
+		// game never waits for one; the last shortly after the sender closed it.
+		EXPECT_LT(worstDelay, NWorld::NETWORK_LOOKAHEAD / 1000.0) << "seed " << seed;
 		EXPECT_LT(frame * FRAME, SEGMENTS * FRAMES_PER_SEGMENT * FRAME + 1.0f) << "seed " << seed;
 	}
 }
