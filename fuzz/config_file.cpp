@@ -2,11 +2,12 @@
 // program reads it at start-up: NGlobal::ExecuteFile with the profile's store
 // level. The file lives in memory (a memfd opened through its /proc path), so
 // the real file reader runs without a disk file per input. Its lines are
-// applied to a registry that holds only harmless names: "help", "setvar", an
+// applied to a registry that holds "help", "setvar", an
 // "echo" command and variables of both stored levels bound to bool, int and
 // float data or holding text only. Everything else the linked libraries
-// registered ("exec", "game_writelog", commands that touch files, quit or
-// start games) is removed first. Afterwards the files of both levels are
+// registered is removed first, except the
+// commands that touch files, profiles or games, which run confined to a
+// temporary folder (fuzz/confined_commands.h). Afterwards the files of both levels are
 // formatted as the shutdown writes them, the profile's level is reset as a
 // profile change does, and the console output is taken; then the registry
 // gets its starting state back.
@@ -23,6 +24,7 @@
 #include "console/console_buffer.h"
 #include "console/console_registry.h"
 #include "console/console_stream.h"
+#include "fuzz/confined_commands.h"
 #include "fuzz/console_fuzz_support.h"
 #include "main/config_files.h"
 #include "misc/nstl/hash_map.h"
@@ -34,7 +36,7 @@ using NConsoleFuzz::TRecords;
 // Two dozen settings; longer inputs repeat the same lines and only slow the search down.
 constexpr size_t MAX_INPUT_SIZE = FUZZ_MAX_LEN;
 
-const char *const KEPT_NAMES[] = {"help", "setvar"};
+const char *const KEPT_NAMES[] = {"help", "setvar", CONFINED_COMMAND_NAMES};
 
 bool flagValue = false;
 int32_t intValue = 0;
@@ -49,10 +51,17 @@ void EchoCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &ar
 	out << CConsoleStream::EndLine;
 }
 
+const NConsoleFuzz::CConfinedFolder &Folder()
+{
+	static const NConsoleFuzz::CConfinedFolder folder;
+	return folder;
+}
+
 const TRecords &StartingRecords()
 {
 	static const TRecords records = []() {
 		NConsoleFuzz::RemoveNamesExcept(KEPT_NAMES);
+		NConsoleFuzz::RegisterConfinedCommands();
 		NGlobal::RegisterVar("gfx_vsync", &NGlobal::FloatIsOne, &flagValue, NGlobal::CValue(0), NGlobal::STORE_USER);
 		NGlobal::RegisterVar("gfx_fsaa", &NGlobal::FloatToInt, &intValue, NGlobal::CValue(0), NGlobal::STORE_USER);
 		NGlobal::RegisterVar("gfx_gamma", &NGlobal::CopyDword, &floatValue, NGlobal::CValue(1.0f), NGlobal::STORE_USER);
@@ -70,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	if (size > MAX_INPUT_SIZE)
 		return 0;
+	Folder();
 	const TRecords &starting = StartingRecords();
 	static NConsoleFuzz::CMemoryFile file("config_file");
 	file.Fill(data, size);
@@ -83,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	NGlobal::ResetStoreLevel(NGlobal::STORE_USER);
 	NConsoleFuzz::DrainConsole();
 
+	NConsoleFuzz::RunQueuedCommands(Folder());
 	NConsoleFuzz::RestoreRecords(starting);
 	return 0;
 }

@@ -1,12 +1,13 @@
 // Feeds the bytes as console lines, as the console window hands typed lines
 // over: decoded from UTF-8 to wide text (so every character can occur), split
 // on line feeds, each line executed by NGlobal::ProcessCommandLine. The
-// registry holds only harmless names: "help" and "setvar", variables bound to
+// registry holds "help" and "setvar", variables bound to
 // bool, int and float data or holding text only, and this target's own
 // commands ("echo" prints its words, "run" executes them as a nested line,
-// "churn" removes and registers names while it runs). Everything else the
-// linked libraries registered ("exec", "game_writelog", commands that touch
-// files, quit or start games) is removed first. Afterwards the variables are
+// "churn" removes and registers names while it runs), and the commands that
+// touch files, profiles or games, which run confined to a temporary folder
+// (fuzz/confined_commands.h). Everything else the linked libraries
+// registered is removed first. Afterwards the variables are
 // read back, the names listed and sorted, the configuration lines of both
 // stored levels formatted and the console output taken, as the console window
 // and the shutdown do; then the registry gets its starting state back.
@@ -21,6 +22,7 @@
 #include "console/console_buffer.h"
 #include "console/console_registry.h"
 #include "console/console_stream.h"
+#include "fuzz/confined_commands.h"
 #include "fuzz/console_fuzz_support.h"
 #include "main/config_files.h"
 #include "misc/nstl/hash_map.h"
@@ -33,7 +35,7 @@ using NConsoleFuzz::TRecords;
 // Console lines are short; longer inputs repeat the same lines and only slow the search down.
 constexpr size_t MAX_INPUT_SIZE = FUZZ_MAX_LEN;
 
-const char *const KEPT_NAMES[] = {"help", "setvar"};
+const char *const KEPT_NAMES[] = {"help", "setvar", CONFINED_COMMAND_NAMES};
 
 bool flagValue = false;
 int32_t intValue = 0;
@@ -95,10 +97,17 @@ void RemoveSelf(const nstl::string &name, const NGlobal::CValue &, void *)
 	NGlobal::RemoveVar(name.c_str());
 }
 
+const NConsoleFuzz::CConfinedFolder &Folder()
+{
+	static const NConsoleFuzz::CConfinedFolder folder;
+	return folder;
+}
+
 const TRecords &StartingRecords()
 {
 	static const TRecords records = []() {
 		NConsoleFuzz::RemoveNamesExcept(KEPT_NAMES);
+		NConsoleFuzz::RegisterConfinedCommands();
 		NGlobal::RegisterVar("fz_flag", &NGlobal::FloatIsOne, &flagValue, NGlobal::CValue(0), NGlobal::STORE_USER);
 		NGlobal::RegisterVar("fz_int", &NGlobal::FloatToInt, &intValue, NGlobal::CValue(3), NGlobal::STORE_GLOBAL);
 		NGlobal::RegisterVar("fz_float", &NGlobal::CopyDword, &floatValue, NGlobal::CValue(1.5f), NGlobal::STORE_USER);
@@ -120,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	if (size > MAX_INPUT_SIZE)
 		return 0;
+	Folder();
 	const TRecords &starting = StartingRecords();
 	churnRegistered = false;
 
@@ -143,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	NGlobal::ResetStoreLevel(NGlobal::STORE_USER);
 	NConsoleFuzz::DrainConsole();
 
+	NConsoleFuzz::RunQueuedCommands(Folder());
 	NConsoleFuzz::RestoreRecords(starting);
 	return 0;
 }

@@ -4,10 +4,11 @@
 // "bindsection", "bindconfigure", "bind_update", "showbind") and then applies
 // the bindings. The file lives in memory (a memfd opened through its /proc
 // path). The input devices are a fake keyboard, mouse and gamepad, so key
-// names resolve to real controls. The registry holds only the binding
+// names resolve to real controls. The registry holds the binding
 // commands, "help" and "setvar"; everything else the linked libraries
-// registered ("exec", "game_writelog", commands that touch files, quit or
-// start games) is removed first. Afterwards every command's bindings are
+// registered is removed first, except the
+// commands that touch files, profiles or games, which run confined to a
+// temporary folder (fuzz/confined_commands.h). Afterwards every command's bindings are
 // listed, and the first bound controls are pressed and released through the
 // event translation, every resulting message is evaluated by its target
 // commands and the commands are updated, as a frame does; then the command
@@ -26,6 +27,7 @@
 
 #include "console/console_buffer.h"
 #include "console/console_registry.h"
+#include "fuzz/confined_commands.h"
 #include "fuzz/console_fuzz_support.h"
 #include "main/game_messages.h"
 #include "main/input_commands.h"
@@ -43,7 +45,7 @@ using NConsoleFuzz::TRecords;
 constexpr size_t MAX_INPUT_SIZE = FUZZ_MAX_LEN;
 
 const char *const KEPT_NAMES[] = {"help", "setvar", "bind", "unbind", "unbindall", "bindsection", "bindconfigure",
-	"bind_update", "showbind"};
+	"bind_update", "showbind", CONFINED_COMMAND_NAMES};
 // Controls pressed per input: enough for combinations, cheap per input.
 constexpr size_t MAX_PRESSED_CONTROLS = 16;
 
@@ -51,6 +53,12 @@ std::shared_ptr<NPlatform::CFakeInputSystem> &InputSystem()
 {
 	static auto system = std::make_shared<NPlatform::CFakeInputSystem>();
 	return system;
+}
+
+const NConsoleFuzz::CConfinedFolder &Folder()
+{
+	static const NConsoleFuzz::CConfinedFolder folder;
+	return folder;
 }
 
 const TRecords &StartingRecords()
@@ -69,6 +77,7 @@ const TRecords &StartingRecords()
 		}
 		NInput::RegisterKeyBindings();
 		NConsoleFuzz::RemoveNamesExcept(KEPT_NAMES);
+		NConsoleFuzz::RegisterConfinedCommands();
 		return NGlobal::GetRecordsMap()->records;
 	}();
 	return records;
@@ -130,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	if (size > MAX_INPUT_SIZE)
 		return 0;
+	Folder();
 	const TRecords &starting = StartingRecords();
 	static NConsoleFuzz::CMemoryFile file("key_bindings");
 	file.Fill(data, size);
@@ -154,6 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	NInput::GetControlStates().clear();
 	NInput::SetBindSection("", false);
 	NConsoleFuzz::DrainConsole();
+	NConsoleFuzz::RunQueuedCommands(Folder());
 	NConsoleFuzz::RestoreRecords(starting);
 	return 0;
 }

@@ -208,13 +208,9 @@ void HostCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &ar
 
 void ConnectCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &args, void *)
 {
-	if (args.size() != 1)
-	{
-		GetConsoleOut() << EConsoleColor::Red << "usage: " << name << " serverIP" << CConsoleStream::EndLine;
-		return;
-	}
 	nstl::string address;
-	NStr::ToNarrow(address, NGlobal::Unquote(args[0]));
+	if (!ReadServerAddressArgument(name, args, &address))
+		return;
 	SNetworkGame game;
 	if (ConnectNetworkGame(address.c_str(), SNetStartOptions(), &game))
 		QueueNetworkAdventureScreen(game);
@@ -224,4 +220,16 @@ const bool registered =
 	(NGlobal::RegisterCommand("host", &HostCommand, nullptr), NGlobal::RegisterCommand("connect", &ConnectCommand, nullptr),
 		true);
 } // namespace
+
+bool ReadServerAddressArgument(const nstl::string &name, const nstl::vector<nstl::wstring> &args, nstl::string *address)
+{
+	(void)registered;
+	if (args.size() != 1)
+	{
+		GetConsoleOut() << EConsoleColor::Red << "usage: " << name << " serverIP" << CConsoleStream::EndLine;
+		return false;
+	}
+	NStr::ToNarrow(*address, NGlobal::Unquote(args[0]));
+	return true;
+}
 } // namespace NWorld

@@ -11,6 +11,7 @@
 //     LINK_REGISTRATION_UNIT(NetGameCommands)
 #include <cstdint>
 
+#include "misc/nstl/string.h"
 #include "misc/nstl/vector.h"
 #include "misc/object_base.h"
 #include "net/multiplayer.h"
@@ -75,4 +76,8 @@ bool HostNetworkGame(int32_t map, int32_t difficulty, const SNetStartOptions &op
 // when the address does not parse, and when the connection falls back to
 // "not connected" or the time limit passes.
 bool ConnectNetworkGame(const char *address, const SNetStartOptions &options, SNetworkGame *game);
+// The server address argument of the console's "connect": one argument,
+// unquoted; false with the usage line otherwise.
+bool ReadServerAddressArgument(const nstl::string &commandName, const nstl::vector<nstl::wstring> &args,
+	nstl::string *address);
 } // namespace NWorld
