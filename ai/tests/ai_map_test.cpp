@@ -11,6 +11,8 @@
 #include "ai/ai_map.h"
 #include "ai/skinner.h"
 #include "fileio/data_storage.h"
+#include "fileio/data_stream.h"
+#include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
 #include "scene/animation/skeleton_animator.h"
 #include "scene/animation/skin_nodes.h"
@@ -119,6 +121,66 @@ TEST_F(AIMapTest, PickingFindsTheHeroInFrontOfTheTownAndTheCragHidesTheObjectBeh
 	source->Touch(2);
 	EXPECT_EQ(Pick(camera, CVec3(20, 17, 2)), town);
 	EXPECT_EQ(Pick(camera, CVec3(10, 14, 1)), hero);
+}
+
+// A saved AI map loads with its hulls, cells and owners: the same screen
+// points pick the loaded counterparts of the same objects.
+TEST_F(AIMapTest, ASavedMapPicksTheSameObjectsAfterLoading)
+{
+	Add(new CShape(CVec3(20, 20, 0), CVec3(6, 6, 4), true));      // 0 the town
+	Add(new CShape(CVec3(20, 14, 0), CVec3(0.8f, 0.8f, 2), true)); // 1 the hero
+	Add(new CShape(CVec3(40, 14, 0), CVec3(4, 1, 3), false));      // 2 a crag
+	Add(new CShape(CVec3(40, 20, 0), CVec3(1, 1, 1), true));       // 3 a chest
+	Add(new CShape(CVec3(30, 20, -0.5f), CVec3(60, 60, 0.5f), false));
+	const CVec3 camera(20, 0, 10);
+	const struct
+	{
+		CVec3 eye;
+		CVec3 target;
+		int picked; // index into the shapes, -1 for nothing
+	} cases[] = {
+		{camera, CVec3(20, 14, 1), 1},
+		{camera, CVec3(22.5f, 17, 3), 0},
+		{CVec3(40, 0, 4), CVec3(40, 20, 0.5f), -1},
+		{CVec3(40, 0, 12), CVec3(40, 20, 0.5f), 3},
+		{camera, CVec3(5, 40, 0), -1},
+	};
+	for (const auto &c : cases)
+		ASSERT_EQ(Pick(c.eye, c.target), c.picked < 0 ? nullptr : shapes[size_t(c.picked)].GetPtr());
+
+	CMemoryStream stream;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
+		saver->Add(1, &shapes);
+		saver->AddObj(2, &map);
+	}
+	stream.Seek(0);
+	nstl::vector<CObj<CShape>> loadedShapes;
+	CObj<CAIMap> loadedMap;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
+		saver->Add(1, &loadedShapes);
+		saver->AddObj(2, &loadedMap);
+	}
+	ASSERT_EQ(loadedShapes.size(), shapes.size());
+	ASSERT_TRUE(loadedMap);
+	map = loadedMap;
+	for (const auto &c : cases)
+	{
+		map->Update(true);
+		CVec3 direction = c.target - c.eye;
+		Normalize(&direction);
+		nstl::vector<STraceInterval> out;
+		map->CollectAlongSegment(SSegment{c.eye, direction}, &out, -1, {0}, true);
+		CObjectBase *picked = nullptr;
+		for (const STraceInterval &interval : out)
+			if (interval.exit.t >= 0)
+			{
+				picked = interval.owner->owner.GetPtr();
+				break;
+			}
+		EXPECT_EQ(picked, c.picked < 0 ? nullptr : loadedShapes[size_t(c.picked)].GetPtr());
+	}
 }
 
 TEST_F(AIMapTest, HullsLandInTheCellsTheirRadiusChooses)
