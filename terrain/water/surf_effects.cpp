@@ -174,6 +174,12 @@ int CFoamPlacer::Serialize(IBinSaver &saver)
 //////////////////////////////////////////////////////////////////////////
 // Creation
 
+uint32_t WaveStartDelay(float noise)
+{
+	const int g = int(std::lround(noise * 6000.0f));
+	return uint32_t(g <= 3000 ? 3000 - g : 9000 - g);
+}
+
 void CreateSurfWaveEffects(int32_t x0, int32_t y0, const CArray2D<uint8_t> &depths, NGScene::CGameView *view, CCTime *clock,
 	nstl::vector<CObj<CObjectBase>> *output)
 {
@@ -192,9 +198,7 @@ void CreateSurfWaveEffects(int32_t x0, int32_t y0, const CArray2D<uint8_t> &dept
 			transform.forward.m[1][3] = position.y;
 			transform.forward.m[2][3] = position.z;
 			InvertMatrix(&transform.backward, transform.forward);
-			// Waves along a shore start at different moments, within one 6 s cycle.
-			const int g = int(std::lround(SurfNoise(position.x, position.y) * 6000.0f));
-			const uint32_t start = now + uint32_t(g <= 3000 ? 3000 - g : 9000 - g);
+			const uint32_t start = now + WaveStartDelay(SurfNoise(position.x, position.y));
 			const int32_t record = (RandomLCG() & 1) == 0 ? SURF_WAVE_EFFECT_A : SURF_WAVE_EFFECT_B;
 			if (view == nullptr)
 				continue;

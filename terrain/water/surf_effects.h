@@ -82,6 +82,10 @@ private:
 	int32_t lastPick = 0;
 };
 
+// How long after the build a wave effect of the noise value (0 to 1) starts:
+// waves along a shore start at different moments of one 6 s cycle.
+uint32_t WaveStartDelay(float noise);
+
 // The wave effects of a patch's shore, appended to the output list.
 void CreateSurfWaveEffects(int32_t x0, int32_t y0, const CArray2D<uint8_t> &depths, NGScene::CGameView *view, CCTime *clock,
 	nstl::vector<CObj<CObjectBase>> *output);

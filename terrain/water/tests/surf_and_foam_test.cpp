@@ -142,6 +142,20 @@ TEST(Surf, OnlyExactCornerDepthsMatchTheShoreAndWaveTables)
 	EXPECT_FALSE(FindWavePattern(0, 0, 128, 128, &place, &angle));
 }
 
+TEST(Surf, AWaveStartsWithinSixSecondsOfTheBuild)
+{
+	struct SCase
+	{
+		float noise;
+		uint32_t delay;
+	};
+	const SCase cases[] = {{0.0f, 3000}, {0.25f, 1500}, {0.5f, 0}, {0.5002f, 5999}, {0.75f, 4500}, {1.0f, 3000}};
+	for (const SCase &c : cases)
+		EXPECT_EQ(WaveStartDelay(c.noise), c.delay) << c.noise;
+	for (int i = 0; i <= 1000; ++i)
+		EXPECT_LE(WaveStartDelay(float(i) / 1000.0f), 6000u);
+}
+
 TEST(Foam, DeepWaterCellsAreThoseWithDeepWaterAboveThem)
 {
 	CArray2D<uint8_t> depths = Depths();
