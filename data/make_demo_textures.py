@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Makes the demo textures of the data folder with ImageMagick's convert,
-one DDS file per line of the texture list (see textures/textures.txt):
+one DDS file (or, for the compression word "tga", one TGA image such as
+the wind map) per line of the texture list (see textures/textures.txt):
 
   make_demo_textures.py LIST OUT_DIR STAMP_FILE
 
@@ -14,7 +15,7 @@ import subprocess
 import sys
 import tempfile
 
-COMPRESSIONS = {"none", "dxt1", "dxt5"}
+COMPRESSIONS = {"none", "dxt1", "dxt5", "tga"}
 
 
 def parse(path):
@@ -25,7 +26,9 @@ def parse(path):
             if not words or words[0].startswith("#"):
                 continue
             if len(words) < 4 or words[1] not in COMPRESSIONS or words[2] not in ("all", "0"):
-                sys.exit("%s:%d: expected <file> <none|dxt1|dxt5> <all|0> <convert arguments...>" % (path, number))
+                sys.exit("%s:%d: expected <file> <none|dxt1|dxt5|tga> <all|0> <convert arguments...>" % (path, number))
+            if words[1] == "tga" and words[2] != "0":
+                sys.exit("%s:%d: a TGA image has no mip levels" % (path, number))
             name = words[0]
             if name.startswith(("/", "\\")) or ".." in name.replace("\\", "/").split("/"):
                 sys.exit("%s:%d: %s is not a name inside the data folder" % (path, number, name))
@@ -46,10 +49,14 @@ def make(name, compression, mips, arguments, out_dir):
     target = os.path.join(out_dir, name)
     os.makedirs(os.path.dirname(target), exist_ok=True)
     with tempfile.TemporaryDirectory() as scratch:
-        made = os.path.join(scratch, "texture.dds")
-        command = ["convert"] + convert_arguments(arguments) + ["-define", "dds:compression=" + compression]
-        if mips == "0":
-            command += ["-define", "dds:mipmaps=0"]
+        if compression == "tga":
+            made = os.path.join(scratch, "texture.tga")
+            command = ["convert"] + convert_arguments(arguments)
+        else:
+            made = os.path.join(scratch, "texture.dds")
+            command = ["convert"] + convert_arguments(arguments) + ["-define", "dds:compression=" + compression]
+            if mips == "0":
+                command += ["-define", "dds:mipmaps=0"]
         subprocess.run(command + [made], check=True)
         with open(made, "rb") as f:
             data = f.read()

@@ -187,11 +187,26 @@ void CSetRender::AddSound2D(uint32_t time, NDb::SSound *sound)
 	AddToCurrentEntry(CreateSound2D(pSoundScene, sound->GetRecordNumber(), time));
 }
 
+void CSetRender::SetWind(NDb::SWind *wind)
+{
+	pWind = nullptr;
+	if (wind != nullptr)
+		pWind = CreateWindHolder(wind);
+}
+
 void CSetRender::AddWindModel(uint32_t time, NDb::SEffect *effect, int32_t objectValue, const SFBTransform &placement)
 {
 	if (!IsValid(pView))
 		return;
 	const NGScene::SCreateInfo info = MakeCreateInfo(SObjectTag{objectValue, nullptr, 0});
+	// An effect marked for the wind sways under a transformer of the current wind.
+	if (effect != nullptr && effect->Flag7 != 0 && IsValid(pWind))
+	{
+		const CObj<CWindTransformer> transformer = CreateWindTransformer(pWind, GetEffectClock(), placement, effect->Value8);
+		AddToCurrentEntry(transformer);
+		AddToCurrentEntry(pView->CreateObject(effect, int32_t(time), pWorldTime, transformer.GetPtr(), info, nullptr, nullptr, NAnimation::SSkeletonKey(), nullptr));
+		return;
+	}
 	AddToCurrentEntry(pView->CreatePlacedObject(effect, int32_t(time), pWorldTime, placement, info, nullptr, nullptr));
 }
 
@@ -201,7 +216,14 @@ void CSetRender::AddModel(uint32_t time, NDb::SEffect *effect, int32_t objectVal
 	if (!IsValid(pView))
 		return;
 	const NGScene::SCreateInfo info = MakeCreateInfo(SObjectTag{objectValue, nullptr, 0});
-	AddToCurrentEntry(pView->CreateObject(effect, int32_t(time), pWorldTime, transform, info, nullptr, nullptr, NAnimation::SSkeletonKey(), nullptr));
+	CObj<CFuncBase<SFBTransform>> placement = transform;
+	if (effect != nullptr && effect->Flag7 != 0 && IsValid(pWind))
+	{
+		const CObj<CWindTransformer> transformer = CreateFollowingWindTransformer(pWind, GetEffectClock(), transform, effect->Value8);
+		AddToCurrentEntry(transformer);
+		placement = transformer.GetPtr();
+	}
+	AddToCurrentEntry(pView->CreateObject(effect, int32_t(time), pWorldTime, placement.GetPtr(), info, nullptr, nullptr, NAnimation::SSkeletonKey(), nullptr));
 }
 
 void CSetRender::AddPointLight(const CVec3 &colour, const CVec3 &position, float radius)
@@ -287,6 +309,7 @@ int CSetRender::Serialize(IBinSaver &saver)
 	saver.AddObjVector(12, &trackers);
 	saver.AddObj(13, &effectClock.pTime);
 	saver.AddPtrVector(14, &commands);
+	saver.AddObj(15, &pWind);
 	saver.AddVector(16, &fadeRecords);
 	saver.Add(17, &anyFaded);
 	if (saver.IsReading())

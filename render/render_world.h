@@ -16,6 +16,7 @@
 #include "render/occluder_fading.h"
 #include "render/sync_destination.h"
 #include "render/timeline_nodes.h"
+#include "terrain/ambience/wind.h"
 #include "terrain/terrain_tracker.h"
 #include "world/state/vis_obj.h"
 #include "world/view/render_cmd.h"
@@ -60,6 +61,8 @@ public:
 	// The objects kept in view: what stands between them and the camera fades out.
 	virtual void SetObjectList(const nstl::vector<SFocusObject> &list) = 0;
 	virtual NSound::ISoundScene *GetSoundScene() = 0;
+	// The wind that bends marked models from now on (null: none).
+	virtual void SetWind(NDb::SWind *wind) = 0;
 };
 
 // One object's shared transform node and the position taken from it: a
@@ -95,6 +98,8 @@ public:
 	void Update(const SHMatrix *camera, uint32_t time) override;
 	void SetObjectList(const nstl::vector<SFocusObject> &list) override { focus = list; }
 	NSound::ISoundScene *GetSoundScene() override;
+	void SetWind(NDb::SWind *wind) override;
+	CWindHolder *GetWind() const { return pWind.GetPtr(); }
 	CObjectBase *GetSoundSceneObject() const { return pSoundScene.GetPtr(); }
 
 	// The world's render visitor (the world objects call these from Visit).
@@ -141,7 +146,7 @@ public:
 
 	// 2 game view, 3 destination, 4 world time, 5 object animators, 7 sound
 	// scene, 8 focus objects, 12 terrain trackers, 13 effect clock, 14 render
-	// commands, 16 fade records, 17 any faded.
+	// commands, 15 wind, 16 fade records, 17 any faded.
 	int Serialize(IBinSaver &saver) override;
 
 private:
@@ -166,5 +171,6 @@ private:
 	nstl::vector<SFadeRecord> fadeRecords;
 	bool anyFaded = false;
 	nstl::vector<CPtr<CObjectBase>> reportedMissing;
+	CObj<CWindHolder> pWind;
 };
 } // namespace NRender

@@ -19,6 +19,7 @@
 #include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
 #include "render/render_world.h"
+#include "scene/records/effect_records.h"
 #include "scene/records/model_records.h"
 #include "scene/view/game_view.h"
 
@@ -330,6 +331,40 @@ using NRenderWorldTest::CThing;
 
 // Saved together with its source and game view, a render world keeps its
 // last seen stamp: after loading only what changes afterwards is rebuilt.
+TEST_F(RenderWorldTest, EffectsMarkedForTheWindSwayUnderTheCurrentWind)
+{
+	NDb::SEffect *swaying = NDb::GetOrCreate<NDb::SEffect>(9901);
+	swaying->Flag7 = 1;
+	swaying->Value8 = 0.5f;
+	NDb::SEffect *still = NDb::GetOrCreate<NDb::SEffect>(9902);
+	SFBTransform placement;
+	MakeFBTransformPos(&placement, CVec3(4, 6, 0));
+	auto transformers = [&](int32_t index) {
+		int count = 0;
+		for (const CObj<CObjectBase> &built : Entry(index))
+			count += dynamic_cast<CWindTransformer *>(built.GetPtr()) != nullptr;
+		return count;
+	};
+	// No wind yet: nothing sways.
+	Add([&](NVisit::IRenderVisitor *visitor) { visitor->AddWindModel(0, swaying, 0, placement); });
+	Frame(0);
+	EXPECT_EQ(transformers(1), 0);
+	EXPECT_EQ(world->GetWind(), nullptr);
+
+	NDb::SWind *wind = NDb::GetOrCreate<NDb::SWind>(9903);
+	world->SetWind(wind);
+	ASSERT_NE(world->GetWind(), nullptr);
+	EXPECT_EQ(world->GetWind()->GetRecord(), wind);
+	Add([&](NVisit::IRenderVisitor *visitor) {
+		visitor->AddWindModel(0, swaying, 0, placement);
+		visitor->AddWindModel(0, still, 0, placement);
+	});
+	Frame(10);
+	EXPECT_EQ(transformers(2), 1) << "only the marked effect gets a transformer";
+	world->SetWind(nullptr);
+	EXPECT_EQ(world->GetWind(), nullptr);
+}
+
 TEST_F(RenderWorldTest, ALoadedRenderWorldRebuildsOnlyWhatChangedAfterTheSave)
 {
 	Add();

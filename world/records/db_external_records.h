@@ -4,9 +4,9 @@
 // and animation sets, characters, effects, ambient and animated lights,
 // particles; textures and materials) live in scene/records and come in
 // through this header; the arena records (world/db_arena.h) come with them.
-// The wind carries only its class id, so that typed references to it resolve
-// (or read as null for a record of another class) and record sources may
-// name it.
+// The wind of a view: a direction, the speed at which gusts cross its
+// greyscale wind map, the bending strength and the map's texels per world
+// unit.
 #include "scene/records/animation_records.h"
 #include "scene/records/effect_records.h"
 #include "scene/records/light_records.h"
@@ -19,6 +19,20 @@ namespace NDb
 struct SWind : public CResource
 {
 	DB_RECORD_METHODS(SWind, 0x131683C0);
+
+public:
+	// Degrees; the unit direction is (cos, sin) of it.
+	int32_t direction = 45;
+	// Map texels travelled per millisecond of the effect clock.
+	float speed = 0.025f;
+	// The wind map image (TGA) in the data storage.
+	nstl::string mapFile;
+	float strength = 4.0f;
+	// Map texels per world unit.
+	float mapScale = 2.0f;
+
+	// Chunks 1 direction, 2 speed, 3 map file, 4 strength, 5 map scale.
+	int Serialize(IBinSaver &saver) override;
 };
 } // namespace NDb
 
