@@ -215,14 +215,23 @@ void CBaseScreen::Step(bool active)
 	lastStepTime = screenTime;
 }
 
-void CBaseScreen::UpdateCamera(NGScene::SDrawRequest *request, const CVec2 &)
+void CBaseScreen::UpdateCamera(NGScene::SDrawRequest *request, const CVec2 &projectionCentre)
 {
-	// Without a camera: a fixed perspective at the origin.
-	request->camera = SHMatrix::Identity();
-	request->fovDegrees = 90;
-	request->nearZ = 0.1f;
-	request->farZ = 100;
 	request->screen = view2D ? view2D->GetScreenSize() : CVec2(4, 3);
+	if (!camera)
+	{
+		// A fixed perspective at the origin.
+		request->camera = SHMatrix::Identity();
+		request->fovDegrees = 90;
+		request->nearZ = 0.1f;
+		request->farZ = 100;
+		return;
+	}
+	camera->Update(screenTime);
+	camera->SetProjCenter(projectionCentre);
+	request->camera = camera->GetViewMatrix();
+	request->fovDegrees = camera->GetFOV();
+	camera->GetNearFar(&request->nearZ, &request->farZ);
 }
 
 void CBaseScreen::DrawView(const NGScene::SDrawRequest &request, uint32_t time)
@@ -272,6 +281,16 @@ nstl::wstring CBaseScreen::GetStatisticsText() const
 	return FormatStatisticsOverlay(GatherFrameStatistics(), 0);
 }
 
+nstl::wstring CBaseScreen::GetCameraText() const
+{
+	const SCameraPlacement *placement = camera ? camera->GetPlacement() : nullptr;
+	if (placement == nullptr)
+		return nstl::wstring();
+	const float values[8] = {placement->distance, placement->pitch, placement->yaw, placement->roll, placement->fov,
+		placement->target.x, placement->target.y, placement->target.z};
+	return FormatCameraReadout(values);
+}
+
 void CBaseScreen::Draw(bool active)
 {
 	if (!active || !NGfx::IsDeviceReady() || !view2D)
@@ -279,6 +298,8 @@ void CBaseScreen::Draw(bool active)
 	CUIVisitor visitor(view2D, view2D->GetScreenSize());
 	if (showFps)
 		DrawOverlayText(&visitor, GetStatisticsText(), CVec2(5, 35));
+	if (showCamera && camera)
+		DrawOverlayText(&visitor, GetCameraText(), CVec2(920, 35));
 	view2D->Flush();
 	if (ICursor *cursor = GetCursor())
 		cursor->Draw(&visitor);

@@ -24,6 +24,7 @@
 #include "scene/view/game_view.h"
 #include "scene2d/icon_outliner.h"
 #include "scene2d/scene_2d.h"
+#include "screens/cameras/camera.h"
 #include "screens/base/screen_overlays.h"
 #include "ui/window.h"
 #include "ui/window_interfaces.h"
@@ -119,8 +120,11 @@ public:
 	// none). False, with nothing of the tree kept, when the record is missing
 	// or builds no screen window.
 	bool CreateScreenWindow(int32_t screenRecord, const nstl::vector<CSyncSrc<NVisit::IVisObj> *> &sources);
-	// The projection of the current view into request.
-	virtual void UpdateCamera(NGScene::SDrawRequest *request, const CVec2 &projectionCentre);
+	// The projection of the current view into request: the camera's, or a
+	// fixed perspective without one.
+	void UpdateCamera(NGScene::SDrawRequest *request, const CVec2 &projectionCentre);
+	ICamera *GetCamera() const { return camera.GetPtr(); }
+	void SetCamera(ICamera *newCamera) { camera = newCamera; }
 	// Updates the current camera view's render world and draws the view.
 	void DrawView(const NGScene::SDrawRequest &request, uint32_t time);
 	// A white opaque rectangle in virtual units, cut to the virtual screen.
@@ -151,8 +155,9 @@ public:
 	NInput::CGMORegContainer &GetPriorityObservers() { return priorityObservers; }
 	// The figures the statistics overlay shows for the last frame.
 	SFrameStatistics GatherFrameStatistics() const;
-	// The texts of the overlays as drawn now.
+	// The texts of the overlays as drawn now; the readout is empty without a camera.
 	nstl::wstring GetStatisticsText() const;
+	nstl::wstring GetCameraText() const;
 
 	// The base part: chunks 2 to 19; a derived screen nests it as chunk 1 (AddBase).
 	int Serialize(IBinSaver &saver) override;
@@ -182,8 +187,8 @@ protected:
 	nstl::vector<SCameraView> cameraViews;
 	CObj<IWindow> screenWindow;
 	CObj<IWindow> consoleWindow;
-	// The camera of the current view (the cameras' own interface).
-	CObj<CObjectBase> camera;
+	// The camera of the current view; set by the derived screen.
+	CObj<ICamera> camera;
 	nstl::vector<CObj<CObjectBase>> aiGeometryObjects;
 	int32_t currentCameraView = 0;
 	uint32_t screenTime = 0;
