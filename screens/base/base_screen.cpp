@@ -166,6 +166,10 @@ bool CBaseScreen::CreateScreenWindow(int32_t screenRecord, const nstl::vector<CS
 		}
 	}
 	(void)root;
+	tooltip = new CWindowTooltip(CWindowTooltip::SCREEN_RECORD);
+	tooltip->SetPriority(CWindowTooltip::SCREEN_PRIORITY);
+	screenWindow->AddChild(tooltip, true);
+	tooltip->Show(false);
 	return true;
 }
 
@@ -324,6 +328,48 @@ bool CBaseScreen::IsCursorOverWindow()
 	if (cursor == nullptr || !screenWindow)
 		return false;
 	return screenWindow->IsPointOverChild(ScreenToVirtualPoint(cursor->GetPosition()));
+}
+
+bool CBaseScreen::ShowTooltipAt(const CVec2 &point)
+{
+	return ShowWindowTooltipAt(screenWindow, point);
+}
+
+bool CBaseScreen::ShowWindowTooltipAt(IWindow *window, const CVec2 &point)
+{
+	if (!tooltip)
+		return false;
+	if (tooltip->IsVisible())
+		return true;
+	return window != nullptr && ShowWindowTooltip(tooltip, window, ScreenToVirtualPoint(point));
+}
+
+bool CBaseScreen::ShowObjectTooltipAt(
+	CObjectBase *object, const CVec2 &point, NWorld::IAdvMapHero *selected, NWorld::IPlayer *player)
+{
+	if (!tooltip)
+		return false;
+	if (tooltip->IsVisible())
+		return true;
+	return ShowObjectTooltip(tooltip, object, ScreenToVirtualPoint(point), selected, player);
+}
+
+void CBaseScreen::ShowTooltipText(const nstl::wstring &text, const CVec2 &point)
+{
+	if (tooltip)
+		tooltip->ShowText(text, ScreenToVirtualPoint(point));
+}
+
+void CBaseScreen::ShowTooltipTitle(const nstl::wstring &title, const nstl::wstring &text, const CVec2 &point)
+{
+	if (tooltip)
+		tooltip->ShowTexts(nstl::wstring(u"<center><font face=Impact size=24>") + title, text, nstl::wstring(), point);
+}
+
+void CBaseScreen::HideTooltip()
+{
+	if (tooltip && tooltip->IsVisible())
+		tooltip->RequestHide();
 }
 
 int CBaseScreen::Serialize(IBinSaver &saver)

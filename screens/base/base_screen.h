@@ -24,6 +24,7 @@
 #include "scene/view/game_view.h"
 #include "scene2d/icon_outliner.h"
 #include "scene2d/scene_2d.h"
+#include "screens/boxes/tooltip_window.h"
 #include "screens/cameras/camera.h"
 #include "screens/base/screen_overlays.h"
 #include "ui/window.h"
@@ -132,6 +133,16 @@ public:
 	// The cursor lies over a visible child of the screen window.
 	bool IsCursorOverWindow();
 
+	// Tooltips. Points are screen pixels, turned into virtual units for the
+	// tooltip window. The first three answer true at once while a tooltip is up.
+	bool ShowTooltipAt(const CVec2 &point);
+	bool ShowWindowTooltipAt(IWindow *window, const CVec2 &point);
+	bool ShowObjectTooltipAt(CObjectBase *object, const CVec2 &point, NWorld::IAdvMapHero *selected, NWorld::IPlayer *player);
+	void ShowTooltipText(const nstl::wstring &text, const CVec2 &point);
+	// The title in the title face, then the second text; the point is used as given.
+	void ShowTooltipTitle(const nstl::wstring &title, const nstl::wstring &text, const CVec2 &point);
+	void HideTooltip();
+
 	// Debug switches and what the base keeps (saved with the screen).
 	bool IsShowingFps() const { return showFps; }
 	bool IsShowingCamera() const { return showCamera; }
@@ -148,7 +159,7 @@ public:
 	IWindow *GetScreenWindow() const { return screenWindow.GetPtr(); }
 	IScreen *GetScreen() const { return dynamic_cast<IScreen *>(screenWindow.GetPtr()); }
 	IWindow *GetConsoleWindow() const { return consoleWindow.GetPtr(); }
-	IWindow *GetTooltipWindow() const { return tooltip.GetPtr(); }
+	CWindowTooltip *GetTooltipWindow() const { return tooltip.GetPtr(); }
 	NGScene::C2DGameView *GetView2D() const { return view2D.GetPtr(); }
 	NGScene::CGameView *GetWindowObjectsView() const { return windowObjectsView.GetPtr(); }
 	CFloatingIconList &GetFloatingIcons() { return floatingIcons; }
@@ -198,7 +209,7 @@ protected:
 	int32_t cursorShape = 71;
 	CObj<NGScene::CGameView> aiGeometryView;
 	int32_t aiGeometryMode = 0;
-	CObj<IWindow> tooltip;
+	CObj<CWindowTooltip> tooltip;
 	CFloatingIconList floatingIcons;
 	NInput::CGMORegContainer priorityObservers;
 	// Seconds between the last two frame steps, for the statistics overlay.

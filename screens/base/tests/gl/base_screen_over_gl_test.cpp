@@ -2,7 +2,7 @@
 // headless on EGL (llvmpipe) at 320 x 240: the statistics key lays its
 // overlay over the top-left corner and takes it away again, and the
 // screenshot key writes a TGA file whose pixels, as ImageMagick reads them,
-// are the frame's with the gamma ramp. Skips where no EGL context can be made.
+// are the frame's with the gamma ramp; the screen's tooltip shows and hides. Skips where no EGL context can be made.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -127,7 +127,7 @@ TEST(BaseScreenOverGl, StatisticsKeyShowsTheOverlayAndScreenshotKeyWritesTheFram
 	const fs::path previousFolder = fs::current_path();
 	fs::current_path(root / "run");
 
-	std::vector<uint32_t> plain, withStats, again, shot;
+	std::vector<uint32_t> plain, withStats, again, tipped, untipped;
 	CArray2D<uint32_t> shown;
 	{
 		CObj<CPlainScreen> screen = new CPlainScreen();
@@ -147,6 +147,14 @@ TEST(BaseScreenOverGl, StatisticsKeyShowsTheOverlayAndScreenshotKeyWritesTheFram
 		// The key is the screen's before any window's.
 		EXPECT_TRUE(Press(screen, "screenshot"));
 		NGfx::CaptureFrontBuffer(&shown, true);
+		// The tooltip window is the screen window's, hidden until asked.
+		ASSERT_NE(screen->GetTooltipWindow(), nullptr);
+		EXPECT_FALSE(screen->GetTooltipWindow()->IsVisible());
+		screen->ShowTooltipText(nstl::wstring(u"A tooltip"), CVec2(60, 60));
+		EXPECT_TRUE(screen->GetTooltipWindow()->IsVisible());
+		tipped = Step(screen, 1120);
+		screen->HideTooltip();
+		untipped = Step(screen, 1160);
 		NUI::SetMLFontTable(previousFonts);
 	}
 	fs::current_path(previousFolder);
@@ -158,6 +166,10 @@ TEST(BaseScreenOverGl, StatisticsKeyShowsTheOverlayAndScreenshotKeyWritesTheFram
 	EXPECT_EQ(outside, 0);
 	CountDifferences(plain, again, WIDTH, HEIGHT, &inside, &outside);
 	EXPECT_EQ(inside, 0) << "the second press takes the overlay away";
+	CountDifferences(plain, tipped, WIDTH, HEIGHT, &inside, &outside);
+	EXPECT_GT(inside, 100) << "the tooltip is drawn over the screen";
+	CountDifferences(plain, untipped, WIDTH, HEIGHT, &inside, &outside);
+	EXPECT_EQ(inside, 0) << "a hidden tooltip is not drawn";
 
 	std::vector<fs::path> files;
 	for (const fs::directory_entry &entry : fs::directory_iterator(root / "screenshots"))
