@@ -245,12 +245,14 @@ void CBaseScreen::DrawView(const NGScene::SDrawRequest &request, uint32_t time)
 		return;
 	if (view->renderWorld)
 		view->renderWorld->Update(&request.camera, time);
+	// Each view clears to its own background.
+	NGScene::CGameView *drawn = aiGeometryMode == 2 && aiGeometryView ? aiGeometryView.GetPtr() : view->gameView.GetPtr();
+	if (drawn == nullptr)
+		return;
 	NGScene::SDrawRequest draw = request;
-	draw.clearColour = 0xFF000000u;
-	if (aiGeometryMode == 2 && aiGeometryView)
-		aiGeometryView->Draw(draw);
-	else if (view->gameView)
-		view->gameView->Draw(draw);
+	const CVec3 &background = drawn->GetBackgroundColour();
+	draw.clearColour = NGfx::PackColor(CVec4(background.x, background.y, background.z, 1.0f));
+	drawn->Draw(draw);
 }
 
 void CBaseScreen::DrawOverlayText(CUIVisitor *visitor, const nstl::wstring &text, const CVec2 &position)
@@ -272,9 +274,10 @@ SFrameStatistics CBaseScreen::GatherFrameStatistics() const
 		{
 			const NGScene::CGScene *scene = view.gameView->GetScene();
 			stats.triangles = scene->GetLastTriangleCount();
+			// The scene counts parts and particle quads; it keeps no vertex or
+			// texture-memory figures, which stay 0.
 			stats.counters[0] = scene->GetDrawnParts();
 			stats.counters[1] = scene->GetParticleQuads();
-			stats.counters[2] = scene->GetDrawnCombinedParts();
 		}
 	}
 	return stats;
@@ -310,6 +313,14 @@ void CBaseScreen::Draw(bool active)
 	if (tooltip && tooltip->IsVisible())
 		tooltip->Draw(&visitor);
 	view2D->Flush();
+}
+
+void CBaseScreen::BeginView2D()
+{
+	// Mode 0 blends by the pictures' alpha: the glyphs and window pictures are
+	// not premultiplied (mode 1 would draw them as solid cells).
+	if (view2D)
+		view2D->BeginScreen(0);
 }
 
 void CBaseScreen::DrawRectangle(float left, float top, float right, float bottom)

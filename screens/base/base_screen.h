@@ -128,6 +128,8 @@ public:
 	void SetCamera(ICamera *newCamera) { camera = newCamera; }
 	// Updates the current camera view's render world and draws the view.
 	void DrawView(const NGScene::SDrawRequest &request, uint32_t time);
+	// Begins the 2D frame the screen's windows draw into, alpha-blended over the 3D view.
+	void BeginView2D();
 	// A white opaque rectangle in virtual units, cut to the virtual screen.
 	void DrawRectangle(float left, float top, float right, float bottom);
 	// The cursor lies over a visible child of the screen window.

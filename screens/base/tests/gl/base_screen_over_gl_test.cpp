@@ -60,7 +60,7 @@ public:
 		UpdateCamera(&request, CVec2(0, 0));
 		DrawView(request, screenTime);
 		NUI::CUIVisitor visitor(view2D, view2D->GetScreenSize());
-		view2D->BeginScreen(1);
+		BeginView2D();
 		if (interfaceVisible && screenWindow)
 			screenWindow->Draw(&visitor);
 		view2D->Flush();
