@@ -19,13 +19,16 @@
 #include "misc/class_registry.h"
 #include "misc/singletons.h"
 #include "platform/gfxdevice/gl/tests/picture_compare.h"
+#include "scene2d/texture_source.h"
 #include "screens/base/base_screen.h"
+#include "screens/base/loading_picture.h"
 #include "screens/base/ui_visitor.h"
 #include "ui/ml_font.h"
 #include "ui/text/ml_font_table.h"
 #include "ui/ui_factory.h"
 #include "ui/virtual_screen.h"
 #include "ui/widget_records.h"
+#include "scene/records/surface_records.h"
 
 LINK_REGISTRATION_UNIT(TextRecords)
 LINK_REGISTRATION_UNIT(UIWindowRecords)
@@ -197,6 +200,42 @@ TEST(BaseScreenOverGl, StatisticsKeyShowsTheOverlayAndScreenshotKeyWritesTheFram
 	SetSingleton(nullptr, SINGLETON_ID_UI_FACTORY);
 	NDb::ClearCache();
 	NUI::SetScreenSizeGlobal(1024, 768);
+	NGfxTest::CloseHeadlessGlDevice();
+}
+
+// Black where there is no picture; the picture stretched over the screen otherwise.
+TEST(BaseScreenOverGl, LoadingPictureIsPresentedAtOnce)
+{
+	TGfxPtr<IGfxSystem> system;
+	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "320x240", NGfxTest::EShaders::NO_PIXEL_SHADERS);
+	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
+		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
+	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
+	NDb::ClearCache();
+	ASSERT_TRUE(NDataStorage::Mount(ENGINE_BINARY_DIR "/data"));
+	NDb::PostLoadAll();
+	// The demo data has no loading picture of its own.
+	ASSERT_EQ(NDb::Get<NDb::STexture>(NUI::LOADING_PICTURE_RECORD), nullptr);
+
+	NUI::ShowLoadingPicture(nullptr);
+	const std::vector<uint32_t> black = NGfxTest::CaptureFrame(WIDTH, HEIGHT);
+	ASSERT_EQ(black.size(), size_t(WIDTH * HEIGHT));
+	for (uint32_t pixel : black)
+		ASSERT_EQ(pixel & 0xFFFFFFu, 0u);
+
+	// The demo dialog's background picture.
+	CObj<CPtrFuncBase<NGfx::CTexture>> picture = NGScene::GetTextureNode(NGScene::STextureKey{3102, 0});
+	ASSERT_TRUE(picture);
+	NUI::ShowLoadingPicture(picture);
+	const std::vector<uint32_t> shown = NGfxTest::CaptureFrame(WIDTH, HEIGHT);
+	int lit = 0;
+	for (uint32_t pixel : shown)
+		lit += (pixel & 0xFFFFFFu) != 0;
+	EXPECT_GT(lit, WIDTH * HEIGHT * 9 / 10) << "the picture covers the screen";
+	EXPECT_NE(shown[0], 0xFF000000u);
+	EXPECT_NE(shown[size_t(WIDTH * HEIGHT - 1)], 0xFF000000u);
+	picture = nullptr;
+	NDb::ClearCache();
 	NGfxTest::CloseHeadlessGlDevice();
 }
 } // namespace
