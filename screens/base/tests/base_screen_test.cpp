@@ -60,7 +60,13 @@ public:
 		aiGeometryMode = 2;
 		extra = 77;
 	}
+	void Draw(bool active) override
+	{
+		++draws;
+		NUI::CBaseScreen::Draw(active);
+	}
 	int32_t extra = 0;
+	int draws = 0;
 
 private:
 	bool Own(const SGameMessage &) { return Trace().push_back("own"), true; }
@@ -215,6 +221,26 @@ TEST_F(BaseScreenTest, DebugKeysToggleTheOverlaysAndTheInterface)
 	EXPECT_TRUE(NUI::IsWireframe());
 	EXPECT_TRUE(Send("wireframe"));
 	EXPECT_FALSE(NUI::IsWireframe());
+}
+
+// The clock tick is not the screen's: a modal screen on top lets it through
+// to the screen below, while it stops other kinds of messages.
+TEST_F(BaseScreenTest, ClockTickPassesAModalScreenToTheOneBelow)
+{
+	PopAllScreens();
+	CObj<CProbeScreen> below = new CProbeScreen();
+	below->AddFunObserver("ct_time", &WindowTakes);
+	below->AddFunObserver("probe_mouse", &WindowTakes);
+	PushScreen(below);
+	PushScreen(screen);
+	ASSERT_TRUE(screen->IsModal());
+	Trace().clear();
+	EXPECT_TRUE(DispatchToScreens(NInput::MakeMessage("ct_time", 0, 0, GMK_KEY_WINDOW_EVENT)));
+	EXPECT_EQ(Trace(), std::vector<std::string>({"cursor", "cursor", "window"}));
+	Trace().clear();
+	DispatchToScreens(NInput::MakeMessage("probe_mouse", 0, 0, GMK_MOUSE_WINDOW_EVENT));
+	EXPECT_EQ(Trace(), std::vector<std::string>({"cursor"}));
+	PopAllScreens();
 }
 
 TEST_F(BaseScreenTest, ViewWithoutRenderWorldIgnoresTheAIGeometryKey)
