@@ -152,7 +152,6 @@ bool CBaseScreen::CreateScreenWindow(int32_t screenRecord, const nstl::vector<CS
 	screenWindow = window;
 	BindViews();
 
-	CWindow *root = dynamic_cast<CWindow *>(screenWindow.GetPtr());
 	if (!consoleWindow)
 	{
 		if (const NDb::SWindowConsole *console = NDb::Get<NDb::SWindowConsole>(CONSOLE_WINDOW_RECORD))
@@ -165,7 +164,6 @@ bool CBaseScreen::CreateScreenWindow(int32_t screenRecord, const nstl::vector<CS
 			}
 		}
 	}
-	(void)root;
 	tooltip = new CWindowTooltip(CWindowTooltip::SCREEN_RECORD);
 	tooltip->SetPriority(CWindowTooltip::SCREEN_PRIORITY);
 	screenWindow->AddChild(tooltip, true);
