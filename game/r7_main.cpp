@@ -5,6 +5,7 @@
 #include "anim/model_file_loaders.h"
 #include "game/figure_timing.h"
 #include "game/interface_standins.h"
+#include "game/world_view_screen.h"
 #include "gfx/frame.h"
 #include "gfx/gfx_device.h"
 #include "main/program_entry.h"
@@ -30,6 +31,8 @@ LINK_REGISTRATION_UNIT(UIText)
 LINK_REGISTRATION_UNIT(UIScreen)
 // The controls: backgrounds, bitmaps, buttons and their radio groups.
 LINK_REGISTRATION_UNIT(Widgets)
+// The screens' pop-up boxes and tooltip window.
+LINK_REGISTRATION_UNIT(ScreenBoxes)
 
 #ifdef ENGINE_SANITIZE
 // SDL's desktop integration leaves a buffer of the D-Bus library allocated at
@@ -79,6 +82,7 @@ int main(int, char **)
 	NGfxDevice::SetBackendFactory(NGfxDevice::GFX_BACKEND_OPENGL, &NGfxDevice::CreateGlSystem);
 #endif
 	NInterfaceStandIn::RegisterCommands();
+	NGame::RegisterWorldViewCommand();
 	// The world times its animated figures by the animation files.
 	NAnimation::InstallModelFileReaders();
 	NWorld::SetFigureAnimatorFactory(&NGame::CreateFileFigureAnimator);
