@@ -1,0 +1,343 @@
+#include "screens/base/base_screen.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "console/console_stream.h"
+#include "gfx/device_state.h"
+#include "gfx/frame.h"
+#include "misc/singletons.h"
+#include "render/render_world.h"
+#include "scene/records/light_records.h"
+#include "screens/base/cursor_interface.h"
+#include "screens/base/ui_visitor.h"
+#include "sound/fm_layer.h"
+#include "ui/ml_parser.h"
+#include "ui/ui_factory.h"
+#include "ui/virtual_screen.h"
+#include "ui/widget_records.h"
+
+namespace NUI
+{
+namespace
+{
+// The window-objects view's ambient light.
+constexpr int32_t WINDOW_OBJECTS_AMBIENT = 4;
+constexpr int32_t CONSOLE_WINDOW_RECORD = 1;
+constexpr float OVERLAY_LAYOUT_WIDTH = 1024;
+
+bool wireframe = false;
+
+uint64_t NowMicroseconds()
+{
+	return static_cast<uint64_t>(
+		std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+} // namespace
+
+bool IsWireframe()
+{
+	return wireframe;
+}
+
+void SetWireframe(bool on)
+{
+	wireframe = on;
+	NGfx::SetFillMode(on);
+}
+
+void SCameraView::Init(CSyncSrc<NVisit::IVisObj> *worldSource)
+{
+	source = worldSource;
+	gameView = new NGScene::CGameView();
+	renderWorld = worldSource != nullptr ? new NRender::CSetRender(worldSource, gameView) : nullptr;
+	aiMap = NAI::CreateAIMap();
+	if (worldSource != nullptr)
+		aiSync.Init(worldSource, aiMap);
+}
+
+int SCameraView::Serialize(IBinSaver &saver)
+{
+	saver.AddObj(2, &renderWorld);
+	saver.AddObj(3, &gameView);
+	saver.AddObj(4, &aiMap);
+	saver.AddPtr(6, &source);
+	saver.Add(7, &renderMode);
+	saver.Add(8, &fogSwitch);
+	// The AI map's synchronisation is no saved object: attached again to the same source.
+	if (saver.IsReading() && source && aiMap)
+		aiSync.Init(source, aiMap);
+	return 0;
+}
+
+CBaseScreen::CBaseScreen() : consoleKeyBinding("show_console")
+{
+	AddMemFunObserver<CBaseScreen>("showcam", &CBaseScreen::ToggleCameraReadout);
+	AddMemFunObserver<CBaseScreen>("showfps", &CBaseScreen::ToggleFps);
+	AddMemFunObserver<CBaseScreen>("show_console", &CBaseScreen::ToggleConsole);
+	AddMemFunObserver<CBaseScreen>("show_ai_geometry", &CBaseScreen::ToggleAIGeometry);
+	AddMemFunObserver<CBaseScreen>("ct_time", &CBaseScreen::PassTime);
+	AddMemFunObserver<CBaseScreen>("wireframe", &CBaseScreen::ToggleWireframe);
+	AddMemFunObserver<CBaseScreen>("toggle_rp", &CBaseScreen::CycleRenderMode);
+	AddMemFunObserver<CBaseScreen>("hide_interface", &CBaseScreen::ToggleInterface);
+	AddMemFunObserver<CBaseScreen>("toggle_fog", &CBaseScreen::ToggleFog);
+	AddMemFunObserver<CBaseScreen>("dump_memory", &CBaseScreen::DumpMemory);
+	priorityObservers.AddMemFunObserver<CBaseScreen>("screenshot", &CBaseScreen::TakeScreenshot);
+}
+
+// What the screen holds goes in a fixed order: the debug displays first, the
+// windows before the views they draw into, the 2D view last but one.
+CBaseScreen::~CBaseScreen()
+{
+	priorityObservers = NInput::CGMORegContainer();
+	floatingIcons = CFloatingIconList();
+	tooltip = nullptr;
+	aiGeometryView = nullptr;
+	windowObjectsView = nullptr;
+	aiGeometryObjects.clear();
+	camera = nullptr;
+	consoleWindow = nullptr;
+	screenWindow = nullptr;
+	for (SCameraView &view : cameraViews)
+	{
+		view.aiMap = nullptr;
+		view.gameView = nullptr;
+		view.renderWorld = nullptr;
+	}
+	cameraViews.clear();
+	view2D = nullptr;
+}
+
+SCameraView *CBaseScreen::GetCurrentView()
+{
+	if (currentCameraView < 0 || currentCameraView >= static_cast<int32_t>(cameraViews.size()))
+		return nullptr;
+	return &cameraViews[static_cast<size_t>(currentCameraView)];
+}
+
+void CBaseScreen::BindViews()
+{
+	IScreen *screen = GetScreen();
+	if (screen == nullptr)
+		return;
+	SCameraView *view = GetCurrentView();
+	screen->SetViews(view2D.GetPtr(), view != nullptr ? view->gameView.GetPtr() : nullptr, windowObjectsView.GetPtr());
+}
+
+bool CBaseScreen::CreateScreenWindow(int32_t screenRecord, const nstl::vector<CSyncSrc<NVisit::IVisObj> *> &sources)
+{
+	view2D = new NGScene::C2DGameView();
+	windowObjectsView = new NGScene::CGameView();
+	windowObjectsView->SetAmbientLight(NDb::Get<NDb::SAmbientLight>(WINDOW_OBJECTS_AMBIENT), nullptr);
+	cameraViews.clear();
+	if (sources.empty())
+	{
+		cameraViews.push_back(SCameraView());
+		cameraViews.back().Init(nullptr);
+	}
+	for (CSyncSrc<NVisit::IVisObj> *source : sources)
+	{
+		cameraViews.push_back(SCameraView());
+		cameraViews.back().Init(source);
+	}
+
+	CUIFactory *factory = GetSingleton<CUIFactory>(SINGLETON_ID_UI_FACTORY);
+	const NDb::SWindowScreen *record = NDb::Get<NDb::SWindowScreen>(screenRecord);
+	if (factory == nullptr || record == nullptr)
+		return false;
+	SetCurrentGameView(view2D.GetPtr());
+	CObj<IWindow> window = factory->CreateScreen(record, GetGameConsts(), nullptr);
+	if (!window || dynamic_cast<IScreen *>(window.GetPtr()) == nullptr)
+		return false;
+	screenWindow = window;
+	BindViews();
+
+	CWindow *root = dynamic_cast<CWindow *>(screenWindow.GetPtr());
+	if (!consoleWindow)
+	{
+		if (const NDb::SWindowConsole *console = NDb::Get<NDb::SWindowConsole>(CONSOLE_WINDOW_RECORD))
+		{
+			consoleWindow = factory->CreateWindow(console);
+			if (consoleWindow)
+			{
+				screenWindow->AddChild(consoleWindow, true);
+				consoleWindow->ResetState();
+			}
+		}
+	}
+	(void)root;
+	return true;
+}
+
+void CBaseScreen::Activate(bool becomesTop)
+{
+	if (becomesTop && screenWindow && IsValid(screenWindow))
+		BindViews();
+}
+
+void CBaseScreen::RebindViews()
+{
+	BindViews();
+}
+
+bool CBaseScreen::ProcessMessage(const SGameMessage &message)
+{
+	if (message.kind == GMK_IDLE)
+		screenTime = message.time;
+	if (consoleKeyBinding.Matches(message) && ProcessEvent(message, this))
+		return true;
+	if (ICursor *cursor = GetCursor())
+		cursor->ProcessMessage(message);
+	if (priorityObservers.ProcessEvent(message, this))
+		return true;
+	if (screenWindow && screenWindow->ProcessMessage(message))
+		return true;
+	return ProcessEvent(message, this);
+}
+
+void CBaseScreen::Step(bool active)
+{
+	if (!active || !NGfx::IsDeviceReady())
+		return;
+	if (ICursor *cursor = GetCursor())
+		cursor->Step(active);
+	UpdateInterface();
+	UpdateCursorMode();
+	Draw(active);
+	NGfx::EndFrame();
+	const uint64_t now = NowMicroseconds();
+	if (lastFrameStamp != 0)
+		lastFrameTime = static_cast<float>(static_cast<double>(now - lastFrameStamp) * 1e-6);
+	lastFrameStamp = now;
+	NFMSound::Update();
+	if (screenWindow)
+		screenWindow->Segment(static_cast<int32_t>(screenTime - lastStepTime));
+	lastStepTime = screenTime;
+}
+
+void CBaseScreen::UpdateCamera(NGScene::SDrawRequest *request, const CVec2 &)
+{
+	// Without a camera: a fixed perspective at the origin.
+	request->camera = SHMatrix::Identity();
+	request->fovDegrees = 90;
+	request->nearZ = 0.1f;
+	request->farZ = 100;
+	request->screen = view2D ? view2D->GetScreenSize() : CVec2(4, 3);
+}
+
+void CBaseScreen::DrawView(const NGScene::SDrawRequest &request, uint32_t time)
+{
+	SCameraView *view = GetCurrentView();
+	if (view == nullptr)
+		return;
+	if (view->renderWorld)
+		view->renderWorld->Update(&request.camera, time);
+	NGScene::SDrawRequest draw = request;
+	draw.clearColour = 0xFF000000u;
+	if (aiGeometryMode == 2 && aiGeometryView)
+		aiGeometryView->Draw(draw);
+	else if (view->gameView)
+		view->gameView->Draw(draw);
+}
+
+void CBaseScreen::DrawOverlayText(CUIVisitor *visitor, const nstl::wstring &text, const CVec2 &position)
+{
+	CObj<CML> markup = CreateCML();
+	markup->SetText(text);
+	markup->Parse(static_cast<int32_t>(OVERLAY_LAYOUT_WIDTH));
+	visitor->DrawText(markup, position, CTRect<float>(0, 0, VIRTUAL_WIDTH, VIRTUAL_HEIGHT));
+}
+
+SFrameStatistics CBaseScreen::GatherFrameStatistics() const
+{
+	SFrameStatistics stats;
+	stats.frameTime = lastFrameTime;
+	if (currentCameraView >= 0 && currentCameraView < static_cast<int32_t>(cameraViews.size()))
+	{
+		const SCameraView &view = cameraViews[static_cast<size_t>(currentCameraView)];
+		if (view.gameView && view.gameView->GetScene() != nullptr)
+		{
+			const NGScene::CGScene *scene = view.gameView->GetScene();
+			stats.triangles = scene->GetLastTriangleCount();
+			stats.counters[0] = scene->GetDrawnParts();
+			stats.counters[1] = scene->GetParticleQuads();
+			stats.counters[2] = scene->GetDrawnCombinedParts();
+		}
+	}
+	return stats;
+}
+
+nstl::wstring CBaseScreen::GetStatisticsText() const
+{
+	return FormatStatisticsOverlay(GatherFrameStatistics(), 0);
+}
+
+void CBaseScreen::Draw(bool active)
+{
+	if (!active || !NGfx::IsDeviceReady() || !view2D)
+		return;
+	CUIVisitor visitor(view2D, view2D->GetScreenSize());
+	if (showFps)
+		DrawOverlayText(&visitor, GetStatisticsText(), CVec2(5, 35));
+	view2D->Flush();
+	if (ICursor *cursor = GetCursor())
+		cursor->Draw(&visitor);
+	if (tooltip && tooltip->IsVisible())
+		tooltip->Draw(&visitor);
+	view2D->Flush();
+}
+
+void CBaseScreen::DrawRectangle(float left, float top, float right, float bottom)
+{
+	if (!view2D)
+		return;
+	CUIVisitor visitor(view2D, view2D->GetScreenSize());
+	SRectList rects;
+	rects.Add(left, top, right - left, bottom - top, 0, 0, 256, 256, 0xFFFFFFFFu);
+	visitor.DrawShape(rects, CVec2(0, 0), CTRect<float>(0, 0, VIRTUAL_WIDTH, VIRTUAL_HEIGHT), 1.0f);
+}
+
+bool CBaseScreen::IsCursorOverWindow()
+{
+	ICursor *cursor = GetCursor();
+	if (cursor == nullptr || !screenWindow)
+		return false;
+	return screenWindow->IsPointOverChild(ScreenToVirtualPoint(cursor->GetPosition()));
+}
+
+int CBaseScreen::Serialize(IBinSaver &saver)
+{
+	saver.Add(2, &showFps);
+	saver.Add(3, &showCamera);
+	saver.AddObj(4, &view2D);
+	saver.AddVector(5, &cameraViews);
+	saver.AddObj(6, &screenWindow);
+	saver.AddObj(7, &consoleWindow);
+	saver.AddObj(8, &camera);
+	saver.AddObjVector(9, &aiGeometryObjects);
+	saver.Add(10, &currentCameraView);
+	saver.Add(11, &screenTime);
+	saver.Add(12, &lastStepTime);
+	saver.AddObj(13, &windowObjectsView);
+	saver.Add(14, &interfaceVisible);
+	saver.Add(15, &cursorShape);
+	saver.AddObj(16, &aiGeometryView);
+	saver.Add(17, &aiGeometryMode);
+	saver.AddObj(18, &tooltip);
+	floatingIcons.AddTo(saver, 19);
+	return 0;
+}
+
+bool PushInitialisedScreen(IInterfaceBase *screen, bool initialised, const char *screenName)
+{
+	CObj<IInterfaceBase> hold = screen;
+	if (screen != nullptr && initialised)
+	{
+		PushScreen(screen);
+		return true;
+	}
+	GetConsoleOut() << EConsoleColor::Red << "screen \"" << (screenName != nullptr ? screenName : "") << "\" could not be initialised"
+					<< CConsoleStream::EndLine;
+	return false;
+}
+} // namespace NUI
