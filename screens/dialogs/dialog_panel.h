@@ -53,6 +53,8 @@ public:
 	// One step of the conversation (once per world segment).
 	void Advance();
 	CDialogTop *GetTop() const { return pTop.GetPtr(); }
+	// What is left of the script, rotated to the next line.
+	const nstl::wstring &GetRemaining() const { return wszRemaining; }
 
 	void InitByDesc(const NDb::SUIDesc *record) override;
 	// Starts the conversation from its first line.
