@@ -60,11 +60,16 @@ CWindowMessageBox::CWindowMessageBox(int32_t boxId, int32_t parameter, int32_t b
 		for (int i = 0; i < TEXT_WINDOWS; ++i)
 			if (auto *made = dynamic_cast<NWidgets::CWindowStaticText *>(CreateWindowByDesc(text->GetDesc())))
 				textWindows.push_back(made);
+	Subscribe();
+	SetModal(true);
+}
+
+void CWindowMessageBox::Subscribe()
+{
 	AddMemFunObserver<CWindowMessageBox>("MB_Button_Yes", &CWindowMessageBox::OnButtonYes);
 	AddMemFunObserver<CWindowMessageBox>("MB_Button_No", &CWindowMessageBox::OnButtonNo);
 	AddMemFunObserver<CWindowMessageBox>("MB_Button_Cancel", &CWindowMessageBox::OnButtonCancel);
 	AddMemFunObserver<CWindowMessageBox>("close_window", &CWindowMessageBox::OnButtonCancel);
-	SetModal(true);
 }
 
 void CWindowMessageBox::InitByDesc(const NDb::SUIDesc *record)

@@ -36,8 +36,9 @@ public:
 	static constexpr int32_t BUTTON_OK = 1;
 	static constexpr int32_t BUTTON_CANCEL = 2;
 
-	// The class factory's empty box (loading fills it).
-	CWindowMessageBox() = default;
+	// The class factory's empty box (loading fills it); it answers the
+	// button messages like every box, so a loaded box still closes.
+	CWindowMessageBox() { Subscribe(); }
 	CWindowMessageBox(int32_t boxId, int32_t parameter, int32_t buttons);
 
 	// Fillers (each ends with the frame and the state reset; Place follows).
@@ -75,6 +76,7 @@ private:
 	void StorePixelScale();
 	void Include(const CTRect<float> &rect);
 	void Answer(const char *message);
+	void Subscribe();
 
 	bool OnButtonYes(const SGameMessage &message);
 	bool OnButtonNo(const SGameMessage &message);

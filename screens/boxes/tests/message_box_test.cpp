@@ -1,6 +1,8 @@
 // The message box on the demo boxes screen: built from its records, laid out
 // round its text, pictures and buttons, centred on the screen, and answered
 // by simulated clicks and keys with the box's id and parameter.
+#include "fileio/data_stream.h"
+#include "fileio/structure_saver.h"
 #include "screens/boxes/message_box.h"
 #include "screens/boxes/tests/boxes_screen_fixture.h"
 
@@ -167,5 +169,39 @@ TEST_F(BoxesScreenTest, ATitledBoxShowsOnePicturePerNonZeroResource)
 		nstl::wstring(), NWorld::SResources(), 4, 0, CWindowMessageBox::BUTTON_OK));
 	ASSERT_NE(empty, nullptr);
 	EXPECT_TRUE(empty->GetItemWindows().empty());
+}
+TEST_F(BoxesScreenTest, ASavedBoxLoadsWithItsIdParameterAndButtonsAndStillAnswers)
+{
+	CObj<NUI::IWindow> saved = NUI::ShowMessageBox(screen, nstl::wstring(u"Quit?"), 9, 424242, 3);
+	ASSERT_TRUE(saved);
+	screen->RemoveChild(saved);
+	CMemoryStream stream;
+	{
+		CStructureSaver saver(&stream, SAVER_WRITE, TExternalObjects());
+		saver.AddObj(1, &saved);
+	}
+	stream.Seek(0);
+	CObj<NUI::IWindow> loaded;
+	{
+		CStructureSaver saver(&stream, SAVER_READ, TExternalObjects());
+		saver.AddObj(1, &loaded);
+	}
+	auto *box = dynamic_cast<CWindowMessageBox *>(loaded.GetPtr());
+	ASSERT_NE(box, nullptr);
+	EXPECT_EQ(box->GetBoxId(), 9);
+	EXPECT_EQ(box->GetParameter(), 424242);
+	EXPECT_EQ(box->GetButtons(), 3);
+	EXPECT_EQ(box->GetAbsoluteRect().GetSizeX(), saved->GetAbsoluteRect().GetSizeX());
+	ASSERT_NE(box->GetTextWindow(0), nullptr);
+	EXPECT_EQ(box->GetTextWindow(0)->GetTextRef(), nstl::wstring(u"Quit?"));
+	CWindowMessageBox::Place(box, screen);
+	NInput::CGMOBinding ensureCommand("MB_Button_No");
+	NInput::PostEvent("MB_Button_No", 0, 0);
+	Pump();
+	Pump();
+	ASSERT_EQ(received.size(), 1u);
+	EXPECT_EQ(received[0].name, "MB_No");
+	EXPECT_EQ(received[0].value, 9);
+	EXPECT_EQ(received[0].parameter, 424242);
 }
 } // namespace

@@ -153,3 +153,18 @@ TEST_F(TooltipTest, AnInteractiveObjectShowsItsTextsOrMissingTooltip)
 	EXPECT_FALSE(NUI::ShowObjectTooltip(tooltip, nullptr, CVec2(50, 50), nullptr, nullptr));
 }
 } // namespace
+
+namespace
+{
+TEST_F(TooltipTest, TheHoverIsDueAfterTheDelayAtTheSamePoint)
+{
+	// "tooltip_delay" is 500 ms by default; a new point starts the wait again.
+	EXPECT_FALSE(tooltip->IsHoverDue(CVec2(10, 10), 1000));
+	EXPECT_FALSE(tooltip->IsHoverDue(CVec2(10, 10), 1500));
+	EXPECT_TRUE(tooltip->IsHoverDue(CVec2(10, 10), 1501));
+	EXPECT_FALSE(tooltip->IsHoverDue(CVec2(11, 10), 3000));
+	// The clock wrapping round does not stop the wait from ending.
+	EXPECT_FALSE(tooltip->IsHoverDue(CVec2(5, 5), 0xFFFFFF00u));
+	EXPECT_TRUE(tooltip->IsHoverDue(CVec2(5, 5), 0x200u));
+}
+} // namespace
