@@ -51,3 +51,7 @@ foreach(test test_widgets_ms_button_test test_widgets_widget_screen_over_gl_test
     add_dependencies(${test} demo_records demo_textures)
   endif()
 endforeach()
+# The camera and cursor records of the screens.
+if(TARGET test_screens_camera_records_test)
+  add_dependencies(test_screens_camera_records_test demo_records)
+endif()
