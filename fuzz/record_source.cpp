@@ -1,7 +1,7 @@
 // Feeds the bytes as one record source file to the record compiler, as gdbc
 // compile reads it: NDb::CompileRecordSources over the text in memory, with
 // the record classes gdbc knows (the texts, the game data records and the
-// records of the user interface). When
+// records of the user interface, the camera and cursor records). When
 // the source compiles, the records it yields go the way of the tools: the
 // database file is dumped back to a source, which must compile again to the
 // very same bytes.
@@ -24,6 +24,7 @@ LINK_REGISTRATION_UNIT(UIWindowRecords)
 LINK_REGISTRATION_UNIT(UIPartRecords)
 LINK_REGISTRATION_UNIT(UIWidgetRecords)
 LINK_REGISTRATION_UNIT(UIContainerRecords)
+LINK_REGISTRATION_UNIT(CameraRecords)
 
 namespace
 {

@@ -34,6 +34,7 @@
 LINK_REGISTRATION_UNIT(WorldModelClasses)
 LINK_REGISTRATION_UNIT(GameDataRecords)
 LINK_REGISTRATION_UNIT(TextRecords)
+LINK_REGISTRATION_UNIT(CameraRecords)
 
 namespace
 {

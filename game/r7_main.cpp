@@ -16,6 +16,8 @@
 #include "ui/ui_factory.h"
 #include "world/view/figure_animator.h"
 #include "misc/class_registry.h"
+#include "screens/cameras/camera_settings.h"
+#include "screens/cameras/mission_camera.h"
 #ifdef ENGINE_HAS_GL_BACKEND
 #include "platform/gfxdevice/gl/gl_backend.h"
 #endif
@@ -50,6 +52,8 @@ LINK_REGISTRATION_UNIT(TransportClasses);
 LINK_REGISTRATION_UNIT(WorldModelClasses);
 LINK_REGISTRATION_UNIT(GameDataRecords);
 LINK_REGISTRATION_UNIT(NetGameCommands);
+// The screens' camera shots and mouse cursors.
+LINK_REGISTRATION_UNIT(CameraRecords);
 
 namespace
 {
@@ -83,6 +87,9 @@ int main(int, char **)
 #endif
 	NInterfaceStandIn::RegisterCommands();
 	NGame::RegisterWorldViewCommand();
+	// The player's camera settings and the adventure camera's tuning commands.
+	NCamera::RegisterCameraSettings();
+	NCamera::RegisterMissionCameraCommands();
 	// The world times its animated figures by the animation files.
 	NAnimation::InstallModelFileReaders();
 	NWorld::SetFigureAnimatorFactory(&NGame::CreateFileFigureAnimator);
