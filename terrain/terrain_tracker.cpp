@@ -127,6 +127,16 @@ void CTerrainTracker::BuildPatch(int32_t column, int32_t row, SPatch *patch)
 	CObj<CTerrainPatchInfo> snapshot =
 		CTerrainPatchInfo::MakeWindow(info.nColumns, info.nRows, x0, y0, info.heights, info.levels, info.ramps, normals, info.decorations);
 	patch->built.push_back(snapshot.GetPtr());
+	STerrainPatchBuild build;
+	build.info = &info;
+	build.snapshot = snapshot;
+	build.x0 = x0;
+	build.y0 = y0;
+	build.classes = &classes;
+	build.built = &patch->built;
+	build.maker = maker;
+	if (maker != nullptr)
+		maker->AddPatchFeatures(build);
 
 	// Later layers accumulate first: a layer's weight includes the coverage
 	// of every later one, so an earlier layer never leaves a gap under the
@@ -140,7 +150,17 @@ void CTerrainTracker::BuildPatch(int32_t column, int32_t row, SPatch *patch)
 		const NVisit::STerrainLayer &layer = info.layers[i];
 		if (!layer.pTile)
 			continue;
-		if (NVisit::GetTerrainLayerClass(layer.GetType()) != 0)
+		const int32_t layerClass = NVisit::GetTerrainLayerClass(layer.GetType());
+		if (layerClass == 1 && maker != nullptr)
+		{
+			STerrainLayerBuild roads;
+			roads.layer = &layer;
+			roads.layerClass = layerClass;
+			roads.material = GetTerrainMaterialCreator(layer.pTile->GetRecordNumber());
+			patch->built.push_back(roads.material);
+			maker->AddLayerFeatures(build, roads);
+		}
+		if (layerClass != 0)
 			continue;
 		CTerrainMaterialCreator *material = GetTerrainMaterialCreator(layer.pTile->GetRecordNumber());
 		AccumulateLayer(&weights, &previous, &drawn, classes, layer.mask, x0, y0);
@@ -151,6 +171,16 @@ void CTerrainTracker::BuildPatch(int32_t column, int32_t row, SPatch *patch)
 		patch->built.push_back(ground.GetPtr());
 		if (CObjectBase *object = MakeObject(maker, material, ground, options))
 			patch->built.push_back(object);
+		if (maker != nullptr)
+		{
+			STerrainLayerBuild groundLayer;
+			groundLayer.layer = &layer;
+			groundLayer.material = material;
+			groundLayer.drawn = &drawn;
+			groundLayer.weights = &weights;
+			groundLayer.previous = &previous;
+			maker->AddLayerFeatures(build, groundLayer);
+		}
 	}
 }
 

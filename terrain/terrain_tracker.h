@@ -35,14 +35,54 @@ struct STerrainObjectOptions
 // The options of the textured ground of a layer.
 constexpr int16_t TERRAIN_GROUND_FLAGS = 16;
 
+class ITerrainObjectMaker;
+class CTerrainPatchInfo;
+
+// What a patch build hands the terrain's features (cliffs, roads): the
+// patch, its snapshot and tile classes (18 x 18), and the list that keeps
+// what the build makes.
+struct STerrainPatchBuild
+{
+	const NVisit::STerrainInfo *info = nullptr;
+	CTerrainPatchInfo *snapshot = nullptr;
+	int x0 = 0;
+	int y0 = 0;
+	const CArray2D<uint8_t> *classes = nullptr;
+	nstl::vector<CObj<CObjectBase>> *built = nullptr;
+	ITerrainObjectMaker *maker = nullptr;
+};
+// One layer of the build: ground layers (class 0) come with the tiles the
+// layer draws and the accumulated weights before and after it; road layers
+// (class 1) with their layer alone.
+struct STerrainLayerBuild
+{
+	const NVisit::STerrainLayer *layer = nullptr;
+	int32_t layerClass = 0;
+	CTerrainMaterialCreator *material = nullptr;
+	const CArray2D<uint8_t> *drawn = nullptr;
+	const CArray2D<uint8_t> *weights = nullptr;
+	const CArray2D<uint8_t> *previous = nullptr;
+};
+
 // The drawing side: makes the scene object of one geometry node with a
 // layer's material (null material creator for none); the answer may be null.
+// The features of the terrain are added by the drawing side too, which
+// knows the models and materials they are made of; without them a patch
+// has its ground alone.
 class ITerrainObjectMaker
 {
 public:
 	virtual ~ITerrainObjectMaker() = default;
 	virtual CObjectBase *CreatePatchObject(CTerrainMaterialCreator *material, CPtrFuncBase<NGScene::CObjectInfo> *geometry,
 		const STerrainObjectOptions &options) = 0;
+	// Before the layers: the features with materials of their own.
+	virtual void AddPatchFeatures(const STerrainPatchBuild &build) { (void)build; }
+	// After each ground layer's ground, and for each road layer.
+	virtual void AddLayerFeatures(const STerrainPatchBuild &build, const STerrainLayerBuild &layer)
+	{
+		(void)build;
+		(void)layer;
+	}
 };
 
 // A terrain-bound model registered with a tracker: its tiles (a footprint of
