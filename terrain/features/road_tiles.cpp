@@ -37,7 +37,9 @@ const SMergeRule mergeRules[] = {
 	{17, {{6, 0, 1}, {11, 0, 0}, {ANY, 0, 0}}},
 	{18, {{9, 0, 1}, {8, 0, 0}, {ANY, 0, 0}}},
 	{19, {{11, 0, 0}, {6, 1, 0}, {ANY, 0, 0}}},
-	{20, {{9, 0, 0}, {8, 0, 1}, {ANY, 0, 0}}},
+	// The atlas piece is two tiles wide: the 8 stands east of the 9 (a 8 below
+	// the 9 would not even join it).
+	{20, {{9, 0, 0}, {8, 1, 0}, {ANY, 0, 0}}},
 	{25, {{10, 0, 1}, {8, 0, 0}, {ANY, 0, 0}}},
 	{26, {{10, 0, 1}, {11, 0, 0}, {ANY, 0, 0}}},
 	{27, {{6, 0, 1}, {10, 0, 0}, {ANY, 0, 0}}},
