@@ -279,7 +279,7 @@ CObjectBase *CSetRender::CreatePatchObject(CTerrainMaterialCreator *material, CP
 
 void CSetRender::AddPatchFeatures(const STerrainPatchBuild &build) { BuildPatchFeatures(build, pCrags, pView); }
 
-void CSetRender::AddLayerFeatures(const STerrainPatchBuild &build, const STerrainLayerBuild &layer) { BuildLayerFeatures(build, layer, pCrags); }
+void CSetRender::AddLayerFeatures(const STerrainPatchBuild &build, const STerrainLayerBuild &layer) { BuildLayerFeatures(build, layer, pCrags, pMaterialChecker); }
 
 // ---- Saving -----------------------------------------------------------------------------------
 

@@ -124,6 +124,7 @@ public:
 	void AddPatchFeatures(const STerrainPatchBuild &build) override;
 	void AddLayerFeatures(const STerrainPatchBuild &build, const STerrainLayerBuild &layer) override;
 	CCragsLoader *GetCragsLoader() const { return pCrags.GetPtr(); }
+	CTerrainMaterialChecker *GetMaterialChecker() const { return pMaterialChecker.GetPtr(); }
 
 	// Used by the builders and the synchronisation destination.
 	void VisitEntry(TEntry *entry, NVisit::IVisObj *object);

@@ -29,9 +29,19 @@ CObjectBase *MakeObject(ITerrainObjectMaker *maker, CTerrainMaterialCreator *mat
 //////////////////////////////////////////////////////////////////////////
 // CTerraObjMesh
 
+int STerraObjPart::Serialize(IBinSaver &saver)
+{
+	saver.AddObj(2, &geometry);
+	saver.AddObj(3, &material);
+	saver.Add(4, &index);
+	saver.Add(5, &firstFlag);
+	saver.Add(6, &secondFlag);
+	return 0;
+}
+
 CTerraObjMesh::CTerraObjMesh(const SFBTransform &_transform, CTerrainTracker *tracker, const nstl::vector<CVec2> &offsets,
-	uint8_t _gridSelector, int32_t _objectValue)
-	: transform(_transform), objectValue(_objectValue), pTracker(tracker), gridSelector(_gridSelector)
+	uint8_t _gridSelector, int32_t _objectValue, const nstl::vector<STerraObjPart> &_parts)
+	: parts(_parts), transform(_transform), objectValue(_objectValue), pTracker(tracker), gridSelector(_gridSelector)
 {
 	for (const CVec2 &offset : offsets)
 		footprint.push_back(CTPoint<int>(int(std::lround(offset.x)), int(std::lround(offset.y))));
@@ -50,6 +60,7 @@ void CTerraObjMesh::Unregister()
 
 int CTerraObjMesh::Serialize(IBinSaver &saver)
 {
+	saver.Add(2, &parts);
 	saver.Add(3, &transform);
 	saver.Add(4, &footprint);
 	saver.Add(5, &objectValue);
@@ -133,6 +144,7 @@ void CTerrainTracker::BuildPatch(int32_t column, int32_t row, SPatch *patch)
 	build.x0 = x0;
 	build.y0 = y0;
 	build.classes = &classes;
+	build.objects = &patch->objects;
 	build.built = &patch->built;
 	build.maker = maker;
 	if (maker != nullptr)

@@ -29,23 +29,13 @@ int InterpolateWeight(const CArray2D<uint8_t> &grid, int c, int r, float gx, flo
 }
 } // namespace
 
-int STerrainBoundPart::Serialize(IBinSaver &saver)
-{
-	saver.AddObj(2, &geometry);
-	saver.AddObj(3, &material);
-	saver.Add(4, &index);
-	saver.Add(5, &firstFlag);
-	saver.Add(6, &secondFlag);
-	return 0;
-}
-
 bool IsTerrainAlignedMaterial(const NGScene::IMaterial *material)
 {
 	const NGScene::CMaterialBase *base = dynamic_cast<const NGScene::CMaterialBase *>(material);
 	return base != nullptr && base->IsTerrainAligned();
 }
 
-CTerrainObjectPatch::CTerrainObjectPatch(const nstl::vector<SHMatrix> &_matrices, const nstl::vector<STerrainBoundPart> &_parts,
+CTerrainObjectPatch::CTerrainObjectPatch(const nstl::vector<SHMatrix> &_matrices, const nstl::vector<STerraObjPart> &_parts,
 	CTerrainPatchInfo *info, const CArray2D<uint8_t> &_current, const CArray2D<uint8_t> &_previous)
 	: matrices(_matrices), parts(_parts), current(_current), previous(_previous), pInfo(info)
 {

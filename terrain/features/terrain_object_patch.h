@@ -16,21 +16,10 @@
 #include "misc/nstl/vector.h"
 #include "scene/render_lists.h"
 #include "terrain/terrain_patch_info.h"
+#include "terrain/terrain_tracker.h"
 
 namespace NRender
 {
-// One model part: its geometry node and its material (only these two are read).
-struct STerrainBoundPart
-{
-	CObj<CPtrFuncBase<NGScene::CObjectInfo>> geometry;
-	CObj<NGScene::IMaterial> material;
-	int32_t index = -1;
-	uint8_t firstFlag = 1;
-	uint8_t secondFlag = 0;
-	// 2 geometry, 3 material, 4 index, 5 and 6 the flags.
-	int Serialize(IBinSaver &saver);
-};
-
 // Whether parts of the material lie on the ground with their own texture.
 bool IsTerrainAlignedMaterial(const NGScene::IMaterial *material);
 
@@ -43,7 +32,7 @@ public:
 
 	CTerrainObjectPatch() = default;
 	// One matrix (the model's forward matrix) per part; blend grids 19 x 19 or empty.
-	CTerrainObjectPatch(const nstl::vector<SHMatrix> &matrices, const nstl::vector<STerrainBoundPart> &parts, CTerrainPatchInfo *info,
+	CTerrainObjectPatch(const nstl::vector<SHMatrix> &matrices, const nstl::vector<STerraObjPart> &parts, CTerrainPatchInfo *info,
 		const CArray2D<uint8_t> &current, const CArray2D<uint8_t> &previous);
 
 	bool NeedUpdate() override { return false; }
@@ -55,7 +44,7 @@ public:
 
 private:
 	nstl::vector<SHMatrix> matrices;
-	nstl::vector<STerrainBoundPart> parts;
+	nstl::vector<STerraObjPart> parts;
 	CArray2D<uint8_t> current;
 	CArray2D<uint8_t> previous;
 	CPtr<CTerrainPatchInfo> pInfo;

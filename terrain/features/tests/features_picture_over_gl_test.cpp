@@ -127,7 +127,7 @@ public:
 	void AddPatchFeatures(const NRender::STerrainPatchBuild &build) override { NRender::BuildPatchFeatures(build, loader, view); }
 	void AddLayerFeatures(const NRender::STerrainPatchBuild &build, const NRender::STerrainLayerBuild &layer) override
 	{
-		NRender::BuildLayerFeatures(build, layer, loader);
+		NRender::BuildLayerFeatures(build, layer, loader, nullptr);
 	}
 
 private:

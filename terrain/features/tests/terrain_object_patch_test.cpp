@@ -58,7 +58,7 @@ SHMatrix Placement(float x, float y, float z, bool quarterTurn)
 CTerrainObjectPatch *MakePatch(CTerrainPatchInfo *snapshot, const SHMatrix &placement, bool aligned, const CArray2D<uint8_t> &current,
 	const CArray2D<uint8_t> &previous)
 {
-	nstl::vector<STerrainBoundPart> parts(1, STerrainBoundPart());
+	nstl::vector<STerraObjPart> parts(1, STerraObjPart());
 	parts[0].geometry = new CMeshNode(Square());
 	parts[0].material = NFeatureTest::MakeMaterial(aligned);
 	return new CTerrainObjectPatch(nstl::vector<SHMatrix>(1, placement), parts, snapshot, current, previous);
