@@ -2,8 +2,10 @@
 // tile grid, following its transform node or standing at a fixed place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "scene/view/game_view.h"
 #include "terrain/features/terra_aligner.h"
 #include "terrain/features/tests/feature_test_support.h"
 
@@ -172,4 +174,34 @@ TEST(TerraAligner, TheBoundFollowsTheTransform)
 	EXPECT_EQ(bound->GetValue().centre.x, 3.0f);
 	EXPECT_EQ(bound->GetValue().centre.z, 5.0f);
 	EXPECT_FLOAT_EQ(bound->GetValue().radius, 3.0f);
+}
+
+TEST(TerraAligner, AnAlignedObjectWrapsOnlyItsAlignedPartsAndPlacesTheOthersAtItsPosition)
+{
+	CObj<NVisit::CCTerrainInfo> terrain = Terrain();
+	CObj<NGScene::CGameView> view = new NGScene::CGameView;
+	for (bool following : {false, true})
+	{
+		nstl::vector<NGScene::SGeometryPart> parts(2, NGScene::SGeometryPart());
+		parts[0].mesh = new CMeshNode(Marker());
+		parts[0].material = NFeatureTest::MakeMaterial(true);
+		parts[1].mesh = new CMeshNode(Marker());
+		parts[1].material = NFeatureTest::MakeMaterial(false);
+		CPtrFuncBase<NGScene::CObjectInfo> *standing = parts[1].mesh;
+		CObj<CMovable> transform = new CMovable;
+		transform->MoveTo(CVec3(5.3f, 4.6f, 0));
+		CObj<CObjectBase> object =
+			CreateTerraAlignedObject(view, &parts, terrain, CVec3(5.3f, 4.6f, 0), following ? transform.GetPtr() : nullptr, 0);
+		auto *node = dynamic_cast<NGScene::CRenderNode *>(object.GetPtr());
+		ASSERT_NE(node, nullptr);
+		EXPECT_EQ(node->GetCount(), 2);
+		ASSERT_NE(dynamic_cast<CTerraAligner *>(parts[0].mesh.GetPtr()), nullptr);
+		EXPECT_EQ(parts[1].mesh.GetPtr(), standing);
+		// The aligned part lies on the ground of its tile, snapped to the grid.
+		const std::vector<SPlaced> placed = Placed(parts[0].mesh->GetValue());
+		ASSERT_EQ(placed.size(), size_t(4));
+		EXPECT_FLOAT_EQ(placed[0].position.x, 4.0f);
+		EXPECT_NEAR(placed[0].position.z, Height(terrain, 2, 2) + 0.3f, 1e-5f);
+	}
+	EXPECT_EQ(CreateTerraAlignedObject(view, nullptr, nullptr, CVec3(0, 0, 0), nullptr, 0), nullptr);
 }
