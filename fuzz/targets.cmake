@@ -24,7 +24,7 @@ fuzz_target(window_tree LABEL ui DEPS ui MAX_LEN 8192)
 fuzz_target(window_screen LABEL ui DEPS ui MAX_LEN 32768)
 fuzz_target(texture_loader LABEL scene DEPS scene_textures MAX_LEN 16384)
 fuzz_target(lightmap_file LABEL lightmaps DEPS lightmaps MAX_LEN 16384)
-fuzz_target(terrain_info LABEL terrain DEPS terrain world MAX_LEN 16384)
+fuzz_target(terrain_info LABEL terrain DEPS terrain_features world MAX_LEN 16384)
 fuzz_target(map_population LABEL world DEPS world MAX_LEN 32768
   SEEDS data/records/map_46.xml data/records/map_149.xml data/records/map_objects.xml)
 fuzz_target(scene_save LABEL scene DEPS scene_view MAX_LEN 16384)

@@ -15,6 +15,7 @@
 #include "scene/records/animation_records.h"
 #include "scene/records/model_records.h"
 #include "scene/view/game_view.h"
+#include "terrain/features/terrain_object_patch.h"
 #include "world/view/animation_kinds.h"
 
 namespace NRender
@@ -139,8 +140,30 @@ void BuildAnimatedObject(CSetRender *world, const SAnimatedObjectDesc &desc, nst
 	{
 		const SFBTransform &placement = desc.keys[0].placement;
 		if (CTerrainTracker *tracker = desc.footprint.empty() ? nullptr : world->GetTerrainTracker(desc.terrain))
-			out->push_back(new CTerraObjMesh(placement, tracker, desc.footprint, desc.gridSelector, desc.tag.objectValue));
-		out->push_back(BuildFixedMesh(world, fixedParts, placement, desc.tag, fader));
+		{
+			// Parts textured like the ground or lying on it become part of the terrain's patch.
+			nstl::vector<STerraObjPart> grounded;
+			nstl::vector<NGScene::SGeometryPart> standing;
+			for (const NGScene::SGeometryPart &part : fixedParts)
+			{
+				const CTerrainMaterialChecker *checker = world->GetMaterialChecker();
+				if ((checker != nullptr && checker->IsTerrainMaterial(part.material)) || IsTerrainAlignedMaterial(part.material))
+				{
+					STerraObjPart merged;
+					merged.geometry = part.mesh;
+					merged.material = part.material;
+					merged.index = part.partIndex;
+					merged.secondFlag = part.secondFlag;
+					grounded.push_back(merged);
+				}
+				else
+					standing.push_back(part);
+			}
+			fixedParts = standing;
+			out->push_back(new CTerraObjMesh(placement, tracker, desc.footprint, desc.gridSelector, desc.tag.objectValue, grounded));
+		}
+		if (!fixedParts.empty())
+			out->push_back(BuildFixedMesh(world, fixedParts, placement, desc.tag, fader));
 	}
 	else
 		movingParts.insert(movingParts.end(), fixedParts.begin(), fixedParts.end());

@@ -11,6 +11,7 @@
 #include "render/render_sounds.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/view/game_view.h"
+#include "terrain/features/patch_features.h"
 
 REGISTER_CLASS(NRender::CSetRender::CLASS_ID, NRender::CSetRender)
 // A render world draws its parts through the material classes.
@@ -54,6 +55,8 @@ CSetRender::CSetRender(TSource *source, NGScene::CGameView *view) : pView(view)
 	pWorldTime->IncrementVersion();
 	pSoundScene = CreateSoundScene();
 	effectClock.Set(EFFECT_CLOCK_START);
+	pMaterialChecker = new CTerrainMaterialChecker(view);
+	pCrags = new CCragsLoader(view, pMaterialChecker);
 }
 
 NSound::ISoundScene *CSetRender::GetSoundScene() { return AsSoundScene(pSoundScene); }
@@ -296,6 +299,10 @@ CObjectBase *CSetRender::CreatePatchObject(CTerrainMaterialCreator *material, CP
 	return pView->GetScene()->CreateDynamicPart(geometry, drawn, placement, NGScene::MakePartInfo(info, false, true, 0));
 }
 
+void CSetRender::AddPatchFeatures(const STerrainPatchBuild &build) { BuildPatchFeatures(build, pCrags, pView); }
+
+void CSetRender::AddLayerFeatures(const STerrainPatchBuild &build, const STerrainLayerBuild &layer) { BuildLayerFeatures(build, layer, pCrags, pMaterialChecker); }
+
 // ---- Saving -----------------------------------------------------------------------------------
 
 int CSetRender::Serialize(IBinSaver &saver)
@@ -306,6 +313,8 @@ int CSetRender::Serialize(IBinSaver &saver)
 	saver.AddVector(5, &objectAnimators);
 	saver.AddObj(7, &pSoundScene);
 	saver.AddVector(8, &focus);
+	saver.AddObj(10, &pCrags);
+	saver.AddObj(11, &pMaterialChecker);
 	saver.AddObjVector(12, &trackers);
 	saver.AddObj(13, &effectClock.pTime);
 	saver.AddPtrVector(14, &commands);

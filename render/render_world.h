@@ -17,6 +17,7 @@
 #include "render/sync_destination.h"
 #include "render/timeline_nodes.h"
 #include "terrain/ambience/wind.h"
+#include "terrain/features/crags_loader.h"
 #include "terrain/terrain_tracker.h"
 #include "world/state/vis_obj.h"
 #include "world/view/render_cmd.h"
@@ -124,6 +125,11 @@ public:
 	// The terrain's drawing side: a ground mesh as a scene part.
 	CObjectBase *CreatePatchObject(CTerrainMaterialCreator *material, CPtrFuncBase<NGScene::CObjectInfo> *geometry,
 		const STerrainObjectOptions &options) override;
+	// The terrain's cliffs and roads, from the view's cliff pieces.
+	void AddPatchFeatures(const STerrainPatchBuild &build) override;
+	void AddLayerFeatures(const STerrainPatchBuild &build, const STerrainLayerBuild &layer) override;
+	CCragsLoader *GetCragsLoader() const { return pCrags.GetPtr(); }
+	CTerrainMaterialChecker *GetMaterialChecker() const { return pMaterialChecker.GetPtr(); }
 
 	// Used by the builders and the synchronisation destination.
 	void VisitEntry(TEntry *entry, NVisit::IVisObj *object);
@@ -145,8 +151,9 @@ public:
 	bool IsAnyFaded() const { return anyFaded; }
 
 	// 2 game view, 3 destination, 4 world time, 5 object animators, 7 sound
-	// scene, 8 focus objects, 12 terrain trackers, 13 effect clock, 14 render
-	// commands, 15 wind, 16 fade records, 17 any faded.
+	// scene, 8 focus objects, 10 crags loader, 11 terrain material checker,
+	// 12 terrain trackers, 13 effect clock, 14 render commands, 15 wind,
+	// 16 fade records, 17 any faded.
 	int Serialize(IBinSaver &saver) override;
 
 private:
@@ -165,6 +172,8 @@ private:
 	std::unordered_map<const CObjectBase *, size_t> animatorIndex;
 	CObj<CObjectBase> pSoundScene;
 	nstl::vector<SFocusObject> focus;
+	CObj<CCragsLoader> pCrags;
+	CObj<CTerrainMaterialChecker> pMaterialChecker;
 	nstl::vector<CObj<CTerrainTracker>> trackers;
 	STimeTicker effectClock;
 	nstl::vector<CPtr<NVisit::CRenderCmd>> commands;

@@ -29,9 +29,19 @@ CObjectBase *MakeObject(ITerrainObjectMaker *maker, CTerrainMaterialCreator *mat
 //////////////////////////////////////////////////////////////////////////
 // CTerraObjMesh
 
+int STerraObjPart::Serialize(IBinSaver &saver)
+{
+	saver.AddObj(2, &geometry);
+	saver.AddObj(3, &material);
+	saver.Add(4, &index);
+	saver.Add(5, &firstFlag);
+	saver.Add(6, &secondFlag);
+	return 0;
+}
+
 CTerraObjMesh::CTerraObjMesh(const SFBTransform &_transform, CTerrainTracker *tracker, const nstl::vector<CVec2> &offsets,
-	uint8_t _gridSelector, int32_t _objectValue)
-	: transform(_transform), objectValue(_objectValue), pTracker(tracker), gridSelector(_gridSelector)
+	uint8_t _gridSelector, int32_t _objectValue, const nstl::vector<STerraObjPart> &_parts)
+	: parts(_parts), transform(_transform), objectValue(_objectValue), pTracker(tracker), gridSelector(_gridSelector)
 {
 	for (const CVec2 &offset : offsets)
 		footprint.push_back(CTPoint<int>(int(std::lround(offset.x)), int(std::lround(offset.y))));
@@ -50,6 +60,7 @@ void CTerraObjMesh::Unregister()
 
 int CTerraObjMesh::Serialize(IBinSaver &saver)
 {
+	saver.Add(2, &parts);
 	saver.Add(3, &transform);
 	saver.Add(4, &footprint);
 	saver.Add(5, &objectValue);
@@ -127,6 +138,17 @@ void CTerrainTracker::BuildPatch(int32_t column, int32_t row, SPatch *patch)
 	CObj<CTerrainPatchInfo> snapshot =
 		CTerrainPatchInfo::MakeWindow(info.nColumns, info.nRows, x0, y0, info.heights, info.levels, info.ramps, normals, info.decorations);
 	patch->built.push_back(snapshot.GetPtr());
+	STerrainPatchBuild build;
+	build.info = &info;
+	build.snapshot = snapshot;
+	build.x0 = x0;
+	build.y0 = y0;
+	build.classes = &classes;
+	build.objects = &patch->objects;
+	build.built = &patch->built;
+	build.maker = maker;
+	if (maker != nullptr)
+		maker->AddPatchFeatures(build);
 
 	// Later layers accumulate first: a layer's weight includes the coverage
 	// of every later one, so an earlier layer never leaves a gap under the
@@ -140,7 +162,17 @@ void CTerrainTracker::BuildPatch(int32_t column, int32_t row, SPatch *patch)
 		const NVisit::STerrainLayer &layer = info.layers[i];
 		if (!layer.pTile)
 			continue;
-		if (NVisit::GetTerrainLayerClass(layer.GetType()) != 0)
+		const int32_t layerClass = NVisit::GetTerrainLayerClass(layer.GetType());
+		if (layerClass == 1 && maker != nullptr)
+		{
+			STerrainLayerBuild roads;
+			roads.layer = &layer;
+			roads.layerClass = layerClass;
+			roads.material = GetTerrainMaterialCreator(layer.pTile->GetRecordNumber());
+			patch->built.push_back(roads.material);
+			maker->AddLayerFeatures(build, roads);
+		}
+		if (layerClass != 0)
 			continue;
 		CTerrainMaterialCreator *material = GetTerrainMaterialCreator(layer.pTile->GetRecordNumber());
 		AccumulateLayer(&weights, &previous, &drawn, classes, layer.mask, x0, y0);
@@ -151,6 +183,16 @@ void CTerrainTracker::BuildPatch(int32_t column, int32_t row, SPatch *patch)
 		patch->built.push_back(ground.GetPtr());
 		if (CObjectBase *object = MakeObject(maker, material, ground, options))
 			patch->built.push_back(object);
+		if (maker != nullptr)
+		{
+			STerrainLayerBuild groundLayer;
+			groundLayer.layer = &layer;
+			groundLayer.material = material;
+			groundLayer.drawn = &drawn;
+			groundLayer.weights = &weights;
+			groundLayer.previous = &previous;
+			maker->AddLayerFeatures(build, groundLayer);
+		}
 	}
 }
 

@@ -16,6 +16,7 @@
 #include "misc/matrix.h"
 #include "misc/nstl/array2d.h"
 #include "misc/nstl/vector.h"
+#include "scene/render_lists.h"
 #include "terrain/terrain_material_creator.h"
 #include "world/rules/terrain_info.h"
 
@@ -35,18 +36,76 @@ struct STerrainObjectOptions
 // The options of the textured ground of a layer.
 constexpr int16_t TERRAIN_GROUND_FLAGS = 16;
 
+class ITerrainObjectMaker;
+class CTerrainPatchInfo;
+class CTerraObjMesh;
+
+// What a patch build hands the terrain's features (cliffs, roads): the
+// patch, its snapshot and tile classes (18 x 18), and the list that keeps
+// what the build makes.
+struct STerrainPatchBuild
+{
+	const NVisit::STerrainInfo *info = nullptr;
+	CTerrainPatchInfo *snapshot = nullptr;
+	int x0 = 0;
+	int y0 = 0;
+	const CArray2D<uint8_t> *classes = nullptr;
+	// The terrain-bound models registered on the patch.
+	const nstl::vector<CPtr<CTerraObjMesh>> *objects = nullptr;
+	nstl::vector<CObj<CObjectBase>> *built = nullptr;
+	ITerrainObjectMaker *maker = nullptr;
+};
+// One layer of the build: ground layers (class 0) come with the tiles the
+// layer draws and the accumulated weights before and after it; road layers
+// (class 1) with their layer alone.
+struct STerrainLayerBuild
+{
+	const NVisit::STerrainLayer *layer = nullptr;
+	int32_t layerClass = 0;
+	CTerrainMaterialCreator *material = nullptr;
+	const CArray2D<uint8_t> *drawn = nullptr;
+	const CArray2D<uint8_t> *weights = nullptr;
+	const CArray2D<uint8_t> *previous = nullptr;
+};
+
 // The drawing side: makes the scene object of one geometry node with a
 // layer's material (null material creator for none); the answer may be null.
+// The features of the terrain are added by the drawing side too, which
+// knows the models and materials they are made of; without them a patch
+// has its ground alone.
 class ITerrainObjectMaker
 {
 public:
 	virtual ~ITerrainObjectMaker() = default;
 	virtual CObjectBase *CreatePatchObject(CTerrainMaterialCreator *material, CPtrFuncBase<NGScene::CObjectInfo> *geometry,
 		const STerrainObjectOptions &options) = 0;
+	// Before the layers: the features with materials of their own.
+	virtual void AddPatchFeatures(const STerrainPatchBuild &build) { (void)build; }
+	// After each ground layer's ground, and for each road layer.
+	virtual void AddLayerFeatures(const STerrainPatchBuild &build, const STerrainLayerBuild &layer)
+	{
+		(void)build;
+		(void)layer;
+	}
+};
+
+// One part of a terrain-bound model that the terrain draws itself, merged
+// into the ground (parts textured like the terrain, or lying on it with a
+// texture of their own): its geometry node and material.
+struct STerraObjPart
+{
+	CObj<CPtrFuncBase<NGScene::CObjectInfo>> geometry;
+	CObj<NGScene::IMaterial> material;
+	int32_t index = -1;
+	uint8_t firstFlag = 1;
+	uint8_t secondFlag = 0;
+	// 2 geometry, 3 material, 4 index, 5 and 6 the flags.
+	int Serialize(IBinSaver &saver);
 };
 
 // A terrain-bound model registered with a tracker: its tiles (a footprint of
-// offsets from the model's tile) carry no terrain geometry while it stands.
+// offsets from the model's tile) carry no terrain geometry while it stands,
+// and the parts it hands over are built into the ground of its patch.
 class CTerraObjMesh : public CObjectBase
 {
 	OBJECT_NOCOPY_METHODS(CTerraObjMesh);
@@ -57,10 +116,12 @@ public:
 	CTerraObjMesh() = default;
 	// Offsets are rounded to whole tiles; registers with the tracker when one is given.
 	CTerraObjMesh(const SFBTransform &transform, CTerrainTracker *tracker, const nstl::vector<CVec2> &offsets,
-		uint8_t gridSelector, int32_t objectValue);
+		uint8_t gridSelector, int32_t objectValue, const nstl::vector<STerraObjPart> &parts = nstl::vector<STerraObjPart>());
 	~CTerraObjMesh() override;
 
 	const SFBTransform &GetTransform() const { return transform; }
+	const nstl::vector<STerraObjPart> &GetParts() const { return parts; }
+	int32_t GetObjectValue() const { return objectValue; }
 	const nstl::vector<CTPoint<int>> &GetFootprint() const { return footprint; }
 	uint8_t GetGridSelector() const { return gridSelector; }
 	int32_t GetPositionKey() const { return positionKey; }
@@ -69,6 +130,7 @@ public:
 private:
 	void Unregister();
 
+	nstl::vector<STerraObjPart> parts;
 	SFBTransform transform;
 	nstl::vector<CTPoint<int>> footprint;
 	int32_t objectValue = 0;

@@ -62,6 +62,19 @@ bool MakeLine(std::istringstream &in, const std::string &command, int number, st
 		files->push_back(SDemoFile{"Geometries/" + id, MakeShapeFile(command, build)});
 		return AddAIGeometry(id, files, error);
 	}
+	if (command == "crag")
+	{
+		// Corner heights and a variant; the terrain places the piece, so it has no collision shapes.
+		float heights[4] = {0, 0, 0, 0};
+		int variant = -1;
+		if (!(in >> heights[0] >> heights[1] >> heights[2] >> heights[3] >> variant) || variant < 0)
+		{
+			*error = "crag needs four corner heights and a variant";
+			return false;
+		}
+		files->push_back(SDemoFile{"Geometries/" + id, MakeShapeFile("crag", MakeCragPiece(heights, variant))});
+		return true;
+	}
 	if (command == "figure")
 	{
 		std::string kind;

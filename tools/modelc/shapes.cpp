@@ -149,3 +149,50 @@ SBuildMesh MakeSphere(float radius, int rings, int segments)
 	return mesh;
 }
 } // namespace NModelc
+
+namespace NModelc
+{
+SBuildMesh MakeCragPiece(const float heights[4], int variant)
+{
+	constexpr int STEPS = 8;
+	const float top = std::max(std::max(heights[0], heights[1]), std::max(heights[2], heights[3]));
+	SBuildMesh mesh;
+	auto heightAt = [&](float fx, float fy) {
+		const float straight = heights[0] * (1 - fx) * (1 - fy) + heights[1] * fx * (1 - fy) + heights[2] * fx * fy + heights[3] * (1 - fx) * fy;
+		if (top <= 0)
+			return straight;
+		// The wall: the share of the top steepened about its middle.
+		const float s = std::clamp((straight / top - 0.5f) * 2.5f + 0.5f, 0.0f, 1.0f);
+		const float wall = top * s * s * (3 - 2 * s);
+		const float inside = std::sin(PI * fx) * std::sin(PI * fy);
+		const float bumps = variant > 0 ? 0.18f * std::sin(float(variant) * 2.1f + fx * 9.0f) * std::sin(float(variant) * 1.3f + fy * 7.0f) : 0.0f;
+		return straight + (wall - straight) * std::sqrt(inside) + bumps * inside;
+	};
+	for (int j = 0; j <= STEPS; ++j)
+		for (int i = 0; i <= STEPS; ++i)
+		{
+			const float fx = float(i) / STEPS;
+			const float fy = float(j) / STEPS;
+			const float d = 0.5f / STEPS;
+			SBuildVertex vertex;
+			vertex.position = CVec3(2 * fx, 2 * fy, heightAt(fx, fy));
+			// The normal of the surface from its slopes either side.
+			const float dzx = (heightAt(std::min(fx + d, 1.0f), fy) - heightAt(std::max(fx - d, 0.0f), fy)) / (2 * (std::min(fx + d, 1.0f) - std::max(fx - d, 0.0f)));
+			const float dzy = (heightAt(fx, std::min(fy + d, 1.0f)) - heightAt(fx, std::max(fy - d, 0.0f))) / (2 * (std::min(fy + d, 1.0f) - std::max(fy - d, 0.0f)));
+			CVec3 normal(-dzx, -dzy, 1);
+			Normalize(&normal);
+			vertex.normal = normal;
+			vertex.u = fx;
+			vertex.v = 1 - fy;
+			mesh.vertices.push_back(vertex);
+		}
+	for (int j = 0; j < STEPS; ++j)
+		for (int i = 0; i < STEPS; ++i)
+		{
+			const uint32_t a = uint32_t(j * (STEPS + 1) + i);
+			for (uint32_t k : {a, a + 1, a + STEPS + 2, a, a + STEPS + 2, a + STEPS + 1})
+				mesh.indices.push_back(k);
+		}
+	return mesh;
+}
+} // namespace NModelc

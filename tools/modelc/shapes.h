@@ -12,4 +12,10 @@ SBuildMesh MakeBox(const CVec3 &size);
 SBuildMesh MakeCylinder(float radius, float height, int segments);
 // A sphere resting on the ground; at least 2 rings and 3 segments.
 SBuildMesh MakeSphere(float radius, int rings, int segments);
+// A cliff piece over one terrain tile, x and y from 0 to 2, for the corners
+// (0, 0), (2, 0), (2, 2) and (0, 2) rising to the given heights. Along the
+// tile's edges the height runs straight from corner to corner, as the
+// ground and the neighbouring pieces do; inside, the slope steepens into a
+// wall, and a variant above 0 roughens it with bumps of its own.
+SBuildMesh MakeCragPiece(const float heights[4], int variant);
 } // namespace NModelc
