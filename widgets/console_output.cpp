@@ -140,6 +140,10 @@ int CWindowConsoleOutput::Serialize(IBinSaver &saver)
 	saver.AddObj(4, &pSeparator);
 	saver.AddVector(5, &lines);
 	saver.Add(6, &nScroll);
+	// A damaged save must not turn the view's first line into one past the
+	// end, nor make the paging overflow.
+	if (saver.IsReading() && (nScroll < 0 || nScroll > NConsoleView::MAX_SCROLL))
+		nScroll = 0;
 	return 0;
 }
 } // namespace NWidgets

@@ -49,6 +49,8 @@ constexpr float ROW_HEIGHT = 20;
 constexpr int32_t PAGE_LINES = 7;
 constexpr int32_t KEEP_BELOW = 12;
 constexpr int32_t SEPARATOR_LENGTH = 103;
+// More than any console holds; a loaded scroll above it is damage.
+constexpr int32_t MAX_SCROLL = 1 << 24;
 
 // "<color=AARRGGBB>" of the colour.
 nstl::wstring ColourTag(int32_t colour);

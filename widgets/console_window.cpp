@@ -390,6 +390,10 @@ int CWindowConsole::Serialize(IBinSaver &saver)
 	saver.Add(9, &nReserved);
 	saver.Add(10, &nScroll);
 	saver.Add(11, &nHistoryIndex);
+	// A damaged save must not turn the view's first line into one past the
+	// end, nor make the paging overflow.
+	if (saver.IsReading() && (nScroll < 0 || nScroll > NConsoleView::MAX_SCROLL))
+		nScroll = 0;
 	return 0;
 }
 } // namespace NWidgets
