@@ -27,6 +27,9 @@
 #include "widgets/window_player.h"
 #include "widgets/window_simple.h"
 #include "widgets/window_stats_system.h"
+#include "widgets/console_output.h"
+#include "widgets/console_window.h"
+#include "widgets/debug_windows.h"
 
 REGISTER_CLASS(NWidgets::CBackgroundSimpleScallingTexture::CLASS_ID, NWidgets::CBackgroundSimpleScallingTexture)
 REGISTER_CLASS(NWidgets::CBackgroundSimpleTexture::CLASS_ID, NWidgets::CBackgroundSimpleTexture)
@@ -59,4 +62,8 @@ REGISTER_CLASS(NWidgets::CWindowTabControl::CLASS_ID, NWidgets::CWindowTabContro
 // The movie and statistics windows.
 REGISTER_CLASS(NWidgets::CWindowPlayer::CLASS_ID, NWidgets::CWindowPlayer)
 REGISTER_CLASS(NWidgets::CWindowStatsSystem::CLASS_ID, NWidgets::CWindowStatsSystem)
+// The console windows and the debug service that owns the shared ones.
+REGISTER_CLASS(NWidgets::CWindowConsoleOutput::CLASS_ID, NWidgets::CWindowConsoleOutput)
+REGISTER_CLASS(NWidgets::CWindowConsole::CLASS_ID, NWidgets::CWindowConsole)
+REGISTER_CLASS(NWidgets::CDebugSingleton::CLASS_ID, NWidgets::CDebugSingleton)
 DEFINE_REGISTRATION_UNIT(Widgets)
