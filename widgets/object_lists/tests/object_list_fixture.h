@@ -20,7 +20,7 @@ class CFakeButton : public NUI::CWindow, public NWidgets::IButton
 	OBJECT_NOCOPY_METHODS(CFakeButton);
 
 public:
-	CFakeButton() : pRecord(new NDb::SWindow) {}
+	CFakeButton() : pRecord(new NDb::SWindowSimple) {}
 	NDb::SWindow *GetInstanceDesc() const override { return pRecord.GetPtr(); }
 	void SetNotify(NWidgets::IButtonNotify *listener) override { pListener = listener; }
 	bool IsPressedState() const override { return false; }
@@ -38,7 +38,7 @@ public:
 	NWidgets::IButtonNotify *pListener = nullptr;
 
 private:
-	CObj<NDb::SWindow> pRecord;
+	CObj<NDb::SWindowSimple> pRecord;
 };
 
 // Records every press the list reports; consumes them when told to.

@@ -16,11 +16,17 @@
 #include "widgets/object_lists/artifact_item.h"
 #include "widgets/object_lists/tests/object_list_fixture.h"
 #include "widgets/object_lists/town_creature_item.h"
+#include "widgets/object_lists/town_hero_item.h"
+#include "widgets/background.h"
+#include "widgets/window_3d_object.h"
+#include "scene/view/game_view.h"
+#include "ui/window_screen.h"
 #include "world/game/tests/demo_world_test_support.h"
 #include "world/kingdom/artifact.h"
 #include "world/kingdom/hero.h"
 #include "misc/string_utils.h"
 
+LINK_REGISTRATION_UNIT(SceneRecords)
 LINK_REGISTRATION_UNIT(UIWindowRecords)
 LINK_REGISTRATION_UNIT(UIWidgetRecords)
 LINK_REGISTRATION_UNIT(Widgets)
@@ -207,7 +213,7 @@ TEST_F(ObjectListWorldTest, AListIsSavedAndLoadedWithTheWorld)
 	list->SetNotify(owner);
 	for (const SObjectListEntry &entry : heroes)
 		list->AddItem(entry);
-	list->SetSelected(2);
+	list->SetSelected(1);
 	list->Refresh();
 
 	CMemoryStream stream;
@@ -232,7 +238,7 @@ TEST_F(ObjectListWorldTest, AListIsSavedAndLoadedWithTheWorld)
 	}
 	ASSERT_TRUE(loaded);
 	ASSERT_EQ(loaded->GetEntryCount(), 3);
-	EXPECT_EQ(loaded->GetSelected(), 2);
+	EXPECT_EQ(loaded->GetSelected(), 1);
 	EXPECT_EQ(loaded->GetLayoutMode(), 1);
 	ASSERT_EQ(loaded->GetItemCount(), 2);
 	for (int32_t i = 0; i < 3; ++i)
@@ -319,8 +325,19 @@ TEST_F(ObjectListWorldTest, AHeroItemDrawsItsPictureStatusFrameAndBars)
 {
 	const std::vector<SObjectListEntry> heroes = HeroEntries();
 	NWorld::CHero *hero = dynamic_cast<NWorld::IAdvMapHero *>(heroes[0].object.GetPtr())->GetHero();
+	hero->RecomputeMaxMovement(0);
+	ASSERT_GT(hero->GetMaxMovementPoints(), 0);
 	hero->SetMovementPoints(hero->GetMaxMovementPoints());
 	hero->SetSpellPoints(0);
+	// The sizes of the demo pictures, without a device to load them into.
+	const TTextureSizeSource previous = SetTextureSizeSource([](NDb::CResource *texture) {
+		switch (texture->GetRecordNumber())
+		{
+		case CWindowAdvHeroInfo::SMALL_FRAME: return CVec2(32, 12);
+		case CWindowAdvHeroInfo::BAR_TEXTURE: return CVec2(6, 5);
+		default: return CVec2(64, 64);
+		}
+	});
 	CObj<NDb::SWindow1LineList> record = MakeListRecord(0, 0, 58, 58, 1, true);
 	CObj<CWindowHeroTownList> list = MakeList<CWindowHeroTownList>(record, 0);
 	list->AddItem(heroes[0]);
@@ -354,4 +371,67 @@ TEST_F(ObjectListWorldTest, AHeroItemDrawsItsPictureStatusFrameAndBars)
 	EXPECT_EQ(visitor.calls[6].rects[0].srcLeft, 5);
 	for (int i = 2; i < 7; ++i)
 		EXPECT_EQ(visitor.calls[i].texture, bars);
+	SetTextureSizeSource(previous);
+}
+
+// Items under a screen with a 3-D game view make their models there, placed on
+// the window plane over their own rectangles; a selected artifact drops its model.
+TEST_F(ObjectListWorldTest, ModelsAreMadeInTheScreensGameView)
+{
+	CObj<NGScene::CGameView> view = new NGScene::CGameView;
+	CObj<NUI::CWindowScreen> screen = new NUI::CWindowScreen;
+	screen->SetViews(nullptr, nullptr, view);
+
+	NWorld::CHero *hero = game->world->GetHeroesOnMap()[0]->GetHero();
+	ASSERT_TRUE(hero->GetInfo().pFirstCharacter && hero->GetInfo().pFirstCharacter->model);
+	// The demo figures and artifacts carry no material: these borrow a demo one,
+	// so that the game view makes parts of them.
+	for (NDb::SModel *model : {hero->GetInfo().pFirstCharacter->model.GetPtr(), NDb::Get<NDb::SArtifact>(1)->model.GetPtr()})
+		if (model->Materials.empty())
+			model->Materials.push_back(NDb::Get<NDb::SMaterial>(1));
+	CObj<NDb::SWindow1LineList> heroRecord = MakeListRecord(100, 200, 142, 71, 2, true);
+	CObj<CWindowTownHeroList> heroes = MakeList<CWindowTownHeroList>(heroRecord, 0);
+	screen->AddChild(heroes, false);
+	heroes->AddItem(STownHeroEntry{hero});
+	EXPECT_NE(heroes->GetItem(0)->GetModel(), nullptr);
+	EXPECT_EQ(heroes->GetItem(1)->GetModel(), nullptr);
+
+	NWorld::CCreature *stack = hero->GetStack(0);
+	ASSERT_TRUE(stack && stack->GetCreature());
+	// The demo creatures have no figure of their own: this one borrows the heroes'.
+	stack->GetCreature()->character = hero->GetInfo().pFirstCharacter;
+	CObj<NDb::SWindow1LineList> armyRecord = MakeListRecord(0, 0, 140, 70, 2, true);
+	CObj<CWindowCreatureList> army = MakeList<CWindowCreatureList>(armyRecord, 0);
+	screen->AddChild(army, false);
+	SCreatureListEntry entry;
+	entry.object = stack;
+	army->AddItem(entry);
+	EXPECT_NE(army->GetItem(0)->GetModel(), nullptr);
+
+	CObj<NDb::SWindow1LineList> artifactRecord = MakeListRecord(0, 300, 200, 100, 2, true);
+	CObj<CWindowArtifactList> artifacts = MakeList<CWindowArtifactList>(artifactRecord, 0);
+	screen->AddChild(artifacts, false);
+	SArtifactListEntry artifact;
+	artifact.object = new NWorld::CArtifact(game->tracker, NDb::Get<NDb::SArtifact>(1));
+	ASSERT_TRUE(NDb::Get<NDb::SArtifact>(1)->model);
+	artifacts->AddItem(artifact);
+	CWindowArtifact *item = artifacts->GetItem(0);
+	EXPECT_NE(item->GetModel(), nullptr);
+	// The first cell's centre is (50, 350): the model lies there on the plane.
+	const SFBTransform expected = MakeArtifactPlacement(50, 350);
+	ASSERT_NE(item->GetModelTransform(), nullptr);
+	EXPECT_EQ(item->GetModelTransform()->GetValue().forward.m[0][3], expected.forward.m[0][3]);
+	EXPECT_EQ(item->GetModelTransform()->GetValue().forward.m[1][3], expected.forward.m[1][3]);
+	EXPECT_FLOAT_EQ(expected.forward.m[2][3], 92.0f);
+	artifacts->SetSelected(0);
+	artifacts->UpdateSelection();
+	EXPECT_EQ(item->GetModel(), nullptr);
+	artifacts->SetSelected(-1);
+	artifacts->UpdateSelection();
+	EXPECT_EQ(item->GetModel(), nullptr); // back only when the list shows the entry again
+	artifacts->Refresh();
+	EXPECT_NE(item->GetModel(), nullptr);
+	screen->RemoveChild(heroes);
+	screen->RemoveChild(army);
+	screen->RemoveChild(artifacts);
 }

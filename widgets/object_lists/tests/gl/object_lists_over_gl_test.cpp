@@ -100,6 +100,7 @@ TEST(ObjectListsOverGl, HeroesTownsArmyAndArtifactsOfTheDemoMap)
 		{
 			// Full movement, half the spell points: the bars differ.
 			NWorld::CHero *record = hero->GetHero();
+			record->RecomputeMaxMovement(0);
 			record->SetMovementPoints(record->GetMaxMovementPoints());
 			record->SetSpellPoints(record->GetMaxSpellPoints() / 2);
 		}
