@@ -1,7 +1,8 @@
 // Object lists of demo map 46 drawn through the 2D game view, headless on EGL
 // (llvmpipe), into a 640 x 480 frame compared with a stored reference PNG: the
 // heroes in a featured hero list (the first wide with its name, the others
-// narrow with their status bars) and in a row of narrow cells, the towns in
+// narrow, all with their movement and spell-point bars) and in a row of
+// narrow cells, the towns in
 // wide cells with their names, a hero's army with counts on slot backgrounds
 // (the first slot selected), and artifact slots. Skips where no EGL context
 // can be made. With OBJECT_LISTS_WRITE=1 in the environment the reference is
@@ -106,7 +107,7 @@ TEST(ObjectListsOverGl, HeroesTownsArmyAndArtifactsOfTheDemoMap)
 		}
 		CObj<NDb::SWindow1LineList> featuredRecord = MakeListRecord(40, 40, 200, 500, 5, false);
 		CObj<CWindowHeroTownList> featured = MakeList<CWindowHeroTownList>(featuredRecord, 1);
-		CObj<NDb::SWindow1LineList> rowRecord = MakeListRecord(300, 40, 348, 116, 3, true);
+		CObj<NDb::SWindow1LineList> rowRecord = MakeListRecord(300, 40, 174, 58, 3, true);
 		CObj<CWindowHeroTownList> row = MakeList<CWindowHeroTownList>(rowRecord, 0);
 		for (const CPtr<NWorld::IAdvMapHero> &hero : heroes)
 		{
