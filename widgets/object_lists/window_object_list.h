@@ -33,6 +33,8 @@ public:
 	static constexpr uint32_t CLASS_ID = TItem::LIST_CLASS_ID;
 	// The shared look of the list until a record gives it its own.
 	static constexpr int32_t SHARED_RECORD = 27;
+	// More item windows than this are never made (no screen has room for them).
+	static constexpr int32_t MAX_ITEMS = 256;
 
 	explicit CWindowObjectList(int32_t layoutMode = 0);
 	CObjectBase *Clone() const override { return nullptr; }

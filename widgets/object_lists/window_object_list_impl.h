@@ -76,8 +76,10 @@ template <class TItem> void CWindowObjectList<TItem>::RebuildItems()
 	const CTRect<float> R = GetScreenRect();
 	const float width = R.right - R.left;
 	const float height = R.bottom - R.top;
-	// A list of no items has no cells to divide its rectangle into.
-	for (int32_t i = 0; i < visibleCount; ++i)
+	// A list of no items has no cells to divide its rectangle into; a count
+	// beyond any screen's (a damaged record or save) makes none either.
+	const int32_t count = visibleCount <= MAX_ITEMS ? visibleCount : 0;
+	for (int32_t i = 0; i < count; ++i)
 	{
 		int32_t x = 0, y = 0, W = 0, H = 0;
 		if (horizontal)
@@ -414,6 +416,8 @@ template <class TItem> int CWindowObjectList<TItem>::Serialize(IBinSaver &saver)
 	saver.Add(15, &slideFrames);
 	if (saver.IsReading())
 	{
+		// A slide runs ten frames at most; a damaged count would refuse presses for good.
+		slideFrames = std::clamp(slideFrames, 0, 10);
 		// A damaged save may hold empty item slots; the list keeps only real ones.
 		items.erase(std::remove_if(items.begin(), items.end(), [](const CObj<TItem> &item) { return !IsValid(item); }), items.end());
 	}

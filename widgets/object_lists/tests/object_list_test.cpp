@@ -310,6 +310,9 @@ TEST_F(CObjectListTest, NoItemWindowsAndNoEntriesShowNothing)
 			EXPECT_EQ(list->GetSelected(), selected);
 			EXPECT_EQ(visitor.calls, 0);
 		}
+	// A damaged record's count beyond any screen makes no item windows either.
+	CObj<NDb::SWindow1LineList> huge = MakeListRecord(0, 0, 900, 20, 1 << 30, true);
+	EXPECT_EQ(MakeList<CWindowTextList>(huge, 0)->GetItemCount(), 0);
 	CObj<NDb::SWindow1LineList> record = MakeListRecord(0, 0, 900, 20, 3, true);
 	CObj<CWindowTextList> empty = MakeList<CWindowTextList>(record, 0);
 	SCountingVisitor visitor;
