@@ -9,6 +9,8 @@
 #include "widgets/object_lists/adv_hero_info.h"
 #include "widgets/object_lists/tests/object_list_fixture.h"
 #include "widgets/object_lists/text_string_item.h"
+#include "widgets/one_line_list.h"
+#include "widgets/window_simple.h"
 
 using namespace NObjectListTest;
 using NWidgets::CWindowHeroTownList;
@@ -318,4 +320,56 @@ TEST_F(CObjectListTest, NoItemWindowsAndNoEntriesShowNothing)
 	SCountingVisitor visitor;
 	empty->Draw(&visitor);
 	EXPECT_EQ(visitor.calls, 0);
+}
+
+// A screen's way in: the list takes the record and the place of a one-line
+// list of its layout, and its scroll buttons are the parent's children named
+// by the shared record.
+TEST_F(CObjectListTest, InitTakesThePlaceholdersRecordAndFindsItsScrollButtons)
+{
+	CObj<NDb::SWindowMSButton> previousRecord = new NDb::SWindowMSButton, nextRecord = new NDb::SWindowMSButton;
+	previousRecord->szName = "HeroUp";
+	nextRecord->szName = "HeroDown";
+	CObj<NDb::SWindow1LineListShared> shared = new NDb::SWindow1LineListShared;
+	shared->previousButton = previousRecord.GetPtr();
+	shared->nextButton = nextRecord.GetPtr();
+	CObj<NDb::SWindow1LineList> record = MakeListRecord(20, 30, 600, 20, 2, true);
+	record->shared = shared.GetPtr();
+	record->nPriority = 4;
+
+	CObj<NDb::SWindowSimple> parentRecord = new NDb::SWindowSimple;
+	parentRecord->placement.size.Set(CVec2(1024, 768));
+	CObj<NWidgets::CWindowSimple> parent = new NWidgets::CWindowSimple;
+	parent->InitByDesc(parentRecord);
+	parent->Reposition(CTRect<float>(0, 0, 1024, 768));
+	CObj<NWidgets::CWindow1LineList> placeholder = new NWidgets::CWindow1LineList;
+	placeholder->InitByDesc(record);
+	parent->AddChild(placeholder, true);
+	CObj<CFakeButton> previous = new CFakeButton, next = new CFakeButton;
+	previous->SetName("HeroUp");
+	next->SetName("HeroDown");
+	parent->AddChild(previous, false);
+	parent->AddChild(next, false);
+
+	CObj<CWindowTextList> list = new CWindowTextList;
+	list->Init(placeholder);
+	EXPECT_EQ(list->GetParent(), parent.GetPtr());
+	EXPECT_EQ(list->GetPriority(), 5);
+	EXPECT_EQ(list->GetScreenRect(), CTRect<float>(20, 30, 620, 50));
+	ASSERT_EQ(list->GetItemCount(), 2);
+	Fill(list, MakeEntries(3));
+	EXPECT_FALSE(previous->IsEnabled());
+	EXPECT_TRUE(next->IsEnabled());
+	next->Click();
+	EXPECT_EQ(Shown(list), "BC");
+	EXPECT_FALSE(next->IsEnabled());
+
+	// A placeholder with no parent only gives its record.
+	CObj<NWidgets::CWindow1LineList> alone = new NWidgets::CWindow1LineList;
+	alone->InitByDesc(record);
+	CObj<CWindowTextList> unplaced = new CWindowTextList;
+	unplaced->Init(alone);
+	EXPECT_EQ(unplaced->GetParent(), nullptr);
+	EXPECT_EQ(unplaced->GetVisibleCount(), 2);
+	EXPECT_EQ(unplaced->GetItemCount(), 0);
 }
