@@ -4,6 +4,7 @@
 // item windows.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "widgets/object_lists/adv_hero_info.h"
@@ -11,6 +12,7 @@
 #include "widgets/object_lists/text_string_item.h"
 #include "widgets/one_line_list.h"
 #include "widgets/window_simple.h"
+#include "world/state/world_interface.h"
 
 using namespace NObjectListTest;
 using NWidgets::CWindowHeroTownList;
@@ -372,4 +374,41 @@ TEST_F(CObjectListTest, InitTakesThePlaceholdersRecordAndFindsItsScrollButtons)
 	EXPECT_EQ(unplaced->GetParent(), nullptr);
 	EXPECT_EQ(unplaced->GetVisibleCount(), 2);
 	EXPECT_EQ(unplaced->GetItemCount(), 0);
+}
+
+namespace
+{
+// A hero object whose hero record is missing.
+class CHeroWithoutRecord : public NWorld::IAdvMapHero
+{
+	OBJECT_NOCOPY_METHODS(CHeroWithoutRecord);
+
+public:
+	NWorld::CHero *GetHero() override { return nullptr; }
+	NWorld::IPlayer *GetPlayer() override { return nullptr; }
+};
+} // namespace
+
+TEST_F(CObjectListTest, AHeroWithoutItsRecordShowsAnEmptyItemAndIsReportedOnce)
+{
+	CObj<NDb::SWindow1LineList> record = MakeListRecord(0, 0, 116, 58, 2, true);
+	CObj<CWindowHeroTownList> list = MakeList<CWindowHeroTownList>(record, 0);
+	for (int i = 0; i < 2; ++i)
+	{
+		NWidgets::SObjectListEntry entry;
+		entry.object = new CHeroWithoutRecord;
+		entry.text = u"lost";
+		list->AddItem(entry);
+	}
+	for (int32_t i = 0; i < 2; ++i)
+	{
+		EXPECT_FALSE(list->GetItem(i)->HasObject());
+		EXPECT_EQ(std::string(list->GetItem(i)->GetName().c_str()), "Empty");
+		const nstl::wstring *tooltip = list->GetItem(i)->GetTooltipText();
+		EXPECT_TRUE(tooltip == nullptr || tooltip->empty());
+	}
+	// Both items met the same missing record: it was reported already.
+	EXPECT_FALSE(NWidgets::ReportMissingRecordOnce("hero", 0));
+	EXPECT_TRUE(NWidgets::ReportMissingRecordOnce("hero", 1));
+	EXPECT_FALSE(list->OnButtonDown(CVec2(10, 10), 1) && list->GetSelected() != -1);
 }
