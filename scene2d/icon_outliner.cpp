@@ -90,6 +90,23 @@ void AddIndexed(nstl::vector<SIconOutlinerItem> *items, int32_t filter)
 	items->push_back(SIconOutlinerItem());
 	items->back().filter = filter;
 }
+
+void AddImage(nstl::vector<SIconOutlinerItem> *items, NDb::CResource *picture, const CVec2 &position, const CVec2 &size, uint32_t color)
+{
+	items->push_back(SIconOutlinerItem());
+	items->back().picture = picture;
+	items->back().position = position;
+	items->back().size = size;
+	items->back().color = color;
+}
+
+void AddText(nstl::vector<SIconOutlinerItem> *items, const nstl::wstring &text, const CVec2 &position, int32_t flags)
+{
+	items->push_back(SIconOutlinerItem());
+	items->back().text = text;
+	items->back().position = position;
+	items->back().flags = flags;
+}
 } // namespace SIconOutlinerItems
 
 CIconOutliner::CIconOutliner() : CIconOutliner(DEFAULT_FILTER, DEFAULT_TEXTURE_KIND, 0, 0) {}
@@ -97,6 +114,20 @@ CIconOutliner::CIconOutliner() : CIconOutliner(DEFAULT_FILTER, DEFAULT_TEXTURE_K
 CIconOutliner::CIconOutliner(int32_t filter, int32_t textureKind, int32_t fixedWidth, int32_t fixedHeight)
 	: nTextureKind(textureKind), nFilter(filter), nFixedWidth(fixedWidth), nFixedHeight(fixedHeight)
 {
+}
+
+void CIconOutliner::SetText(const nstl::wstring &text)
+{
+	nstl::vector<SIconOutlinerItem> list;
+	SIconOutlinerItems::AddText(&list, text, CVec2(0, 0), 0);
+	SetItems(list);
+}
+
+void CIconOutliner::SetImage(NDb::CResource *picture, const CVec2 &position)
+{
+	nstl::vector<SIconOutlinerItem> list;
+	SIconOutlinerItems::AddImage(&list, picture, position, CVec2(0, 0), 0xFFFFFFFFu);
+	SetItems(list);
 }
 
 void CIconOutliner::SetItems(const nstl::vector<SIconOutlinerItem> &list)

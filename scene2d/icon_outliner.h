@@ -68,6 +68,10 @@ void AddText(nstl::vector<SIconOutlinerItem> *items, const nstl::wstring &text);
 void AddPicture(nstl::vector<SIconOutlinerItem> *items, NDb::CResource *picture, uint32_t color);
 // A default item with the filter record number.
 void AddIndexed(nstl::vector<SIconOutlinerItem> *items, int32_t filter);
+// A picture at a position; a size of (0, 0) keeps the picture's natural size.
+void AddImage(nstl::vector<SIconOutlinerItem> *items, NDb::CResource *picture, const CVec2 &position, const CVec2 &size, uint32_t color);
+// A text at a position with its flags.
+void AddText(nstl::vector<SIconOutlinerItem> *items, const nstl::wstring &text, const CVec2 &position, int32_t flags);
 } // namespace SIconOutlinerItems
 
 class CIconOutliner : public CPtrFuncBase<NGfx::CTexture>
@@ -81,6 +85,10 @@ public:
 
 	// Replaces the items and lays them out; an equal list changes nothing.
 	void SetItems(const nstl::vector<SIconOutlinerItem> &items);
+	// The items become the one text at the origin.
+	void SetText(const nstl::wstring &text);
+	// The items become the one picture at its natural size, in white.
+	void SetImage(NDb::CResource *picture, const CVec2 &position);
 	int32_t GetTextureWidth() const { return nTextureWidth; }
 	int32_t GetTextureHeight() const { return nTextureHeight; }
 	const nstl::vector<SIconOutlinerItem> &GetLaidOutItems() const { return laidOut; }

@@ -183,6 +183,8 @@ public:
 protected:
 	// Derived classes call this after cloning the record into their own member.
 	void InitWindowByDesc(const NDb::SWindow *record);
+	// Windows that are made without a record still show the look of a shared record.
+	void SetSharedDesc(NDb::SWindowShared *shared) { pSharedRecord = shared; }
 
 private:
 	CWindow *FindFocusHolder();

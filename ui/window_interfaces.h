@@ -39,6 +39,10 @@ public:
 	// passed along by the parts; visitors do not read it.
 	virtual void DrawElement(NDb::CResource *, int32_t, const SRectList &) {}
 	virtual void DrawTexture(CPtrFuncBase<NGfx::CTexture> *, int32_t, const SRectList &) {}
+	// Writes the rectangles, moved by the offset and cut to the clip (screen
+	// pixels), at the depth into the depth mask, so that 3-D objects of the
+	// game view show through there. Visitors without a depth mask ignore it.
+	virtual void DrawDepthMask(const SRectList &, const CVec2 &, const CTRect<float> &, float) {}
 	// Everything drawn until the matching pop is cut to the rectangle (screen
 	// pixels), within the rectangles pushed before it.
 	virtual void PushClipRect(const CTRect<float> &) {}

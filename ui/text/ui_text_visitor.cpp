@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "scene2d/scene_2d.h"
 #include "ui/ml_parser.h"
 #include "ui/text/ml_layout_view.h"
 #include "ui/virtual_screen.h"
@@ -59,5 +60,17 @@ void CLayoutViewVisitor::DrawTexture(CPtrFuncBase<NGfx::CTexture> *texture, int3
 {
 	if (pView != nullptr)
 		pView->DrawRects(texture, rects, CVec2(0, 0), CurrentClip());
+}
+
+void CLayoutViewVisitor::DrawDepthMask(const SRectList &rects, const CVec2 &offset, const CTRect<float> &clip, float depth)
+{
+	// Only a 2D game view keeps a depth mask.
+	NGScene::I2DGameView *view = dynamic_cast<NGScene::I2DGameView *>(pView);
+	if (view == nullptr)
+		return;
+	SRectList copy = rects;
+	copy.depth = depth;
+	const NGScene::SClipRect cut = Intersect(CurrentClip(), NGScene::SClipRect{clip.left, clip.top, clip.right, clip.bottom});
+	view->DrawDepthMask(copy, offset, cut);
 }
 } // namespace NUIText

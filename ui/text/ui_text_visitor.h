@@ -15,6 +15,7 @@ public:
 	void DrawText(NUI::IML *parser, const CVec2 &position, const CTRect<float> &clip) override;
 	void DrawElement(NDb::CResource *texture, int32_t mode, const SRectList &rects) override;
 	void DrawTexture(CPtrFuncBase<NGfx::CTexture> *texture, int32_t mode, const SRectList &rects) override;
+	void DrawDepthMask(const SRectList &rects, const CVec2 &offset, const CTRect<float> &clip, float depth) override;
 	void PushClipRect(const CTRect<float> &rect) override;
 	void PopClipRect() override;
 
