@@ -1,6 +1,7 @@
 #include "render/object_builders.h"
 
 #include "render/render_world.h"
+#include "render/terrain_material_checker.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/view/game_view.h"
 
@@ -46,11 +47,43 @@ CObjectBase *BuildFixedMesh(CSetRender *world, const nstl::vector<NGScene::SGeom
 	return BuildFollowingMesh(world, parts, node, tag, fader);
 }
 
+SSplitParts SplitParts(CSetRender *world, const nstl::vector<NGScene::SGeometryPart> &parts, bool firstFlagMoves)
+{
+	SSplitParts split;
+	for (const NGScene::SGeometryPart &part : parts)
+	{
+		if (IsTerrainBoundMaterial(world->GetMaterialChecker(), part.material.GetPtr()))
+		{
+			split.still.push_back(part);
+			split.terrainParts = true;
+		}
+		else if (firstFlagMoves && part.skinned != 0)
+			split.moving.push_back(part);
+		else
+			split.still.push_back(part);
+	}
+	return split;
+}
+
+CObjectBase *BuildStillParts(CSetRender *world, const nstl::vector<NGScene::SGeometryPart> &parts, const SFBTransform &placement,
+	bool terrainBound, CObjectBase *terrain, const nstl::vector<CVec2> &footprint, uint8_t gridSelector, const SObjectTag &tag,
+	CObjectBase *fader, nstl::vector<CObj<CObjectBase>> *out)
+{
+	CObjectBase *mesh = BuildFixedMesh(world, parts, placement, tag, fader);
+	out->push_back(mesh);
+	if (!terrainBound)
+		return mesh;
+	CTerraObjMesh *registered = new CTerraObjMesh(placement, world->GetTerrainTracker(terrain), footprint, gridSelector, tag.objectValue);
+	out->push_back(registered);
+	return registered;
+}
+
 CObjectBase *BuildPlaceholder(CSetRender *world, CFuncBase<SFBTransform> *transform, const SObjectTag &tag, CFuncBase<float> *visibility)
 {
 	NGScene::CGameView *view = world->GetView();
 	if (!IsValid(view))
 		return nullptr;
+	world->NotePlaceholder();
 	NGScene::SGeometryPart box;
 	SFBTransform lift;
 	MakeFBTransformPos(&lift, CVec3(0, 0, PLACEHOLDER_SIZE.z * 0.5f));

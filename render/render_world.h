@@ -15,6 +15,7 @@
 #include "misc/nstl/vector.h"
 #include "render/occluder_fading.h"
 #include "render/sync_destination.h"
+#include "render/terrain_material_checker.h"
 #include "render/timeline_nodes.h"
 #include "terrain/terrain_tracker.h"
 #include "world/state/vis_obj.h"
@@ -73,6 +74,10 @@ struct SObjectAnimator
 	int Serialize(IBinSaver &saver);
 };
 
+// A lightmap file the apply-lightmaps command may read: "bin\lightmaps\"
+// and a plain name (no separators, colons, control characters or "..").
+bool IsLightmapFileName(const nstl::string &name);
+
 class CSetRender : public IRenderWorld,
 				   public NVisit::IRenderVisitor,
 				   public NVisit::ITerrainPatchVisitor,
@@ -115,6 +120,12 @@ public:
 	void AddAnimatedObject(NDb::SModel *model, NDb::SAnimSet *animSet, const nstl::vector<NVisit::SPlacedPart> &keys,
 		const nstl::vector<CVec2> &footprint, uint8_t gridSelector, CObjectBase *terrain, int32_t objectValue, CObjectBase *owner,
 		int32_t extraValue, int32_t geometrySelector);
+	// A still model that may join the terrain: kept by the entry and answered.
+	CObjectBase *AddTerrainObject(NDb::SModel *model, const SFBTransform &placement, const nstl::vector<CVec2> &footprint,
+		uint8_t gridSelector, CObjectBase *terrain, int32_t objectValue, CObjectBase *fader, CObjectBase *owner, int32_t extraValue,
+		int32_t geometrySelector) override;
+	// Builds nothing.
+	void AddIgnored(int32_t first, int32_t second, CObjectBase *object, int32_t fourth) override;
 
 	// The terrain's drawing side: a ground mesh as a scene part.
 	CObjectBase *CreatePatchObject(CTerrainMaterialCreator *material, CPtrFuncBase<NGScene::CObjectInfo> *geometry,
@@ -132,6 +143,10 @@ public:
 	void AddFadeRecord(const SFadeRecord &record) { fadeRecords.push_back(record); }
 	// Says once per world object that its model record is missing.
 	void ReportMissingModel(CObjectBase *owner);
+	// Counts the placeholders built since the render world was made.
+	void NotePlaceholder() { ++placeholders; }
+	int GetPlaceholderCount() const { return placeholders; }
+	CTerrainMaterialChecker *GetMaterialChecker() const { return pMaterialChecker.GetPtr(); }
 
 	const COrdinarySyncDst<NVisit::IVisObj, CSetRender> &GetDestination() const { return destination; }
 	int GetCommandCount() const { return int(commands.size()); }
@@ -140,8 +155,9 @@ public:
 	bool IsAnyFaded() const { return anyFaded; }
 
 	// 2 game view, 3 destination, 4 world time, 5 object animators, 7 sound
-	// scene, 8 focus objects, 12 terrain trackers, 13 effect clock, 14 render
-	// commands, 16 fade records, 17 any faded.
+	// scene, 8 focus objects, 11 terrain material checker, 12 terrain
+	// trackers, 13 effect clock, 14 render commands, 16 fade records, 17 any
+	// faded.
 	int Serialize(IBinSaver &saver) override;
 
 private:
@@ -160,11 +176,13 @@ private:
 	std::unordered_map<const CObjectBase *, size_t> animatorIndex;
 	CObj<CObjectBase> pSoundScene;
 	nstl::vector<SFocusObject> focus;
+	CObj<CTerrainMaterialChecker> pMaterialChecker;
 	nstl::vector<CObj<CTerrainTracker>> trackers;
 	STimeTicker effectClock;
 	nstl::vector<CPtr<NVisit::CRenderCmd>> commands;
 	nstl::vector<SFadeRecord> fadeRecords;
 	bool anyFaded = false;
 	nstl::vector<CPtr<CObjectBase>> reportedMissing;
+	int placeholders = 0;
 };
 } // namespace NRender
