@@ -12,4 +12,6 @@ SBuildMesh MakeBox(const CVec3 &size);
 SBuildMesh MakeCylinder(float radius, float height, int segments);
 // A sphere resting on the ground; at least 2 rings and 3 segments.
 SBuildMesh MakeSphere(float radius, int rings, int segments);
+// An upright cone (a pyramid for few segments) on a base cap; at least 3 segments.
+SBuildMesh MakeCone(float radius, float height, int segments);
 } // namespace NModelc
