@@ -24,3 +24,16 @@ foreach(test test_ai_ai_map_test test_ai_demo_world_picking_test test_render_dem
     add_dependencies(${test} demo_models demo_records)
   endif()
 endforeach()
+# The models of the adventure map's objects, from a description of their own;
+# every test that waits for the demo models waits for them too.
+set(object_model_description ${CMAKE_CURRENT_SOURCE_DIR}/models/objects_advmap.txt)
+set(object_model_stamp ${CMAKE_BINARY_DIR}/object_models.stamp)
+add_custom_command(
+  OUTPUT ${object_model_stamp}
+  COMMAND modelc demo ${object_model_description} -o ${CMAKE_BINARY_DIR}/data/bin
+  COMMAND ${CMAKE_COMMAND} -E touch ${object_model_stamp}
+  DEPENDS modelc ${object_model_description}
+  COMMENT "Making the models of the map objects"
+  VERBATIM)
+add_custom_target(demo_object_models ALL DEPENDS ${object_model_stamp})
+add_dependencies(demo_models demo_object_models)

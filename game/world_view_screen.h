@@ -17,7 +17,7 @@ class CWorldViewScreen : public NUI::CBaseScreen
 	OBJECT_NOCOPY_METHODS(CWorldViewScreen);
 
 public:
-	static constexpr int32_t SCREEN_RECORD = 1901;
+	static constexpr int32_t SCREEN_RECORD = 1950;
 	static constexpr int32_t DEFAULT_MAP = 46;
 
 	CWorldViewScreen() = default;

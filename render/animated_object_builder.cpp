@@ -1,6 +1,7 @@
 // The animated object: the owner's shared transform node follows the keys;
-// one skeleton animator plays the animation of each key's kind from the
-// key's time to the next key's; kind-13 keys hide the object through a
+// two skeleton animators (one for the parts that stay still, one for the
+// parts that sway in the wind) play the animation of each key's kind from
+// the key's time to the next key's; kind-13 keys hide the object through a
 // programmable channel; the animations' sounds and effects start with them.
 #include <algorithm>
 #include <cmath>
@@ -31,9 +32,26 @@ void AddSound(CSetRender *world, int32_t sound, CFuncBase<CVec3> *position, uint
 		out->push_back(made);
 }
 
+// The cross-fade time of the animator's animations in milliseconds (the
+// builder gives 1: each key's animation takes over at once).
+void SetTime(NAnimation::CSkeletonAnimator *animator, uint32_t blendMs) { animator->SetBlendTime(blendMs); }
+
+// Makes the handle's animation the one that carries the pose along its
+// facing, at the path's speed in units per millisecond; only the first call
+// on an animator counts.
+void QueueStart(NAnimation::CSkeletonAnimator *animator, int handle, float pathSpeed) { animator->SetMoveAnimation(handle, pathSpeed); }
+
+// The two animators of an object: both get every animation, so the parts
+// of either stay in step.
+struct SAnimators
+{
+	NAnimation::CSkeletonAnimator *still = nullptr;
+	NAnimation::CSkeletonAnimator *swaying = nullptr;
+};
+
 // One key's animation with its sounds and effect.
-void PlayKey(CSetRender *world, const SAnimatedObjectDesc &desc, size_t index, NAnimation::CSkeletonAnimator *animator,
-	SObjectAnimator *shared, nstl::vector<CObj<CObjectBase>> *out)
+void PlayKey(CSetRender *world, const SAnimatedObjectDesc &desc, size_t index, const SAnimators &animators, SObjectAnimator *shared,
+	nstl::vector<CObj<CObjectBase>> *out)
 {
 	const NVisit::SPlacedPart &key = desc.keys[index];
 	const uint32_t next = index + 1 < desc.keys.size() ? desc.keys[index + 1].startTime : OPEN_END;
@@ -43,12 +61,19 @@ void PlayKey(CSetRender *world, const SAnimatedObjectDesc &desc, size_t index, N
 	uint32_t step = DEFAULT_STEP_MS;
 	uint32_t cutOffset = 0;
 	const bool looping = key.kind == NVisit::ANIMATION_IDLE || key.kind == NVisit::ANIMATION_MOVE;
-	const int handle = animator != nullptr
-		? animator->PlayAnimation(key.startTime, NAnimation::SAnimationKey{animation->GetRecordNumber(), 0}, looping, animation->speed, 1.0f,
-			  next == OPEN_END ? -1 : int32_t(next))
-		: -1;
+	const NAnimation::SAnimationKey clip{animation->GetRecordNumber(), 0};
+	const int32_t end = next == OPEN_END ? -1 : int32_t(next);
+	NAnimation::CSkeletonAnimator *animator = animators.still;
+	const int handle = animator->PlayAnimation(key.startTime, clip, looping, animation->speed, 1.0f, end);
+	const int swayingHandle = animators.swaying->PlayAnimation(key.startTime, clip, looping, animation->speed, 1.0f, end);
 	if (handle != -1)
 	{
+		// A walk along a path moves the pose at the path's speed.
+		if (key.path && key.path->GetPathSpeed() != 0.0f)
+		{
+			QueueStart(animator, handle, key.path->GetPathSpeed());
+			QueueStart(animators.swaying, swayingHandle, key.path->GetPathSpeed());
+		}
 		float duration = animator->GetDuration(handle);
 		nstl::vector<float> marks;
 		if (key.cutEnd != 0 && animator->GetEventTimes(&marks, handle, NVisit::MARK_CUT_END) > 0)
@@ -57,11 +82,15 @@ void PlayKey(CSetRender *world, const SAnimatedObjectDesc &desc, size_t index, N
 		{
 			cutOffset = uint32_t(std::trunc(marks[0] * 1000.0f));
 			animator->SetPosition(handle, cutOffset);
+			animators.swaying->SetPosition(swayingHandle, cutOffset);
 			duration -= marks[0];
 		}
 		step = uint32_t(std::max(0.0f, std::trunc(duration * 1000.0f)));
 		if (key.cutEnd != 0)
+		{
 			animator->Stop(handle, int32_t(key.startTime + step));
+			animators.swaying->Stop(swayingHandle, int32_t(key.startTime + step));
+		}
 	}
 	CFuncBase<CVec3> *position = shared->position;
 	if (const NDb::SSound *record = animation->sound.GetPtr())
@@ -92,7 +121,7 @@ void PlayKey(CSetRender *world, const SAnimatedObjectDesc &desc, size_t index, N
 		const NGScene::SCreateInfo info = MakeCreateInfo(SObjectTag{desc.tag.objectValue, nullptr, 0});
 		const NAnimation::SSkeletonKey bones{desc.model->Skeleton->GetRecordNumber(), 0};
 		out->push_back(view->CreateObject(effect, int32_t(key.startTime - cutOffset), world->GetTime(), shared->animator, info, nullptr,
-			animator, bones, nullptr));
+			animators.still, bones, nullptr));
 	}
 }
 } // namespace
@@ -130,52 +159,35 @@ void BuildAnimatedObject(CSetRender *world, const SAnimatedObjectDesc &desc, nst
 			out->push_back(BuildPlaceholder(world, shared->animator, desc.tag, hidden->GetSegmentCount() > 0 ? hidden : nullptr));
 		}
 	} placeholder{world, desc, shared, hidden, out, parts.empty()};
-	nstl::vector<NGScene::SGeometryPart> fixedParts, movingParts;
-	for (const NGScene::SGeometryPart &part : parts)
-		(part.skinned != 0 ? movingParts : fixedParts).push_back(part);
+	SSplitParts split = SplitParts(world, parts, true);
+	nstl::vector<NGScene::SGeometryPart> &movingParts = split.moving;
 
-	// Parts no skeleton moves stand at the first key; on a terrain they also
-	// take their footprint's tiles from the ground.
-	if (!fixedParts.empty() && !desc.keys.empty())
+	// Still parts stand at the first key; on a terrain, with a footprint or a
+	// part textured like the ground, they join it.
+	if (!split.still.empty() && !desc.keys.empty())
 	{
-		const SFBTransform &placement = desc.keys[0].placement;
-		if (CTerrainTracker *tracker = desc.footprint.empty() ? nullptr : world->GetTerrainTracker(desc.terrain))
-		{
-			// Parts textured like the ground or lying on it become part of the terrain's patch.
-			nstl::vector<STerraObjPart> grounded;
-			nstl::vector<NGScene::SGeometryPart> standing;
-			for (const NGScene::SGeometryPart &part : fixedParts)
-			{
-				const CTerrainMaterialChecker *checker = world->GetMaterialChecker();
-				if ((checker != nullptr && checker->IsTerrainMaterial(part.material)) || IsTerrainAlignedMaterial(part.material))
-				{
-					STerraObjPart merged;
-					merged.geometry = part.mesh;
-					merged.material = part.material;
-					merged.index = part.partIndex;
-					merged.secondFlag = part.secondFlag;
-					grounded.push_back(merged);
-				}
-				else
-					standing.push_back(part);
-			}
-			fixedParts = standing;
-			out->push_back(new CTerraObjMesh(placement, tracker, desc.footprint, desc.gridSelector, desc.tag.objectValue, grounded));
-		}
-		if (!fixedParts.empty())
-			out->push_back(BuildFixedMesh(world, fixedParts, placement, desc.tag, fader));
+		const bool terrainBound = desc.terrain != nullptr && (split.terrainParts || !desc.footprint.empty());
+		BuildStillParts(world, split.still, desc.keys[0].placement, terrainBound, desc.terrain, desc.footprint, desc.gridSelector, desc.tag,
+			fader, out);
 	}
 	else
-		movingParts.insert(movingParts.end(), fixedParts.begin(), fixedParts.end());
+		movingParts.insert(movingParts.end(), split.still.begin(), split.still.end());
 
 	if (desc.model != nullptr && desc.model->Skeleton && desc.animSet != nullptr && !desc.animSet->animations.empty())
 	{
-		CObj<NAnimation::CSkeletonAnimator> animator =
-			NAnimation::CreateSkeletonAnimator(NAnimation::SSkeletonKey{desc.model->Skeleton->GetRecordNumber(), 0}, world->GetTime());
-		if (!animator)
+		const NAnimation::SSkeletonKey skeleton{desc.model->Skeleton->GetRecordNumber(), 0};
+		const CObj<NAnimation::CSkeletonAnimator> animator = NAnimation::CreateSkeletonAnimator(skeleton, world->GetTime());
+		const CObj<NAnimation::CSkeletonAnimator> swaying = NAnimation::CreateSkeletonAnimator(skeleton, world->GetTime());
+		if (!animator || !swaying)
 			return;
-		animator->SetInputNode(shared->animator);
-		out->push_back(animator.GetPtr());
+		const SAnimators animators{animator.GetPtr(), swaying.GetPtr()};
+		for (NAnimation::CSkeletonAnimator *each : {animators.still, animators.swaying})
+		{
+			// The scene skins in world space: the pose stands where the object does.
+			each->SetInputNode(shared->animator);
+			SetTime(each, 1);
+			out->push_back(each);
+		}
 		for (size_t i = 0; i < desc.keys.size(); ++i)
 		{
 			if (desc.keys[i].kind == KIND_HIDDEN)
@@ -184,7 +196,7 @@ void BuildAnimatedObject(CSetRender *world, const SAnimatedObjectDesc &desc, nst
 				hidden->AddSegment(desc.keys[i].startTime, next, 0.0f);
 				continue;
 			}
-			PlayKey(world, desc, i, animator, shared, out);
+			PlayKey(world, desc, i, animators, shared, out);
 		}
 		nstl::vector<CObj<CFuncBase<float>>> channels;
 		const bool useChannels = animator->GetChannelCount() > 0 || hidden->GetSegmentCount() > 0;

@@ -1,6 +1,8 @@
 #include "render/object_builders.h"
 
 #include "render/render_world.h"
+#include "terrain/features/crags_loader.h"
+#include "terrain/features/terrain_object_patch.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/view/game_view.h"
 
@@ -11,6 +13,16 @@ namespace
 // Magenta: nothing the demo data draws looks like it.
 const CVec4 PLACEHOLDER_COLOUR(1.0f, 0.0f, 1.0f, 1.0f);
 const CVec3 PLACEHOLDER_SIZE(1.0f, 1.0f, 2.0f);
+
+// A part that joins the terrain: its material is aligned to the ground or is
+// the terrain material (a null checker knows none).
+bool IsTerrainBoundPart(const CTerrainMaterialChecker *checker, const NGScene::SGeometryPart &part)
+{
+	const NGScene::IMaterial *material = part.material.GetPtr();
+	if (material == nullptr)
+		return false;
+	return IsTerrainAlignedMaterial(material) || (checker != nullptr && checker->IsTerrainMaterial(material));
+}
 } // namespace
 
 NGScene::SCreateInfo MakeCreateInfo(const SObjectTag &tag)
@@ -46,11 +58,66 @@ CObjectBase *BuildFixedMesh(CSetRender *world, const nstl::vector<NGScene::SGeom
 	return BuildFollowingMesh(world, parts, node, tag, fader);
 }
 
+SSplitParts SplitParts(CSetRender *world, const nstl::vector<NGScene::SGeometryPart> &parts, bool firstFlagMoves)
+{
+	SSplitParts split;
+	for (const NGScene::SGeometryPart &part : parts)
+	{
+		if (IsTerrainBoundPart(world->GetMaterialChecker(), part))
+		{
+			split.still.push_back(part);
+			split.terrainParts = true;
+		}
+		else if (firstFlagMoves && part.skinned != 0)
+			split.moving.push_back(part);
+		else
+			split.still.push_back(part);
+	}
+	return split;
+}
+
+CObjectBase *BuildStillParts(CSetRender *world, const nstl::vector<NGScene::SGeometryPart> &parts, const SFBTransform &placement,
+	bool terrainBound, CObjectBase *terrain, const nstl::vector<CVec2> &footprint, uint8_t gridSelector, const SObjectTag &tag,
+	CObjectBase *fader, nstl::vector<CObj<CObjectBase>> *out)
+{
+	CTerrainTracker *tracker = terrainBound ? world->GetTerrainTracker(terrain) : nullptr;
+	if (tracker == nullptr)
+	{
+		CObjectBase *mesh = BuildFixedMesh(world, parts, placement, tag, fader);
+		out->push_back(mesh);
+		return mesh;
+	}
+	// Parts textured like the ground or lying on it become part of the
+	// terrain's patch; the others stand at the placement.
+	nstl::vector<STerraObjPart> grounded;
+	nstl::vector<NGScene::SGeometryPart> standing;
+	for (const NGScene::SGeometryPart &part : parts)
+	{
+		if (!IsTerrainBoundPart(world->GetMaterialChecker(), part))
+		{
+			standing.push_back(part);
+			continue;
+		}
+		STerraObjPart merged;
+		merged.geometry = part.mesh;
+		merged.material = part.material;
+		merged.index = part.partIndex;
+		merged.secondFlag = part.secondFlag;
+		grounded.push_back(merged);
+	}
+	if (!standing.empty())
+		out->push_back(BuildFixedMesh(world, standing, placement, tag, fader));
+	CTerraObjMesh *registered = new CTerraObjMesh(placement, tracker, footprint, gridSelector, tag.objectValue, grounded);
+	out->push_back(registered);
+	return registered;
+}
+
 CObjectBase *BuildPlaceholder(CSetRender *world, CFuncBase<SFBTransform> *transform, const SObjectTag &tag, CFuncBase<float> *visibility)
 {
 	NGScene::CGameView *view = world->GetView();
 	if (!IsValid(view))
 		return nullptr;
+	world->NotePlaceholder();
 	NGScene::SGeometryPart box;
 	SFBTransform lift;
 	MakeFBTransformPos(&lift, CVec3(0, 0, PLACEHOLDER_SIZE.z * 0.5f));

@@ -43,6 +43,30 @@ CObjectBase *BuildFollowingMesh(CSetRender *world, const nstl::vector<NGScene::S
 // visibility channel (may be null) hides it.
 CObjectBase *BuildPlaceholder(CSetRender *world, CFuncBase<SFBTransform> *transform, const SObjectTag &tag, CFuncBase<float> *visibility = nullptr);
 
+// A model's parts split by how they are drawn: still parts stand at one
+// placement (or join the terrain), moving parts follow the object. Parts
+// whose material is aligned to the ground or is the terrain material are
+// still and make the still parts terrain-bound.
+struct SSplitParts
+{
+	nstl::vector<NGScene::SGeometryPart> still;
+	nstl::vector<NGScene::SGeometryPart> moving;
+	bool terrainParts = false;
+};
+// firstFlagMoves: a part whose first flag is set moves (the animated
+// object); otherwise every part is still.
+SSplitParts SplitParts(CSetRender *world, const nstl::vector<NGScene::SGeometryPart> &parts, bool firstFlagMoves);
+
+// Still parts at a placement. A terrain-bound model is registered, with its
+// footprint, with the tracker of the terrain, so that the ground under it is
+// not drawn; its parts textured like the ground or lying on it go with it and
+// the terrain's patch draws them, the others are drawn here at the placement.
+// Without a tracker every part is drawn here. Everything made goes to out;
+// the answer is the registration when terrain-bound, else the mesh.
+CObjectBase *BuildStillParts(CSetRender *world, const nstl::vector<NGScene::SGeometryPart> &parts, const SFBTransform &placement,
+	bool terrainBound, CObjectBase *terrain, const nstl::vector<CVec2> &footprint, uint8_t gridSelector, const SObjectTag &tag,
+	CObjectBase *fader, nstl::vector<CObj<CObjectBase>> *out);
+
 struct SAnimatedObjectDesc
 {
 	NDb::SModel *model = nullptr;

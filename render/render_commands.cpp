@@ -1,7 +1,11 @@
 // The render commands of the world objects: listed when recorded, run once
 // their start time has come, emptied once their end time has passed.
 #include <algorithm>
+#include <cctype>
 
+#include "lightmaps/lightmap_apply.h"
+#include "lightmaps/lightmap_files.h"
+#include "console/console_stream.h"
 #include "render/fader_control.h"
 #include "render/object_builders.h"
 #include "render/post_colorer.h"
@@ -62,10 +66,9 @@ void BuildStaticMesh(CSetRender *world, NVisit::CRenderCmdMeshStatic *command, C
 		out->push_back(BuildPlaceholder(world, placement, tag));
 		return;
 	}
-	if (!command->GetCells().empty())
-		if (CTerrainTracker *tracker = world->GetTerrainTracker(command->GetObject()))
-			out->push_back(new CTerraObjMesh(command->GetTransform(), tracker, command->GetCells(), command->GetFlag(), command->GetTag()));
-	out->push_back(BuildFixedMesh(world, parts, command->GetTransform(), tag, fader));
+	const SSplitParts split = SplitParts(world, parts, false);
+	BuildStillParts(world, split.still, command->GetTransform(), split.terrainParts || !command->GetCells().empty(), command->GetObject(),
+		command->GetCells(), command->GetFlag(), tag, fader, out);
 }
 
 void BuildAnimMesh(CSetRender *world, NVisit::CRenderCmdAnimMesh *command, CObjectBase *fader, nstl::vector<CObj<CObjectBase>> *out)
@@ -82,6 +85,23 @@ void BuildAnimMesh(CSetRender *world, NVisit::CRenderCmdAnimMesh *command, CObje
 	BuildAnimatedObject(world, desc, out, fader);
 }
 
+// The stored lightmaps of the owner's still parts. The name comes from the
+// world (and so from a saved game): only a plain file of the lightmap folder
+// is read. Every failure leaves the parts as they are.
+void ApplyLightmaps(CSetRender *world, NVisit::CRenderCmdApplyLightmaps *command)
+{
+	const nstl::string &name = command->GetFileName();
+	if (!IsLightmapFileName(name))
+	{
+		GetConsoleOut() << "render: lightmaps not applied: \"" << name.c_str() << "\" is not a file of the lightmap folder"
+						<< CConsoleStream::EndLine;
+		return;
+	}
+	const CObj<NGScene::CLightmapsHolder> holder = NGScene::LoadLightmapsFile(name);
+	if (holder)
+		NGScene::RunViewLightmapPasses(world->GetView(), command->GetSource(), holder);
+}
+
 // The colour filter over what the commands recorded before it built.
 void BuildPostFilter(CSetRender *world, NVisit::CRenderCmdPostFilter *command, nstl::vector<CObj<CObjectBase>> *out)
 {
@@ -92,6 +112,24 @@ void BuildPostFilter(CSetRender *world, NVisit::CRenderCmdPostFilter *command, n
 	BuildColorFilter(world->GetView(), command->GetFilter(), targets, out);
 }
 } // namespace
+
+bool IsLightmapFileName(const nstl::string &name)
+{
+	static const char FOLDER[] = "bin\\lightmaps\\";
+	const size_t folder = sizeof(FOLDER) - 1;
+	if (name.size() <= folder || name.size() > folder + 96)
+		return false;
+	for (size_t i = 0; i < folder; ++i)
+		if (std::tolower(static_cast<unsigned char>(name[i])) != FOLDER[i])
+			return false;
+	for (size_t i = folder; i < name.size(); ++i)
+	{
+		const unsigned char c = static_cast<unsigned char>(name[i]);
+		if (c < 32 || c == 127 || c == '/' || c == '\\' || c == ':')
+			return false;
+	}
+	return name.find("..") == nstl::string::npos;
+}
 
 void CSetRender::AddRenderCmd(NVisit::CRenderCmd *command)
 {
@@ -136,9 +174,12 @@ void CSetRender::ExecuteCommand(NVisit::CRenderCmd *command)
 			BuildAnimMesh(this, animated, fader, &built);
 		else if (auto *fixed = dynamic_cast<NVisit::CRenderCmdMeshStatic *>(command))
 			BuildStaticMesh(this, fixed, fader, &built);
+		else if (auto *lightmaps = dynamic_cast<NVisit::CRenderCmdApplyLightmaps *>(command))
+			// The scene makes its parts when they are created, so the parts
+			// recorded before the command are there to take their lightmaps.
+			ApplyLightmaps(this, lightmaps);
 		else if (auto *filter = dynamic_cast<NVisit::CRenderCmdPostFilter *>(command))
 			BuildPostFilter(this, filter, &built);
-		// Lightmaps are applied by the lightmap code once the scene has them; the command is only marked done here.
 	}
 	command->SetExecuted(true);
 	command->GetSceneObjects() = built;

@@ -245,6 +245,41 @@ void CSetRender::AddTerrainPatch(int32_t x, int32_t y, NVisit::CCTerrainInfo *in
 		tracker->MarkPatchDirty(x, y);
 }
 
+CObjectBase *CSetRender::AddTerrainObject(NDb::SModel *model, const SFBTransform &placement, const nstl::vector<CVec2> &footprint,
+	uint8_t gridSelector, CObjectBase *terrain, int32_t objectValue, CObjectBase *fader, CObjectBase *owner, int32_t extraValue,
+	int32_t geometrySelector)
+{
+	const CObj<CObjectBase> heldTerrain(terrain), heldFader(fader);
+	if (!IsValid(pView))
+		return nullptr;
+	const SObjectTag tag{objectValue, owner, extraValue};
+	nstl::vector<NGScene::SGeometryPart> parts;
+	pView->CreateGeometryParts(model, &parts, 0, geometrySelector);
+	nstl::vector<CObj<CObjectBase>> made;
+	CObjectBase *answer = nullptr;
+	if (parts.empty())
+	{
+		ReportMissingModel(owner);
+		const CObj<NGScene::CCFBTransform> node = new NGScene::CCFBTransform(placement);
+		answer = BuildPlaceholder(this, node, tag);
+		made.push_back(answer);
+	}
+	else
+	{
+		const SSplitParts split = SplitParts(this, parts, false);
+		answer = BuildStillParts(this, split.still, placement, split.terrainParts || !footprint.empty(), terrain, footprint, gridSelector, tag,
+			fader, &made);
+	}
+	for (const CObj<CObjectBase> &object : made)
+		AddToCurrentEntry(object);
+	return answer;
+}
+
+void CSetRender::AddIgnored(int32_t, int32_t, CObjectBase *object, int32_t)
+{
+	const CPtr<CObjectBase> looked(object);
+}
+
 CSimpleAnimator *CSetRender::CreateAnimator(const nstl::vector<NVisit::SPlacedPart> &keys)
 {
 	CSimpleAnimator *animator = new CSimpleAnimator(pWorldTime);

@@ -77,6 +77,10 @@ struct SObjectAnimator
 	int Serialize(IBinSaver &saver);
 };
 
+// A lightmap file the apply-lightmaps command may read: "bin\lightmaps\"
+// and a plain name (no separators, colons, control characters or "..").
+bool IsLightmapFileName(const nstl::string &name);
+
 class CSetRender : public IRenderWorld,
 				   public NVisit::IRenderVisitor,
 				   public NVisit::ITerrainPatchVisitor,
@@ -121,6 +125,12 @@ public:
 	void AddAnimatedObject(NDb::SModel *model, NDb::SAnimSet *animSet, const nstl::vector<NVisit::SPlacedPart> &keys,
 		const nstl::vector<CVec2> &footprint, uint8_t gridSelector, CObjectBase *terrain, int32_t objectValue, CObjectBase *owner,
 		int32_t extraValue, int32_t geometrySelector);
+	// A still model that may join the terrain: kept by the entry and answered.
+	CObjectBase *AddTerrainObject(NDb::SModel *model, const SFBTransform &placement, const nstl::vector<CVec2> &footprint,
+		uint8_t gridSelector, CObjectBase *terrain, int32_t objectValue, CObjectBase *fader, CObjectBase *owner, int32_t extraValue,
+		int32_t geometrySelector) override;
+	// Builds nothing.
+	void AddIgnored(int32_t first, int32_t second, CObjectBase *object, int32_t fourth) override;
 
 	// The terrain's drawing side: a ground mesh as a scene part.
 	CObjectBase *CreatePatchObject(CTerrainMaterialCreator *material, CPtrFuncBase<NGScene::CObjectInfo> *geometry,
@@ -143,6 +153,9 @@ public:
 	void AddFadeRecord(const SFadeRecord &record) { fadeRecords.push_back(record); }
 	// Says once per world object that its model record is missing.
 	void ReportMissingModel(CObjectBase *owner);
+	// Counts the placeholders built since the render world was made.
+	void NotePlaceholder() { ++placeholders; }
+	int GetPlaceholderCount() const { return placeholders; }
 
 	const COrdinarySyncDst<NVisit::IVisObj, CSetRender> &GetDestination() const { return destination; }
 	int GetCommandCount() const { return int(commands.size()); }
@@ -181,5 +194,6 @@ private:
 	bool anyFaded = false;
 	nstl::vector<CPtr<CObjectBase>> reportedMissing;
 	CObj<CWindHolder> pWind;
+	int placeholders = 0;
 };
 } // namespace NRender

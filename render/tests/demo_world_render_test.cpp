@@ -151,13 +151,14 @@ TEST_F(DemoWorldRenderTest, AFigurePlaysTheAnimationOfEachKeyWithItsSoundsAndHid
 		float x;
 		float visible;
 	};
-	// The placeholder that stands in for the figure's missing materials, and its fade.
-	NGScene::CObjectFader *placeholder = nullptr;
+	// The figure's mesh (one part), faded by its hidden stretch.
+	EXPECT_EQ(world->GetPlaceholderCount(), 0);
+	NGScene::CObjectFader *figureFader = nullptr;
 	for (const CObj<CObjectBase> &made : figure->command->GetSceneObjects())
 		if (auto *found = dynamic_cast<NGScene::CObjectFader *>(made.GetPtr()))
-			placeholder = found;
-	ASSERT_NE(placeholder, nullptr);
-	auto *node = dynamic_cast<NGScene::CRenderNode *>(placeholder->GetObject());
+			figureFader = found;
+	ASSERT_NE(figureFader, nullptr);
+	auto *node = dynamic_cast<NGScene::CRenderNode *>(figureFader->GetObject());
 	ASSERT_TRUE(node != nullptr && node->GetCount() == 1);
 	auto *part = dynamic_cast<NGScene::CDynamicPart *>(node->Get(0));
 	ASSERT_NE(part, nullptr);
@@ -169,7 +170,7 @@ TEST_F(DemoWorldRenderTest, AFigurePlaysTheAnimationOfEachKeyWithItsSoundsAndHid
 		ASSERT_NE(node, nullptr);
 		node->Refresh();
 		EXPECT_NEAR(node->GetValue().forward.GetTranslation().x, test.x, 1e-3f) << test.time;
-		ASSERT_TRUE(placeholder->Update());
+		ASSERT_TRUE(figureFader->Update());
 		EXPECT_EQ(part->GetFade(), test.visible) << test.time;
 	}
 }
@@ -210,6 +211,7 @@ TEST_F(DemoWorldRenderTest, EveryWorldObjectGetsItsSceneObjects)
 		EXPECT_GT(built, 0) << entries[index].size() << " " << cmds << " " << execd << " " << objs << " object " << index << " (" << typeid(*object).name() << ") built nothing";
 	}
 	EXPECT_GT(objects, 10) << played.world->GetCommandCount() << " commands, stamp " << played.world->GetDestination().GetLastStamp();
+	EXPECT_EQ(played.world->GetPlaceholderCount(), 0) << "every object of the map has a model to draw";
 	EXPECT_GT(regions, 0);
 	EXPECT_EQ(played.world->GetTrackerCount(), 1) << "one terrain for the floor";
 	EXPECT_GT(played.view->GetScene()->GetDynamicPartCount(), objects);
@@ -270,5 +272,6 @@ TEST_F(DemoWorldRenderTest, AWeekPlayedByTheComputerKeepsItsChecksumAndHeroesWal
 	EXPECT_GT(walk.walkingFrames, 20);
 	EXPECT_LT(walk.worstError, 1e-3f);
 	EXPECT_GT(walk.movesPlayed, 0) << "the move animation starts with the move key ";
+	EXPECT_EQ(rendered.world->GetPlaceholderCount(), 0) << "nothing the week made or changed lacks a model";
 }
 } // namespace

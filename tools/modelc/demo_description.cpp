@@ -41,24 +41,82 @@ bool AddAIGeometry(const std::string &id, std::vector<SDemoFile> *files, std::st
 	return false;
 }
 
-bool MakeLine(std::istringstream &in, const std::string &command, int number, std::vector<SDemoFile> *files, std::string *error)
+// A shape of the description from its three sizes; false when it is none.
+bool MakeShape(const std::string &shape, float a, float b, float c, SBuildMesh *build)
 {
-	const std::string id = std::to_string(number);
-	if (command == "box" || command == "cylinder" || command == "sphere")
+	if (shape == "box")
+		*build = MakeBox(CVec3(a, b, c));
+	else if (shape == "cylinder")
+		*build = MakeCylinder(a, b, static_cast<int>(c));
+	else if (shape == "sphere")
+		*build = MakeSphere(a, static_cast<int>(b), static_cast<int>(c));
+	else if (shape == "cone")
+		*build = MakeCone(a, b, static_cast<int>(c));
+	else
+		return false;
+	return true;
+}
+
+bool ReadSizes(std::istringstream &in, const std::string &shape, float *a, float *b, float *c, std::string *error)
+{
+	if (!(in >> *a >> *b >> *c) || *a <= 0 || *b <= 0 || *c <= 0)
+	{
+		*error = shape + " needs three positive sizes";
+		return false;
+	}
+	return true;
+}
+
+// A static model of several shapes, each its own part (mesh "part<k>", k from
+// 1) so that each can have a material of its own; the shapes stand at their
+// offsets from the model's origin.
+bool MakeParts(std::istringstream &in, const std::string &id, std::vector<SDemoFile> *files, std::string *error)
+{
+	SFileInfo file;
+	SModel model;
+	model.name = "parts";
+	std::string shape;
+	while (in >> shape)
 	{
 		float a = 0, b = 0, c = 0;
-		if (!(in >> a >> b >> c) || a <= 0 || b <= 0 || c <= 0)
+		CVec3 offset;
+		if (!ReadSizes(in, shape, &a, &b, &c, error))
+			return false;
+		if (!(in >> offset.x >> offset.y >> offset.z))
 		{
-			*error = command + " needs three positive sizes";
+			*error = shape + " of a part needs an offset x y z";
 			return false;
 		}
 		SBuildMesh build;
-		if (command == "box")
-			build = MakeBox(CVec3(a, b, c));
-		else if (command == "cylinder")
-			build = MakeCylinder(a, b, static_cast<int>(c));
-		else
-			build = MakeSphere(a, static_cast<int>(b), static_cast<int>(c));
+		if (!MakeShape(shape, a, b, c, &build))
+		{
+			*error = "unknown shape \"" + shape + "\"";
+			return false;
+		}
+		build.Translate(offset);
+		model.meshBindings.push_back(static_cast<int32_t>(file.meshes.size()));
+		file.meshes.push_back(MakeMesh("part" + std::to_string(file.meshes.size() + 1), build, false));
+	}
+	if (file.meshes.empty())
+	{
+		*error = "parts needs at least one shape";
+		return false;
+	}
+	file.models.push_back(model);
+	files->push_back(SDemoFile{"Geometries/" + id, file});
+	return AddAIGeometry(id, files, error);
+}
+
+bool MakeLine(std::istringstream &in, const std::string &command, int number, std::vector<SDemoFile> *files, std::string *error)
+{
+	const std::string id = std::to_string(number);
+	if (command == "box" || command == "cylinder" || command == "sphere" || command == "cone")
+	{
+		float a = 0, b = 0, c = 0;
+		if (!ReadSizes(in, command, &a, &b, &c, error))
+			return false;
+		SBuildMesh build;
+		MakeShape(command, a, b, c, &build);
 		files->push_back(SDemoFile{"Geometries/" + id, MakeShapeFile(command, build)});
 		return AddAIGeometry(id, files, error);
 	}
@@ -75,6 +133,8 @@ bool MakeLine(std::istringstream &in, const std::string &command, int number, st
 		files->push_back(SDemoFile{"Geometries/" + id, MakeShapeFile("crag", MakeCragPiece(heights, variant))});
 		return true;
 	}
+	if (command == "parts")
+		return MakeParts(in, id, files, error);
 	if (command == "figure")
 	{
 		std::string kind;

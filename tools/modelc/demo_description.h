@@ -4,6 +4,10 @@
 //   box N SX SY SZ                  -> Geometries/N, AIGeometries/N
 //   cylinder N RADIUS HEIGHT SEGMENTS -> Geometries/N, AIGeometries/N
 //   sphere N RADIUS RINGS SEGMENTS  -> Geometries/N, AIGeometries/N
+//   cone N RADIUS HEIGHT SEGMENTS   -> Geometries/N, AIGeometries/N
+//   parts N (SHAPE A B C X Y Z)...  -> Geometries/N, AIGeometries/N: one part per
+//                                      shape (box, cylinder, sphere or cone with its
+//                                      three sizes), standing at offset X Y Z
 //   figure N KIND                   -> Geometries/N, Skeletons/N, AIGeometries/N
 //   animation N KIND MOTION SECONDS -> Animations/N
 // N is the record number the demo records give the geometry, skeleton or

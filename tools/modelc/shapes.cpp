@@ -148,6 +148,62 @@ SBuildMesh MakeSphere(float radius, int rings, int segments)
 	}
 	return mesh;
 }
+
+SBuildMesh MakeCone(float radius, float height, int segments)
+{
+	segments = std::max(segments, 3);
+	SBuildMesh mesh;
+	// Each side face gets vertices of its own, so its normal is flat.
+	const float slope = radius / height;
+	for (int i = 0; i < segments; ++i)
+	{
+		const float a0 = 2 * PI * static_cast<float>(i) / static_cast<float>(segments);
+		const float a1 = 2 * PI * static_cast<float>(i + 1) / static_cast<float>(segments);
+		const float am = 0.5f * (a0 + a1);
+		CVec3 normal(std::cos(am), std::sin(am), slope);
+		Normalize(&normal);
+		const CVec3 tangent(-std::sin(am), std::cos(am), 0);
+		const uint32_t base = static_cast<uint32_t>(mesh.vertices.size());
+		const CVec3 corners[3] = {
+			CVec3(std::cos(a0) * radius, std::sin(a0) * radius, 0), CVec3(std::cos(a1) * radius, std::sin(a1) * radius, 0), CVec3(0, 0, height)};
+		const float us[3] = {0, 1, 0.5f};
+		const float vs[3] = {1, 1, 0};
+		for (int k = 0; k < 3; ++k)
+		{
+			SBuildVertex vertex;
+			vertex.position = corners[k];
+			vertex.normal = normal;
+			vertex.tangent = tangent;
+			vertex.binormal = Cross(normal, tangent);
+			vertex.u = us[k];
+			vertex.v = vs[k];
+			mesh.vertices.push_back(vertex);
+		}
+		mesh.indices.insert(mesh.indices.end(), {base, base + 1, base + 2});
+	}
+	// The base cap, facing down.
+	const uint32_t centre = static_cast<uint32_t>(mesh.vertices.size());
+	SBuildVertex middle;
+	middle.normal = CVec3(0, 0, -1);
+	middle.u = middle.v = 0.5f;
+	mesh.vertices.push_back(middle);
+	for (int i = 0; i < segments; ++i)
+	{
+		const float a = 2 * PI * static_cast<float>(i) / static_cast<float>(segments);
+		SBuildVertex vertex = middle;
+		vertex.position = CVec3(std::cos(a) * radius, std::sin(a) * radius, 0);
+		vertex.u = 0.5f + 0.5f * std::cos(a);
+		vertex.v = 0.5f - 0.5f * std::sin(a);
+		mesh.vertices.push_back(vertex);
+	}
+	for (int i = 0; i < segments; ++i)
+	{
+		const uint32_t here = centre + 1 + static_cast<uint32_t>(i);
+		const uint32_t next = centre + 1 + static_cast<uint32_t>((i + 1) % segments);
+		mesh.indices.insert(mesh.indices.end(), {centre, next, here});
+	}
+	return mesh;
+}
 } // namespace NModelc
 
 namespace NModelc

@@ -18,4 +18,7 @@ SBuildMesh MakeSphere(float radius, int rings, int segments);
 // ground and the neighbouring pieces do; inside, the slope steepens into a
 // wall, and a variant above 0 roughens it with bumps of its own.
 SBuildMesh MakeCragPiece(const float heights[4], int variant);
+
+// An upright cone (a pyramid for few segments) on a base cap; at least 3 segments.
+SBuildMesh MakeCone(float radius, float height, int segments);
 } // namespace NModelc

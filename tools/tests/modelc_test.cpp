@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/mesh_streams.h"
 #include "anim/model_file_reader.h"
 
 namespace
@@ -293,5 +294,63 @@ TEST_F(CModelcTest, DemoModelsCarryTheNamedBonesAndAnimations)
 		++files;
 	}
 	EXPECT_GT(files, 30);
+}
+
+// A model of parts: one mesh per shape, each where its offset puts it, the
+// cone's apex at its height; lines the description cannot use are refused.
+TEST_F(CModelcTest, APartsModelHasOneMeshPerShapeAtItsOffset)
+{
+	{
+		std::ofstream out(tmp / "parts.txt");
+		out << "parts 7 box 2 1 0.5 3 0 0 cone 0.5 2 4 0 0 0.5 sphere 0.25 4 4 -1 -1 0  # three parts\n";
+	}
+	std::string err;
+	ASSERT_EQ(Run("demo parts.txt -o out", &err), 0) << err;
+	SFileInfo info;
+	ASSERT_TRUE(ReadModel(tmp / "out" / "Geometries" / "7", &info, &err)) << err;
+	ASSERT_EQ(info.meshes.size(), 3u);
+	ASSERT_EQ(info.models.size(), 1u);
+	EXPECT_EQ(info.models[0].meshBindings.size(), 3u);
+	EXPECT_TRUE(fs::exists(tmp / "out" / "AIGeometries" / "7"));
+	struct SCase
+	{
+		const char *name;
+		CVec3 low, high;
+	};
+	const SCase cases[] = {
+		{"part1", CVec3(2, -0.5f, 0), CVec3(4, 0.5f, 0.5f)},
+		{"part2", CVec3(-0.5f, -0.5f, 0.5f), CVec3(0.5f, 0.5f, 2.5f)},
+		{"part3", CVec3(-1.25f, -1.25f, 0), CVec3(-0.75f, -0.75f, 0.5f)},
+	};
+	for (size_t i = 0; i < 3; ++i)
+	{
+		EXPECT_STREQ(info.meshes[i].name.c_str(), cases[i].name);
+		nstl::vector<CVec3> positions;
+		ASSERT_TRUE(BuildPositionStream(info.meshes[i], &positions));
+		CVec3 low(1e9f, 1e9f, 1e9f), high(-1e9f, -1e9f, -1e9f);
+		for (const CVec3 &p : positions)
+		{
+			low = CVec3(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+			high = CVec3(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+		}
+		for (int a = 0; a < 3; ++a)
+		{
+			EXPECT_NEAR((&low.x)[a], (&cases[i].low.x)[a], 1e-4f) << cases[i].name << " axis " << a;
+			EXPECT_NEAR((&high.x)[a], (&cases[i].high.x)[a], 1e-4f) << cases[i].name << " axis " << a;
+		}
+	}
+
+	struct SBad
+	{
+		const char *line;
+		const char *said;
+	};
+	for (const SBad &bad : {SBad{"parts 8\n", "at least one shape"}, SBad{"parts 8 pyramid 1 1 1 0 0 0\n", "unknown shape"},
+			 SBad{"parts 8 box 1 1 1 0 0\n", "needs an offset"}, SBad{"parts 8 cone 1 0 4 0 0 0\n", "positive sizes"}})
+	{
+		std::ofstream(tmp / "bad.txt") << bad.line;
+		EXPECT_EQ(Run("demo bad.txt -o bad", &err), 1) << bad.line;
+		EXPECT_NE(err.find(bad.said), std::string::npos) << err;
+	}
 }
 } // namespace

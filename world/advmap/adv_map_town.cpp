@@ -52,8 +52,10 @@ CAdvMapTown::CAdvMapTown(IWorld *world, NDb::SAdvMapTown *record, NDb::SAdvMapTo
 		garrison[0] = CreateCreature(tracker, START_GARRISON_CREATURE, count);
 	}
 
-	// The town's look comes from its exteriors; its own figure has no model.
-	CreateRenderObject(nullptr, nullptr, nullptr);
+	// The town's buildings are its exteriors; its own figure shows the model
+	// its type names (the square it stands on), when there is one.
+	NDb::SAdvMapObjectBaseShared *typeShared = GetShared();
+	CreateRenderObject(typeShared != nullptr ? typeShared->model.GetPtr() : nullptr, nullptr, nullptr);
 	NDb::SAdvMapTownShared *townShared = GetTownShared();
 	const NDb::SAdvMapTownExterior *exterior = townShared != nullptr ? townShared->exterior.GetPtr() : nullptr;
 	if (exterior != nullptr && tracker != nullptr)

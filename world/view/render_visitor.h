@@ -13,6 +13,7 @@
 
 #include "fileio/value_nodes.h"
 #include "misc/matrix.h"
+#include "misc/nstl/vector.h"
 #include "misc/object_base.h"
 #include "misc/vectors.h"
 #include "scene/nodes/scene_nodes.h" // NGScene::CCVec3, the constant position of sounds
@@ -52,6 +53,22 @@ public:
 		(void)colour;
 		(void)position;
 		(void)radius;
+	}
+	// A still model at the placement that, when its footprint is not empty or
+	// a part is textured like the ground, joins the terrain of the node; kept
+	// with the object being visited and answered (null when nothing is made).
+	virtual CObjectBase *AddTerrainObject(NDb::SModel *model, const SFBTransform &placement, const nstl::vector<CVec2> &footprint,
+		uint8_t gridSelector, CObjectBase *terrain, int32_t objectValue, CObjectBase *fader, CObjectBase *owner, int32_t extraValue,
+		int32_t geometrySelector)
+	{
+		(void)model, (void)placement, (void)footprint, (void)gridSelector, (void)terrain, (void)objectValue, (void)fader, (void)owner;
+		(void)extraValue, (void)geometrySelector;
+		return nullptr;
+	}
+	// Builds nothing; the object is only looked at.
+	virtual void AddIgnored(int32_t first, int32_t second, CObjectBase *object, int32_t fourth)
+	{
+		(void)first, (void)second, (void)object, (void)fourth;
 	}
 };
 
