@@ -83,7 +83,7 @@ NDb::SModel *TerrainTexturedModel(int32_t record, int32_t geometry, int32_t skel
 	model->Geometry = NDb::Get<NDb::SGeometry>(geometry);
 	model->Skeleton = skeleton > 0 ? NDb::Get<NDb::SSkeleton>(skeleton) : nullptr;
 	model->Materials.clear();
-	model->Materials.push_back(NDb::Get<NDb::SMaterial>(TERRAIN_MATERIAL_RECORD));
+	model->Materials.push_back(NDb::Get<NDb::SMaterial>(CTerrainMaterialChecker::TERRAIN_MATERIAL_RECORD));
 	return model;
 }
 
