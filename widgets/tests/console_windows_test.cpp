@@ -341,18 +341,23 @@ TEST_F(ConsoleWindowTest, SavedAndLoadedWithLinesHistoryAndScroll)
 
 	CMemoryStream stream;
 	{
+		// The screen goes along as an owning root, as a saved game holds it:
+		// the windows reach it through their parent links only.
 		CObj<CObjectBase> a = console;
 		CObj<CObjectBase> b = output.GetPtr();
+		CObj<CObjectBase> root = screen.GetPtr();
 		CStructureSaver saver(&stream, SAVER_WRITE, TExternalObjects());
 		saver.Add(1, &a);
 		saver.Add(2, &b);
+		saver.Add(3, &root);
 	}
 	stream.Seek(0);
-	CObj<CObjectBase> a, b;
+	CObj<CObjectBase> a, b, loadedScreen;
 	{
 		CStructureSaver loader(&stream, SAVER_READ, TExternalObjects());
 		loader.Add(1, &a);
 		loader.Add(2, &b);
+		loader.Add(3, &loadedScreen);
 	}
 	NWidgets::CWindowConsole *loaded = dynamic_cast<NWidgets::CWindowConsole *>(a.GetPtr());
 	ASSERT_TRUE(loaded);

@@ -29,7 +29,8 @@ public:
 		const size_t count = std::min(room, static_cast<size_t>(n));
 		if (bytes.size() < position + count)
 			bytes.resize(position + count);
-		std::memcpy(bytes.data() + position, buffer, count);
+		if (count > 0)
+			std::memcpy(bytes.data() + position, buffer, count);
 		position += count;
 		return static_cast<int>(count);
 	}

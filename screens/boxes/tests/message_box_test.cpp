@@ -177,14 +177,18 @@ TEST_F(BoxesScreenTest, ASavedBoxLoadsWithItsIdParameterAndButtonsAndStillAnswer
 	screen->RemoveChild(saved);
 	CMemoryStream stream;
 	{
+		// The screen goes along as an owning root, as a saved game holds it.
 		CStructureSaver saver(&stream, SAVER_WRITE, TExternalObjects());
 		saver.AddObj(1, &saved);
+		saver.AddObj(2, &screen);
 	}
 	stream.Seek(0);
 	CObj<NUI::IWindow> loaded;
+	CObj<NUI::CWindowScreen> loadedScreen;
 	{
 		CStructureSaver saver(&stream, SAVER_READ, TExternalObjects());
 		saver.AddObj(1, &loaded);
+		saver.AddObj(2, &loadedScreen);
 	}
 	auto *box = dynamic_cast<CWindowMessageBox *>(loaded.GetPtr());
 	ASSERT_NE(box, nullptr);

@@ -19,7 +19,9 @@ TEST(FogMask, TheMaskHasAPowerOfTwoPlusOneCornersEachWay)
 	const SCase cases[] = {{10, 10, 17, 17}, {16, 16, 17, 17}, {17, 17, 33, 33}, {1, 3, 2, 5}};
 	for (const SCase &c : cases)
 	{
-		const CArray2D<uint8_t> mask = NUI::MakeFogMask(CArray2D<bool>(c.w, c.h));
+		CArray2D<bool> unexplored(c.w, c.h);
+		unexplored.FillEvery(false);
+		const CArray2D<uint8_t> mask = NUI::MakeFogMask(unexplored);
 		EXPECT_EQ(mask.GetSizeX(), c.maskW) << c.w;
 		EXPECT_EQ(mask.GetSizeY(), c.maskH) << c.h;
 	}
