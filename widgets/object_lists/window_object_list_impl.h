@@ -8,6 +8,17 @@
 
 namespace NWidgets
 {
+// Cell sizes and positions in whole units. A damaged record or save can give
+// a rectangle no screen has, so the value is held to what an int can take
+// (and a value that is not a number counts as 0).
+inline int32_t ToCellUnits(float value)
+{
+	constexpr float LIMIT = 16777216.0f;
+	if (!(value > -LIMIT))
+		return value < 0 ? -int32_t(LIMIT) : 0;
+	return value < LIMIT ? static_cast<int32_t>(value) : int32_t(LIMIT);
+}
+
 template <class TItem> CWindowObjectList<TItem>::CWindowObjectList(int32_t mode) : layoutMode(mode)
 {
 	SetSharedDesc(NDb::Get<NDb::SWindowSimpleShared>(SHARED_RECORD));
@@ -84,14 +95,14 @@ template <class TItem> void CWindowObjectList<TItem>::RebuildItems()
 		int32_t x = 0, y = 0, W = 0, H = 0;
 		if (horizontal)
 		{
-			H = static_cast<int32_t>(height);
-			W = static_cast<int32_t>(width / visibleCount);
+			H = ToCellUnits(height);
+			W = ToCellUnits(width / visibleCount);
 			x = W * i;
 		}
 		else
 		{
-			H = static_cast<int32_t>(height / visibleCount);
-			W = static_cast<int32_t>(width);
+			H = ToCellUnits(height / visibleCount);
+			W = ToCellUnits(width);
 			if (layoutMode == 0)
 				y = H * i;
 			else if (i == 0)
@@ -105,7 +116,6 @@ template <class TItem> void CWindowObjectList<TItem>::RebuildItems()
 		}
 		itemWidth = W;
 		itemHeight = H;
-		NStr::DebugTrace("coord %d,%d,%d,%d", x, y, W, H);
 		CObj<TItem> item = new TItem;
 		item->SetPlacement(static_cast<float>(x), static_cast<float>(y), static_cast<float>(W), static_cast<float>(H), 15);
 		item->SetPriority(GetPriority() + 1);
@@ -177,7 +187,7 @@ template <class TItem> void CWindowObjectList<TItem>::HitTest(const CVec2 &point
 	const int32_t cell = horizontal ? itemWidth : itemHeight;
 	if (cell <= 0 || visibleCount <= 0)
 		return;
-	int32_t p = static_cast<int32_t>((horizontal ? point.x - R.left : point.y - R.top) / cell);
+	int32_t p = ToCellUnits((horizontal ? point.x - R.left : point.y - R.top) / cell);
 	if (!horizontal && (layoutMode == 1 || layoutMode == 2) && p > 0)
 	{
 		// Below the featured cell's first row: only on an item's half.
@@ -251,18 +261,18 @@ template <class TItem> void CWindowObjectList<TItem>::Draw(NUI::IUIVisitor *visi
 			--slideFrames;
 			const float t = slideFrames * 0.1f;
 			const CTRect<float> R = GetScreenRect();
-			const int32_t cellH = static_cast<int32_t>((R.bottom - R.top) / visibleCount);
-			const int32_t halfW = static_cast<int32_t>((R.right - R.left) * 0.5f);
-			const int32_t dy = static_cast<int32_t>(cellH * t);
+			const int32_t cellH = ToCellUnits((R.bottom - R.top) / visibleCount);
+			const int32_t halfW = ToCellUnits((R.right - R.left) * 0.5f);
+			const int32_t dy = ToCellUnits(cellH * t);
 			int32_t x = 0, y = 0, w = 0, h = 0;
 			GetPlacement(&x, &y, &w, &h);
 			SetPlacement(static_cast<float>(x), static_cast<float>(dy), static_cast<float>(w), static_cast<float>(h), 15);
 			int32_t x0 = 0;
 			items[0]->GetPlacement(&x0, nullptr, nullptr, nullptr);
 			const float s = (1.0f - t) + 1.0f;
-			const int32_t itemX = x0 + (layoutMode == 2 ? 1 : 0) != 0 ? static_cast<int32_t>(halfW * t) : 0;
-			items[0]->SetPlacement(static_cast<float>(itemX), static_cast<float>(dy), static_cast<float>(static_cast<int32_t>(halfW * s)),
-				static_cast<float>(static_cast<int32_t>(cellH * s)), 15);
+			const int32_t itemX = x0 + (layoutMode == 2 ? 1 : 0) != 0 ? ToCellUnits(halfW * t) : 0;
+			items[0]->SetPlacement(static_cast<float>(itemX), static_cast<float>(dy), static_cast<float>(ToCellUnits(halfW * s)),
+				static_cast<float>(ToCellUnits(cellH * s)), 15);
 			if (lastItem)
 				lastItem->Show(false);
 		}
