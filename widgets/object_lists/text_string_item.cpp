@@ -1,5 +1,7 @@
 #include "widgets/object_lists/text_string_item.h"
 
+#include "widgets/object_lists/saved_flag.h"
+
 #include "ui/ml_parser.h"
 #include "ui/virtual_screen.h"
 
@@ -22,7 +24,7 @@ int CWindowTextString::Serialize(IBinSaver &saver)
 	saver.AddBase<NUI::CWindow>(this);
 	saver.AddObj(2, &pInstance);
 	saver.AddStruct(3, &entry);
-	saver.Add(4, &bSelected);
+	AddFlag(saver, 4, &bSelected);
 	return 0;
 }
 } // namespace NWidgets
