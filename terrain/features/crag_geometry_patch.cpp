@@ -5,7 +5,7 @@
 #include "fileio/bin_saver.h"
 #include "misc/class_registry.h"
 #include "misc/geometry_random.h"
-#include "terrain/features/piece_geometry.h"
+#include "terrain/features/draped_geometry.h"
 #include "terrain/features/tile_seeds.h"
 #include "terrain/patch_layers.h"
 #include "terrain/patch_normals.h"

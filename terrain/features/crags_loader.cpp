@@ -10,7 +10,7 @@
 #include "scene/records/model_records.h"
 #include "scene/records/surface_records.h"
 #include "scene/view/game_view.h"
-#include "terrain/features/piece_geometry.h"
+#include "terrain/features/draped_geometry.h"
 
 REGISTER_CLASS(NRender::CTerrainMaterialChecker::CLASS_ID, NRender::CTerrainMaterialChecker)
 REGISTER_CLASS(NRender::CCragsLoader::CLASS_ID, NRender::CCragsLoader)

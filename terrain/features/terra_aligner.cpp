@@ -7,7 +7,7 @@
 #include "misc/class_registry.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/view/game_view.h"
-#include "terrain/features/piece_geometry.h"
+#include "terrain/features/draped_geometry.h"
 #include "terrain/features/terrain_object_patch.h"
 
 REGISTER_CLASS(NRender::CTerraAligner::CLASS_ID, NRender::CTerraAligner)

@@ -6,7 +6,7 @@
 #include "fileio/bin_saver.h"
 #include "misc/class_registry.h"
 #include "render/materials/material_base.h"
-#include "terrain/features/piece_geometry.h"
+#include "terrain/features/draped_geometry.h"
 #include "terrain/patch_layers.h"
 
 REGISTER_CLASS(NRender::CTerrainObjectPatch::CLASS_ID, NRender::CTerrainObjectPatch)

@@ -1,4 +1,4 @@
-#include "terrain/features/piece_geometry.h"
+#include "terrain/features/draped_geometry.h"
 
 #include <algorithm>
 #include <cmath>
