@@ -162,8 +162,6 @@ void CWindowAdvHeroInfo::Draw(NUI::IUIVisitor *visitor)
 			pSmallBox = MakePictureBox(entry.smallPicture.GetPtr(), SMALL_FRAME);
 		const CVec2 box = GetBoxSize(pSmallBox);
 		visitor->DrawTexture(pSmallBox, 3, MakeRect(L, T, W, B - T, 0, 0, box.x, box.y));
-		NStr::DebugTrace(">>>>>>>>>>>>>>>>>>>> %d,%d,%d,%d", static_cast<int32_t>(L), static_cast<int32_t>(T),
-			static_cast<int32_t>(W), static_cast<int32_t>(B - T));
 	}
 	if (NWorld::CHero *hero = GetShownHero())
 		DrawStatus(visitor, hero, rect, wide);
