@@ -18,6 +18,7 @@
 #include "misc/class_registry.h"
 #include "screens/cameras/camera_settings.h"
 #include "screens/cameras/mission_camera.h"
+#include "screens/adventure/adv_screen_command.h"
 #ifdef ENGINE_HAS_GL_BACKEND
 #include "platform/gfxdevice/gl/gl_backend.h"
 #endif
@@ -90,6 +91,8 @@ int main(int, char **)
 	// The player's camera settings and the adventure camera's tuning commands.
 	NCamera::RegisterCameraSettings();
 	NCamera::RegisterMissionCameraCommands();
+	// Every game start opens the adventure screen.
+	NUI::InstallAdventureScreen();
 	// The world times its animated figures by the animation files.
 	NAnimation::InstallModelFileReaders();
 	NWorld::SetFigureAnimatorFactory(&NGame::CreateFileFigureAnimator);
