@@ -178,6 +178,7 @@ public:
 	// input: the cursor kind over a picked point.
 	int32_t GetCursorKindAt(const SMapPick &pick);
 	int32_t GetCursorKind() const { return cursorKind; }
+	void SetCursorKind(int32_t kind) { cursorKind = kind; }
 
 	// input: the observers of the mouse, the move button and the minimap.
 	bool OnLeftButtonUp(const SGameMessage &message);
