@@ -34,7 +34,8 @@ IInterfaceCommand *CreateAdvScreenCommand(NWorld::ITransceiver *transceiver, NWo
 	NWorld::IPlayer *player, NDb::SAdvMapDesc *map, NWorld::CAdventureFrame::EComputerPlays plays)
 {
 	if (advScreenCommandMaker != nullptr)
-		return advScreenCommandMaker(transceiver, world, player, map);
+		if (IInterfaceCommand *command = advScreenCommandMaker(transceiver, world, player, map))
+			return command;
 	return new CCreateAdvScreenStandIn(transceiver, world, player, map, plays);
 }
 

@@ -48,7 +48,8 @@ private:
 };
 
 // The maker of the adventure screen's creation command; the stand-in's when
-// none is installed. Whom the computer plays is the stand-in's concern.
+// none is installed or the maker answers null (it cannot show the game).
+// Whom the computer plays is the stand-in's concern.
 using TAdvScreenCommandMaker = IInterfaceCommand *(*)(NWorld::ITransceiver *transceiver, NWorld::IWorld *world,
 	NWorld::IPlayer *player, NDb::SAdvMapDesc *map);
 // Installs the maker (null: the stand-in again); returns the previous one.

@@ -1,6 +1,8 @@
 #include "screens/adventure/adv_screen_command.h"
 
+#include "console/console_stream.h"
 #include "main/screen_stack.h"
+#include "ui/widget_records.h"
 #include "misc/class_registry.h"
 #include "screens/adventure/adventure_screen.h"
 #include "screens/base/loading_picture.h"
@@ -38,7 +40,22 @@ IInterfaceCommand *CreateAdvScreenCommand(
 	return new CCreateAdvScreen(transceiver, world, map, player);
 }
 
-void InstallAdventureScreen() { SetAdvScreenCommandMaker(&CreateAdvScreenCommand); }
+namespace
+{
+IInterfaceCommand *MakeInstalledCommand(
+	NWorld::ITransceiver *transceiver, NWorld::IWorld *world, NWorld::IPlayer *player, NDb::SAdvMapDesc *map)
+{
+	if (NDb::Get<NDb::SWindowScreen>(CAdventureScreen::SCREEN_RECORD) == nullptr)
+	{
+		GetConsoleOut() << EConsoleColor::Red << "the adventure screen's window record is missing: the game runs without it"
+						<< CConsoleStream::EndLine;
+		return nullptr;
+	}
+	return CreateAdvScreenCommand(transceiver, world, player, map);
+}
+} // namespace
+
+void InstallAdventureScreen() { SetAdvScreenCommandMaker(&MakeInstalledCommand); }
 } // namespace NUI
 
 REGISTER_CLASS(NUI::CCreateAdvScreen::CLASS_ID, NUI::CCreateAdvScreen)

@@ -47,6 +47,8 @@ IInterfaceCommand *CreateAdvScreenCommand(
 	NWorld::ITransceiver *transceiver, NWorld::IWorld *world, NWorld::IPlayer *player, NDb::SAdvMapDesc *map);
 
 // Makes every game start open the adventure screen from now on (instead of
-// the transport's stand-in). The program calls it once at start-up.
+// the transport's stand-in). The program calls it once at start-up. A data
+// set without the screen's window record keeps the stand-in, with a
+// console line, so that the game still runs.
 void InstallAdventureScreen();
 } // namespace NUI

@@ -104,6 +104,10 @@ void CAdventureScreen::Step(bool active)
 		CBaseScreen::Step(active);
 		return;
 	}
+	// The log holds only human players' entries: a computer player's dialog
+	// is answered by the world the moment it is made (world/kingdom/world_log.h),
+	// so no human dialog waits on one. This screen removes the entries of its
+	// own player as it presents them.
 	NWorld::CWorldLogList *log = world->GetWorldLog();
 	CObjectBase *entry = log != nullptr ? log->GetFirst() : nullptr;
 	const bool cutscenePending = IsValid(player->GetCutscene());
