@@ -248,7 +248,7 @@ bool CAdventureScreen::OnLeftButtonUp(const SGameMessage &message)
 			}
 			return true;
 		}
-		if (IsValid(selected))
+		if (IsValid(hero))
 			transceiver->AddCommand(new NWorld::CSetWalkPathCmd(world, hero, FindPathTo(pick.tile, pickedHero)));
 		return true;
 	}

@@ -85,7 +85,7 @@ void CAdventureScreen::RunSegments()
 
 void CAdventureScreen::Step(bool active)
 {
-	if (!active || !NGfx::IsDeviceReady() || !IsValid(world) || !IsValid(transceiver))
+	if (!active || !NGfx::IsDeviceReady() || !IsValid(world) || !IsValid(transceiver) || !IsValid(player))
 	{
 		if (IsValid(transceiver))
 			transceiver->ResetClock();
