@@ -30,7 +30,7 @@ TAdvScreenCommandMaker SetAdvScreenCommandMaker(TAdvScreenCommandMaker maker)
 	return previous;
 }
 
-IInterfaceCommand *CreateAdvScreenCommand(NWorld::ITransceiver *transceiver, NWorld::IWorld *world,
+IInterfaceCommand *CreateGameStartScreenCommand(NWorld::ITransceiver *transceiver, NWorld::IWorld *world,
 	NWorld::IPlayer *player, NDb::SAdvMapDesc *map, NWorld::CAdventureFrame::EComputerPlays plays)
 {
 	if (advScreenCommandMaker != nullptr)

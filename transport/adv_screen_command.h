@@ -55,10 +55,11 @@ using TAdvScreenCommandMaker = IInterfaceCommand *(*)(NWorld::ITransceiver *tran
 // Installs the maker (null: the stand-in again); returns the previous one.
 TAdvScreenCommandMaker SetAdvScreenCommandMaker(TAdvScreenCommandMaker maker);
 
-// The installed maker's command, else the stand-in's. Whom the stand-in's
+// The command a game start queues to show the game: the installed maker's
+// command, else the stand-in's. Whom the stand-in's
 // computer plays: the computer players and the screen's player unless told
 // otherwise; over a replay nobody, whatever is told.
-IInterfaceCommand *CreateAdvScreenCommand(NWorld::ITransceiver *transceiver, NWorld::IWorld *world,
+IInterfaceCommand *CreateGameStartScreenCommand(NWorld::ITransceiver *transceiver, NWorld::IWorld *world,
 	NWorld::IPlayer *player, NDb::SAdvMapDesc *map,
 	NWorld::CAdventureFrame::EComputerPlays plays = NWorld::CAdventureFrame::PLAYS_COMPUTER_PLAYERS);
 

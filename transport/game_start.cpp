@@ -60,7 +60,7 @@ void QueueAdventureScreen(ITransceiver *transceiver, const SScenarioSetup &setup
 	IPlayer *player = nullptr;
 	if (!setup.players.empty())
 		player = setup.players[size_t(std::clamp(playerIndex, 0, int(setup.players.size()) - 1))];
-	PushInterfaceCommand(NUI::CreateAdvScreenCommand(transceiver, setup.pWorld, player, setup.pMap, plays));
+	PushInterfaceCommand(NUI::CreateGameStartScreenCommand(transceiver, setup.pWorld, player, setup.pMap, plays));
 }
 
 bool StartAdventureGame(int32_t map, int32_t difficulty, bool skipCutscene)
