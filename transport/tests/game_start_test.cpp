@@ -267,6 +267,31 @@ TEST_F(CGameStartTest, TheCampaignMapHasItsIntroductionAndTheCutSceneUnlessSkipp
 	}
 }
 
+// The screens install the maker of the real creation command; a maker that
+// answers null (it cannot show the game) leaves the stand-in in its place.
+IInterfaceCommand *MakeNothing(ITransceiver *, IWorld *, IPlayer *, NDb::SAdvMapDesc *) { return nullptr; }
+IInterfaceCommand *MakeCloseCommand(ITransceiver *, IWorld *, IPlayer *, NDb::SAdvMapDesc *) { return NewCICCloseInterface(); }
+
+TEST_F(CGameStartTest, AnInstalledMakerOpensTheGameUnlessItAnswersNothing)
+{
+	CGameFolder folder;
+	struct SCase
+	{
+		NUI::TAdvScreenCommandMaker maker;
+		bool standIn;
+	};
+	const SCase cases[] = {{nullptr, true}, {&MakeNothing, true}, {&MakeCloseCommand, false}};
+	for (const SCase &test : cases)
+	{
+		const NUI::TAdvScreenCommandMaker previous = NUI::SetAdvScreenCommandMaker(test.maker);
+		NGlobal::ProcessCommandLine(u"advmap 46");
+		NUI::SetAdvScreenCommandMaker(previous);
+		std::vector<CObj<IInterfaceCommand>> commands = TakeInterfaceCommands();
+		ASSERT_EQ(commands.size(), 1u);
+		EXPECT_EQ(dynamic_cast<NUI::CCreateAdvScreenStandIn *>(commands[0].GetPtr()) != nullptr, test.standIn);
+	}
+}
+
 TEST_F(CGameStartTest, AdvmapQueuesTheAdventureScreenWhichRunsTheGame)
 {
 	CGameFolder folder;
