@@ -8,6 +8,7 @@
 #include "gfx/frame.h"
 #include "main/interface_commands.h"
 #include "misc/matrix.h"
+#include "render/render_world.h"
 #include "screens/base/ui_visitor.h"
 #include "world/game/world.h"
 
@@ -70,6 +71,9 @@ bool CWorldViewScreen::Init(int32_t map)
 	if (!CreateScreenWindow(SCREEN_RECORD, sources))
 		return false;
 	GetCameraView(0)->gameView->SetAmbient(CVec3(0.3f, 0.3f, 0.35f), CVec3(0.9f, 0.85f, 0.75f), CVec3(0.4f, 0.5f, -0.75f));
+	// The map's own wind bends its trees and decorations.
+	if (setup.pMap)
+		NRender::SetWindRecord(GetCameraView(0)->renderWorld, setup.pMap->wind ? setup.pMap->wind->GetRecordNumber() : 0);
 	return true;
 }
 

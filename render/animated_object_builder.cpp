@@ -16,6 +16,7 @@
 #include "scene/records/animation_records.h"
 #include "scene/records/model_records.h"
 #include "scene/view/game_view.h"
+#include "terrain/ambience/wind_affected_mesh.h"
 #include "terrain/features/terrain_object_patch.h"
 #include "world/view/animation_kinds.h"
 
@@ -211,6 +212,20 @@ void BuildAnimatedObject(CSetRender *world, const SAnimatedObjectDesc &desc, nst
 		// parts follow the object's transform as they are.
 		for (NGScene::SGeometryPart &part : movingParts)
 			part.skinned = 0;
+		if (AnyPartSways(world, movingParts))
+		{
+			// The swaying parts follow the second animator, which follows the wind's shear of the object's node.
+			SWindMeshArgs args;
+			args.holder = world->GetWind();
+			args.view = view;
+			args.windParameter = MODEL_WIND_PARAMETER;
+			args.clock = world->GetEffectClock();
+			args.options = MakeCreateInfo(desc.tag);
+			args.extra = fader;
+			out->push_back(CreateAnimatedWindAffectedMesh(args, movingParts, shared->animator, desc.model, animators.still,
+				useChannels ? &channels : nullptr, animators.swaying));
+			return;
+		}
 		NGScene::SAnimatedModel animated;
 		animated.model = desc.model;
 		animated.channels = useChannels ? &channels : nullptr;

@@ -5,6 +5,7 @@
 #include "terrain/features/terrain_object_patch.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/view/game_view.h"
+#include "terrain/ambience/wind_affected_mesh.h"
 
 namespace NRender
 {
@@ -25,6 +26,17 @@ bool IsTerrainBoundPart(const CTerrainMaterialChecker *checker, const NGScene::S
 }
 } // namespace
 
+bool AnyPartSways(const CSetRender *world, const nstl::vector<NGScene::SGeometryPart> &parts)
+{
+	const CWindHolder *wind = world->GetWind();
+	if (!IsValid(wind) || !wind->IsMapValid())
+		return false;
+	for (const NGScene::SGeometryPart &part : parts)
+		if (part.secondFlag != 0)
+			return true;
+	return false;
+}
+
 NGScene::SCreateInfo MakeCreateInfo(const SObjectTag &tag)
 {
 	NGScene::SCreateInfo info;
@@ -44,6 +56,17 @@ CObjectBase *BuildFollowingMesh(CSetRender *world, const nstl::vector<NGScene::S
 	nstl::vector<NGScene::SGeometryPart> rigid = parts;
 	for (NGScene::SGeometryPart &part : rigid)
 		part.skinned = 0;
+	if (AnyPartSways(world, rigid))
+	{
+		SWindMeshArgs args;
+		args.holder = world->GetWind();
+		args.view = view;
+		args.windParameter = MODEL_WIND_PARAMETER;
+		args.clock = world->GetEffectClock();
+		args.options = MakeCreateInfo(tag);
+		args.extra = fader;
+		return CreateFollowingWindAffectedMesh(args, rigid, transform);
+	}
 	NGScene::SFixedPlacement placement;
 	placement.node = transform;
 	return view->CreateAnimatedObject(rigid, placement, NGScene::SObjectBound(), nullptr, MakeCreateInfo(tag), fader);

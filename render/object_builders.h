@@ -33,10 +33,18 @@ struct SObjectTag
 };
 NGScene::SCreateInfo MakeCreateInfo(const SObjectTag &tag);
 
+// How much a model's swaying parts bend in the wind: the model record has no
+// bending factor of its own, so every model bends alike.
+constexpr float MODEL_WIND_PARAMETER = 1.0f;
+// Whether any of the parts sways (its second flag) under the render world's
+// current wind; never without a wind whose map was read.
+bool AnyPartSways(const CSetRender *world, const nstl::vector<NGScene::SGeometryPart> &parts);
+
 // The parts at a fixed placement (null without parts).
 CObjectBase *BuildFixedMesh(CSetRender *world, const nstl::vector<NGScene::SGeometryPart> &parts, const SFBTransform &placement,
 	const SObjectTag &tag, CObjectBase *fader);
-// The parts moved by a transform node (null without parts).
+// The parts moved by a transform node (null without parts); when a part
+// sways in the wind, a wind-affected mesh whose swaying parts bend over the node.
 CObjectBase *BuildFollowingMesh(CSetRender *world, const nstl::vector<NGScene::SGeometryPart> &parts,
 	CFuncBase<SFBTransform> *transform, const SObjectTag &tag, CObjectBase *fader);
 // A box in a warning colour where the missing model would stand; a

@@ -7,11 +7,15 @@
 #include "platform/clock.h"
 #include "render/fader_control.h"
 #include "render/object_builders.h"
+#include "render/patch_decorations.h"
 #include "render/post_colorer.h"
 #include "render/render_sounds.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/view/game_view.h"
+#include "gfx/gfx_device.h"
+#include "render/materials/water_materials.h"
 #include "terrain/features/patch_features.h"
+#include "terrain/water/patch_water.h"
 
 REGISTER_CLASS(NRender::CSetRender::CLASS_ID, NRender::CSetRender)
 // A render world draws its parts through the material classes.
@@ -22,6 +26,9 @@ namespace NRender
 namespace
 {
 constexpr uint32_t EFFECT_CLOCK_START = 10000;
+// The materials of the shores: the animated water and the surf along it.
+constexpr int32_t WATER_MATERIAL_RECORD = 5603;
+constexpr int32_t SURF_MATERIAL_RECORD = 5449;
 
 // Terrain layers without a material of their own: one earthy colour per tile record.
 CVec4 TileColour(int32_t tileRecord)
@@ -29,7 +36,30 @@ CVec4 TileColour(int32_t tileRecord)
 	const uint32_t h = uint32_t(tileRecord) * 2654435761u;
 	return CVec4(0.35f + float(h & 63u) / 255.0f, 0.45f + float((h >> 6) & 63u) / 255.0f, 0.25f + float((h >> 12) & 63u) / 255.0f, 1.0f);
 }
+
+// A shore material of a material record over the effect clock; null without the record.
+NGScene::IMaterial *MakeShoreMaterial(NGScene::CGameView *view, int32_t record, CCTime *clock, bool surf)
+{
+	const NDb::SMaterial *material = NDb::Get<NDb::SMaterial>(record);
+	if (view == nullptr || material == nullptr)
+		return nullptr;
+	NGScene::SMaterialParams params;
+	view->SetupMaterial(*material, &params);
+	const int32_t layer = int32_t(params.valueC);
+	if (surf)
+		return new NGScene::CSurfMaterial(params.textures[0], params.textures[1], layer, clock);
+	return new NGScene::CAnimWaterMaterial(params.textures[0], params.textures[1], layer, clock, params.byteF);
+}
 } // namespace
+
+bool SetWindRecord(IRenderWorld *world, int32_t windRecord)
+{
+	if (world == nullptr)
+		return false;
+	NDb::SWind *wind = windRecord != 0 ? NDb::Get<NDb::SWind>(windRecord) : nullptr;
+	world->SetWind(wind);
+	return wind != nullptr;
+}
 
 int SFocusObject::Serialize(IBinSaver &saver)
 {
@@ -195,6 +225,10 @@ void CSetRender::SetWind(NDb::SWind *wind)
 	pWind = nullptr;
 	if (wind != nullptr)
 		pWind = CreateWindHolder(wind);
+	// The terrain's decorations sway under the wind they were built with: built patches are built again.
+	for (const CObj<CTerrainTracker> &tracker : trackers)
+		if (IsValid(tracker))
+			tracker->MarkBuiltPatchesDirty();
 }
 
 void CSetRender::AddWindModel(uint32_t time, NDb::SEffect *effect, int32_t objectValue, const SFBTransform &placement)
@@ -334,7 +368,29 @@ CObjectBase *CSetRender::CreatePatchObject(CTerrainMaterialCreator *material, CP
 	return pView->GetScene()->CreateDynamicPart(geometry, drawn, placement, NGScene::MakePartInfo(info, false, true, 0));
 }
 
-void CSetRender::AddPatchFeatures(const STerrainPatchBuild &build) { BuildPatchFeatures(build, pCrags, pView); }
+void CSetRender::AddPatchFeatures(const STerrainPatchBuild &build)
+{
+	AddPatchDecorations(this, build);
+	BuildPatchFeatures(build, pCrags, pView);
+}
+
+void CSetRender::AddWaterFeatures(const STerrainPatchBuild &build)
+{
+	if (build.built == nullptr)
+		return;
+	SPatchWaterArgs args;
+	args.view = pView;
+	args.clock = GetEffectClock();
+	// The materials are the patch's own, kept with what it built.
+	const CObj<NGScene::IMaterial> water = MakeShoreMaterial(pView, WATER_MATERIAL_RECORD, args.clock, false);
+	const CObj<NGScene::IMaterial> surf = MakeShoreMaterial(pView, SURF_MATERIAL_RECORD, args.clock, true);
+	build.built->push_back(water.GetPtr());
+	build.built->push_back(surf.GetPtr());
+	args.water = water;
+	args.surf = surf;
+	args.effects = !NGfx::IsFixedFunctionOnly();
+	BuildPatchWater(build, args);
+}
 
 void CSetRender::AddLayerFeatures(const STerrainPatchBuild &build, const STerrainLayerBuild &layer) { BuildLayerFeatures(build, layer, pCrags, pMaterialChecker); }
 

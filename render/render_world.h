@@ -66,6 +66,12 @@ public:
 	virtual void SetWind(NDb::SWind *wind) = 0;
 };
 
+// What the screens call with the wind record a map or arena description
+// names: the render world's wind from now on. 0 (no record) or a number the
+// database does not hold as a wind gives no wind; answers whether the
+// record was found.
+bool SetWindRecord(IRenderWorld *world, int32_t windRecord);
+
 // One object's shared transform node and the position taken from it: a
 // rebuilt object keeps them, so its movement goes on.
 struct SObjectAnimator
@@ -135,9 +141,11 @@ public:
 	// The terrain's drawing side: a ground mesh as a scene part.
 	CObjectBase *CreatePatchObject(CTerrainMaterialCreator *material, CPtrFuncBase<NGScene::CObjectInfo> *geometry,
 		const STerrainObjectOptions &options) override;
-	// The terrain's cliffs and roads, from the view's cliff pieces.
+	// The terrain's decorations, cliffs and roads, from the view's models and cliff pieces.
 	void AddPatchFeatures(const STerrainPatchBuild &build) override;
 	void AddLayerFeatures(const STerrainPatchBuild &build, const STerrainLayerBuild &layer) override;
+	// The patch's water and surf (with the shore materials of the data), waves and foam.
+	void AddWaterFeatures(const STerrainPatchBuild &build) override;
 	CCragsLoader *GetCragsLoader() const { return pCrags.GetPtr(); }
 	CTerrainMaterialChecker *GetMaterialChecker() const { return pMaterialChecker.GetPtr(); }
 

@@ -96,6 +96,14 @@ void CTerrainTracker::MarkPatchDirty(int32_t column, int32_t row)
 		patches[row][column].dirty = 1;
 }
 
+void CTerrainTracker::MarkBuiltPatchesDirty()
+{
+	for (int row = 0; row < patches.GetSizeY(); ++row)
+		for (int column = 0; column < patches.GetSizeX(); ++column)
+			if (!patches[row][column].built.empty())
+				patches[row][column].dirty = 1;
+}
+
 bool CTerrainTracker::IsPatchDirty(int32_t column, int32_t row) const
 {
 	return patches.IsInside(column, row) && patches[row][column].dirty != 0;
@@ -144,7 +152,10 @@ void CTerrainTracker::BuildPatch(int32_t column, int32_t row, SPatch *patch)
 	build.x0 = x0;
 	build.y0 = y0;
 	build.classes = &classes;
-	build.objects = &patch->objects;
+	// A copy: the drawing side adds the patch's decorations for this build only.
+	nstl::vector<CPtr<CTerraObjMesh>> objects = patch->objects;
+	build.objects = &objects;
+	build.waterOccupancy = &secondary;
 	build.built = &patch->built;
 	build.maker = maker;
 	if (maker != nullptr)
@@ -194,6 +205,8 @@ void CTerrainTracker::BuildPatch(int32_t column, int32_t row, SPatch *patch)
 			maker->AddLayerFeatures(build, groundLayer);
 		}
 	}
+	if (maker != nullptr)
+		maker->AddWaterFeatures(build);
 }
 
 bool CTerrainTracker::MarkFootprint(const CTerraObjMesh &mesh, int32_t column, int32_t row, uint8_t value, CTRect<int> *box)

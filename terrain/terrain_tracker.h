@@ -40,18 +40,22 @@ class ITerrainObjectMaker;
 class CTerrainPatchInfo;
 class CTerraObjMesh;
 
-// What a patch build hands the terrain's features (cliffs, roads): the
-// patch, its snapshot and tile classes (18 x 18), and the list that keeps
-// what the build makes.
+// What a patch build hands the terrain's features (decorations, cliffs,
+// roads, water): the patch, its snapshot and tile classes (18 x 18), and
+// the list that keeps what the build makes.
 struct STerrainPatchBuild
 {
 	const NVisit::STerrainInfo *info = nullptr;
 	CTerrainPatchInfo *snapshot = nullptr;
 	int x0 = 0;
 	int y0 = 0;
-	const CArray2D<uint8_t> *classes = nullptr;
-	// The terrain-bound models registered on the patch.
-	const nstl::vector<CPtr<CTerraObjMesh>> *objects = nullptr;
+	// The drawing side sets a decorated tile to 255: the layers leave it to the decoration.
+	CArray2D<uint8_t> *classes = nullptr;
+	// The terrain-bound models of the patch: those registered on it, and the
+	// decorations the drawing side adds (their ground parts join the layers).
+	nstl::vector<CPtr<CTerraObjMesh>> *objects = nullptr;
+	// The tiles of models standing in water (the secondary occupancy grid): no water there.
+	const CArray2D<uint8_t> *waterOccupancy = nullptr;
 	nstl::vector<CObj<CObjectBase>> *built = nullptr;
 	ITerrainObjectMaker *maker = nullptr;
 };
@@ -79,7 +83,7 @@ public:
 	virtual ~ITerrainObjectMaker() = default;
 	virtual CObjectBase *CreatePatchObject(CTerrainMaterialCreator *material, CPtrFuncBase<NGScene::CObjectInfo> *geometry,
 		const STerrainObjectOptions &options) = 0;
-	// Before the layers: the features with materials of their own.
+	// Before the layers: the tile decorations and the features with materials of their own.
 	virtual void AddPatchFeatures(const STerrainPatchBuild &build) { (void)build; }
 	// After each ground layer's ground, and for each road layer.
 	virtual void AddLayerFeatures(const STerrainPatchBuild &build, const STerrainLayerBuild &layer)
@@ -87,6 +91,8 @@ public:
 		(void)build;
 		(void)layer;
 	}
+	// After the layers: the water, its surf, the shore's waves and the foam.
+	virtual void AddWaterFeatures(const STerrainPatchBuild &build) { (void)build; }
 };
 
 // One part of a terrain-bound model that the terrain draws itself, merged
@@ -154,6 +160,8 @@ public:
 	// Ignored outside the patch grid.
 	void MarkPatchDirty(int32_t column, int32_t row);
 	bool IsPatchDirty(int32_t column, int32_t row) const;
+	// Marks every patch that holds a build: they are built again on the next Update.
+	void MarkBuiltPatchesDirty();
 	// Rebuilds every dirty patch; answers how many it rebuilt.
 	int Update();
 

@@ -1,8 +1,10 @@
 // Map 46 of the demo data mirrored into a render world and drawn headless on
 // EGL (llvmpipe) from a fixed camera into 320 x 240 frames at two world
 // times: at the start, and after the computer has played the first moves of
-// the day (heroes stand elsewhere). The demo's map objects have no models of
-// their own, so most of them stand as placeholders. Each frame is compared
+// the day (heroes stand elsewhere): the objects' models, roads, cliffs, and
+// the river with its water, surf, waves, foam and sloping shores. The
+// effect clock runs on a fake clock, a frame's time a frame, so the animated
+// water and the shore's effects draw the same every run. Each frame is compared
 // with its stored reference PNG. Skips where no EGL context can be made. With
 // RENDER_PICTURE_WRITE=1 in the environment the references are written
 // again (and the test fails, so new references are looked at).
@@ -19,6 +21,8 @@
 #include "platform/gfxdevice/gl/gl_backend.h"
 #include "platform/gfxdevice/gl/tests/picture_compare.h"
 #include "misc/class_registry.h"
+#include "misc/geometry_random.h"
+#include "platform/clock.h"
 #include "render/render_world.h"
 #include "scene/view/game_view.h"
 #include "transport/adventure_frame.h"
@@ -82,6 +86,9 @@ TEST_F(DemoWorldPictureTest, TheDemoMapDrawsItsReferencePicturesAtTwoWorldTimes)
 	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
 
 	std::vector<uint32_t> start, later;
+	NPlatform::CFakeClock clock;
+	NPlatform::IClock *realClock = NPlatform::SetClock(&clock);
+	SeedRandomLCG(4646);
 	{
 		NTransportTest::CGameFolder folder;
 		NWorld::SLocalGame game;
@@ -95,6 +102,7 @@ TEST_F(DemoWorldPictureTest, TheDemoMapDrawsItsReferencePicturesAtTwoWorldTimes)
 		for (int i = 0; i < PLAYED_FRAMES; ++i, now += FRAME_MS)
 		{
 			frame.Frame(now);
+			clock.AdvanceMs(FRAME_MS);
 			world->Update(nullptr, game.pTransceiver->GetDisplayTime());
 			AdvanceFrameRing();
 		}
@@ -102,6 +110,7 @@ TEST_F(DemoWorldPictureTest, TheDemoMapDrawsItsReferencePicturesAtTwoWorldTimes)
 		world = nullptr;
 		view = nullptr;
 	}
+	NPlatform::SetClock(realClock);
 	EXPECT_TRUE(NGfxTest::MatchesReference(start, {REFERENCES + "demo_world_start.png", "demo_world_start_actual.png", "RENDER_PICTURE_WRITE", WIDTH, HEIGHT}));
 	EXPECT_TRUE(NGfxTest::MatchesReference(later, {REFERENCES + "demo_world_later.png", "demo_world_later_actual.png", "RENDER_PICTURE_WRITE", WIDTH, HEIGHT}));
 	EXPECT_GT(NGfxTest::CountDiffering(start, later), 50) << "the heroes stand elsewhere";
