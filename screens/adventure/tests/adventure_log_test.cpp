@@ -65,7 +65,7 @@ constexpr int32_t HERO = 14903;
 constexpr int32_t CHEST = 14917;
 constexpr int32_t GOLD_PILE = 14915;
 constexpr int32_t MONSTER = 14922;
-constexpr int32_t GUARDED_BUILDING = 14929;
+// An unowned dwelling kept by guards.
 constexpr int32_t DWELLING = 14912;
 
 // Records every command posted; a trial runs on the world and is rolled back.
@@ -215,6 +215,7 @@ protected:
 	CObjectBase *FirstEntry() { return world->GetWorldLog()->GetFirst(); }
 	NUI::CWindowMessageBox *OpenBox() { return dynamic_cast<NUI::CWindowMessageBox *>(window->FindWindow("MessageBox", true)); }
 	// Every text the box shows, joined by "|".
+	static std::u16string Title(const char16_t *title) { return std::u16string(NUI::BOX_TITLE_FONT) + title; }
 	static std::u16string BoxTexts(NUI::CWindowMessageBox *box)
 	{
 		std::u16string texts;
@@ -256,7 +257,7 @@ using TKinds = std::vector<std::type_index>;
 TEST_F(AdventureLogTest, VisitsAndMeetingsOpenTheirBoxesRememberTheQuestionAndLeaveTheLog)
 {
 	auto *monster = Find<NWorld::IAdvMapMonster>(MONSTER);
-	auto *guarded = Find<NWorld::IAdvMapGuarded>(GUARDED_BUILDING);
+	auto *guarded = Find<NWorld::IAdvMapGuarded>(DWELLING);
 	ASSERT_NE(monster, nullptr);
 	ASSERT_NE(guarded, nullptr);
 	auto *band = dynamic_cast<NWorld::IAdvMapGuarded *>(monster);
@@ -313,7 +314,7 @@ TEST_F(AdventureLogTest, VisitsAndMeetingsOpenTheirBoxesRememberTheQuestionAndLe
 TEST_F(AdventureLogTest, TheAnswersOfTheQuestionBoxesBecomeTheirWorldCommands)
 {
 	auto *monster = Find<NWorld::IAdvMapMonster>(MONSTER);
-	auto *guarded = Find<NWorld::IAdvMapGuarded>(GUARDED_BUILDING);
+	auto *guarded = Find<NWorld::IAdvMapGuarded>(DWELLING);
 	auto *monsterObject = dynamic_cast<CObjectBase *>(monster);
 	auto *band = dynamic_cast<NWorld::IAdvMapGuarded *>(monster);
 	ASSERT_NE(band, nullptr);
@@ -374,7 +375,12 @@ TEST_F(AdventureLogTest, AcceptedJoinersEnterTheArmyForTheirPriceAndDeclinedOnes
 	NDb::SCreature *creature = band->GetGuards()[0]->GetCreature();
 	const int32_t count = band->GetGuards()[0]->GetCount();
 	const NWorld::SResources price(0, 0, 0, 0, 0, 0, 300);
+	human->SetResources(NWorld::SResources(0, 0, 0, 0, 0, 0, 1000));
 	const int32_t goldBefore = human->GetResources().nGold;
+	int32_t before = 0;
+	for (int slot = 0; slot < 7; ++slot)
+		if (NWorld::CCreature *stack = Hero()->GetStack(slot); stack != nullptr && stack->GetCreature() == creature)
+			before += stack->GetCount();
 
 	screen->SetJoinQuestion(hero, monster, 3, price, 700);
 	ASSERT_TRUE(screen->OnMBYes(Answer("MB_Yes", 5)));
@@ -385,7 +391,7 @@ TEST_F(AdventureLogTest, AcceptedJoinersEnterTheArmyForTheirPriceAndDeclinedOnes
 	for (int slot = 0; slot < 7; ++slot)
 		if (NWorld::CCreature *stack = Hero()->GetStack(slot); stack != nullptr && stack->GetCreature() == creature)
 			joined += stack->GetCount();
-	EXPECT_GE(joined, count);
+	EXPECT_EQ(joined, before + count);
 	// The join's "Join to you" message waits in the log.
 	EXPECT_NE(dynamic_cast<NWorld::CHeroVisitDialogLogEntry *>(FirstEntry()), nullptr);
 }
@@ -411,7 +417,8 @@ TEST_F(AdventureLogTest, FleeingCreaturesLeaveWhenNotPursued)
 	NWorld::OfferFleeFight(world, hero, monster);
 	ASSERT_TRUE(screen->PresentLogEntry(FirstEntry()));
 	transceiver->RunPosted();
-	ASSERT_TRUE(screen->OnMBNo(Answer("MB_No", 4)));
+	// The box's answer reaches the screen through its observers.
+	ASSERT_TRUE(screen->ProcessEvent(Answer("MB_No", 4), screen.GetPtr()));
 	EXPECT_EQ(transceiver->RunPosted(), std::vector<bool>{true});
 	EXPECT_FALSE(OnFloor(monsterObject));
 }
@@ -534,9 +541,9 @@ TEST_F(AdventureLogTest, DwellingHiringAsksForWhatThePlayerCanPayAndPostsItAfter
 	const std::u16string name = NWorld::GetCreatureName(creature).c_str();
 	const SCase cases[] = {
 		// Enough for 5: asked for 5, 5 hired and paid.
-		{price.nGold * 5, 3, u"Hiring|Do you want to hire 5 " + name + u"(s)?", 5},
+		{price.nGold * 5, 3, Title(u"Hiring") + u"|Do you want to hire 5 " + name + u"(s)?", 5},
 		// More than enough: the whole offer.
-		{price.nGold * (stock + 10), 3, u"Hiring|Do you want to hire " + stockText + u" " + name + u"(s)?", stock},
+		{price.nGold * (stock + 10), 3, Title(u"Hiring") + u"|Do you want to hire " + stockText + u" " + name + u"(s)?", stock},
 		// Not enough for one: only Cancel.
 		{price.nGold - 1, 2, u"You have not enough money to hire " + name + u"(s)?", 0},
 	};
@@ -640,7 +647,7 @@ TEST_F(AdventureLogTest, OtherEntriesShowTheirFixedBoxesAndACutSceneBecomesAComm
 			u"Mission Complete!", 7, {typeid(NWorld::CRemoveLogEntry)}},
 		{"hero visit", new NWorld::CHeroVisitDialogLogEntry(tracker, human, nullptr, nstl::wstring(u"Shrine"),
 						   nstl::wstring(u"You learn a spell.")),
-			u"Shrine|You learn a spell.", 0, {typeid(NWorld::CRemoveLogEntry)}},
+			Title(u"Shrine") + u"|You learn a spell.", 0, {typeid(NWorld::CRemoveLogEntry)}},
 		{"cut scene", new NWorld::CCutSceneLogEntry(tracker, human, 1), u"", 0,
 			{typeid(NWorld::CEnterCutsceneCmd), typeid(NWorld::CRemoveLogEntry)}},
 	};
