@@ -109,6 +109,39 @@ public:
 	int Serialize(IBinSaver &) override { return 0; }
 };
 
+// A dwelling whose creatures are not for sale (no demo map has one): they
+// join the hero who visits it.
+class CGiftDwelling : public NWorld::CRMBase, public NWorld::IAdvMapDwelling
+{
+	OBJECT_BASIC_METHODS(CGiftDwelling);
+
+public:
+	CGiftDwelling() = default;
+	CGiftDwelling(NWorld::CRMVersionTracker *tracker, int32_t creature, int32_t count) : CRMBase(tracker)
+	{
+		offers.push_back(NWorld::SRecruitOffer());
+		offers.back().available = count;
+		offers.back().creatures.push_back(creature);
+	}
+	const nstl::vector<NWorld::SRecruitOffer> &GetOffers() override { return offers; }
+	bool CanHire() override { return false; }
+	void TakeCreatures(int32_t, int32_t count) override
+	{
+		MarkChanged();
+		offers[0].available -= count;
+	}
+	void AdjustOwnerTowns(NWorld::IWorld *, int32_t) override {}
+	int Serialize(IBinSaver &saver) override
+	{
+		saver.AddBase<NWorld::CRMBase>(this);
+		saver.Add(2, &offers);
+		return 0;
+	}
+
+private:
+	nstl::vector<NWorld::SRecruitOffer> offers;
+};
+
 // The adventure screen over a world it did not build itself.
 class CLogTestScreen : public NUI::CAdventureScreen
 {
@@ -588,6 +621,36 @@ TEST_F(AdventureLogTest, DwellingHiringAsksForWhatThePlayerCanPayAndPostsItAfter
 	ASSERT_TRUE(screen->OnMBYes(Answer("MB_Yes", 2, 999999)));
 	EXPECT_TRUE(transceiver->posted.empty());
 	EXPECT_EQ(OpenBox(), nullptr);
+}
+
+TEST_F(AdventureLogTest, CreaturesThatAreNotForSaleJoinTheSelectedHeroForNothing)
+{
+	constexpr int32_t THORNLING = 2;
+	CObj<CGiftDwelling> gift = new CGiftDwelling(tracker, THORNLING, 9);
+	tracker->CommitVersion();
+	human->SetResources(NWorld::SResources());
+	int32_t before = 0;
+	for (int slot = 0; slot < 7; ++slot)
+		if (NWorld::CCreature *stack = Hero()->GetStack(slot); stack != nullptr && stack->GetCreature() != nullptr &&
+			stack->GetCreature()->GetRecordNumber() == THORNLING)
+			before += stack->GetCount();
+	ASSERT_TRUE(screen->OnMBYes(Answer("MB_Yes", 2, gift->GetObjectID())));
+	NUI::CWindowMessageBox *box = OpenBox();
+	ASSERT_NE(box, nullptr);
+	EXPECT_EQ(BoxTexts(box), u"9 " + std::u16string(NWorld::GetCreatureName(THORNLING).c_str()) + u" join to you.");
+	EXPECT_EQ(box->GetBoxId(), 0);
+	EXPECT_EQ(box->GetButtons(), NUI::CWindowMessageBox::BUTTON_OK);
+	ASSERT_EQ(transceiver->Kinds(), TKinds{typeid(NWorld::CHireCreaturesCmd)});
+	EXPECT_EQ(transceiver->nTrials, 0);
+	EXPECT_EQ(transceiver->RunPosted(), std::vector<bool>{true});
+	int32_t after = 0;
+	for (int slot = 0; slot < 7; ++slot)
+		if (NWorld::CCreature *stack = Hero()->GetStack(slot); stack != nullptr && stack->GetCreature() != nullptr &&
+			stack->GetCreature()->GetRecordNumber() == THORNLING)
+			after += stack->GetCount();
+	EXPECT_EQ(after, before + 9);
+	EXPECT_EQ(human->GetResources(), NWorld::SResources());
+	EXPECT_EQ(gift->GetOffers()[0].available, 0);
 }
 
 TEST_F(AdventureLogTest, ADwellingWithNoCreaturesLeftShowsNothingButLeavesTheLog)
