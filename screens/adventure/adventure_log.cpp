@@ -7,6 +7,7 @@
 // once) and its floating messages are never added, so nothing waits on a
 // computer player; an entry of another human player (a network game) waits
 // for that player's own screen, which removes it through the shared commands.
+#include "misc/string_utils.h"
 #include "render/render_world.h"
 #include "screens/adventure/adventure_screen.h"
 #include "screens/adventure/dwelling_hire.h"
@@ -26,7 +27,6 @@
 #include "world/kingdom/hero.h"
 #include "world/kingdom/message.h"
 #include "world/state/version_tracker.h"
-#include "misc/string_utils.h"
 
 namespace NUI
 {
