@@ -18,6 +18,8 @@
 #include "misc/string_utils.h"
 #include "screens/adventure/adventure_screen.h"
 #include "screens/adventure/log_presentation.h"
+#include "screens/boxes/chest_box.h"
+#include "screens/boxes/level_up_box.h"
 #include "screens/boxes/message_box.h"
 #include "ui/tests/ml_test_font.h"
 #include "ui/ui_factory.h"
@@ -263,6 +265,26 @@ protected:
 	static SGameMessage Answer(const char *name, int32_t box, int32_t parameter = 0)
 	{
 		return NInput::MakeMessage(name, box, parameter, GMK_KEY_WINDOW_EVENT);
+	}
+	// A press and release of the left button on the window's centre.
+	void Press(NUI::IWindow *pressed)
+	{
+		const CTRect<float> rect = pressed->GetAbsoluteRect();
+		const int32_t point = NInput::PackMousePosition(
+			static_cast<int32_t>((rect.left + rect.right) / 2), static_cast<int32_t>((rect.top + rect.bottom) / 2));
+		for (const char *message : {"win_mouse_move", "win_left_button_down", "win_left_button_up"})
+			window->ProcessMessage(NInput::MakeMessage(message, point, 0, GMK_MOUSE_WINDOW_EVENT));
+	}
+	// Posts the message and runs the frame's message loop: the window tree
+	// first, then the screen's own observers.
+	void Post(const char *message)
+	{
+		NInput::CGMOBinding ensureCommand(message);
+		NInput::PostEvent(message, 0, 0);
+		SGameMessage queued;
+		for (int guard = 0; guard < 100 && NInput::GetMessage(&queued); ++guard)
+			if (!window->ProcessMessage(queued))
+				screen->ProcessEvent(queued, screen.GetPtr());
 	}
 
 	NUITest::CFixedFontTable fonts;

@@ -219,4 +219,84 @@ TEST_F(AdventureLogTest, OtherEntriesShowTheirFixedBoxesAndACutSceneBecomesAComm
 		CloseBoxes();
 	}
 }
+TEST_F(AdventureLogTest, AChestVisitOpensTheChestBoxWhoseChoiceTheWorldPays)
+{
+	struct SCase
+	{
+		bool gold;
+	};
+	for (const SCase c : {SCase{true}, SCase{false}})
+	{
+		SCOPED_TRACE(c.gold ? "gold" : "experience");
+		CObj<NWorld::CChestDialogLogEntry> chest =
+			new NWorld::CChestDialogLogEntry(tracker, human, nullptr, dynamic_cast<CObjectBase *>(hero), 1500, 1000);
+		world->GetWorldLog()->Add(chest);
+		ASSERT_TRUE(screen->PresentLogEntry(FirstEntry()));
+		auto *box = dynamic_cast<NUI::CChestBox *>(window->FindWindow("ChestBox", true));
+		ASSERT_NE(box, nullptr);
+		EXPECT_EQ(box->GetHero(), dynamic_cast<CObjectBase *>(hero));
+		EXPECT_EQ(box->GetGold(), 1500);
+		EXPECT_EQ(box->GetExperience(), 1000);
+		ASSERT_EQ(transceiver->Kinds(), TKinds{typeid(NWorld::CRemoveLogEntry)});
+		transceiver->RunPosted();
+
+		const int32_t goldBefore = human->GetResources().nGold;
+		const int32_t experienceBefore = Hero()->GetInfo().nExperience;
+		Press(c.gold ? box->GetGoldPicture() : box->GetExperiencePicture());
+		Post("MB_Button_Ok");
+		EXPECT_EQ(window->FindWindow("ChestBox", true), nullptr);
+		ASSERT_EQ(transceiver->Kinds(), TKinds{typeid(NWorld::CTakeChestCmd)});
+		EXPECT_EQ(transceiver->RunPosted(), std::vector<bool>{true});
+		EXPECT_EQ(human->GetResources().nGold, goldBefore + (c.gold ? 1500 : 0));
+		EXPECT_EQ(Hero()->GetInfo().nExperience, experienceBefore + (c.gold ? 0 : 1000));
+		// Experience may have brought a level-up: not this test's concern.
+		while (FirstEntry() != nullptr)
+			world->GetWorldLog()->RemoveFirst();
+	}
+}
+
+TEST_F(AdventureLogTest, ALevelUpOpensTheLevelUpBoxAndTheChosenSkillRaisesTheHero)
+{
+	const int32_t level = Hero()->GetInfo().nLevel;
+	// Enough experience for the next level: the world offers the level-up.
+	screen->TakeChest(dynamic_cast<CObjectBase *>(hero), 0, 2000);
+	ASSERT_EQ(transceiver->RunPosted(), std::vector<bool>{true});
+	CObjectBase *entry = FirstEntry();
+	while (entry != nullptr && dynamic_cast<NWorld::CLevelUpDialogLogEntry *>(entry) == nullptr)
+	{
+		world->GetWorldLog()->RemoveFirst();
+		entry = FirstEntry();
+	}
+	auto *levelUp = dynamic_cast<NWorld::CLevelUpDialogLogEntry *>(entry);
+	ASSERT_NE(levelUp, nullptr);
+	ASSERT_EQ(levelUp->GetLevel(), level + 1);
+	ASSERT_FALSE(levelUp->GetChoices().empty());
+	const int32_t skill = levelUp->GetChoices()[0].first;
+	// The primary stat of the level: 0 Defence, 1 Offence, 2 Knowledge, 3 SpellPower.
+	auto statOf = [this](int32_t kind) {
+		const NWorld::SHeroInfo &info = Hero()->GetInfo();
+		const int32_t stats[] = {info.nDefence, info.nOffence, info.nKnowledge, info.nSpellPower};
+		return stats[kind];
+	};
+	const int32_t stat = levelUp->GetStat();
+	ASSERT_TRUE(stat >= 0 && stat < 4);
+	const int32_t statBefore = statOf(stat);
+
+	ASSERT_TRUE(screen->PresentLogEntry(entry));
+	auto *box = dynamic_cast<NUI::CLevelUpBox *>(window->FindWindow("LevelUpBox", true));
+	ASSERT_NE(box, nullptr);
+	EXPECT_EQ(box->GetHero(), Hero());
+	EXPECT_EQ(box->GetLevel(), level + 1);
+	transceiver->RunPosted();
+	ASSERT_FALSE(box->GetChoiceWindows().empty());
+	Press(box->GetChoiceWindows()[0]);
+	EXPECT_EQ(box->GetSelected(), 1);
+	Post("EndOfTurn");
+	EXPECT_EQ(window->FindWindow("LevelUpBox", true), nullptr);
+	ASSERT_EQ(transceiver->Kinds(), TKinds{typeid(NWorld::CLevelUpCmd)});
+	EXPECT_EQ(transceiver->RunPosted(), std::vector<bool>{true});
+	EXPECT_EQ(Hero()->GetInfo().nLevel, level + 1);
+	EXPECT_GE(Hero()->GetSkillLevel(skill), 1);
+	EXPECT_EQ(statOf(stat), statBefore + 1);
+}
 } // namespace
