@@ -129,6 +129,27 @@ constexpr SCodeTables BuildTables()
 
 constexpr SCodeTables TABLES = BuildTables();
 
+// The decoding tables packed for the fast loop, two bytes an entry: a length
+// with the bits of its code and match bit above it, a distance with its bits.
+struct SFastTables
+{
+	uint16_t length[PEEK_SIZE];
+	uint16_t distance[PEEK_SIZE];
+};
+
+constexpr SFastTables BuildFastTables()
+{
+	SFastTables t{};
+	for (int i = 0; i < PEEK_SIZE; ++i)
+	{
+		t.length[i] = static_cast<uint16_t>(TABLES.lengthDecode[i].value | (TABLES.lengthDecode[i].bits + 1) << 8);
+		t.distance[i] = static_cast<uint16_t>(TABLES.distanceDecode[i].value | TABLES.distanceDecode[i].bits << 10);
+	}
+	return t;
+}
+
+constexpr SFastTables FAST_TABLES = BuildFastTables();
+
 // Whole codes of every length the coder sends and of every distance.
 struct SMatchCode
 {
@@ -501,23 +522,24 @@ bool DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *const ou
 			std::memcpy(&next, in - 1, 8);
 			fresh = next >> (8 - left);
 		}
-		const SCode length = TABLES.lengthDecode[(peek >> 1) & (PEEK_SIZE - 1)];
-		const int lengthBits = length.bits + 1;
-		const SCode distance = TABLES.distanceDecode[(peek >> lengthBits) & (PEEK_SIZE - 1)];
-		if (distance.bits == 0)
+		const int length = FAST_TABLES.length[(peek >> 1) & (PEEK_SIZE - 1)];
+		const int lengthBits = length >> 8;
+		const int distance = FAST_TABLES.distance[(peek >> lengthBits) & (PEEK_SIZE - 1)];
+		const int distanceBits = distance >> 10;
+		if (distanceBits == 0)
 		{
 			ok = false;
 			break;
 		}
-		const int used = lengthBits + distance.bits;
+		const int used = lengthBits + distanceBits;
 		peek = fresh >> used;
 		in += (used - left + 7) >> 3;
 		left = (left - used) & 7;
 
 		uint8_t *to = out + w;
-		const int back = distance.value + 1;
+		const int back = (distance & 1023) + 1;
 		const uint8_t *from = to - back;
-		const int count = length.value;
+		const int count = length & 255;
 		w += count;
 		if (back >= 16)
 		{
