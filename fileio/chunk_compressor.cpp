@@ -471,9 +471,9 @@ bool DecodeToken(SDecodeState &s, const uint8_t *const end, uint8_t *const out, 
 constexpr int FAST_INPUT_MARGIN = 32;
 constexpr int FAST_OUTPUT_MARGIN = CChunkCompressor::MAX_MATCH + 32;
 
-// Decodes tokens while the output has a whole window behind it (so no match
-// reaches before the data) and is short of outLimit, and the input is short
-// of inLimit. False on a code no stream holds.
+// Decodes tokens while the output is short of outLimit and the input short
+// of inLimit, stopping before a match that reaches further back than the
+// bytes written (the careful decoder takes it).
 //
 // The codes are read from `peek`: the unread bits of the bit byte (its lowest
 // `left`) followed by the bytes from `in` on, as if they were bit bytes too,
@@ -485,7 +485,16 @@ constexpr int FAST_OUTPUT_MARGIN = CChunkCompressor::MAX_MATCH + 32;
 // shifted past the match: the decoding of one match never waits for a read.
 // Literals and matches are copied in whole steps; the bytes written past a
 // token are written again by the tokens that follow.
-bool DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *const out, const int outLimit)
+// How the fast loop stopped: at a limit, on a code no stream holds, or
+// before a match that reaches the zero before the data or beyond it.
+enum EFastResult
+{
+	FAST_LIMIT,
+	FAST_INVALID,
+	FAST_NEEDS_CARE,
+};
+
+EFastResult DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *const out, const int outLimit)
 {
 	const uint8_t *in = s.in;
 	int left = s.left;
@@ -493,7 +502,7 @@ bool DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *const ou
 	uint64_t next;
 	std::memcpy(&next, in, 8);
 	uint64_t peek = s.bits | next << left;
-	bool ok = true;
+	EFastResult result = FAST_LIMIT;
 	while (w < outLimit && in < inLimit)
 	{
 		// A spent bit byte: the next byte is one, already at the bottom of peek.
@@ -522,13 +531,22 @@ bool DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *const ou
 			std::memcpy(&next, in - 1, 8);
 			fresh = next >> (8 - left);
 		}
+		const uint64_t peekAtMatch = peek;
 		const int length = FAST_TABLES.length[(peek >> 1) & (PEEK_SIZE - 1)];
 		const int lengthBits = length >> 8;
 		const int distance = FAST_TABLES.distance[(peek >> lengthBits) & (PEEK_SIZE - 1)];
 		const int distanceBits = distance >> 10;
 		if (distanceBits == 0)
 		{
-			ok = false;
+			result = FAST_INVALID;
+			break;
+		}
+		const int back = (distance & 1023) + 1;
+		if (back > w)
+		{
+			// Near the start of the data: the careful decoder takes this match.
+			peek = peekAtMatch;
+			result = FAST_NEEDS_CARE;
 			break;
 		}
 		const int used = lengthBits + distanceBits;
@@ -537,7 +555,6 @@ bool DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *const ou
 		left = (left - used) & 7;
 
 		uint8_t *to = out + w;
-		const int back = (distance & 1023) + 1;
 		const uint8_t *from = to - back;
 		const int count = length & 255;
 		w += count;
@@ -566,7 +583,7 @@ bool DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *const ou
 	s.bits = static_cast<uint32_t>(peek & ((uint64_t(1) << left) - 1));
 	s.left = left;
 	s.w = w;
-	return ok;
+	return result;
 }
 
 // Decodes n bytes into out from the input range; the count of input bytes
@@ -582,9 +599,12 @@ int DecodeTokens(const uint8_t *const in, const uint8_t *const end, uint8_t *con
 	{
 		// The fast loop starts on a spent bit byte: from then on the bits a
 		// token starts with always lie in the byte before the input position.
-		if (s.left == 0 && s.w >= CChunkCompressor::WINDOW && s.w < outLimit && s.in < inLimit)
+		if (s.left == 0 && s.w < outLimit && s.in < inLimit)
 		{
-			if (!DecodeFast(s, inLimit, out, outLimit))
+			const EFastResult result = DecodeFast(s, inLimit, out, outLimit);
+			if (result == FAST_INVALID)
+				return -1;
+			if (result == FAST_NEEDS_CARE && !DecodeToken(s, end, out, n))
 				return -1;
 		}
 		else if (!DecodeToken(s, end, out, n))
