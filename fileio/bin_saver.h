@@ -93,6 +93,8 @@ public:
 		{
 			static_assert(NBinSaver::IsPlainValue<T>, "no serialization for this field type");
 			DataChunk(id, value, static_cast<int>(sizeof(T)), index);
+			if constexpr (std::is_same_v<T, bool>)
+				SettleLoadedFlags(value, 1);
 		}
 	}
 	template <class TChar> void Add(uint8_t id, nstl::basic_string<TChar> *text, int index = 1)
@@ -163,7 +165,11 @@ public:
 			values->resize(static_cast<size_t>(count));
 		}
 		if (count > 0)
+		{
 			DataChunk(2, values->data(), count * static_cast<int>(sizeof(T)), 1);
+			if constexpr (std::is_same_v<T, bool>)
+				SettleLoadedFlags(values->data(), count);
+		}
 		FinishChunk();
 	}
 
@@ -273,7 +279,11 @@ public:
 		}
 		const int64_t bytes = static_cast<int64_t>(width) * height * static_cast<int64_t>(sizeof(T));
 		if (bytes > 0)
+		{
 			DataChunk(3, array->GetData(), static_cast<int>(bytes), 1);
+			if constexpr (std::is_same_v<T, bool>)
+				SettleLoadedFlags(array->GetData(), bytes);
+		}
 		FinishChunk();
 	}
 
@@ -313,6 +323,12 @@ public:
 	}
 
 private:
+	// Flags arrive as raw bytes, and a damaged save may hold any byte where a
+	// flag was written: reading, each byte is settled through an unsigned char
+	// before anything reads it as a bool, every byte but 0 becoming true.
+	// Writing leaves them alone, so stored files keep their bytes.
+	void SettleLoadedFlags(bool *flags, int64_t count);
+
 	template <class T, class P> void AddCountedPtr(uint8_t id, NObjectPtr::CCountedPtr<T, P> *ptr, int index)
 	{
 		if (!StartChunk(id, index))

@@ -129,6 +129,27 @@ constexpr SCodeTables BuildTables()
 
 constexpr SCodeTables TABLES = BuildTables();
 
+// The decoding tables packed for the fast loop, two bytes an entry: a length
+// with the bits of its code and match bit above it, a distance with its bits.
+struct SFastTables
+{
+	uint16_t length[PEEK_SIZE];
+	uint16_t distance[PEEK_SIZE];
+};
+
+constexpr SFastTables BuildFastTables()
+{
+	SFastTables t{};
+	for (int i = 0; i < PEEK_SIZE; ++i)
+	{
+		t.length[i] = static_cast<uint16_t>(TABLES.lengthDecode[i].value | (TABLES.lengthDecode[i].bits + 1) << 8);
+		t.distance[i] = static_cast<uint16_t>(TABLES.distanceDecode[i].value | TABLES.distanceDecode[i].bits << 10);
+	}
+	return t;
+}
+
+constexpr SFastTables FAST_TABLES = BuildFastTables();
+
 // Whole codes of every length the coder sends and of every distance.
 struct SMatchCode
 {
@@ -370,94 +391,186 @@ void WriteSize(CBitStream &out, uint32_t n)
 		out.WriteByte(static_cast<uint8_t>(n >> (8 * i)));
 }
 
-// Decodes n bytes into out from the input range; the count of input bytes
-// taken, or -1 when the input ends early or a match reaches before the data.
-// Bits are read as a bit reader reads them: a new bit byte is taken exactly
-// when a bit is needed and none is left. Never reads outside the input nor
-// writes outside the n bytes.
-int DecodeTokens(const uint8_t *in, const uint8_t *const end, uint8_t *const out, const int n)
+// Where decoding stands: the next input byte, the unread bits of the last
+// bit byte (none above the lowest `left`) and the bytes written so far.
+struct SDecodeState
 {
-	const uint8_t *const start = in;
-	uint32_t bits = 0; // unread bits of the last bit byte
+	const uint8_t *in;
+	uint32_t bits = 0;
 	int left = 0;
 	int w = 0;
-	while (w < n)
+};
+
+// Decodes one token with every bound tested: the first window of the output,
+// where a match may reach the zero before the data, and the ends of the input
+// and output. False when the input ends early or a match reaches before the
+// data. Bits are read as a bit reader reads them: a new bit byte is taken
+// exactly when a bit is needed and none is left.
+bool DecodeToken(SDecodeState &s, const uint8_t *const end, uint8_t *const out, const int n)
+{
+	if (s.left == 0)
 	{
+		if (s.in == end)
+			return false;
+		s.bits = *s.in++;
+		s.left = 8;
+	}
+	// A run of literals: the 0 bits before the next 1 (at most 8).
+	int run = std::countr_zero(s.bits | (1u << s.left));
+	if (run > 0)
+	{
+		run = std::min(run, n - s.w);
+		if (end - s.in < run)
+			return false;
+		std::memcpy(out + s.w, s.in, run);
+		s.in += run;
+		s.w += run;
+		s.bits >>= run;
+		s.left -= run;
+		return true;
+	}
+	// A match: the length code after the match bit, then the distance code.
+	s.bits >>= 1;
+	--s.left;
+	uint64_t peek = s.bits;
+	int available = s.left;
+	for (const uint8_t *p = s.in; p < end && available < 32; ++p, available += 8)
+		peek |= static_cast<uint64_t>(*p) << available;
+	const SCode length = TABLES.lengthDecode[peek & (PEEK_SIZE - 1)];
+	const SCode distance = TABLES.distanceDecode[(peek >> length.bits) & (PEEK_SIZE - 1)];
+	const int used = length.bits + distance.bits;
+	if (distance.bits == 0 || used > available)
+		return false;
+	const int bytes = used > s.left ? (used - s.left + 7) / 8 : 0;
+	s.in += bytes;
+	s.left += 8 * bytes - used;
+	s.bits = static_cast<uint32_t>(peek >> used) & ((1u << s.left) - 1);
+
+	// A match may start one byte before the output: the zero that precedes
+	// the window. Anything earlier is not in the data.
+	const int back = distance.value + 1;
+	if (back > s.w + 1)
+		return false;
+	int count = std::min<int>(length.value, n - s.w);
+	if (back == s.w + 1)
+	{
+		out[s.w++] = 0;
+		--count;
+	}
+	uint8_t *to = out + s.w;
+	for (int i = 0; i < count; ++i)
+		to[i] = to[i - back];
+	s.w += count;
+	return true;
+}
+
+// The fast loop runs while every read and write of a token stays inside the
+// data without a test: a token reads at most a bit byte, eight literal bytes
+// and an eight-byte look at its codes, and writes at most a longest match
+// rounded up to whole 16-byte steps after a run of literals.
+constexpr int FAST_INPUT_MARGIN = 32;
+constexpr int FAST_OUTPUT_MARGIN = CChunkCompressor::MAX_MATCH + 32;
+
+// Decodes tokens while the output is short of outLimit and the input short
+// of inLimit, stopping before a match that reaches further back than the
+// bytes written (the careful decoder takes it).
+//
+// The codes are read from `peek`: the unread bits of the bit byte (its lowest
+// `left`) followed by the bytes from `in` on, as if they were bit bytes too,
+// which they are for as long as a code runs on; at least the lowest 31 bits
+// are known at a token's start. A match's codes always run into the bytes
+// after its bit byte, so once it is decoded the byte before `in` holds the
+// bits that are left. While a match is decoded, the bits from its start are
+// read again from memory (`fresh`), and the next token's bits are those
+// shifted past the match: the decoding of one match never waits for a read.
+// Literals and matches are copied in whole steps; the bytes written past a
+// token are written again by the tokens that follow.
+// How the fast loop stopped: at a limit, on a code no stream holds, or
+// before a match that reaches the zero before the data or beyond it.
+enum EFastResult
+{
+	FAST_LIMIT,
+	FAST_INVALID,
+	FAST_NEEDS_CARE,
+};
+
+EFastResult DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *const out, const int outLimit)
+{
+	const uint8_t *in = s.in;
+	int left = s.left;
+	int w = s.w;
+	uint64_t next;
+	std::memcpy(&next, in, 8);
+	uint64_t peek = s.bits | next << left;
+	EFastResult result = FAST_LIMIT;
+	while (w < outLimit && in < inLimit)
+	{
+		// A spent bit byte: the next byte is one, already at the bottom of peek.
 		if (left == 0)
 		{
-			if (in == end)
-				return -1;
-			bits = *in++;
+			++in;
 			left = 8;
 		}
-		// A run of literals: the 0 bits before the next 1 (at most 8).
-		int run = std::countr_zero(bits | (1u << left));
+		const int run = std::countr_zero(peek | (uint64_t(1) << left));
+		uint64_t fresh;
 		if (run > 0)
 		{
-			run = std::min(run, n - w);
-			if (end - in < run)
-				return -1;
-			if (end - in >= 8 && n - w >= 8)
-				std::memcpy(out + w, in, 8); // the bytes past the run are rewritten later
-			else
-				std::memcpy(out + w, in, run);
+			std::memcpy(out + w, in, 8);
 			in += run;
 			w += run;
-			bits >>= run;
 			left -= run;
-			continue;
-		}
-		// A match: the length code after the match bit, then the distance code.
-		bits >>= 1;
-		--left;
-		uint32_t peek = bits;
-		int available = left;
-		if (end - in >= 4)
-		{
-			uint32_t next;
-			std::memcpy(&next, in, 4);
-			peek |= next << left;
-			available = 32;
-		}
-		else
-			for (const uint8_t *p = in; p < end; ++p, available += 8)
-				peek |= static_cast<uint32_t>(*p) << available;
-		const SCode length = TABLES.lengthDecode[peek & (PEEK_SIZE - 1)];
-		const SCode distance = TABLES.distanceDecode[(peek >> length.bits) & (PEEK_SIZE - 1)];
-		const int used = length.bits + distance.bits;
-		if (distance.bits == 0 || used > available)
-			return -1;
-		if (used <= left)
-		{
-			bits >>= used;
-			left -= used;
+			std::memcpy(&next, in, 8);
+			peek = ((peek >> run) & ((uint64_t(1) << left) - 1)) | next << left;
+			if (left == 0)
+				continue;
+			fresh = peek;
 		}
 		else
 		{
-			const int extra = used - left;
-			const int bytes = (extra + 7) / 8;
-			in += bytes;
-			left = bytes * 8 - extra;
-			bits = static_cast<uint32_t>(in[-1]) >> (8 - left);
+			// The bit byte is the byte before `in` (or `in` was just stepped past it).
+			std::memcpy(&next, in - 1, 8);
+			fresh = next >> (8 - left);
 		}
+		const uint64_t peekAtMatch = peek;
+		const int length = FAST_TABLES.length[(peek >> 1) & (PEEK_SIZE - 1)];
+		const int lengthBits = length >> 8;
+		const int distance = FAST_TABLES.distance[(peek >> lengthBits) & (PEEK_SIZE - 1)];
+		const int distanceBits = distance >> 10;
+		if (distanceBits == 0)
+		{
+			result = FAST_INVALID;
+			break;
+		}
+		const int back = (distance & 1023) + 1;
+		if (back > w)
+		{
+			// Near the start of the data: the careful decoder takes this match.
+			peek = peekAtMatch;
+			result = FAST_NEEDS_CARE;
+			break;
+		}
+		const int used = lengthBits + distanceBits;
+		peek = fresh >> used;
+		in += (used - left + 7) >> 3;
+		left = (left - used) & 7;
 
-		// A match may start one byte before the output: the zero that precedes
-		// the window. Anything earlier is not in the data.
-		const int back = distance.value + 1;
-		if (back > w + 1)
-			return -1;
-		int count = std::min<int>(length.value, n - w);
-		if (back == w + 1)
-		{
-			out[w++] = 0;
-			--count;
-		}
 		uint8_t *to = out + w;
 		const uint8_t *from = to - back;
-		if (back >= 8 && n - w >= count + 8)
+		const int count = length & 255;
+		w += count;
+		if (back >= 16)
 		{
-			// Whole 8-byte steps: each reads bytes already written.
-			for (int i = 0; i < count; i += 8)
+			// Each step reads only bytes written before it.
+			std::memcpy(to, from, 16);
+			std::memcpy(to + 16, from + 16, 16);
+			for (int i = 32; i < count; i += 16)
+				std::memcpy(to + i, from + i, 16);
+		}
+		else if (back >= 8)
+		{
+			std::memcpy(to, from, 8);
+			std::memcpy(to + 8, from + 8, 8);
+			for (int i = 16; i < count; i += 8)
 				std::memcpy(to + i, from + i, 8);
 		}
 		else if (back == 1)
@@ -465,9 +578,39 @@ int DecodeTokens(const uint8_t *in, const uint8_t *const end, uint8_t *const out
 		else
 			for (int i = 0; i < count; ++i)
 				to[i] = from[i];
-		w += count;
 	}
-	return static_cast<int>(in - start);
+	s.in = in;
+	s.bits = static_cast<uint32_t>(peek & ((uint64_t(1) << left) - 1));
+	s.left = left;
+	s.w = w;
+	return result;
+}
+
+// Decodes n bytes into out from the input range; the count of input bytes
+// taken, or -1 when the input ends early, a match reaches before the data or
+// a code is one no stream holds. Never reads outside the input nor writes
+// outside the n bytes.
+int DecodeTokens(const uint8_t *const in, const uint8_t *const end, uint8_t *const out, const int n)
+{
+	SDecodeState s{in};
+	const uint8_t *const inLimit = end - in > FAST_INPUT_MARGIN ? end - FAST_INPUT_MARGIN : in;
+	const int outLimit = n - FAST_OUTPUT_MARGIN;
+	while (s.w < n)
+	{
+		// The fast loop starts on a spent bit byte: from then on the bits a
+		// token starts with always lie in the byte before the input position.
+		if (s.left == 0 && s.w < outLimit && s.in < inLimit)
+		{
+			const EFastResult result = DecodeFast(s, inLimit, out, outLimit);
+			if (result == FAST_INVALID)
+				return -1;
+			if (result == FAST_NEEDS_CARE && !DecodeToken(s, end, out, n))
+				return -1;
+		}
+		else if (!DecodeToken(s, end, out, n))
+			return -1;
+	}
+	return static_cast<int>(s.in - in);
 }
 } // namespace
 

@@ -5,17 +5,6 @@
 
 namespace NUI
 {
-namespace
-{
-// Flags travel as bytes; any non-zero byte reads as set.
-void AddFlag(IBinSaver &saver, uint8_t id, bool *flag)
-{
-	uint8_t byte = *flag ? 1 : 0;
-	saver.Add(id, &byte);
-	*flag = byte != 0;
-}
-} // namespace
-
 int SEffectorStep::Serialize(IBinSaver &saver)
 {
 	saver.AddRecordRef(1, &state);
@@ -107,10 +96,10 @@ int CEffectorSequence::Serialize(IBinSaver &saver)
 {
 	saver.Add(1, &steps);
 	saver.Add(2, &nCurrent);
-	AddFlag(saver, 3, &bForward);
-	AddFlag(saver, 4, &bAtEnd);
+	saver.Add(3, &bForward);
+	saver.Add(4, &bAtEnd);
 	saver.AddPtr(5, &pNotifyWindow);
-	AddFlag(saver, 6, &bHold);
+	saver.Add(6, &bHold);
 	saver.AddString(7, &szName);
 	saver.AddPtr(8, &pContext);
 	// The id and the starting window are kept too, so that a loaded screen

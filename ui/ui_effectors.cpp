@@ -12,13 +12,6 @@ namespace NUI
 {
 namespace
 {
-void AddFlag(IBinSaver &saver, uint8_t id, bool *flag)
-{
-	uint8_t byte = *flag ? 1 : 0;
-	saver.Add(id, &byte);
-	*flag = byte != 0;
-}
-
 // To length 1, unless already that long or too short to have a direction.
 CVec2 Normalized(const CVec2 &v)
 {
@@ -126,13 +119,13 @@ void CEffectorMoveTo::Reverse()
 int CEffectorMoveTo::Serialize(IBinSaver &saver)
 {
 	saver.AddPtr(1, &pWindow);
-	AddFlag(saver, 2, &bFinished);
+	saver.Add(2, &bFinished);
 	saver.Add(3, &offset);
 	saver.Add(4, &fDuration);
 	saver.Add(5, &velocity);
 	saver.Add(6, &fElapsed);
 	saver.Add(7, &start);
-	AddFlag(saver, 8, &bForward);
+	saver.Add(8, &bForward);
 	return 0;
 }
 
@@ -185,13 +178,13 @@ void CEffectorButtonState::Reverse()
 
 int CEffectorButtonState::Serialize(IBinSaver &saver)
 {
-	AddFlag(saver, 1, &bFinished);
-	AddFlag(saver, 2, &bForward);
+	saver.Add(1, &bFinished);
+	saver.Add(2, &bForward);
 	saver.Add(3, &fDuration);
 	saver.Add(4, &fElapsed);
 	saver.AddPtr(5, &pButton);
 	saver.Add(7, &nLook);
-	AddFlag(saver, 8, &bStarted);
+	saver.Add(8, &bStarted);
 	return 0;
 }
 
@@ -227,8 +220,8 @@ int CEffectorDirectRunReaction::Serialize(IBinSaver &saver)
 {
 	saver.AddRecordRef(2, &pBackward);
 	saver.AddRecordRef(3, &pForward);
-	AddFlag(saver, 4, &bFinished);
-	AddFlag(saver, 5, &bForward);
+	saver.Add(4, &bFinished);
+	saver.Add(5, &bForward);
 	saver.AddString(6, &szWindow);
 	return 0;
 }
@@ -270,8 +263,8 @@ void CEffectorRunReaction::Reverse()
 int CEffectorRunReaction::Serialize(IBinSaver &saver)
 {
 	saver.AddString(1, &szForward);
-	AddFlag(saver, 2, &bFinished);
-	AddFlag(saver, 3, &bForward);
+	saver.Add(2, &bFinished);
+	saver.Add(3, &bForward);
 	saver.AddString(4, &szBackward);
 	saver.AddString(5, &szWindow);
 	return 0;
@@ -342,8 +335,8 @@ int CEffectorSendUIMessage::Serialize(IBinSaver &saver)
 	saver.Add(4, &nForwardValue);
 	saver.Add(5, &nBackwardValue);
 	saver.AddString(6, &szTarget);
-	AddFlag(saver, 7, &bForward);
-	AddFlag(saver, 9, &bFinished);
+	saver.Add(7, &bForward);
+	saver.Add(9, &bFinished);
 	return 0;
 }
 
@@ -371,7 +364,7 @@ int32_t CEffectorConsoleBufferCommand::Segment(int32_t, IScreen *screen, int32_t
 
 int CEffectorConsoleBufferCommand::Serialize(IBinSaver &saver)
 {
-	AddFlag(saver, 1, &bFinished);
+	saver.Add(1, &bFinished);
 	saver.AddString(2, &szEditLine);
 	return 0;
 }

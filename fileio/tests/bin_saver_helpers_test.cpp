@@ -2,6 +2,7 @@
 // exact chunk layout the file format fixes, and read back.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -123,6 +124,13 @@ TEST(BinSaverHelpers, ChunkLayouts)
 			 s.Add(12, &d);
 		 },
 			{0x0C, 0x14, 0x01, 0x08, 0x01, 0x04, 4, 0, 0x02, 0x04, 6, 0}},
+		{"flags as bytes 1 and 0", [](IBinSaver &s) {
+			 bool on = true;
+			 nstl::vector<bool> v{false, true};
+			 s.Add(14, &on);
+			 s.Add(15, &v);
+		 },
+			{0x0E, 0x02, 1, 0x0F, 0x14, 0x01, 0x08, 2, 0, 0, 0, 0x02, 0x04, 0, 1}},
 		{"null pointer vector", [](IBinSaver &s) {
 			 nstl::vector<CPtr<CNode>> v(1);
 			 s.AddPtrVector(13, &v);
@@ -265,5 +273,44 @@ TEST(BinSaverHelpers, ShortDataChunksGiveTheirBytesThenZeros)
 	});
 	EXPECT_EQ(value, 0x1234);
 	EXPECT_EQ(node.GetPtr(), nullptr);
+}
+// The byte a flag holds, read without reading it as a bool.
+uint8_t StoredByte(const bool &flag)
+{
+	uint8_t byte = 0;
+	std::memcpy(&byte, &flag, 1);
+	return byte;
+}
+
+TEST(BinSaverHelpers, DamagedFlagBytesLoadAsTrue)
+{
+	// A flag, a vector of three flags and a 2x1 array of flags whose bytes
+	// a damaged save turned into 0xFE, 0x02, 0x80 and 0x07.
+	const Bytes body = {
+		0x01, 0x02, 0xFE,
+		0x02, 0x16, 0x01, 0x08, 3, 0, 0, 0, 0x02, 0x06, 0x00, 0x02, 0x80,
+		0x03, 0x20, 0x01, 0x08, 2, 0, 0, 0, 0x02, 0x08, 1, 0, 0, 0, 0x03, 0x04, 0x07, 0x00,
+	};
+	Bytes file = {0x04, 0x08, 4, 0, 0, 0, 0x01, static_cast<uint8_t>(body.size() * 2)};
+	file.insert(file.end(), body.begin(), body.end());
+	bool flag = false;
+	nstl::vector<bool> flags;
+	CArray2D<bool> grid;
+	Load(file, [&](IBinSaver &s) {
+		s.Add(1, &flag);
+		s.Add(2, &flags);
+		s.Add(3, &grid);
+	});
+	EXPECT_EQ(StoredByte(flag), 1);
+	ASSERT_EQ(flags.size(), 3u);
+	const uint8_t expected[3] = {0, 1, 1};
+	for (size_t i = 0; i < 3; ++i)
+		EXPECT_EQ(StoredByte(flags[i]), expected[i]) << "element " << i;
+	ASSERT_EQ(grid.GetSizeX(), 2);
+	ASSERT_EQ(grid.GetSizeY(), 1);
+	EXPECT_EQ(StoredByte(grid[0][0]), 1);
+	EXPECT_EQ(StoredByte(grid[0][1]), 0);
+	// Now a valid bool, it reads as one.
+	EXPECT_TRUE(flag && flags[1] && flags[2] && grid[0][0] && !grid[0][1]);
 }
 } // namespace

@@ -686,4 +686,59 @@ TEST(ChunkCompressor, DamagedInputDecodesOrFailsCleanly)
 	}
 	EXPECT_GT(failures, 1000);
 }
+// A long stream of tokens the compressor would not choose: runs of up to
+// twelve literals between matches of every length and distance, short
+// distances that overlap their own copy among them.
+TBytes RandomTokenStream(std::mt19937 &random)
+{
+	std::vector<std::pair<int, int>> tokens; // (0, byte) for a literal, (length, distance code) for a match
+	uint32_t total = 0;
+	auto literal = [&]() {
+		tokens.emplace_back(0, static_cast<int>(random() % 256));
+		++total;
+	};
+	for (int i = 0; i < 1100; ++i)
+		literal();
+	for (int i = 0; i < 6000; ++i)
+	{
+		for (int run = static_cast<int>(random() % 13) - 4; run > 0; --run)
+			literal();
+		const int kind = static_cast<int>(random() % 10);
+		const int length = kind < 6 ? 2 + static_cast<int>(random() % 9) : kind < 9 ? 11 + static_cast<int>(random() % 30) : 41 + static_cast<int>(random() % 186);
+		const int distance = random() % 5 < 2 ? static_cast<int>(random() % 16) : static_cast<int>(random() % 1024);
+		tokens.emplace_back(length, distance);
+		total += static_cast<uint32_t>(length);
+	}
+	CTokenWriter writer(total);
+	for (const auto &[length, value] : tokens)
+		if (length == 0)
+			writer.Literal(static_cast<uint8_t>(value));
+		else
+			writer.Match(length, value);
+	return writer.Bytes();
+}
+
+TEST(ChunkCompressor, LongTokenStreamsDecodeAsTheModel)
+{
+	std::mt19937 random(77);
+	for (int round = 0; round < 4; ++round)
+	{
+		const TBytes stream = RandomTokenStream(random);
+		TBytes reference;
+		ASSERT_TRUE(ReferenceDecode(stream, &reference));
+		ASSERT_EQ(Decompress(stream), reference) << "round " << round;
+		// A flipped bit anywhere after the size: decodes as the model or fails cleanly.
+		for (int k = 0; k < 25; ++k)
+		{
+			TBytes damaged = stream;
+			damaged[4 + random() % (damaged.size() - 4)] ^= static_cast<uint8_t>(1u << (random() % 8));
+			TBytes out;
+			if (!DecompressDamaged(damaged, &out).empty())
+				continue;
+			TBytes expected;
+			ASSERT_TRUE(ReferenceDecode(damaged, &expected));
+			ASSERT_EQ(out, expected) << "round " << round << ", damage " << k;
+		}
+	}
+}
 } // namespace

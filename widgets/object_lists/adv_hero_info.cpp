@@ -1,7 +1,5 @@
 #include "widgets/object_lists/adv_hero_info.h"
 
-#include "widgets/object_lists/saved_flag.h"
-
 #include "misc/string_utils.h"
 #include "ui/virtual_screen.h"
 #include "widgets/background.h"
@@ -249,7 +247,7 @@ int CWindowAdvHeroInfo::Serialize(IBinSaver &saver)
 	saver.AddObj(7, &pUnused3);
 	saver.AddRecordRef(8, &barTexture);
 	saver.AddStruct(9, &entry);
-	AddFlag(saver, 10, &bSelected);
+	saver.Add(10, &bSelected);
 	saver.AddObj(11, &pLargeBox);
 	saver.AddObj(12, &pSmallBox);
 	saver.AddObj(13, &pNameBox);

@@ -1,7 +1,5 @@
 #include "widgets/object_lists/artifact_item.h"
 
-#include "widgets/object_lists/saved_flag.h"
-
 #include <cmath>
 #include <numbers>
 
@@ -92,7 +90,7 @@ int CWindowArtifact::Serialize(IBinSaver &saver)
 	saver.AddRecordRef(3, &selectionFrame);
 	saver.AddRecordRef(4, &background);
 	saver.AddStruct(5, &entry);
-	AddFlag(saver, 6, &bSelected);
+	saver.Add(6, &bSelected);
 	saver.AddObj(7, &pModel);
 	saver.AddObj(8, &pModelTransform);
 	return 0;

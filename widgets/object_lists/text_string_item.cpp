@@ -1,7 +1,5 @@
 #include "widgets/object_lists/text_string_item.h"
 
-#include "widgets/object_lists/saved_flag.h"
-
 #include "ui/ml_parser.h"
 #include "ui/virtual_screen.h"
 
@@ -24,7 +22,7 @@ int CWindowTextString::Serialize(IBinSaver &saver)
 	saver.AddBase<NUI::CWindow>(this);
 	saver.AddObj(2, &pInstance);
 	saver.AddStruct(3, &entry);
-	AddFlag(saver, 4, &bSelected);
+	saver.Add(4, &bSelected);
 	return 0;
 }
 } // namespace NWidgets

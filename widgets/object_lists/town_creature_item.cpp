@@ -1,7 +1,5 @@
 #include "widgets/object_lists/town_creature_item.h"
 
-#include "widgets/object_lists/saved_flag.h"
-
 #include "misc/string_utils.h"
 #include "ui/ml_parser.h"
 #include "ui/virtual_screen.h"
@@ -96,7 +94,7 @@ int CWindowTownCreature::Serialize(IBinSaver &saver)
 	saver.AddRecordRef(3, &background);
 	saver.AddObj(4, &pInstance);
 	saver.AddStruct(5, &entry);
-	AddFlag(saver, 6, &bSelected);
+	saver.Add(6, &bSelected);
 	saver.AddObj(7, &pModel);
 	saver.AddObj(8, &pIconBox);
 	return 0;

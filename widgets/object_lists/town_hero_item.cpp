@@ -1,7 +1,5 @@
 #include "widgets/object_lists/town_hero_item.h"
 
-#include "widgets/object_lists/saved_flag.h"
-
 #include "widgets/background.h"
 #include "widgets/window_3d_object.h"
 #include "world/kingdom/hero.h"
@@ -53,7 +51,7 @@ int CWindowTownHero::Serialize(IBinSaver &saver)
 	saver.AddRecordRef(2, &selectionFrame);
 	saver.AddObj(3, &pInstance);
 	saver.AddStruct(4, &entry);
-	AddFlag(saver, 5, &bSelected);
+	saver.Add(5, &bSelected);
 	saver.AddObj(6, &pModel);
 	return 0;
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "misc/string_utils.h"
-#include "widgets/object_lists/saved_flag.h"
 #include "widgets/object_lists/window_object_list.h"
 
 namespace NWidgets
@@ -416,13 +415,13 @@ template <class TItem> int CWindowObjectList<TItem>::Serialize(IBinSaver &saver)
 	saver.Add(7, &entries);
 	saver.AddObjVector(8, &items);
 	saver.Add(9, &visibleCount);
-	AddFlag(saver, 10, &horizontal);
+	saver.Add(10, &horizontal);
 	notify.Serialize(saver, 11);
 	int32_t cell[2] = {itemWidth, itemHeight};
 	saver.DataChunk(12, cell, sizeof(cell), 1);
 	itemWidth = cell[0];
 	itemHeight = cell[1];
-	AddFlag(saver, 13, &fixedSlots);
+	saver.Add(13, &fixedSlots);
 	saver.Add(14, &layoutMode);
 	saver.Add(15, &slideFrames);
 	if (saver.IsReading())

@@ -20,14 +20,6 @@ TFaderFactory faderFactory = nullptr;
 // A fade whose time constant is duration x this is within 1% of its end
 // after duration: exp(-duration / constant) = 0.01.
 const double FADE_CONSTANT_PER_DURATION = -1.0 / std::log(0.01);
-
-// A flag kept as a bool and saved as one byte; any non-zero byte reads as true.
-void AddFlag(IBinSaver &saver, uint8_t id, bool *flag)
-{
-	uint8_t byte = *flag ? 1 : 0;
-	saver.Add(id, &byte);
-	*flag = byte != 0;
-}
 } // namespace
 
 TFaderFactory SetFaderFactory(TFaderFactory factory)
@@ -59,10 +51,10 @@ CFuncBase<float> *SFaderDesc::CreateFader() const
 
 int SFaderDesc::Serialize(IBinSaver &saver)
 {
-	AddFlag(saver, 2, &useFader);
+	saver.Add(2, &useFader);
 	saver.AddPtr(3, &owner);
-	AddFlag(saver, 4, &timed);
-	AddFlag(saver, 5, &fadeOut);
+	saver.Add(4, &timed);
+	saver.Add(5, &fadeOut);
 	saver.Add(6, &startTime);
 	saver.Add(7, &duration);
 	return 0;
