@@ -84,8 +84,9 @@ template <class T> CObj<T> SaveAndLoad(T *command)
 	CObj<CObjectBase> hold = command;
 	CMemoryStream stream;
 	{
-		CStructureSaver saver(&stream, SAVER_WRITE, TExternalObjects());
+		// The saver writes when it goes: the command outlives it.
 		CObj<CObjectBase> root = command;
+		CStructureSaver saver(&stream, SAVER_WRITE, TExternalObjects());
 		saver.Add(1, &root);
 	}
 	stream.Seek(0);
