@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/model_file_loaders.h"
 #include "fileio/data_storage.h"
 #include "fileio/resource_db.h"
 #include "gfx/tests/gl/headless_gl_device.h"
@@ -35,6 +36,8 @@ LINK_REGISTRATION_UNIT(ScreenBoxes)
 LINK_REGISTRATION_UNIT(MainMenu)
 LINK_REGISTRATION_UNIT(WorldModelClasses)
 LINK_REGISTRATION_UNIT(GameDataRecords)
+LINK_REGISTRATION_UNIT(SceneRecords)
+LINK_REGISTRATION_UNIT(RenderMaterials)
 
 using namespace NGfxDevice;
 
@@ -52,6 +55,7 @@ TEST(MainMenuOverGl, TheBackdropAndTheMenuPanel)
 	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
 		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
 	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
+	NAnimation::InstallModelFileReaders();
 	NDb::ClearCache();
 	ASSERT_TRUE(NDataStorage::Mount(ENGINE_BINARY_DIR "/data"));
 	NDb::PostLoadAll();
@@ -78,6 +82,7 @@ TEST(MainMenuOverGl, TheBackdropAndTheMenuPanel)
 			screen->Step(true);
 		}
 		frame = NGfxTest::CaptureFrame(WIDTH, HEIGHT);
+
 		NUI::SetMLFontTable(previous);
 	}
 	NDataStorage::Shutdown();
