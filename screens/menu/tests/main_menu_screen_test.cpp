@@ -22,6 +22,7 @@
 #include "main/screen_stack.h"
 #include "misc/class_registry.h"
 #include "misc/singletons.h"
+#include "screens/base/cursor_interface.h"
 #include "screens/cameras/camera_configurators.h"
 #include "screens/cameras/camera_factory.h"
 #include "screens/menu/camera_orbit.h"
@@ -191,6 +192,44 @@ TEST_F(MainMenuTest, TheRightButtonShowsTheTooltipAndItsReleaseHidesIt)
 	EXPECT_TRUE(screen->GetTooltipWindow()->IsVisible());
 	EXPECT_TRUE(Mouse("win_right_button_up", CVec2(5, 5)));
 	EXPECT_FALSE(screen->GetTooltipWindow()->IsVisible());
+}
+
+// A cursor that stands where the test puts it.
+class CStillCursor : public ICursor
+{
+public:
+	CVec2 point;
+	int kind = 0;
+	bool ProcessMessage(const SGameMessage &) override { return false; }
+	void Draw(IUIVisitor *) override {}
+	CVec2 GetPosition() const override { return point; }
+	void SetKind(int newKind) override { kind = newKind; }
+	int GetKind() const override { return kind; }
+	void Step(bool) override {}
+	CVec2 GetEdgeScroll() const override { return CVec2(0, 0); }
+};
+
+TEST_F(MainMenuTest, TheCursorShowsWhenItIsOverTheMenu)
+{
+	Build();
+	CStillCursor cursor;
+	ICursor *previous = SetCursor(&cursor);
+	struct SCase
+	{
+		CVec2 point;
+		int kind;
+	};
+	const SCase cases[] = {{Centre(Button("single")), CMainMenuScreen::CURSOR_OVER_WINDOW}, {CVec2(1000, 20), CMainMenuScreen::CURSOR_ELSEWHERE},
+		{Centre(Button("close_window")), CMainMenuScreen::CURSOR_OVER_WINDOW}};
+	uint32_t now = 1000;
+	for (const SCase &test : cases)
+	{
+		cursor.point = test.point;
+		Tick(now += 40);
+		screen->Step(true);
+		EXPECT_EQ(cursor.kind, test.kind) << test.point.x << ", " << test.point.y;
+	}
+	SetCursor(previous);
 }
 
 TEST_F(MainMenuTest, QuitAsksFirstAndOnlyItsOwnYesEndsTheGame)
