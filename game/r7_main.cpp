@@ -4,7 +4,6 @@
 
 #include "anim/model_file_loaders.h"
 #include "game/figure_timing.h"
-#include "game/interface_standins.h"
 #include "game/world_view_screen.h"
 #include "gfx/frame.h"
 #include "gfx/gfx_device.h"
@@ -19,6 +18,9 @@
 #include "screens/cameras/camera_settings.h"
 #include "screens/cameras/mission_camera.h"
 #include "screens/adventure/adv_screen_command.h"
+#include "screens/cursor/cursor.h"
+#include "screens/menu/main_menu_command.h"
+#include "widgets/debug_windows.h"
 #ifdef ENGINE_HAS_GL_BACKEND
 #include "platform/gfxdevice/gl/gl_backend.h"
 #endif
@@ -55,6 +57,9 @@ LINK_REGISTRATION_UNIT(GameDataRecords);
 LINK_REGISTRATION_UNIT(NetGameCommands);
 // The screens' camera shots and mouse cursors.
 LINK_REGISTRATION_UNIT(CameraRecords);
+// The main menu with "mainmenu", and the commands that open the other screens.
+LINK_REGISTRATION_UNIT(MainMenu);
+LINK_REGISTRATION_UNIT(ScreenCommands);
 
 namespace
 {
@@ -73,7 +78,7 @@ SEntryServices MakeServices()
 	services.soundSetWindow = &NFMSound::SetWindow;
 	services.soundSetMode = &NSound::SetSoundMode;
 	services.soundClose = &NFMSound::Close;
-	services.createDebugSingleton = &NInterfaceStandIn::CreateDebugSingleton;
+	services.createDebugSingleton = []() -> CObjectBase * { return new NWidgets::CDebugSingleton(); };
 	services.createUIFactory = []() -> CObjectBase * { return new NUI::CUIFactory(); };
 	return services;
 }
@@ -86,7 +91,9 @@ int main(int, char **)
 	// records without drawing.
 	NGfxDevice::SetBackendFactory(NGfxDevice::GFX_BACKEND_OPENGL, &NGfxDevice::CreateGlSystem);
 #endif
-	NInterfaceStandIn::RegisterCommands();
+	// The start-up configuration opens the main menu through "mainmenu".
+	NUI::RegisterMainMenuCommand();
+	NUI::InstallGameCursor();
 	NGame::RegisterWorldViewCommand();
 	// The player's camera settings and the adventure camera's tuning commands.
 	NCamera::RegisterCameraSettings();

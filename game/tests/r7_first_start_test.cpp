@@ -1,10 +1,11 @@
 // The newcomer's path from the README: the first start of r7 on the demo
 // data, with nothing in "Profiles" but the start-up file that opens the first
 // screen, in the default full-screen mode under a virtual X display. The
-// window covers the display, the first screen's colour is what the display
-// shows, and nothing is reported as an error. Skips without Xvfb and xdotool.
+// window covers the display with the main menu (its backdrop in many
+// colours around the menu's panel), and nothing is reported as an error. Skips without Xvfb and xdotool.
 #include "game/tests/r7_process_helpers.h"
 
+#include <cstdlib>
 #include <string>
 
 using namespace NR7Process;
@@ -48,16 +49,20 @@ TEST_F(R7FirstStart, TheFirstScreenCoversTheDisplayWithoutAnErrorLine)
 	std::string window;
 	std::string geometry;
 	std::string centre;
+	std::string corner;
+	int colours = 0;
 	const bool shown = WaitUntil([&] {
 		window = FindGameWindow();
 		if (window.empty())
 			return false;
 		geometry = Geometry(window);
 		centre = ColourAt(512, 384);
-		return geometry == "1024x768" && centre == "#203058";
+		corner = ColourAt(1023, 767);
+		colours = std::atoi(RunForOutput("import -window root -format %k info: 2>/dev/null").c_str());
+		return geometry == "1024x768" && colours > 100 && !corner.empty() && corner != "#000000" && centre != corner;
 	});
-	EXPECT_TRUE(shown) << "window " << window << " geometry " << geometry << " centre " << centre;
-	EXPECT_EQ(ColourAt(1023, 767), "#203058") << "the whole display shows the screen";
+	EXPECT_TRUE(shown) << "window " << window << " geometry " << geometry << " centre " << centre << " corner " << corner
+					   << " colours " << colours;
 	kill(game, SIGTERM);
 	EXPECT_EQ(0, WaitForExit(game));
 	game = 0;

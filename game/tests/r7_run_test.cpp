@@ -1,6 +1,6 @@
 // The game's executable run end to end under a virtual X display: start-up
-// order, the single-instance lock, keys and clicks arriving through X, and
-// the ordered shutdown that writes the configuration files.
+// order, the single-instance lock, and the ordered shutdown that writes the
+// configuration files. (Clicks reaching the screens: r7_main_menu_test.)
 #include "game/tests/r7_process_helpers.h"
 
 #include <string>
@@ -9,9 +9,6 @@ using namespace NR7Process;
 
 namespace
 {
-// 0x40000000 | (7 << 15) | 5: the click at (5, 7) packed.
-const char PACKED_CLICK[] = "1073971205";
-
 int RunTool(const std::vector<std::string> &args)
 {
 	return WaitForExit(Spawn(args, {}));
@@ -66,7 +63,7 @@ TEST_F(R7Run, StartsInOrderAndEndsWhenNoScreenIsPushed)
 	EXPECT_NE(std::string::npos, userConfig.find("setvar show_console = 0"));
 }
 
-TEST_F(R7Run, OneCopyRunsAndInputReachesTheGame)
+TEST_F(R7Run, OneCopyRuns)
 {
 	WriteConfiguration("mainmenu\r\n");
 	game = Spawn({R7_PATH}, bin);
@@ -80,29 +77,10 @@ TEST_F(R7Run, OneCopyRunsAndInputReachesTheGame)
 	// A second copy finds the lock taken and leaves at once with 0.
 	EXPECT_EQ(0, WaitForExit(Spawn({R7_PATH}, bin)));
 
-	// The window shows before the graphics device and the first screen are
-	// up: click until the game reports a click, then type.
-	ASSERT_TRUE(WaitUntil([&] {
-		RunTool({"xdotool", "mousemove", "--window", window, "5", "7", "click", "1"});
-		return Console().find("win_left_button_up") != std::string::npos;
-	})) << Console();
-	// G was bound in user.cfg and dropped by "unbindall"; F toggles the variable once.
-	ASSERT_EQ(0, RunTool({"xdotool", "key", "g"}));
-	ASSERT_EQ(0, RunTool({"xdotool", "key", "f"}));
-	ASSERT_TRUE(WaitUntil([&] { return Console().find("win_char 102") != std::string::npos; })) << Console();
-
 	// A termination request is a quit: exit command, empty stack, ordered shutdown.
 	kill(game, SIGTERM);
 	EXPECT_EQ(0, WaitForExit(game));
 	game = 0;
-
-	const std::string console = Console();
-	const size_t down = console.find(std::string("win_left_button_down ") + PACKED_CLICK);
-	const size_t up = console.find(std::string("win_left_button_up ") + PACKED_CLICK);
-	ASSERT_NE(std::string::npos, down) << console;
-	ASSERT_NE(std::string::npos, up) << console;
-	EXPECT_LT(down, up);
-	EXPECT_NE(std::string::npos, console.find("win_key 70"));
-	EXPECT_NE(std::string::npos, ReadFile(profiles / "default" / "user.cfg").find("setvar show_console = 1"));
+	EXPECT_NE(std::string::npos, ReadFile(profiles / "default" / "user.cfg").find("setvar show_console = 0"));
 }
 } // namespace
