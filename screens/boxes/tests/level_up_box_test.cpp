@@ -78,8 +78,8 @@ TEST_F(LevelUpBoxTest, TheBoxAnnouncesTheLevelAndOffersTheWorldsSkills)
 	CLevelUpBox *box = Open();
 	ASSERT_NE(box, nullptr);
 	EXPECT_FALSE(box->IsModal());
-	// Record 133 is 460 x 380: centred on the 1024 x 768 screen.
-	EXPECT_EQ(box->GetAbsoluteRect(), CTRect<float>(282, 194, 742, 574));
+	// Record 133 is 460 x 420: centred on the 1024 x 768 screen.
+	EXPECT_EQ(box->GetAbsoluteRect(), CTRect<float>(282, 174, 742, 594));
 	EXPECT_EQ(TextOf(box, "Who"), nstl::wstring(u"<center>Lady Bryony Ashcombe has gained a level."));
 	EXPECT_EQ(TextOf(box, "Level"),
 		u"<center>Lady Bryony Ashcombe is now a level " + Wide(std::to_string(entry->GetLevel())) + u" Knight.");
