@@ -181,6 +181,19 @@ TEST_F(LevelUpBoxTest, SlotsPastTheOffersAreDisabled)
 	EXPECT_EQ(TextOf(box, "Choose2Text"), nstl::wstring(u"<center>Adept Battlecraft"));
 }
 
+TEST_F(LevelUpBoxTest, AButtonReleasedOverTheBoxHidesTheScreensTooltip)
+{
+	CObj<NUI::CWindowTooltip> tooltip = new NUI::CWindowTooltip(NUI::CWindowTooltip::SCREEN_RECORD);
+	screen->AddChild(tooltip, true);
+	ASSERT_TRUE(NUI::ShowLevelUpBox(screen, tooltip, Hero(), entry->GetLevel(), entry->GetStat(), entry->GetChoices(), notify));
+	auto *box = dynamic_cast<CLevelUpBox *>(screen->FindWindow("LevelUpBox", false));
+	ASSERT_NE(box, nullptr);
+	tooltip->ShowText(nstl::wstring(u"A skill"), CVec2(400, 300));
+	ASSERT_TRUE(tooltip->IsVisible());
+	Press(box->GetChoiceWindows()[0], false);
+	EXPECT_FALSE(tooltip->IsVisible());
+}
+
 TEST_F(LevelUpBoxTest, ABoxOpenInASavedGameIsAnsweredAfterLoading)
 {
 	CLevelUpBox *opened = Open();
