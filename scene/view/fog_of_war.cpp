@@ -16,8 +16,8 @@ namespace
 {
 // After the opaque passes, before anything blended.
 constexpr uint8_t FOG_PRIORITY = 110;
-// Alpha blended, depth equal: exactly the pixels the element drew.
-constexpr uint8_t FOG_STATE = 0xA8;
+// Alpha blended, depth tested without writing: the pixels the element drew.
+constexpr uint8_t FOG_STATE = 0xB0;
 // Map corners are 2 world units apart.
 constexpr float CORNER_SPACING = 2.0f;
 

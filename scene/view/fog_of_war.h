@@ -7,7 +7,7 @@
 // blend factor its owner sets (0 the previous grid, 1 the current one).
 //
 // Drawing darkens each opaque element once more with the fog program (depth
-// equal, alpha blended): a pixel keeps 1 - (1 - explored) x strength of its
+// tested, alpha blended): a pixel keeps 1 - (1 - explored) x strength of its
 // light, the strength being the value handed with the grid. A device without
 // the program draws no fog and says so once.
 #include <cstdint>

@@ -198,9 +198,11 @@ const char LM_DISTANCE_SOURCE[] = "void VertexProgram()\n{\n"
 								  "}\n";
 
 // 41: the fog of war: the world x and y onto the previous (c15) and the
-// current (c16) corner grid.
+// current (c16) corner grid; drawn over what is there already, so pulled a
+// hair towards the eye to pass the depth test.
 const char FOG_OF_WAR_SOURCE[] = "void VertexProgram()\n{\n"
 								 "\toPos = Transform(aPosition);\n"
+								 "\toPos.z -= 0.0002 * oPos.w;\n"
 								 "\toT[0] = vec4(aPosition.xy * uVc[15].xy + uVc[15].zw, 0.0, 1.0);\n"
 								 "\toT[1] = vec4(aPosition.xy * uVc[16].xy + uVc[16].zw, 0.0, 1.0);\n"
 								 "}\n";

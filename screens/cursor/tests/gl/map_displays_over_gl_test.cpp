@@ -101,7 +101,7 @@ TEST_F(MapDisplaysOverGl, FogOfWarAndPathMarkersOverTheDemoMapAndTheFadeBetweenT
 		CObj<ICamera> camera = CreateCamera(CAMERA_STRATEGY, 1.0f);
 		SCameraPlacement placement;
 		placement.distance = 45;
-		placement.target = CVec3(at.x + 4, at.y + 2, 0);
+		placement.target = CVec3(at.x + 14, at.y + 8, 0);
 		camera->SetPlacement(placement, true);
 		request.camera = camera->GetViewMatrix();
 		request.fovDegrees = camera->GetFOV();
@@ -143,11 +143,25 @@ TEST_F(MapDisplaysOverGl, FogOfWarAndPathMarkersOverTheDemoMapAndTheFadeBetweenT
 		fog.Update(player, 0, display.get(), 1500);
 		shown = Draw(game.pTransceiver->GetDisplayTime());
 
-		// A block south-west of the hero is explored: its fade starts.
+		// The unexplored block of 6 x 6 tiles nearest the camera's target is explored: its fade starts.
 		CRMBoolArray2D *explored = player->GetExploredMap(0);
 		ASSERT_NE(explored, nullptr);
-		for (int y = std::max(heroY - 12, 0); y < heroY - 4; ++y)
-			for (int x = std::max(heroX - 10, 0); x < heroX - 2; ++x)
+		const NWorld::TCell aim = NWorld::WorldToTile(placement.target.x, placement.target.y);
+		int bestX = -1, bestY = -1, best = 1 << 30;
+		for (int y = 0; y + 6 <= explored->GetHeight(); ++y)
+			for (int x = 0; x + 6 <= explored->GetWidth(); ++x)
+			{
+				bool open = true;
+				for (int j = 0; j < 6 && open; ++j)
+					for (int i = 0; i < 6 && open; ++i)
+						open = !explored->IsExplored(x + i, y + j);
+				const int distance = std::abs(x + 3 - aim.x) + std::abs(y + 3 - aim.y);
+				if (open && distance < best)
+					best = distance, bestX = x, bestY = y;
+			}
+		ASSERT_GE(bestX, 0) << "no unexplored block";
+		for (int y = bestY; y < bestY + 6; ++y)
+			for (int x = bestX; x < bestX + 6; ++x)
 				explored->SetCell(x, y, true);
 		fog.Update(player, 0, display.get(), 2000);
 		before = Draw(game.pTransceiver->GetDisplayTime());
