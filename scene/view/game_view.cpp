@@ -171,9 +171,33 @@ int CGScene::Serialize(IBinSaver &saver)
 	return 0;
 }
 
+int32_t GetPassType(int32_t renderMode)
+{
+	if (NGfx::IsFixedFunctionOnly())
+		return PASS_FIXED_FUNCTION;
+	if (renderMode == RENDER_MODE_OVERDRAW)
+		return PASS_OVERDRAW;
+	if (renderMode == RENDER_MODE_LIGHTMAPS)
+		return PASS_LIGHTMAP;
+	return PASS_LIGHT;
+}
+
+void CycleViewRenderMode(CGameView *view)
+{
+	if (IsValid(view))
+		view->SetRenderMode((view->GetRenderMode() + 1) % 3);
+}
+
+void ToggleViewFlag(CGameView *view)
+{
+	if (IsValid(view))
+		view->SetFogSwitch(view->GetFogSwitch() == 0 ? 1 : 0);
+}
+
 CGameView::CGameView() : scene(new CGScene), fixedPlacement(new CCFBTransform(SFBTransform()))
 {
 	InitSceneEngine();
+	fogSwitch = GetSceneFlags().fog ? 1 : 0;
 	sceneConstants[0] = 10000.0f;
 	sceneConstants[14] = 100.0f;
 }
@@ -193,8 +217,13 @@ CStaticPart *CGameView::CreateShape(int32_t kind, const CVec3 &size, const SFBTr
 void CGameView::Draw(const SDrawRequest &request)
 {
 	CTransformStack view;
-	view.SetPerspectiveForScreen(request.screen, request.fovDegrees, request.nearZ, request.farZ, CVec2(0, 0));
-	view.SetCamera(request.camera);
+	if (request.orthographic)
+		view.SetOrthographic(request.plane.x, request.plane.y, request.nearZ, request.farZ);
+	else
+	{
+		view.SetPerspectiveForScreen(request.screen, request.fovDegrees, request.nearZ, request.farZ, CVec2(0, 0));
+		view.SetCamera(request.camera);
+	}
 	view.BuildClipPlanes();
 	NGfx::SRenderContext context;
 	context.SetCullMode(0);
@@ -203,10 +232,10 @@ void CGameView::Draw(const SDrawRequest &request)
 	draw.clip = &view;
 	draw.context = &context;
 	draw.selection = request.selection;
-	// Shader devices draw the light pass (render mode 2); the others the fixed-function pass.
-	draw.passType = NGfx::IsFixedFunctionOnly() ? PASS_FIXED_FUNCTION : PASS_LIGHT;
+	draw.passType = GetPassType(renderMode);
 	draw.sceneConstants = sceneConstants;
-	draw.clear.mode = 2;
+	draw.fogOfWar = fogSwitch != 0 ? &fogOfWar : nullptr;
+	draw.clear.mode = request.clearMode;
 	draw.clear.colour = request.clearColour;
 	DropReadyPrecacheGroups();
 	// Every live fader carries its fade onto its parts before drawing; those
@@ -238,6 +267,8 @@ int CGameView::Serialize(IBinSaver &saver)
 	saver.AddObj(23, &timeNode);
 	saver.AddPtrVector(24, &faders);
 	saver.AddObj(25, &rain);
+	saver.Add(10, &fogSwitch);
+	saver.Add(19, &renderMode);
 	if (saver.IsReading() && !fixedPlacement)
 		fixedPlacement = new CCFBTransform(SFBTransform());
 	return 0;

@@ -24,6 +24,7 @@
 #include "scene/sky/sun_flare_pass.h"
 #include "scene/sky/sun_flares.h"
 #include "scene/animation/skeleton_animator.h"
+#include "scene/view/fog_of_war.h"
 #include "scene/view/object_creators.h"
 #include "scene/view/render_node.h"
 #include "scene/view/view_objects.h"
@@ -69,6 +70,8 @@ struct SSceneDraw
 	SClearInfo clear;
 	// 0: opaque only; 2: no opaque materials and a clear before the pass.
 	int32_t drawOption = 1;
+	// Laid over the opaque elements when set (the view's fog switch on).
+	CFogOfWar *fogOfWar = nullptr;
 };
 
 class CGScene : public CObjectBase, public IDecalQuery
@@ -235,7 +238,22 @@ struct SDrawRequest
 	CVec2 screen{320, 240};
 	uint32_t clearColour = 0xFF000000u;
 	SSelectionMask selection;
+	// 2 clears colour, depth and stencil; 1 depth and stencil; 0 nothing.
+	int32_t clearMode = 2;
+	// An orthographic view of a plane this wide and high instead of the
+	// perspective: eye space is the world itself (x right, y up, looking
+	// down the z axis from nearZ towards farZ); the camera is not used.
+	bool orthographic = false;
+	CVec2 plane{40, 48};
 };
+
+// Render modes of a view: 2 the normal drawing; on a device with shaders 0
+// shows the overdraw and 1 the lightmaps alone.
+constexpr int32_t RENDER_MODE_OVERDRAW = 0;
+constexpr int32_t RENDER_MODE_LIGHTMAPS = 1;
+constexpr int32_t RENDER_MODE_NORMAL = 2;
+// The pass type a render mode draws with on this device.
+int32_t GetPassType(int32_t renderMode);
 
 class CGameView : public CObjectBase
 {
@@ -293,6 +311,20 @@ public:
 	// of its clouds, sun flares and rain.
 	void SetAmbientLight(const NDb::SAmbientLight *record, CFuncBase<uint32_t> *time);
 
+	// The debug keys' switches: the render mode (0 to 2) and the fog switch
+	// (0 or 1; it starts as the gfx_fog flag) that lays the fog of war over
+	// the opaque parts.
+	int32_t GetRenderMode() const { return renderMode; }
+	void SetRenderMode(int32_t mode) { renderMode = mode; }
+	int32_t GetFogSwitch() const { return fogSwitch; }
+	void SetFogSwitch(int32_t value) { fogSwitch = value; }
+	// The fog of war: a new corner grid (kept with the previous one for the
+	// cross-fade) with the strength it darkens by, and the blend between the
+	// previous (0) and the current grid (1).
+	void SetFogMask(const CArray2D<uint8_t> &mask, float value) { fogOfWar.SetMask(mask, value); }
+	void SetFogBlend(float blend) { fogOfWar.SetBlend(blend); }
+	const CFogOfWar &GetFogOfWar() const { return fogOfWar; }
+
 	CFuncBase<SFBTransform> *GetFixedPlacement() const { return fixedPlacement.GetPtr(); }
 	CObjectBase *GetRain() const { return rain.GetPtr(); }
 	int GetFaderCount() const { return static_cast<int>(faders.size()); }
@@ -305,7 +337,9 @@ public:
 	// Chunk 2 the scene, 3 the frame nodes, 5 the material share, 6 and 7 the
 	// opaque and translucent colour tables, 9 the scene constants, 13 the
 	// background colour, 15 the fixed placement, 16 the ambient record, 22
-	// the precache groups, 23 the time node, 24 the faders, 25 the rain.
+	// the precache groups, 23 the time node, 24 the faders, 25 the rain; 10
+	// the fog switch and 19 the render mode. The fog grids are not saved:
+	// their owner hands them again after loading.
 	int Serialize(IBinSaver &saver) override;
 
 private:
@@ -330,5 +364,12 @@ private:
 	CObj<CFuncBase<uint32_t>> timeNode;
 	nstl::vector<CPtr<CObjectBase>> faders;
 	CObj<CObjectBase> rain;
+	int32_t renderMode = RENDER_MODE_NORMAL;
+	int32_t fogSwitch = 1;
+	CFogOfWar fogOfWar;
 };
+
+// The debug keys: the render mode advances 0, 1, 2, 0; the fog switch alternates 0, 1.
+void CycleViewRenderMode(CGameView *view);
+void ToggleViewFlag(CGameView *view);
 } // namespace NGScene

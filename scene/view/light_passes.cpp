@@ -131,7 +131,10 @@ SLightPassResult DrawLightPass(NGfx::SRenderContext &context, const SLightPassIn
 	if (!result.shadowsOff)
 		result.shadowBatches = DrawShadowMap(input, result.shadowTransform, light);
 
-	NGfx::ClearTarget(context, input.clearColour);
+	if (input.clearMode == 2)
+		NGfx::ClearTarget(context, input.clearColour);
+	else if (input.clearMode == 1)
+		NGfx::ClearDepth(context);
 	SPassLighting lighting;
 	lighting.shadowTransform = result.shadowTransform;
 	lighting.shadowMap = currentShadowMap.GetPtr();

@@ -32,6 +32,8 @@ struct SLightPassInput
 	bool fog = false;
 	const void *sceneConstants = nullptr;
 	uint32_t clearColour = 0;
+	// 2 clears colour, depth and stencil before the pass; 1 depth and stencil; 0 nothing.
+	int32_t clearMode = 2;
 	// 2: no opaque materials.
 	int32_t drawOption = 0;
 	// The sun's shadow: four parameters, the direction, the casters' height.

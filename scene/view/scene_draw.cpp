@@ -144,6 +144,8 @@ void CGScene::Draw(const SSceneDraw &draw)
 		{
 		case PASS_FIXED_FUNCTION:
 			DrawFixedFunctionPass(context, camera, lists, draw.drawOption);
+			if (draw.fogOfWar && draw.drawOption != 2)
+				draw.fogOfWar->Draw(context, camera, lists);
 			break;
 		case PASS_LIGHT:
 		{
@@ -156,6 +158,7 @@ void CGScene::Draw(const SSceneDraw &draw)
 			input.fog = fog;
 			input.sceneConstants = constants;
 			input.clearColour = draw.clear.colour;
+			input.clearMode = draw.clear.mode;
 			input.drawOption = draw.drawOption;
 			input.shadowParams[0] = 0;
 			input.shadowParams[1] = 0;
@@ -185,6 +188,8 @@ void CGScene::Draw(const SSceneDraw &draw)
 				}
 			}
 			DrawLightPass(context, input);
+			if (draw.fogOfWar && draw.drawOption != 2)
+				draw.fogOfWar->Draw(context, camera, lists);
 			break;
 		}
 		case PASS_OVERDRAW:

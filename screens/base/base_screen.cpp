@@ -16,6 +16,7 @@
 #include "ui/ui_factory.h"
 #include "ui/virtual_screen.h"
 #include "ui/widget_records.h"
+#include "widgets/window_3d_object.h"
 
 namespace NUI
 {
@@ -62,8 +63,6 @@ int SCameraView::Serialize(IBinSaver &saver)
 	saver.AddObj(3, &gameView);
 	saver.AddObj(4, &aiMap);
 	saver.AddPtr(6, &source);
-	saver.Add(7, &renderMode);
-	saver.Add(8, &fogSwitch);
 	// The AI map's synchronisation is no saved object: attached again to the same source.
 	if (saver.IsReading() && source && aiMap)
 		aiSync.Init(source, aiMap);
@@ -306,11 +305,18 @@ void CBaseScreen::Draw(bool active)
 	if (showCamera && camera)
 		DrawOverlayText(&visitor, GetCameraText(), CVec2(920, 35));
 	view2D->Flush();
+	DrawWindowObjects();
 	if (ICursor *cursor = GetCursor())
 		cursor->Draw(&visitor);
 	if (tooltip && tooltip->IsVisible())
 		tooltip->Draw(&visitor);
 	view2D->Flush();
+}
+
+void CBaseScreen::DrawWindowObjects()
+{
+	if (view2D)
+		NWidgets::DrawWin3DObjects(windowObjectsView, view2D->GetScreenSize());
 }
 
 void CBaseScreen::BeginView2D()

@@ -46,13 +46,10 @@ struct SCameraView
 	NAI::CAIMapSyncDst aiSync;
 	// The source the AI map follows; the synchronisation is attached again after loading.
 	CPtr<CSyncSrc<NVisit::IVisObj>> source;
-	// The debug keys' render mode (0, 1, 2) and fog switch (0, 1) of this view.
-	int32_t renderMode = 0;
-	int32_t fogSwitch = 0;
 
 	// A new game view, a render world over the source and an AI map fed from it.
 	void Init(CSyncSrc<NVisit::IVisObj> *worldSource);
-	// Chunks 2 render world, 3 game view, 4 AI map, 6 source, 7 render mode, 8 fog switch.
+	// Chunks 2 render world, 3 game view, 4 AI map, 6 source.
 	int Serialize(IBinSaver &saver);
 };
 
@@ -130,6 +127,8 @@ public:
 	void DrawView(const NGScene::SDrawRequest &request, uint32_t time);
 	// Begins the 2D frame the screen's windows draw into, alpha-blended over the 3D view.
 	void BeginView2D();
+	// The window 3D objects over the windows that hold them (the base Draw does it).
+	void DrawWindowObjects();
 	// A white opaque rectangle in virtual units, cut to the virtual screen.
 	void DrawRectangle(float left, float top, float right, float bottom);
 	// The cursor lies over a visible child of the screen window.

@@ -110,7 +110,7 @@ bool CBaseScreen::CycleRenderMode(const SGameMessage &)
 {
 	SCameraView *view = GetCurrentView();
 	if (view != nullptr && IsLiveView(view->gameView))
-		view->renderMode = (view->renderMode + 1) % 3;
+		NGScene::CycleViewRenderMode(view->gameView);
 	return true;
 }
 
@@ -125,7 +125,7 @@ bool CBaseScreen::ToggleFog(const SGameMessage &)
 {
 	SCameraView *view = GetCurrentView();
 	if (view != nullptr && IsLiveView(view->gameView))
-		view->fogSwitch = view->fogSwitch == 0 ? 1 : 0;
+		NGScene::ToggleViewFlag(view->gameView);
 	return true;
 }
 

@@ -241,18 +241,21 @@ CObjectBase *CreateTerraAlignedObject(NGScene::CGameView *view, nstl::vector<NGS
 	{
 		CObj<CDynamicAlignedBoundary> bound = new CDynamicAlignedBoundary((high - low) * 0.5f, transform);
 		// The aligned parts are placed in the world already; the others follow the node.
-		node->Add(view->CreateDynamicObject(aligned, nullptr, bound, options));
+		if (!aligned.empty())
+			node->Add(view->CreateDynamicObject(aligned, nullptr, bound, options));
 		if (!others.empty())
 			node->Add(view->CreateDynamicObject(others, transform, bound, options));
 	}
 	else
 	{
 		NGScene::SFixedPlacement identity;
-		node->Add(view->CreateAnimatedObject(aligned, identity, NGScene::SObjectBound(), nullptr, options, nullptr));
+		if (!aligned.empty())
+			node->Add(view->CreateAnimatedObject(aligned, identity, NGScene::SObjectBound(), nullptr, options, nullptr));
 		if (!others.empty())
 		{
+			// Turned by the same quarter turns as the draped parts.
 			NGScene::SFixedPlacement placed;
-			MakeFBTransformPos(&placed.value, position);
+			MakeFBTransformDegrees(&placed.value, position, (rotation & 3) * 90);
 			node->Add(view->CreateAnimatedObject(others, placed, NGScene::SObjectBound(), nullptr, options, nullptr));
 		}
 	}

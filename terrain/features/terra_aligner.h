@@ -99,8 +99,8 @@ float TerrainCellHeight(const CArray2D<float> &heights, int i, int j, float gx, 
 // Wraps the parts whose material is terrain-aligned in aligners (the parts
 // are changed in place) and has the view make the object: following the
 // transform node when there is one, else at the position. Parts that are
-// not aligned are placed by the same transform or position. Null without a
-// view or terrain.
+// not aligned are placed by the same transform, or at the position turned
+// by the quarter turns. Null without a view or terrain.
 CObjectBase *CreateTerraAlignedObject(NGScene::CGameView *view, nstl::vector<NGScene::SGeometryPart> *parts,
 	CFuncBase<NVisit::STerrainInfo> *info, const CVec3 &position, CFuncBase<SFBTransform> *transform, int32_t rotation);
 } // namespace NRender

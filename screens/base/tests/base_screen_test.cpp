@@ -223,6 +223,43 @@ TEST_F(BaseScreenTest, DebugKeysToggleTheOverlaysAndTheInterface)
 	EXPECT_FALSE(NUI::IsWireframe());
 }
 
+// The render-mode and fog keys switch the current camera view's game view,
+// which draws by them and keeps them in its save.
+TEST_F(BaseScreenTest, RenderModeAndFogKeysSwitchTheCurrentGameView)
+{
+	EXPECT_FALSE(screen->CreateScreenWindow(1, {}));
+	NGScene::CGameView *view = screen->GetCameraView(0)->gameView;
+	ASSERT_NE(view, nullptr);
+	EXPECT_EQ(view->GetRenderMode(), NGScene::RENDER_MODE_NORMAL);
+	EXPECT_EQ(view->GetFogSwitch(), 1);
+	const int32_t modes[] = {0, 1, 2, 0};
+	for (int32_t mode : modes)
+	{
+		EXPECT_TRUE(Send("toggle_rp"));
+		EXPECT_EQ(view->GetRenderMode(), mode);
+	}
+	EXPECT_TRUE(Send("toggle_fog"));
+	EXPECT_EQ(view->GetFogSwitch(), 0);
+
+	CMemoryStream stream;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
+		CObj<NGScene::CGameView> saved = view;
+		saver->AddObj(1, &saved);
+	}
+	stream.Seek(0);
+	CObj<NGScene::CGameView> loaded;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
+		saver->AddObj(1, &loaded);
+	}
+	ASSERT_TRUE(loaded);
+	EXPECT_EQ(loaded->GetRenderMode(), 0);
+	EXPECT_EQ(loaded->GetFogSwitch(), 0);
+	EXPECT_TRUE(Send("toggle_fog"));
+	EXPECT_EQ(view->GetFogSwitch(), 1);
+}
+
 // The clock tick is not the screen's: a modal screen on top lets it through
 // to the screen below, while it stops other kinds of messages.
 TEST_F(BaseScreenTest, ClockTickPassesAModalScreenToTheOneBelow)
