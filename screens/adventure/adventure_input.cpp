@@ -151,9 +151,9 @@ void CAdventureScreen::OnSelectionChanged()
 void CAdventureScreen::UpdateMoveButton(CObjectBase *object)
 {
 	SCameraView *view = GetCurrentView();
-	CGameViewMapDisplay display(view != nullptr ? view->gameView.GetPtr() : nullptr);
 	NWorld::IAdvMapFloor *floor = IsValid(world) ? world->GetFloor(currentCameraView) : nullptr;
-	const bool shown = pathDisplay.Update(object, floor, &display) && IsValid(world) && world->GetCurrentPlayer() == player;
+	const std::unique_ptr<IMapDisplayView> display = MakeFloorMapDisplay(view, floor);
+	const bool shown = pathDisplay.Update(object, floor, display.get()) && IsValid(world) && world->GetCurrentPlayer() == player;
 	if (!screenWindow)
 		return;
 	if (IWindow *button = screenWindow->GetChild("MoveHero", true); button != nullptr && button->IsEnabled() != shown)

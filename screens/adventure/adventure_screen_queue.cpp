@@ -1,11 +1,16 @@
-// The screens the adventure screen opens. Those this program does not have
-// yet are noted on the console once per request; the player's own battle
-// is decided at once, as for a computer player, until a combat screen can
-// show it.
+// The screens the adventure screen opens, through their interface commands
+// (a screen that is not installed says so on the console when its command
+// runs). The parameter and cut-scene screens have no command yet and are
+// noted on the console; the player's own battle is decided at once, as for a
+// computer player, until a combat screen can show it.
 #include "screens/adventure/adventure_screen.h"
 
 #include "console/console_stream.h"
 #include "main/interface_commands.h"
+#include "screens/commands/hero_screen_commands.h"
+#include "screens/commands/town_screen_commands.h"
+#include "screens/menu/main_menu_command.h"
+#include "world/game/world.h"
 #include "world/combat/combat_commands.h"
 #include "world/state/combat_interface.h"
 
@@ -19,17 +24,30 @@ void NoteMissingScreen(const char *screen)
 }
 } // namespace
 
-void CAdventureScreen::QueueHeroScreen(CObjectBase *) { NoteMissingScreen("hero screen"); }
+void CAdventureScreen::QueueHeroScreen(CObjectBase *heroObject)
+{
+	NWorld::IAdvMapHero *hero = dynamic_cast<NWorld::IAdvMapHero *>(heroObject);
+	if (!IsValid(hero) || hero->GetHero() == nullptr)
+		return;
+	nstl::vector<CPtr<CObjectBase>> list;
+	PushInterfaceCommand(CreateHeroScreenCommand(hero->GetHero(), transceiver, list));
+}
 
 void CAdventureScreen::QueueParameterScreen(CObjectBase *) { NoteMissingScreen("parameter screen"); }
 
-void CAdventureScreen::QueueTownScreen() { NoteMissingScreen("town screen"); }
+void CAdventureScreen::QueueTownScreen()
+{
+	PushInterfaceCommand(CreateTownScreenCommand(dynamic_cast<NWorld::CWorld *>(world.GetPtr()), player, transceiver));
+}
 
 void CAdventureScreen::QueueCutsceneScreen(CObjectBase *) { NoteMissingScreen("cut-scene screen"); }
 
-void CAdventureScreen::QueueSpellBook(CObjectBase *) { NoteMissingScreen("spell book"); }
+void CAdventureScreen::QueueSpellBook(CObjectBase *caster)
+{
+	PushInterfaceCommand(CreateSpellBookCommand(caster, this, transceiver, true));
+}
 
-void CAdventureScreen::QueueMainMenu() { NoteMissingScreen("main menu"); }
+void CAdventureScreen::QueueMainMenu() { PushInterfaceCommand(new CCreateMainMenuScreen(false)); }
 
 void CAdventureScreen::QueueCombatScreen(CObjectBase *combatObject)
 {

@@ -95,8 +95,8 @@ void CAdventureScreen::Step(bool active)
 		PushInterfaceCommand(nullptr);
 	RunSegments();
 	SCameraView *view = GetCurrentView();
-	CGameViewMapDisplay display(view != nullptr ? view->gameView.GetPtr() : nullptr);
-	fogDisplay.Update(player, currentCameraView, &display, screenTime);
+	const std::unique_ptr<IMapDisplayView> display = MakeFloorMapDisplay(view, world->GetFloor(currentCameraView));
+	fogDisplay.Update(player, currentCameraView, display.get(), screenTime);
 	CheckCameraMove();
 
 	if (IsDialogOpen())

@@ -1,9 +1,8 @@
 #include "screens/adventure/map_display_view.h"
 
-#include <cmath>
-
 #include "fileio/resource_db.h"
 #include "scene/records/model_records.h"
+#include "screens/cursor/game_map_display_view.h"
 
 namespace NUI
 {
@@ -24,25 +23,23 @@ CObjectBase *CreateModelObject(NGScene::CGameView *view, int32_t modelRecord, co
 }
 } // namespace
 
-void CGameViewMapDisplay::SetFogMask(const CArray2D<uint8_t> &mask, float) { fogMask = mask; }
-
-void CGameViewMapDisplay::SetFogBlend(float blend) { fogBlend = blend; }
-
-CObj<CObjectBase> CGameViewMapDisplay::CreateMarker(int32_t modelRecord, const CVec3 &position, int32_t heading)
+namespace
 {
-	NGScene::SFixedPlacement placement;
-	// Quarter turns counter-clockwise about the vertical axis.
-	const float angle = static_cast<float>(heading) * 1.5707963f;
-	const float c = std::cos(angle);
-	const float s = std::sin(angle);
-	SHMatrix &forward = placement.value.forward;
-	forward = SHMatrix::Translation(position);
-	forward.m[0][0] = c;
-	forward.m[0][1] = -s;
-	forward.m[1][0] = s;
-	forward.m[1][1] = c;
-	InvertMatrix(&placement.value.backward, forward);
-	return CreateModelObject(view, modelRecord, placement);
+class CNoMapDisplay : public IMapDisplayView
+{
+public:
+	void SetFogMask(const CArray2D<uint8_t> &, float) override {}
+	void SetFogBlend(float) override {}
+	CObj<CObjectBase> CreateMarker(int32_t, const CVec3 &, int32_t) override { return nullptr; }
+};
+} // namespace
+
+std::unique_ptr<IMapDisplayView> MakeFloorMapDisplay(SCameraView *cameraView, NWorld::IAdvMapFloor *floor)
+{
+	std::unique_ptr<IMapDisplayView> display = MakeCameraViewMapDisplay(cameraView, IsValid(floor) ? floor->GetTerrain() : nullptr);
+	if (!display)
+		display = std::make_unique<CNoMapDisplay>();
+	return display;
 }
 
 CObj<CObjectBase> CreateFollowingMarker(NGScene::CGameView *view, int32_t modelRecord, CFuncBase<SFBTransform> *node)
