@@ -5,23 +5,37 @@
 
 namespace NUI
 {
-CCreateAdvScreen::CCreateAdvScreen(NWorld::ITransceiver *transceiver, NWorld::IWorld *world, NWorld::IPlayer *player,
+CCreateAdvScreenStandIn::CCreateAdvScreenStandIn(NWorld::ITransceiver *transceiver, NWorld::IWorld *world, NWorld::IPlayer *player,
 	NDb::SAdvMapDesc *map, NWorld::CAdventureFrame::EComputerPlays plays)
 	: pTransceiver(transceiver), pWorld(world), ePlays(plays), pTracker(world != nullptr ? world->GetVersionTracker() : nullptr),
 	  pPlayer(player), pMap(map)
 {
 }
 
-void CCreateAdvScreen::Exec()
+void CCreateAdvScreenStandIn::Exec()
 {
 	PopAllScreens();
 	PushScreen(new CAdventureScreenStandIn(pTransceiver, pWorld, pPlayer, pMap, ePlays));
 }
 
+namespace
+{
+TAdvScreenCommandMaker advScreenCommandMaker = nullptr;
+} // namespace
+
+TAdvScreenCommandMaker SetAdvScreenCommandMaker(TAdvScreenCommandMaker maker)
+{
+	const TAdvScreenCommandMaker previous = advScreenCommandMaker;
+	advScreenCommandMaker = maker;
+	return previous;
+}
+
 IInterfaceCommand *CreateAdvScreenCommand(NWorld::ITransceiver *transceiver, NWorld::IWorld *world,
 	NWorld::IPlayer *player, NDb::SAdvMapDesc *map, NWorld::CAdventureFrame::EComputerPlays plays)
 {
-	return new CCreateAdvScreen(transceiver, world, player, map, plays);
+	if (advScreenCommandMaker != nullptr)
+		return advScreenCommandMaker(transceiver, world, player, map);
+	return new CCreateAdvScreenStandIn(transceiver, world, player, map, plays);
 }
 
 CAdventureScreenStandIn::CAdventureScreenStandIn(NWorld::ITransceiver *transceiver, NWorld::IWorld *world,

@@ -1,8 +1,9 @@
 #pragma once
 // The interface command that opens the adventure screen at the end of every
-// game start. Until the adventure screen exists, the screen it pushes is a
-// stand-in without views: each frame it runs the game the way the adventure
-// screen will (transport/adventure_frame.h). Nobody can play at it, so the
+// game start. The screens install the maker of the real command; a program
+// without them (the headless game, the transport's tests) gets a stand-in
+// screen without views: each frame it runs the game the way the adventure
+// screen does (transport/adventure_frame.h). Nobody can play at it, so the
 // computer plays the screen's own player besides the computer players; over
 // a replay nobody plays and the recorded commands alone run.
 #include <memory>
@@ -16,15 +17,15 @@
 
 namespace NUI
 {
-// When run: every screen is popped and the adventure screen pushed with the
+// When run: every screen is popped and the stand-in screen pushed with the
 // transceiver, the world, the player the screen shows and the map.
-class CCreateAdvScreen : public IInterfaceCommand
+class CCreateAdvScreenStandIn : public IInterfaceCommand
 {
-	OBJECT_NOCOPY_METHODS(CCreateAdvScreen);
+	OBJECT_NOCOPY_METHODS(CCreateAdvScreenStandIn);
 
 public:
-	CCreateAdvScreen() = default;
-	CCreateAdvScreen(NWorld::ITransceiver *transceiver, NWorld::IWorld *world, NWorld::IPlayer *player,
+	CCreateAdvScreenStandIn() = default;
+	CCreateAdvScreenStandIn(NWorld::ITransceiver *transceiver, NWorld::IWorld *world, NWorld::IPlayer *player,
 		NDb::SAdvMapDesc *map, NWorld::CAdventureFrame::EComputerPlays plays = NWorld::CAdventureFrame::PLAYS_COMPUTER_PLAYERS);
 
 	void Exec() override;
@@ -46,8 +47,16 @@ private:
 	CPtr<NDb::SAdvMapDesc> pMap;
 };
 
-// Whom the screen's computer plays: the computer players and the screen's
-// player unless told otherwise; over a replay nobody, whatever is told.
+// The maker of the adventure screen's creation command; the stand-in's when
+// none is installed. Whom the computer plays is the stand-in's concern.
+using TAdvScreenCommandMaker = IInterfaceCommand *(*)(NWorld::ITransceiver *transceiver, NWorld::IWorld *world,
+	NWorld::IPlayer *player, NDb::SAdvMapDesc *map);
+// Installs the maker (null: the stand-in again); returns the previous one.
+TAdvScreenCommandMaker SetAdvScreenCommandMaker(TAdvScreenCommandMaker maker);
+
+// The installed maker's command, else the stand-in's. Whom the stand-in's
+// computer plays: the computer players and the screen's player unless told
+// otherwise; over a replay nobody, whatever is told.
 IInterfaceCommand *CreateAdvScreenCommand(NWorld::ITransceiver *transceiver, NWorld::IWorld *world,
 	NWorld::IPlayer *player, NDb::SAdvMapDesc *map,
 	NWorld::CAdventureFrame::EComputerPlays plays = NWorld::CAdventureFrame::PLAYS_COMPUTER_PLAYERS);

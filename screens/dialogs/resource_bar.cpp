@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "fileio/bin_saver.h"
 #include "fileio/resource_db.h"
 #include "misc/string_utils.h"
 #include "scene/records/surface_records.h"
@@ -10,6 +11,17 @@
 
 namespace NUI
 {
+int SResourceBarEntry::Serialize(IBinSaver &saver)
+{
+	saver.AddObj(2, &icon);
+	saver.AddObj(3, &amount);
+	saver.AddObj(4, &amountWindow);
+	saver.AddObj(5, &iconWindow);
+	saver.Add(6, &iconRect);
+	saver.Add(7, &amountRect);
+	return 0;
+}
+
 namespace
 {
 struct SResourceNames

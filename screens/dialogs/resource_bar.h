@@ -21,6 +21,9 @@ struct SResourceBarEntry
 	CObj<IWindow> iconWindow;
 	CTRect<int32_t> iconRect;
 	CTRect<int32_t> amountRect;
+
+	// 2 picture, 3 amount text, 4 amount window, 5 picture window, 6 and 7 the rectangles.
+	int Serialize(IBinSaver &saver);
 };
 
 // By resource index 0..6 in the amounts' order (Wood ... Gold).

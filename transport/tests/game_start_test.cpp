@@ -273,7 +273,7 @@ TEST_F(CGameStartTest, AdvmapQueuesTheAdventureScreenWhichRunsTheGame)
 	NGlobal::ProcessCommandLine(u"advmap 46");
 	std::vector<CObj<IInterfaceCommand>> commands = TakeInterfaceCommands();
 	ASSERT_EQ(commands.size(), 1u);
-	auto *create = dynamic_cast<NUI::CCreateAdvScreen *>(commands[0].GetPtr());
+	auto *create = dynamic_cast<NUI::CCreateAdvScreenStandIn *>(commands[0].GetPtr());
 	ASSERT_NE(create, nullptr);
 	EXPECT_EQ(create->GetMap()->GetRecordNumber(), 46);
 	EXPECT_EQ(create->GetPlayer()->GetID(), 1);
@@ -315,7 +315,7 @@ TEST_F(CGameStartTest, ReplayClampsThePlayerIndex)
 		NGlobal::ProcessCommandLine(test.line);
 		std::vector<CObj<IInterfaceCommand>> commands = TakeInterfaceCommands();
 		ASSERT_EQ(commands.size(), 1u);
-		auto *create = dynamic_cast<NUI::CCreateAdvScreen *>(commands[0].GetPtr());
+		auto *create = dynamic_cast<NUI::CCreateAdvScreenStandIn *>(commands[0].GetPtr());
 		ASSERT_NE(create, nullptr);
 		EXPECT_EQ(create->GetPlayer()->GetID(), test.player);
 		EXPECT_TRUE(dynamic_cast<CReplayTransceiver *>(create->GetTransceiver()));
