@@ -1,0 +1,276 @@
+// The adventure panel on demo map 149 (player 1: two heroes and a town with
+// a fort) over the recording device: the lists filled from the player's
+// heroes and towns, the selected hero kept in front, the buttons enabled by
+// the rules, end of turn posting the world command with the turn-change
+// update after it, the next-hero cycle and the floor switch.
+#include "gfx/tests/gfx_test_support.h"
+
+#include <algorithm>
+#include <type_traits>
+
+#include <vector>
+
+#include "screens/adventure/adventure_screen.h"
+#include "screens/adventure/panel_entries.h"
+#include "screens/cameras/camera.h"
+#include "transport/scenario_setup.h"
+#include "main/game_messages.h"
+#include "misc/class_registry.h"
+#include "misc/singletons.h"
+#include "ui/ui_factory.h"
+#include "ui/ui_records.h"
+#include "world/advmap/adv_map_commands.h"
+#include "world/game/tests/demo_world_test_support.h"
+#include "world/kingdom/hero.h"
+
+LINK_REGISTRATION_UNIT(TextRecords)
+LINK_REGISTRATION_UNIT(SurfaceRecords)
+LINK_REGISTRATION_UNIT(SceneRecords)
+LINK_REGISTRATION_UNIT(UIWindowRecords)
+LINK_REGISTRATION_UNIT(UIPartRecords)
+LINK_REGISTRATION_UNIT(UIWidgetRecords)
+LINK_REGISTRATION_UNIT(UIContainerRecords)
+LINK_REGISTRATION_UNIT(UIScreen)
+LINK_REGISTRATION_UNIT(UIText)
+LINK_REGISTRATION_UNIT(Widgets)
+LINK_REGISTRATION_UNIT(ObjectLists)
+LINK_REGISTRATION_UNIT(ScreenBoxes)
+LINK_REGISTRATION_UNIT(ScreenDialogs)
+LINK_REGISTRATION_UNIT(CameraRecords)
+
+namespace
+{
+// Keeps what the screen posts, so that a test runs it when it wants.
+class CRecordingTransceiver : public NWorld::ITransceiver
+{
+	OBJECT_NOCOPY_METHODS(CRecordingTransceiver);
+
+public:
+	void AddCommand(NWorld::CWorldCmd *command) override { commands.push_back(command); }
+	std::vector<CObj<NWorld::CWorldCmd>> commands;
+};
+
+// A window of a name, to stand for an open dialog of the screen.
+class CNamedWindow : public NUI::CWindow
+{
+	OBJECT_NOCOPY_METHODS(CNamedWindow);
+
+public:
+	explicit CNamedWindow(const char *name = "") : record(new NDb::SWindowSimple) { record->szName = name; }
+	NDb::SWindow *GetInstanceDesc() const override { return record.GetPtr(); }
+	CObjectBase *Clone() const override { return nullptr; }
+
+private:
+	CObj<NDb::SWindowSimple> record;
+};
+
+class AdventurePanelTest : public NGfxTest::CGfxDeviceTest
+{
+protected:
+	void SetUp() override
+	{
+		CGfxDeviceTest::SetUp();
+		UseProfile(NGfxDevice::SRecordingProfile::Default());
+		ASSERT_TRUE(Start());
+		if (!NDemoWorldTest::MountDemoDatabase(NWorld::SCENARIO_CAMPAIGN_MAP))
+			GTEST_SKIP() << "the demo database is not built";
+		ASSERT_TRUE(NWorld::SetupScenario(NWorld::SCENARIO_CAMPAIGN_MAP, 1, &setup, true));
+		SetSingleton(new NUI::CUIFactory(), SINGLETON_ID_UI_FACTORY);
+	}
+	void TearDown() override
+	{
+		screen = nullptr;
+		setup = NWorld::SScenarioSetup();
+		SetSingleton(nullptr, SINGLETON_ID_UI_FACTORY);
+		NDemoWorldTest::UnmountDemoDatabase();
+		CGfxDeviceTest::TearDown();
+	}
+	// The screen of player 1, at a world time after every hero's move, with
+	// the camera standing still.
+	void OpenScreen(bool underground = false)
+	{
+		setup.pMap->hasSecondFloor = underground ? 1 : 0;
+		transceiver = new CRecordingTransceiver;
+		screen = new NUI::CAdventureScreen(setup.pMap);
+		ASSERT_TRUE(screen->Init(transceiver, setup.pWorld, Player()));
+		setup.pWorld->SetWorldTime(1000);
+		if (ICamera *camera = screen->GetCamera())
+			camera->SetFollowSource(nullptr, false);
+		ASSERT_EQ(setup.pWorld->GetCurrentPlayer(), Player());
+	}
+	NWorld::IPlayer *Player() const { return setup.players[0].GetPtr(); }
+	NWorld::IAdvMapHero *MapHero(int index) const { return setup.pWorld->FindHero(Player()->GetHeroes()[index]); }
+	CObjectBase *HeroObject(int index) const { return dynamic_cast<CObjectBase *>(MapHero(index)); }
+	NUI::IWindow *Button(const char *name) const { return screen->GetScreenWindow()->GetChild(name, true); }
+	NWidgets::CWindowHeroTownList *Heroes() const { return screen->GetHeroList(); }
+	CObjectBase *HeroEntry(int index) const { return Heroes()->GetEntry(index).object.GetPtr(); }
+	// The map objects of a kind that player 1 has, found on the map's floor.
+	template <class T> std::vector<T *> OwnedOnTheMap() const
+	{
+		std::vector<T *> found;
+		for (const CObj<CObjectBase> &object : setup.pWorld->GetFloor(0)->GetObjects())
+		{
+			T *owned = dynamic_cast<T *>(object.GetPtr());
+			if constexpr (std::is_same_v<T, NWorld::IAdvMapHero>)
+			{
+				if (owned != nullptr && owned->GetPlayer() == Player())
+					found.push_back(owned);
+			}
+			else if (auto *flagged = dynamic_cast<NWorld::IAdvMapFlagged *>(owned); flagged != nullptr && flagged->GetOwner() == Player())
+				found.push_back(owned);
+		}
+		return found;
+	}
+
+	NWorld::SScenarioSetup setup;
+	CObj<CRecordingTransceiver> transceiver;
+	CObj<NUI::CAdventureScreen> screen;
+};
+
+TEST_F(AdventurePanelTest, TheListsShowThePlayersHeroesAndTowns)
+{
+	OpenScreen();
+	const std::vector<NWorld::IAdvMapHero *> heroes = OwnedOnTheMap<NWorld::IAdvMapHero>();
+	ASSERT_EQ(heroes.size(), 2u);
+	ASSERT_EQ(Heroes()->GetEntryCount(), 2);
+	for (int i = 0; i < 2; ++i)
+	{
+		SCOPED_TRACE(i);
+		const NWidgets::SObjectListEntry &entry = Heroes()->GetEntry(i);
+		NWorld::CHero *hero = Player()->GetHeroes()[i];
+		EXPECT_EQ(entry.object.GetPtr(), HeroObject(i));
+		EXPECT_NE(std::find(heroes.begin(), heroes.end(), MapHero(i)), heroes.end());
+		EXPECT_EQ(entry.largePicture.GetPtr(), hero->GetInfo().pFirstPortrait.GetPtr());
+		EXPECT_EQ(entry.smallPicture.GetPtr(), hero->GetInfo().pSecondPortrait.GetPtr());
+		EXPECT_NE(entry.largePicture.GetPtr(), nullptr);
+		EXPECT_EQ(entry.text, hero->GetInfo().wszName);
+		EXPECT_EQ(entry.largeRect, CTRect<float>(0, 0, 128, 128));
+		EXPECT_EQ(entry.smallRect, CTRect<float>(0, 0, 64, 64));
+	}
+	EXPECT_EQ(screen->GetSelected(), HeroObject(0));
+	EXPECT_EQ(Heroes()->GetSelected(), 0);
+
+	const std::vector<NWorld::IAdvMapTown *> towns = OwnedOnTheMap<NWorld::IAdvMapTown>();
+	ASSERT_EQ(towns.size(), 1u);
+	NWidgets::CWindowHeroTownList *townList = screen->GetTownList();
+	ASSERT_EQ(townList->GetEntryCount(), 1);
+	const NWidgets::SObjectListEntry &town = townList->GetEntry(0);
+	EXPECT_EQ(town.object.GetPtr(), dynamic_cast<CObjectBase *>(towns[0]));
+	ASSERT_GT(towns[0]->GetBuildingLevel(NUI::TOWN_PICTURE_BUILDING), 0) << "the demo town has a fort";
+	EXPECT_EQ(town.largePicture.GetPtr(), NDb::Get<NDb::STexture>(1257));
+	EXPECT_EQ(town.smallPicture.GetPtr(), NDb::Get<NDb::STexture>(1258));
+	EXPECT_FALSE(town.text.empty());
+	EXPECT_EQ(town.text, towns[0]->GetName());
+}
+
+TEST_F(AdventurePanelTest, APressedHeroIsSelectedAndComesToTheFront)
+{
+	OpenScreen();
+	// A click answers false, so that the list marks the pressed entry itself.
+	EXPECT_FALSE(screen->OnChildClick(Heroes(), 1, 1));
+	EXPECT_EQ(screen->GetSelected(), HeroObject(1));
+	Heroes()->SetSelected(1);
+	screen->SyncLists();
+	EXPECT_EQ(Heroes()->GetSelected(), 0);
+	ASSERT_EQ(Heroes()->GetEntryCount(), 2);
+	EXPECT_EQ(HeroEntry(0), HeroObject(1));
+	EXPECT_EQ(HeroEntry(1), HeroObject(0));
+
+	// A dialog open, or the press past the entries: nothing changes.
+	CObj<CNamedWindow> box = new CNamedWindow("MessageBox");
+	screen->GetScreenWindow()->AddChild(box, false);
+	EXPECT_FALSE(screen->OnChildClick(Heroes(), 1, 1));
+	EXPECT_FALSE(screen->OnChildClick(Heroes(), -1, 2));
+	EXPECT_EQ(screen->GetSelected(), HeroObject(1));
+
+	// Only the front entry reacts to a double click.
+	EXPECT_TRUE(screen->OnChildDoubleClick(Heroes(), 1, 1));
+}
+
+TEST_F(AdventurePanelTest, NextHeroIsEnabledByAnotherHeroWithMoreThanAHundredPoints)
+{
+	OpenScreen();
+	const struct
+	{
+		int32_t points;
+		bool enabled;
+	} cases[] = {{101, true}, {100, false}, {0, false}, {1500, true}};
+	for (const auto &c : cases)
+	{
+		Player()->GetHeroes()[1]->SetMovementPoints(c.points);
+		screen->SyncLists();
+		EXPECT_EQ(Button("NextHero")->IsEnabled(), c.enabled) << c.points << " points";
+	}
+}
+
+TEST_F(AdventurePanelTest, NextHeroCyclesThroughTheReadyHeroes)
+{
+	OpenScreen();
+	for (int i = 0; i < 2; ++i)
+		Player()->GetHeroes()[i]->SetMovementPoints(500);
+	const SGameMessage message = NInput::MakeMessage("MB_Next_Hero", 0, 0, GMK_BUTTON);
+	for (int round : {1, 0, 1})
+	{
+		EXPECT_TRUE(screen->OnMBNextHero(message));
+		EXPECT_EQ(screen->GetSelected(), HeroObject(round));
+		screen->SyncLists();
+		EXPECT_EQ(HeroEntry(0), HeroObject(round)) << "the selected hero is kept in front";
+	}
+	// The other hero with exactly 100 points is skipped: the selection stays.
+	Player()->GetHeroes()[0]->SetMovementPoints(100);
+	EXPECT_TRUE(screen->OnMBNextHero(message));
+	EXPECT_EQ(screen->GetSelected(), HeroObject(1));
+	screen->SyncLists();
+	EXPECT_EQ(HeroEntry(0), HeroObject(1));
+}
+
+TEST_F(AdventurePanelTest, EndOfTurnPostsTheWorldCommandAndTheTurnChangeDisablesThePanel)
+{
+	OpenScreen();
+	const SGameMessage message = NInput::MakeMessage("EndOfTurn", 0, 0, GMK_BUTTON);
+	CObj<CNamedWindow> box = new CNamedWindow("LevelUpBox");
+	screen->GetScreenWindow()->AddChild(box, false);
+	EXPECT_TRUE(screen->OnEndOfTurn(message));
+	EXPECT_TRUE(transceiver->commands.empty()) << "refused while a dialog is open";
+	screen->GetScreenWindow()->RemoveChild(box);
+
+	EXPECT_TRUE(screen->OnEndOfTurn(message));
+	ASSERT_EQ(transceiver->commands.size(), 1u);
+	ASSERT_NE(dynamic_cast<NWorld::CEndOfTurn *>(transceiver->commands[0].GetPtr()), nullptr);
+	EXPECT_TRUE(transceiver->commands[0]->Execute());
+	ASSERT_NE(setup.pWorld->GetCurrentPlayer(), Player());
+	screen->OnTurnChange();
+	for (const char *name : {"IconMoon", "CastSpell", "NextHero", "MoveHero"})
+		EXPECT_FALSE(Button(name)->IsEnabled()) << name;
+	EXPECT_FALSE(Heroes()->IsEnabled());
+	EXPECT_FALSE(screen->GetTownList()->IsEnabled());
+
+	// Not the player's turn: no second command, no list presses.
+	EXPECT_TRUE(screen->OnEndOfTurn(message));
+	EXPECT_EQ(transceiver->commands.size(), 1u);
+	EXPECT_FALSE(screen->OnMBNextHero(NInput::MakeMessage("MB_Next_Hero", 0, 0, GMK_BUTTON)));
+
+	setup.pWorld->EndTurn();
+	ASSERT_EQ(setup.pWorld->GetCurrentPlayer(), Player());
+	screen->OnTurnChange();
+	for (const char *name : {"IconMoon", "CastSpell", "NextHero"})
+		EXPECT_TRUE(Button(name)->IsEnabled()) << name;
+	EXPECT_TRUE(Heroes()->IsEnabled());
+	EXPECT_TRUE(screen->GetTownList()->IsEnabled());
+}
+
+TEST_F(AdventurePanelTest, FloorSwitchNeedsAnUnderground)
+{
+	const SGameMessage message = NInput::MakeMessage("flip_floor", 0, 0, GMK_BUTTON);
+	for (bool underground : {false, true})
+	{
+		SCOPED_TRACE(underground);
+		OpenScreen(underground);
+		EXPECT_EQ(Button("DungeonView")->IsEnabled(), underground);
+		EXPECT_TRUE(screen->OnFlipFloor(message));
+		EXPECT_EQ(screen->GetCurrentCameraView(), underground ? 1 : 0);
+		EXPECT_TRUE(screen->OnFlipFloor(message));
+		EXPECT_EQ(screen->GetCurrentCameraView(), 0) << "floor 1 always returns to 0";
+	}
+}
+} // namespace
