@@ -10,7 +10,13 @@
 
 #include <vector>
 
+#include "scene2d/rect_list.h"
 #include "screens/adventure/adventure_screen.h"
+#include "screens/adventure/calendar_draw.h"
+#include "screens/adventure/calendar_layout.h"
+#include "fileio/text_records.h"
+#include "world/advmap/adv_map_object_base.h"
+#include "world/advmap/enter_town_cmd.h"
 #include "screens/adventure/panel_entries.h"
 #include "screens/cameras/camera.h"
 #include "transport/scenario_setup.h"
@@ -62,6 +68,23 @@ public:
 
 private:
 	CObj<NDb::SWindowSimple> record;
+};
+
+// Keeps every textured rectangle drawn.
+class CRecordingVisitor : public NUI::IUIVisitor
+{
+public:
+	struct SDrawn
+	{
+		NDb::CResource *texture;
+		SRectList::SRect rect;
+	};
+	void DrawElement(NDb::CResource *texture, int32_t, const SRectList &rects) override
+	{
+		for (const SRectList::SRect &rect : rects.rects)
+			drawn.push_back({texture, rect});
+	}
+	std::vector<SDrawn> drawn;
 };
 
 class AdventurePanelTest : public NGfxTest::CGfxDeviceTest
@@ -271,6 +294,116 @@ TEST_F(AdventurePanelTest, FloorSwitchNeedsAnUnderground)
 		EXPECT_EQ(screen->GetCurrentCameraView(), underground ? 1 : 0);
 		EXPECT_TRUE(screen->OnFlipFloor(message));
 		EXPECT_EQ(screen->GetCurrentCameraView(), 0) << "floor 1 always returns to 0";
+	}
+}
+
+// The moon button of the demo record (900, 642)-(1000, 742): pips of 12 x 12
+// texels for the days of the week gone by, where the button's state puts
+// them, then the three indicators, each from its row of the cycle texture.
+TEST_F(AdventurePanelTest, CalendarPipsFollowTheDayOfTheWeekAndTheButtonsState)
+{
+	NDb::STexture *pip = NDb::Get<NDb::STexture>(1518);
+	NDb::STexture *cycle = NDb::Get<NDb::STexture>(1555);
+	ASSERT_NE(pip, nullptr);
+	ASSERT_NE(cycle, nullptr);
+	const struct
+	{
+		int32_t day;
+		bool pressed;
+		int pips;
+	} cases[] = {{-1, false, 0}, {0, false, 1}, {6, false, 7}, {7, true, 1}, {13, true, 7}, {365, false, 2}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.day);
+		CRecordingVisitor visitor;
+		NUI::SCalendarState state;
+		state.day = c.day;
+		state.cyclePositions[2] = 35;
+		NUI::DrawCalendarOn(&visitor, CTRect<float>(900, 642, 1000, 742), c.pressed, pip, cycle, state);
+		ASSERT_EQ(visitor.drawn.size(), size_t(c.pips + 3));
+		for (int i = 0; i < c.pips; ++i)
+		{
+			const SRectList::SRect &r = visitor.drawn[i].rect;
+			EXPECT_EQ(visitor.drawn[i].texture, pip);
+			EXPECT_EQ(CVec2(r.x, r.y), NUI::GetDayPipPosition(i, c.pressed)) << "pip " << i;
+			EXPECT_EQ(CVec2(r.w, r.h), CVec2(12, 12));
+			EXPECT_EQ(CTRect<float>(r.srcLeft, r.srcTop, r.srcRight, r.srcBottom), CTRect<float>(0, 0, 12, 12));
+		}
+		for (int j = 0; j < 3; ++j)
+		{
+			const SRectList::SRect &r = visitor.drawn[c.pips + j].rect;
+			EXPECT_EQ(visitor.drawn[c.pips + j].texture, cycle);
+			EXPECT_EQ(r.srcTop, 12.0f * j);
+			EXPECT_EQ(r.srcLeft, j == 2 ? 36.0f : 0.0f);
+		}
+	}
+}
+
+TEST_F(AdventurePanelTest, TheCalendarTooltipTextTakesMonthWeekAndDay)
+{
+	const NDb::SText *format = NDb::Get<NDb::SText>(348);
+	ASSERT_NE(format, nullptr);
+	const nstl::wstring text = NUI::FormatCalendarTooltip(format->wszText, 365);
+	const std::string narrow(text.begin(), text.end());
+	EXPECT_NE(narrow.find("Month 2, week 1, day 2"), std::string::npos) << narrow;
+}
+
+TEST_F(AdventurePanelTest, TheFrontTownOpensThroughTheWorldCommand)
+{
+	OpenScreen();
+	NWidgets::CWindowHeroTownList *towns = screen->GetTownList();
+	ASSERT_EQ(towns->GetEntryCount(), 1);
+	EXPECT_FALSE(screen->OnChildDoubleClick(towns, 0, 0));
+	ASSERT_EQ(transceiver->commands.size(), 1u);
+	EXPECT_NE(dynamic_cast<NWorld::CEnterTownCmd *>(transceiver->commands[0].GetPtr()), nullptr);
+	EXPECT_TRUE(screen->OnAdvShowTown(NInput::MakeMessage("adv_show_town", 0, 0, GMK_BUTTON)));
+	ASSERT_EQ(transceiver->commands.size(), 2u);
+	EXPECT_NE(dynamic_cast<NWorld::CEnterTownCmd *>(transceiver->commands[1].GetPtr()), nullptr);
+
+	// The town lost to the other player: "adv_show_town" does nothing, and
+	// the town list is filled again without it.
+	NWorld::IAdvMapTown *town = dynamic_cast<NWorld::IAdvMapTown *>(towns->GetEntry(0).object.GetPtr());
+	NWorld::IPlayer *other = setup.players[1];
+	NWorld::CAdvMapFlagged *flagged = dynamic_cast<NWorld::CAdvMapFlagged *>(town);
+	ASSERT_NE(flagged, nullptr);
+	flagged->SetOwner(other);
+	EXPECT_TRUE(screen->OnAdvShowTown(NInput::MakeMessage("adv_show_town", 0, 0, GMK_BUTTON)));
+	EXPECT_EQ(transceiver->commands.size(), 2u);
+	EXPECT_TRUE(screen->OnExitTown(NInput::MakeMessage("exit_town", 0, 0, GMK_BUTTON)));
+	EXPECT_EQ(towns->GetEntryCount(), 0);
+}
+
+// A town that answers only its fort's level and its name.
+class CFortTown : public NWorld::IAdvMapTown
+{
+	OBJECT_NOCOPY_METHODS(CFortTown);
+
+public:
+	explicit CFortTown(int32_t level = 0) : fort(level) {}
+	void SetHero(NWorld::CHero *, bool) override {}
+	NWorld::CHero *GetHero(bool) override { return nullptr; }
+	int32_t GetBuildingLevel(int32_t building) override { return building == 1 ? fort : 0; }
+	nstl::wstring GetName() override { return nstl::wstring(u"Fort"); }
+
+private:
+	int32_t fort;
+};
+
+TEST_F(AdventurePanelTest, TownPicturesShowWhetherTheTownHasAFort)
+{
+	const struct
+	{
+		int32_t level, large, small;
+	} cases[] = {{0, 1259, 1260}, {1, 1257, 1258}, {3, 1257, 1258}, {-1, 1259, 1260}};
+	for (const auto &c : cases)
+	{
+		CObj<CFortTown> town = new CFortTown(c.level);
+		const NWidgets::SObjectListEntry entry = NUI::MakeTownEntry(town);
+		EXPECT_EQ(entry.largePicture.GetPtr(), NDb::Get<NDb::STexture>(c.large)) << "level " << c.level;
+		EXPECT_EQ(entry.smallPicture.GetPtr(), NDb::Get<NDb::STexture>(c.small)) << "level " << c.level;
+		EXPECT_NE(entry.largePicture.GetPtr(), nullptr);
+		EXPECT_EQ(entry.text, nstl::wstring(u"Fort"));
+		EXPECT_EQ(entry.object.GetPtr(), static_cast<CObjectBase *>(town.GetPtr()));
 	}
 }
 } // namespace
