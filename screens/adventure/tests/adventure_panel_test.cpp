@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <utility>
 
 #include <vector>
 
@@ -46,14 +47,31 @@ LINK_REGISTRATION_UNIT(CameraRecords)
 
 namespace
 {
-// Keeps what the screen posts, so that a test runs it when it wants.
+// Keeps what the screen posts, so that a test runs it when it wants; a
+// segment (one per clock advance) runs the commands posted before it.
 class CRecordingTransceiver : public NWorld::ITransceiver
 {
 	OBJECT_NOCOPY_METHODS(CRecordingTransceiver);
 
 public:
 	void AddCommand(NWorld::CWorldCmd *command) override { commands.push_back(command); }
+	void AdvanceClock(bool, uint32_t) override { segmentDue = true; }
+	bool CanRunSegment(uint32_t *end) override
+	{
+		*end = 200;
+		return std::exchange(segmentDue, false);
+	}
+	void RunSegment() override
+	{
+		std::vector<CObj<NWorld::CWorldCmd>> due;
+		due.swap(commands);
+		for (CObj<NWorld::CWorldCmd> &command : due)
+			command->Execute();
+		++segments;
+	}
 	std::vector<CObj<NWorld::CWorldCmd>> commands;
+	bool segmentDue = false;
+	int segments = 0;
 };
 
 // A window of a name, to stand for an open dialog of the screen.
@@ -280,6 +298,21 @@ TEST_F(AdventurePanelTest, EndOfTurnPostsTheWorldCommandAndTheTurnChangeDisables
 		EXPECT_TRUE(Button(name)->IsEnabled()) << name;
 	EXPECT_TRUE(Heroes()->IsEnabled());
 	EXPECT_TRUE(screen->GetTownList()->IsEnabled());
+}
+
+// The end of turn runs in the next segment, and the segment loop sees the
+// world's current player change and updates the panel.
+TEST_F(AdventurePanelTest, TheSegmentThatEndsTheTurnUpdatesThePanel)
+{
+	OpenScreen();
+	EXPECT_TRUE(screen->OnEndOfTurn(NInput::MakeMessage("EndOfTurn", 0, 0, GMK_BUTTON)));
+	ASSERT_TRUE(Button("CastSpell")->IsEnabled());
+	screen->RunSegments();
+	EXPECT_EQ(transceiver->segments, 1);
+	ASSERT_NE(setup.pWorld->GetCurrentPlayer(), Player());
+	for (const char *name : {"IconMoon", "CastSpell", "NextHero", "MoveHero"})
+		EXPECT_FALSE(Button(name)->IsEnabled()) << name;
+	EXPECT_FALSE(Heroes()->IsEnabled());
 }
 
 TEST_F(AdventurePanelTest, FloorSwitchNeedsAnUnderground)
