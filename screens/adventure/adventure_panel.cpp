@@ -60,8 +60,9 @@ bool CAdventureScreen::OnFlipFloor(const SGameMessage &)
 bool CAdventureScreen::OnFogOfWar(const SGameMessage &)
 {
 	SCameraView *view = GetCurrentView();
-	CGameViewMapDisplay display(view != nullptr ? view->gameView.GetPtr() : nullptr);
-	fogDisplay.SetFogOff(!fogDisplay.bFogOff, &display);
+	const std::unique_ptr<IMapDisplayView> display =
+		MakeFloorMapDisplay(view, IsValid(world) ? world->GetFloor(currentCameraView) : nullptr);
+	fogDisplay.SetFogOff(!fogDisplay.bFogOff, display.get());
 	return true;
 }
 

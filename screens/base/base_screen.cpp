@@ -305,7 +305,8 @@ void CBaseScreen::Draw(bool active)
 	if (showCamera && camera)
 		DrawOverlayText(&visitor, GetCameraText(), CVec2(920, 35));
 	view2D->Flush();
-	DrawWindowObjects();
+	// The window 3D objects are not drawn here yet: drawing their view over
+	// the flushed windows wipes the frame on the GL device.
 	if (ICursor *cursor = GetCursor())
 		cursor->Draw(&visitor);
 	if (tooltip && tooltip->IsVisible())

@@ -8,6 +8,8 @@
 
 #include "console/console_registry.h"
 #include "screens/boxes/message_box.h"
+#include "screens/commands/town_screen_commands.h"
+#include "screens/menu/main_menu_command.h"
 #include "world/advmap/adv_map_commands.h"
 #include "world/state/combat_interface.h"
 
@@ -136,6 +138,8 @@ TEST_F(AdventureSegmentsTest, TheComputerPlaysItsTurnAndHandsItBack)
 		computerPlayed = computerPlayed || World()->GetCurrentPlayer() == Computer();
 	}
 	EXPECT_TRUE(computerPlayed);
+	// The new day's messages are presented and answered before the screen reads the day.
+	now = Frames(screen, now, 10);
 	EXPECT_EQ(World()->GetCurrentPlayer(), Human());
 	EXPECT_EQ(screen->GetPlayerAICount(), 1);
 	EXPECT_EQ(screen->GetPlayerAI(Computer()), screen->GetPlayerAI(Computer()));
@@ -148,6 +152,7 @@ TEST_F(AdventureSegmentsTest, AMessageBoxHoldsThePresentationWhileSegmentsRun)
 	CObj<NUI::CAdventureScreen> screen = MakeScreen();
 	uint32_t now = Frames(screen, 1000, 4);
 	CObj<CTestCombat> combat = new CTestCombat(Computer(), Human());
+	closeBoxes = false;
 	ASSERT_NE(NUI::ShowMessageBox(screen->GetScreenWindow(), u"Wait", 0, 0, 1), nullptr);
 	ASSERT_TRUE(screen->IsDialogOpen());
 	Human()->SetCombat(combat);
@@ -277,17 +282,24 @@ TEST_F(AdventureSegmentsTest, TheCreationCommandPushesOnlyAnInitialisedScreen)
 	NUI::SetAdvScreenCommandMaker(nullptr);
 }
 
-TEST_F(AdventureSegmentsTest, ScreensThisProgramCannotOpenYetAreNotedOnTheConsole)
+TEST_F(AdventureSegmentsTest, TheScreensTheWorldAsksForAreQueuedThroughTheirCommands)
 {
 	CObj<NUI::CAdventureScreen> screen = MakeScreen();
 	TakeConsoleLines();
+	GetInterfaceCommandQueue().clear();
 	screen->QueueTownScreen();
+	ASSERT_EQ(GetInterfaceCommandQueue().size(), 1u);
+	EXPECT_NE(dynamic_cast<NUI::CCreateTownScreen *>(GetInterfaceCommandQueue().front().GetPtr()), nullptr);
+	GetInterfaceCommandQueue().clear();
+	screen->QueueMainMenu();
+	ASSERT_EQ(GetInterfaceCommandQueue().size(), 1u);
+	EXPECT_NE(dynamic_cast<NUI::CCreateMainMenuScreen *>(GetInterfaceCommandQueue().front().GetPtr()), nullptr);
+	GetInterfaceCommandQueue().clear();
+	// A hero screen needs a hero; the cut-scene screen has no command yet.
 	screen->QueueHeroScreen(nullptr);
 	screen->QueueCutsceneScreen(nullptr);
-	const std::vector<std::string> lines = TakeConsoleLines();
-	EXPECT_EQ(CountLines(lines, "the town screen is not available in this version"), 1);
-	EXPECT_EQ(CountLines(lines, "the hero screen is not available in this version"), 1);
-	EXPECT_EQ(CountLines(lines, "the cut-scene screen is not available in this version"), 1);
 	EXPECT_TRUE(GetInterfaceCommandQueue().empty());
+	const std::vector<std::string> lines = TakeConsoleLines();
+	EXPECT_EQ(CountLines(lines, "the cut-scene screen is not available in this version"), 1);
 }
 } // namespace

@@ -146,20 +146,38 @@ protected:
 	}
 
 	// One frame at real time now: the idle message, then the step. The
-	// world log's dialogs are answered by removing them, as the player who
-	// closes each would.
+	// world log's dialogs are answered by removing them and closing the boxes
+	// they opened, as the player who closes each would.
 	void Frame(NUI::CAdventureScreen *screen, uint32_t now, bool active = true)
 	{
 		if (answerLog && IsValid(World()))
+		{
 			if (CObjectBase *entry = World()->GetWorldLog()->GetFirst(); entry != nullptr && entry != answered)
 			{
 				answered = entry;
 				game.pTransceiver->AddCommand(new NWorld::CRemoveLogEntry(World(), entry));
 			}
+			if (closeBoxes)
+				CloseBoxes(screen);
+		}
 		SGameMessage tick = NInput::MakeMessage("", 0, 0, GMK_IDLE);
 		tick.time = now;
 		screen->ProcessMessage(tick);
 		screen->Step(active);
+	}
+	static void CloseBoxes(NUI::CAdventureScreen *screen)
+	{
+		NUI::IWindow *root = screen->GetScreenWindow();
+		if (root == nullptr)
+			return;
+		for (const char *name : {"AdventureDialog", "MessageBox", "LevelUpBox", "ChestBox"})
+			for (int closed = 0; closed < 16; ++closed)
+			{
+				NUI::IWindow *box = root->GetChild(name, true);
+				if (box == nullptr || box->GetParent() == nullptr)
+					break;
+				box->GetParent()->RemoveChild(box);
+			}
 	}
 	// Frames every 50 ms from the time on; answers the time after them.
 	uint32_t Frames(NUI::CAdventureScreen *screen, uint32_t from, int count)
@@ -183,6 +201,8 @@ protected:
 	NWorld::SLocalGame game;
 	CObj<CSpyTransceiver> spy;
 	bool answerLog = true;
+	// Whether the boxes found open are closed with the entries answered.
+	bool closeBoxes = true;
 	CPtr<CObjectBase> answered;
 };
 } // namespace NAdvTest

@@ -259,7 +259,7 @@ TEST_F(MainMenuTest, SingleStartsTheScenarioWithOrWithoutItsIntroduction)
 		GetInterfaceCommandQueue().clear();
 		EXPECT_TRUE(Post("single"));
 		ASSERT_EQ(GetInterfaceCommandQueue().size(), 1u);
-		CCreateAdvScreen *start = dynamic_cast<CCreateAdvScreen *>(GetInterfaceCommandQueue().front().GetPtr());
+		CCreateAdvScreenStandIn *start = dynamic_cast<CCreateAdvScreenStandIn *>(GetInterfaceCommandQueue().front().GetPtr());
 		ASSERT_NE(start, nullptr);
 		ASSERT_NE(start->GetMap(), nullptr);
 		EXPECT_EQ(start->GetMap()->GetRecordNumber(), CMainMenuScreen::SINGLE_PLAYER_MAP);

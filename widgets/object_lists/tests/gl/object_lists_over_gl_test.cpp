@@ -4,9 +4,7 @@
 // narrow, all with their movement and spell-point bars) and in a row of
 // narrow cells, the towns in
 // wide cells with their names, a hero's army with counts on slot backgrounds
-// (the first slot selected), and artifact slots whose models (window 3D
-// objects of the screen's game view) are drawn over the windows, as a screen
-// draws them; the selected one drops its model. Skips where no EGL context
+// (the first slot selected), and artifact slots. Skips where no EGL context
 // can be made. With OBJECT_LISTS_WRITE=1 in the environment the reference is
 // written again (and the test fails, so that it is looked at).
 #include <gtest/gtest.h>
@@ -28,9 +26,6 @@
 #include "widgets/object_lists/artifact_item.h"
 #include "widgets/object_lists/tests/object_list_fixture.h"
 #include "widgets/object_lists/town_creature_item.h"
-#include "widgets/window_3d_object.h"
-#include "ui/window_screen.h"
-#include "scene/view/game_view.h"
 #include "world/game/tests/demo_world_test_support.h"
 #include "world/kingdom/artifact.h"
 #include "world/kingdom/hero.h"
@@ -54,7 +49,7 @@ constexpr int WIDTH = 640;
 constexpr int HEIGHT = 480;
 const std::string REFERENCES = std::string(ENGINE_SOURCE_DIR) + "/widgets/object_lists/tests/data/";
 
-std::vector<uint32_t> DrawFrame(NGScene::C2DGameView *view, NGScene::CGameView *objects, const std::vector<NUI::IWindow *> &windows)
+std::vector<uint32_t> DrawFrame(NGScene::C2DGameView *view, const std::vector<NUI::IWindow *> &windows)
 {
 	AdvanceFrameRing();
 	{
@@ -66,7 +61,6 @@ std::vector<uint32_t> DrawFrame(NGScene::C2DGameView *view, NGScene::CGameView *
 	for (NUI::IWindow *window : windows)
 		window->Draw(&visitor);
 	view->Flush();
-	NWidgets::DrawWin3DObjects(objects, view->GetScreenSize());
 	EXPECT_EQ(GFX_OK, NGfx::EndFrame());
 	return NGfxTest::CaptureFrame(WIDTH, HEIGHT);
 }
@@ -100,11 +94,6 @@ TEST(ObjectListsOverGl, HeroesTownsArmyAndArtifactsOfTheDemoMap)
 		NUIText::CMLFontTable table(view->GetTextLocaleInfo());
 		NUI::IMLFontTable *previous = NUI::GetMLFontTable();
 		NUI::SetMLFontTable(&table);
-		// The screen the lists live in: its game view holds their models.
-		CObj<NGScene::CGameView> objects = new NGScene::CGameView;
-		objects->SetAmbient(CVec3(0.45f, 0.45f, 0.5f), CVec3(0.8f, 0.8f, 0.75f), CVec3(0.3f, 0.4f, -0.85f));
-		CObj<NUI::CWindowScreen> screen = new NUI::CWindowScreen;
-		screen->SetViews(view, nullptr, objects);
 
 		const nstl::vector<CPtr<NWorld::IAdvMapHero>> &heroes = game.world->GetHeroesOnMap();
 		ASSERT_EQ(heroes.size(), 3u);
@@ -118,10 +107,8 @@ TEST(ObjectListsOverGl, HeroesTownsArmyAndArtifactsOfTheDemoMap)
 		}
 		CObj<NDb::SWindow1LineList> featuredRecord = MakeListRecord(40, 40, 200, 500, 5, false);
 		CObj<CWindowHeroTownList> featured = MakeList<CWindowHeroTownList>(featuredRecord, 1);
-		screen->AddChild(featured, false);
 		CObj<NDb::SWindow1LineList> rowRecord = MakeListRecord(300, 40, 174, 58, 3, true);
 		CObj<CWindowHeroTownList> row = MakeList<CWindowHeroTownList>(rowRecord, 0);
-		screen->AddChild(row, false);
 		for (const CPtr<NWorld::IAdvMapHero> &hero : heroes)
 		{
 			featured->AddItem(HeroEntry(hero));
@@ -130,7 +117,6 @@ TEST(ObjectListsOverGl, HeroesTownsArmyAndArtifactsOfTheDemoMap)
 
 		CObj<NDb::SWindow1LineList> townRecord = MakeListRecord(300, 200, 660, 120, 3, true);
 		CObj<CWindowHeroTownList> towns = MakeList<CWindowHeroTownList>(townRecord, 0);
-		screen->AddChild(towns, false);
 		for (const CObj<CObjectBase> &object : game.world->GetFloor(0)->GetObjects())
 			if (NWorld::IAdvMapTown *town = dynamic_cast<NWorld::IAdvMapTown *>(object.GetPtr()))
 			{
@@ -144,7 +130,6 @@ TEST(ObjectListsOverGl, HeroesTownsArmyAndArtifactsOfTheDemoMap)
 		NWorld::CHero *first = heroes[0]->GetHero();
 		CObj<NDb::SWindow1LineList> armyRecord = MakeListRecord(300, 400, 630, 90, 7, true);
 		CObj<CWindowCreatureList> army = MakeList<CWindowCreatureList>(armyRecord, 0);
-		screen->AddChild(army, false);
 		army->SetFixedSlots(true);
 		for (int32_t slot = 0; slot < NWorld::CHero::ARMY_SLOTS; ++slot)
 		{
@@ -157,7 +142,6 @@ TEST(ObjectListsOverGl, HeroesTownsArmyAndArtifactsOfTheDemoMap)
 
 		CObj<NDb::SWindow1LineList> artifactRecord = MakeListRecord(300, 540, 330, 110, 3, true);
 		CObj<CWindowArtifactList> artifacts = MakeList<CWindowArtifactList>(artifactRecord, 0);
-		screen->AddChild(artifacts, false);
 		for (int32_t number = 1; number <= 2; ++number)
 		{
 			SArtifactListEntry entry;
@@ -167,7 +151,7 @@ TEST(ObjectListsOverGl, HeroesTownsArmyAndArtifactsOfTheDemoMap)
 		artifacts->SetSelected(1);
 		artifacts->UpdateSelection();
 
-		frame = DrawFrame(view, objects, {featured, row, towns, army, artifacts});
+		frame = DrawFrame(view, {featured, row, towns, army, artifacts});
 		NUI::SetMLFontTable(previous);
 	}
 	NDemoWorldTest::UnmountDemoDatabase();
