@@ -22,9 +22,12 @@ int CCreateTownScreen::Serialize(IBinSaver &saver)
 	return 0;
 }
 
-CCreateFortScreen::CCreateFortScreen(NWorld::IWorld *world, NWorld::IPlayer *player, NWorld::ITransceiver *transceiver)
-	: pWorld(world), pPlayer(player), pTransceiver(transceiver)
+int CTownPartScreenCommand::Serialize(IBinSaver &saver)
 {
+	saver.AddPtr(2, &pWorld);
+	saver.AddPtr(3, &pPlayer);
+	saver.AddPtr(4, &pTransceiver);
+	return 0;
 }
 
 void CCreateFortScreen::Exec()
@@ -32,30 +35,9 @@ void CCreateFortScreen::Exec()
 	OpenScreen(*this, "fort screen");
 }
 
-int CCreateFortScreen::Serialize(IBinSaver &saver)
-{
-	saver.AddPtr(2, &pWorld);
-	saver.AddPtr(3, &pPlayer);
-	saver.AddPtr(4, &pTransceiver);
-	return 0;
-}
-
-CCreateTownHall::CCreateTownHall(NWorld::IWorld *world, NWorld::IPlayer *player, NWorld::ITransceiver *transceiver)
-	: pWorld(world), pPlayer(player), pTransceiver(transceiver)
-{
-}
-
 void CCreateTownHall::Exec()
 {
 	OpenScreen(*this, "town hall");
-}
-
-int CCreateTownHall::Serialize(IBinSaver &saver)
-{
-	saver.AddPtr(2, &pWorld);
-	saver.AddPtr(3, &pPlayer);
-	saver.AddPtr(4, &pTransceiver);
-	return 0;
 }
 
 IInterfaceCommand *CreateTownScreenCommand(NWorld::CWorld *world, NWorld::IPlayer *player, NWorld::ITransceiver *transceiver)

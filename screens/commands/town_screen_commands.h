@@ -41,19 +41,17 @@ private:
 };
 
 // The fort and the town hall open over the town screen, which keeps the
-// world, the player and the transceiver alive: plain references.
-class CCreateFortScreen : public IInterfaceCommand
+// world, the player and the transceiver alive: plain references, saved as
+// chunks 2 world, 3 player, 4 transceiver.
+class CTownPartScreenCommand : public IInterfaceCommand
 {
-	OBJECT_NOCOPY_METHODS(CCreateFortScreen);
-
 public:
-	static constexpr uint32_t CLASS_ID = 0x2D13B341;
+	CTownPartScreenCommand() = default;
+	CTownPartScreenCommand(NWorld::IWorld *world, NWorld::IPlayer *player, NWorld::ITransceiver *transceiver)
+		: pWorld(world), pPlayer(player), pTransceiver(transceiver)
+	{
+	}
 
-	CCreateFortScreen() = default;
-	CCreateFortScreen(NWorld::IWorld *world, NWorld::IPlayer *player, NWorld::ITransceiver *transceiver);
-
-	void Exec() override;
-	// Chunks 2 world, 3 player, 4 transceiver.
 	int Serialize(IBinSaver &saver) override;
 
 	NWorld::IWorld *GetWorld() const { return pWorld; }
@@ -66,28 +64,28 @@ private:
 	CPtr<NWorld::ITransceiver> pTransceiver;
 };
 
-class CCreateTownHall : public IInterfaceCommand
+class CCreateFortScreen : public CTownPartScreenCommand
+{
+	OBJECT_NOCOPY_METHODS(CCreateFortScreen);
+
+public:
+	static constexpr uint32_t CLASS_ID = 0x2D13B341;
+
+	using CTownPartScreenCommand::CTownPartScreenCommand;
+
+	void Exec() override;
+};
+
+class CCreateTownHall : public CTownPartScreenCommand
 {
 	OBJECT_NOCOPY_METHODS(CCreateTownHall);
 
 public:
 	static constexpr uint32_t CLASS_ID = 0x2D148440;
 
-	CCreateTownHall() = default;
-	CCreateTownHall(NWorld::IWorld *world, NWorld::IPlayer *player, NWorld::ITransceiver *transceiver);
+	using CTownPartScreenCommand::CTownPartScreenCommand;
 
 	void Exec() override;
-	// Chunks 2 world, 3 player, 4 transceiver.
-	int Serialize(IBinSaver &saver) override;
-
-	NWorld::IWorld *GetWorld() const { return pWorld; }
-	NWorld::IPlayer *GetPlayer() const { return pPlayer; }
-	NWorld::ITransceiver *GetTransceiver() const { return pTransceiver; }
-
-private:
-	CPtr<NWorld::IWorld> pWorld;
-	CPtr<NWorld::IPlayer> pPlayer;
-	CPtr<NWorld::ITransceiver> pTransceiver;
 };
 
 IInterfaceCommand *CreateTownScreenCommand(NWorld::CWorld *world, NWorld::IPlayer *player, NWorld::ITransceiver *transceiver);
