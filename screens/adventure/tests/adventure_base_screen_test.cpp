@@ -78,9 +78,12 @@ TEST_F(AdventureBaseScreenTest, AfterLoadingTheClockStartsAfreshWithoutAJump)
 	}
 	data.Seek(0);
 	CObj<NUI::CAdventureBaseScreen> loaded;
+	nstl::vector<CPtr<CObjectBase>> graph;
 	{
 		CObj<IBinSaver> saver = NewStructureSaver(&data, SAVER_READ, {});
 		saver->Add(1, &loaded);
+		if (const CStructureSaver *reader = dynamic_cast<const CStructureSaver *>(saver.GetPtr()))
+			reader->GetLoadedObjects(&graph);
 	}
 	ASSERT_TRUE(loaded);
 	EXPECT_EQ(loaded->GetMapDesc(), game.setup.pMap.GetPtr());
@@ -90,5 +93,11 @@ TEST_F(AdventureBaseScreenTest, AfterLoadingTheClockStartsAfreshWithoutAJump)
 	// The first advance after loading starts from its own tick.
 	loaded->GetTicker().Advance(1.0f, 900000);
 	EXPECT_EQ(loaded->GetTicker().pTime->GetValue(), before);
+	// The loaded world holds itself and its version tracker through counted
+	// cycles without a game to own them: its contents are destroyed here.
+	loaded = nullptr;
+	for (const CPtr<CObjectBase> &obj : graph)
+		if (IsValid(obj))
+			obj->ForceDestroyContents();
 }
 } // namespace

@@ -79,6 +79,28 @@ std::string Chunks(CObjectBase *command)
 	return recorder.text;
 }
 
+// The graphs the tests load: the world objects a command refers to hold
+// each other and their version tracker through counted cycles, which nothing
+// frees; their contents are destroyed once every test has run.
+nstl::vector<CPtr<CObjectBase>> &LoadedGraphs()
+{
+	static nstl::vector<CPtr<CObjectBase>> loaded;
+	return loaded;
+}
+
+class CLoadedGraphsRelease : public testing::Environment
+{
+public:
+	void TearDown() override
+	{
+		for (const CPtr<CObjectBase> &obj : LoadedGraphs())
+			if (IsValid(obj))
+				obj->ForceDestroyContents();
+		LoadedGraphs().clear();
+	}
+};
+testing::Environment *const loadedGraphsRelease = testing::AddGlobalTestEnvironment(new CLoadedGraphsRelease);
+
 template <class T> CObj<T> SaveAndLoad(T *command)
 {
 	CObj<CObjectBase> hold = command;
@@ -93,6 +115,10 @@ template <class T> CObj<T> SaveAndLoad(T *command)
 	CStructureSaver saver(&stream, SAVER_READ, TExternalObjects());
 	CObj<CObjectBase> root;
 	saver.Add(1, &root);
+	nstl::vector<CPtr<CObjectBase>> graph;
+	saver.GetLoadedObjects(&graph);
+	for (const CPtr<CObjectBase> &obj : graph)
+		LoadedGraphs().push_back(obj);
 	return dynamic_cast<T *>(root.GetPtr());
 }
 
