@@ -20,6 +20,7 @@
 #include "gfx/gfx_device.h"
 #include "gfx/tests/gl/headless_gl_device.h"
 #include "misc/class_registry.h"
+#include "platform/clock.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
 #include "platform/gfxdevice/gl/tests/picture_compare.h"
 #include "render/render_world.h"
@@ -75,6 +76,10 @@ TEST_F(MapDisplaysOverGl, FogOfWarAndPathMarkersOverTheDemoMapAndTheFadeBetweenT
 		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
 	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
 
+	// The river's water and shore effects run on the effect clock: a clock
+	// that stands still draws them alike on every run.
+	NPlatform::CFakeClock clock;
+	NPlatform::CScopedClock useClock(&clock);
 	std::vector<uint32_t> shown, before, half, after;
 	int32_t heroX = 0, heroY = 0;
 	{
