@@ -16,7 +16,6 @@
 #include "ui/ui_factory.h"
 #include "ui/virtual_screen.h"
 #include "ui/widget_records.h"
-#include "widgets/window_3d_object.h"
 
 namespace NUI
 {
@@ -312,12 +311,6 @@ void CBaseScreen::Draw(bool active)
 	if (tooltip && tooltip->IsVisible())
 		tooltip->Draw(&visitor);
 	view2D->Flush();
-}
-
-void CBaseScreen::DrawWindowObjects()
-{
-	if (view2D)
-		NWidgets::DrawWin3DObjects(windowObjectsView, view2D->GetScreenSize());
 }
 
 void CBaseScreen::BeginView2D()
