@@ -1,14 +1,28 @@
 #include "widgets/background_tiled.h"
 
-
+#include <algorithm>
+#include <cmath>
 
 namespace NWidgets
 {
 namespace
 {
-float Truncated(float value) { return static_cast<float>(static_cast<int64_t>(value)); }
+float Truncated(float value) { return std::trunc(value); }
 // A tile edge below one unit could never advance the stepping.
 float AtLeastOne(float value) { return value < 1 ? 1 : value; }
+// More tiles than this in one piece come only from a damaged record (a screen
+// covered in one-unit tiles is a few million); such a piece is left empty, as
+// is one whose rectangle is not finite.
+constexpr double maxPieceTiles = 1 << 20;
+bool TileCountSound(const CTRect<float> &dst, float w, float h)
+{
+	if (!std::isfinite(dst.left) || !std::isfinite(dst.right) || !std::isfinite(dst.top) || !std::isfinite(dst.bottom) ||
+		!std::isfinite(w) || !std::isfinite(h))
+		return false;
+	const double columns = std::max(0.0, (double(dst.right) - std::trunc(dst.left)) / w + 1);
+	const double rows = std::max(0.0, (double(dst.bottom) - std::trunc(dst.top)) / h + 1);
+	return columns * rows <= maxPieceTiles;
+}
 } // namespace
 
 void CBackgroundTiledTexture::InitByDesc(const NDb::SUIDesc *record)
@@ -59,7 +73,10 @@ void CBackgroundTiledTexture::AddPieceTiles(const NDb::SBackgroundTile &piece)
 	const float h = AtLeastOne(piece.tileSize.y);
 	const CTRect<float> &src = piece.textureRect;
 	const CTRect<float> &dst = piece.screenRect;
-	for (float y = Truncated(dst.top); y < dst.bottom; y = Truncated(y + h))
+	if (!TileCountSound(dst, w, h))
+		return;
+	// Far from the origin a float step of one unit is lost: stop where it no longer advances.
+	for (float y = Truncated(dst.top); y < dst.bottom && y + h > y; y = Truncated(y + h))
 	{
 		float rowHeight = h;
 		float sourceBottom = src.bottom;
@@ -68,7 +85,7 @@ void CBackgroundTiledTexture::AddPieceTiles(const NDb::SBackgroundTile &piece)
 			rowHeight = dst.bottom - y;
 			sourceBottom = src.top + (src.bottom - src.top) * (rowHeight / h);
 		}
-		for (float x = Truncated(dst.left); x < dst.right; x = Truncated(x + w))
+		for (float x = Truncated(dst.left); x < dst.right && x + w > x; x = Truncated(x + w))
 		{
 			float tileWidth = w;
 			float sourceRight = src.right;
