@@ -18,6 +18,9 @@ constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 // A turned model stands this far below its point and this deep in the view.
 constexpr int32_t ROTATED_RAISE = 30;
 constexpr float ROTATED_DEPTH = 92.0f;
+// The depth range of the plane's view: higher objects are nearer.
+constexpr float VIEW_NEAR = 100.0f;
+constexpr float VIEW_FAR = -50.0f;
 
 float PlaneX(int32_t a) { return static_cast<float>(a - 512) * PLANE_WIDTH * INV_SCREEN_WIDTH; }
 float PlaneY(int32_t b) { return static_cast<float>(384 - b) * PLANE_HEIGHT * INV_SCREEN_HEIGHT; }
@@ -48,6 +51,20 @@ float GetWin3DPlaneWidth() { return PLANE_WIDTH; }
 float GetWin3DPlaneHeight() { return PLANE_HEIGHT; }
 
 CVec2 MapWin3DPoint(int32_t a, int32_t b) { return CVec2(PlaneX(a), PlaneY(b)); }
+
+void DrawWin3DObjects(NGScene::CGameView *view, const CVec2 &screenSize)
+{
+	if (!IsValid(view))
+		return;
+	NGScene::SDrawRequest request;
+	request.orthographic = true;
+	request.plane = CVec2(PLANE_WIDTH, PLANE_HEIGHT);
+	request.nearZ = VIEW_NEAR;
+	request.farZ = VIEW_FAR;
+	request.screen = screenSize;
+	request.clearMode = 0;
+	view->Draw(request);
+}
 
 SFBTransform MakeWin3DObjTranslation(int32_t a, int32_t b, float z)
 {

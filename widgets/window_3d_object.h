@@ -48,6 +48,12 @@ CObjectBase *CreateWin3DObj(NGScene::CGameView *view, const NDb::SModel *model, 
 CObjectBase *MakeWin3DObjView(NGScene::CGameView *view, CObj<NGScene::CCFBTransform> *node, const NDb::SModel *model,
 	CObj<NAnimation::CSkeletonAnimator> *animator, CFuncBase<uint32_t> *clock, int32_t a, int32_t b, int32_t unused);
 
+// Draws the window 3D objects of a screen's game view over the windows
+// already drawn: an orthographic view of the plane, depth from 100 (near)
+// to -50 (far), keeping the colour and depth the windows left (their depth
+// masks decide where models show). Nothing without a view.
+void DrawWin3DObjects(NGScene::CGameView *view, const CVec2 &screenSize);
+
 // Starts the set's entry (no bound check) once and answers its length in
 // milliseconds, truncated; 0 for an empty set.
 int32_t PlayWin3DObjAnimation(NAnimation::ISkeletonAnimator *animator, const NDb::SAnimSet *set, int32_t index, int32_t flag);

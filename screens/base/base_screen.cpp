@@ -16,6 +16,7 @@
 #include "ui/ui_factory.h"
 #include "ui/virtual_screen.h"
 #include "ui/widget_records.h"
+#include "widgets/window_3d_object.h"
 
 namespace NUI
 {
@@ -304,13 +305,19 @@ void CBaseScreen::Draw(bool active)
 	if (showCamera && camera)
 		DrawOverlayText(&visitor, GetCameraText(), CVec2(920, 35));
 	view2D->Flush();
-	// The window 3D objects are not drawn here yet: drawing their view over
-	// the flushed windows wipes the frame on the GL device.
+	// The models shown in windows, over the windows that hold them.
+	DrawWindowObjects();
 	if (ICursor *cursor = GetCursor())
 		cursor->Draw(&visitor);
 	if (tooltip && tooltip->IsVisible())
 		tooltip->Draw(&visitor);
 	view2D->Flush();
+}
+
+void CBaseScreen::DrawWindowObjects()
+{
+	if (view2D)
+		NWidgets::DrawWin3DObjects(windowObjectsView, view2D->GetScreenSize());
 }
 
 void CBaseScreen::BeginView2D()

@@ -127,6 +127,8 @@ public:
 	void DrawView(const NGScene::SDrawRequest &request, uint32_t time);
 	// Begins the 2D frame the screen's windows draw into, alpha-blended over the 3D view.
 	void BeginView2D();
+	// The window 3D objects over the windows that hold them (the base Draw does it).
+	void DrawWindowObjects();
 	// A white opaque rectangle in virtual units, cut to the virtual screen.
 	void DrawRectangle(float left, float top, float right, float bottom);
 	// The cursor lies over a visible child of the screen window.

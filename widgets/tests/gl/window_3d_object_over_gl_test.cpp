@@ -19,6 +19,7 @@
 #include "fileio/resource_db.h"
 #include "fileio/value_nodes.h"
 #include "gfx/frame.h"
+#include "gfx/render_context.h"
 #include "gfx/tests/gl/headless_gl_device.h"
 #include "misc/class_registry.h"
 #include "platform/gfxdevice/gl/tests/picture_compare.h"
@@ -134,4 +135,50 @@ TEST(Window3DObjectOverGl, ModelsStandAtTheirWindowPoints)
 	NDataStorage::Shutdown();
 	EXPECT_TRUE(NGfxTest::MatchesReference(frame, {REFERENCE, "window_3d_objects_actual.png", "WINDOW_3D_OBJECT_WRITE", WIDTH, HEIGHT}));
 	NGfxTest::CloseHeadlessGlDevice();
+}
+
+// The screens draw the window objects after the windows: an orthographic view
+// of the plane that keeps the colour already in the frame, so what the
+// windows drew stays where no model stands.
+TEST(Window3DObjectOverGl, OrthographicDrawKeepsTheWindowsAround)
+{
+	TGfxPtr<IGfxSystem> system;
+	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "320x240", NGfxTest::EShaders::PROGRAMMABLE);
+	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
+		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
+	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
+	NDb::ClearCache();
+	ASSERT_TRUE(NDataStorage::Mount(ENGINE_BINARY_DIR "/data/"));
+	NDb::PostLoadAll();
+	const NDb::SModel *rock = NDb::Get<NDb::SModel>(ROCK_MODEL);
+	ASSERT_TRUE(rock) << "the demo data is not built";
+	constexpr uint32_t WINDOWS = 0xFF804020u;
+	std::vector<uint32_t> frame;
+	{
+		CObj<NGScene::CGameView> view = new NGScene::CGameView;
+		view->SetAmbient(CVec3(0.3f, 0.3f, 0.35f), CVec3(0.9f, 0.85f, 0.75f), CVec3(0.3f, -0.4f, -0.85f));
+		CObj<CObjectBase> fixed = NWidgets::CreateWin3DObj(view, rock, 512, 384, 0);
+		ASSERT_TRUE(fixed);
+		{
+			NGfx::SRenderContext context;
+			NGfx::ClearTarget(context, WINDOWS);
+		}
+		NWidgets::DrawWin3DObjects(view, CVec2(WIDTH, HEIGHT));
+		ASSERT_EQ(GFX_OK, NGfx::EndFrame());
+		frame = NGfxTest::CaptureFrame(WIDTH, HEIGHT);
+		ASSERT_EQ(frame.size(), size_t(WIDTH * HEIGHT));
+	}
+	NGScene::GetFileTextureShare().Clear();
+	NDb::ClearCache();
+	NDataStorage::Shutdown();
+	NGfxTest::CloseHeadlessGlDevice();
+	const auto rgb = [](uint32_t pixel) { return pixel & 0xFFFFFFu; };
+	int kept = 0, drawn = 0;
+	for (uint32_t pixel : frame)
+		(rgb(pixel) == rgb(WINDOWS) ? kept : drawn) += 1;
+	EXPECT_EQ(rgb(frame[0]), rgb(WINDOWS));
+	EXPECT_EQ(rgb(frame[WIDTH * HEIGHT - 1]), rgb(WINDOWS));
+	EXPECT_GT(kept, WIDTH * HEIGHT / 2) << "the windows' colour is kept around the model";
+	EXPECT_GT(drawn, 50) << "the model is drawn at the middle of the plane";
+	EXPECT_NE(rgb(frame[HEIGHT / 2 * WIDTH + WIDTH / 2]), rgb(WINDOWS)) << "the middle point shows the model";
 }
