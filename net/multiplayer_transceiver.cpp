@@ -419,7 +419,7 @@ int SPendingSegment::Serialize(IBinSaver &saver)
 
 int CMultiPlayerTransceiver::Serialize(IBinSaver &saver)
 {
-	saver.AddPtr(2, &pTracker);
+	saver.AddObj(2, &pTracker);
 	SerializeClock(saver, 3, &clock);
 	saver.Add(4, &nSegmentTime);
 	saver.Add(5, &nLastCRC);

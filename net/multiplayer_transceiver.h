@@ -117,7 +117,8 @@ public:
 	void CheckCrc(int32_t segment, int32_t worldCRC, const nstl::vector<int32_t> &objectCRCs);
 
 private:
-	CPtr<IRMVersionTracker> pTracker;
+	// Owned: the game runs on it, and the world's objects hold it only weakly.
+	CObj<IRMVersionTracker> pTracker;
 	STimeTicker clock;
 	uint32_t nSegmentTime = 0;
 	int32_t nLastCRC = 0;

@@ -108,7 +108,7 @@ uint32_t CReplayTransceiver::GetDisplayTime() { return clock.pTime->GetValue() -
 
 int CReplayTransceiver::Serialize(IBinSaver &saver)
 {
-	saver.AddPtr(2, &pTracker);
+	saver.AddObj(2, &pTracker);
 	SerializeClock(saver, 3, &clock);
 	saver.Add(4, &nSegmentTime);
 	saver.Add(5, &nLastCRC);

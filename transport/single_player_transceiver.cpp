@@ -55,7 +55,7 @@ uint32_t CSinglePlayerTransceiver::GetDisplayTime() { return clock.pTime->GetVal
 
 int CSinglePlayerTransceiver::Serialize(IBinSaver &saver)
 {
-	saver.AddPtr(2, &pTracker);
+	saver.AddObj(2, &pTracker);
 	SerializeClock(saver, 3, &clock);
 	saver.Add(4, &nSegmentTime);
 	saver.AddVector(5, &queue);

@@ -50,7 +50,8 @@ public:
 	int Serialize(IBinSaver &saver) override;
 
 private:
-	CPtr<IRMVersionTracker> pTracker;
+	// Owned: the game runs on it, and the world's objects hold it only weakly.
+	CObj<IRMVersionTracker> pTracker;
 	STimeTicker clock;
 	uint32_t nSegmentTime = 0;
 	nstl::vector<CObj<CWorldCmd>> queue;

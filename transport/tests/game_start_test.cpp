@@ -23,6 +23,7 @@
 #include "transport/game_start_commands.h"
 #include "transport/headless_game.h"
 #include "transport/tests/replay_test_folder.h"
+#include "world/advmap/adv_map_answer_commands.h"
 #include "world/advmap/dialog_entries.h"
 #include "world/combat/battle_start.h"
 #include "world/combat/combat.h"
@@ -478,6 +479,43 @@ SHeadlessReplayResult Replay(const CGameFolder &folder, std::vector<std::string>
 	EXPECT_TRUE(PlayReplayFile(folder.Replay().string().c_str(), &result));
 	*lines = TakeConsoleLines();
 	return result;
+}
+
+// The screens keep the transceiver and the world of a game they start, not the
+// set-up: the game must still run on its version tracker (checksums, and
+// commands that name world objects in the replay), and its replay play back.
+TEST_F(CGameStartTest, AGameKeptOnlyByItsTransceiverRecordsAReplayThatPlaysBack)
+{
+	if (!NDemoWorldTest::MountDemoDatabase(149))
+		GTEST_SKIP() << "no campaign map";
+	CGameFolder folder;
+	CObj<CSinglePlayerTransceiver> transceiver;
+	CObj<IWorld> world;
+	{
+		SLocalGame game;
+		// The skip is recorded as a command naming the cut-scene's log entry.
+		ASSERT_TRUE(CreateLocalGame(149, 1, true, &game));
+		transceiver = game.pTransceiver;
+		world = game.setup.pWorld;
+	}
+	const int segments = 4;
+	for (int i = 0; i < segments; ++i)
+	{
+		if (i == 2)
+			if (CObjectBase *first = world->GetWorldLog()->GetFirst())
+				transceiver->AddCommand(new CRemoveLogEntry(world, first));
+		transceiver->RunSegment();
+		EXPECT_NE(transceiver->GetLastCRC(), 0) << "segment " << i;
+	}
+	EXPECT_EQ(world->GetWorldLog()->GetFirst(), nullptr) << "both entries were taken off the log";
+	transceiver = nullptr;
+	world = nullptr;
+	std::vector<std::string> lines;
+	const SHeadlessReplayResult replayed = Replay(folder, &lines);
+	EXPECT_FALSE(replayed.bDamaged) << replayed.nDamagedSegment << " " << replayed.nDamagedOffset;
+	EXPECT_TRUE(replayed.bFinished);
+	EXPECT_EQ(replayed.nSegments, segments + 1) << "every recorded segment, and the one that found the end";
+	EXPECT_EQ(replayed.nDivergentSegments, 0);
 }
 
 // A replay recorded by an earlier build (map 46, difficulty 2, four days
