@@ -50,9 +50,9 @@ void CMultiplayerScreen::ShowPlayers()
 
 void CMultiplayerScreen::Step(bool active)
 {
-	// The network is served while the lobby is the top screen, drawn or not:
-	// a joining client waits for its answer.
-	if (active && pHost && pHost->Poll())
+	// The network is served while the lobby is the top screen, also while
+	// the program is in the background: a joining client waits for its answer.
+	if (pHost && pHost->Poll())
 		ShowPlayers();
 	if (active && NGfx::IsDeviceReady())
 		CBaseScreen::Step(active);

@@ -158,9 +158,12 @@ TEST_F(MultiplayerScreenTest, ClientsThatJoinAndLeaveFollowInTheListWithoutMarku
 	EXPECT_EQ(Entry(0), u"Ann");
 	EXPECT_EQ(Entry(1), u"Player 5");
 
-	// The network is served only while the lobby is the top screen.
+	// The network is served also while the program is in the background.
+	connection->Join(7);
 	screen->Step(false);
-	EXPECT_EQ(connection->GetTicks(), 2);
+	EXPECT_EQ(connection->GetTicks(), 3);
+	ASSERT_EQ(screen->GetPlayersList()->GetEntryCount(), 3);
+	EXPECT_EQ(Entry(2), u"Player 7");
 }
 
 TEST_F(MultiplayerScreenTest, TheScreenBelowIsDrawnButNotSteppedAndComesBackOnClose)
