@@ -5,8 +5,8 @@
 // "server" over the main menu, the client joins with "connect" and the
 // loopback address, a click on the lobby's "Start" (driven by xdotool) starts
 // the game on both, each opens the adventure map and records the game; the
-// two replay files hold the same segments, world checksums included, and
-// neither console reports a divergence. Skips without Xvfb and xdotool.
+// two replay files hold the same segments for the length of a played day,
+// world checksums included, and neither console reports a divergence. Skips without Xvfb and xdotool.
 #include "game/tests/r7_process_helpers.h"
 
 #include <cstring>
@@ -22,10 +22,12 @@ namespace
 // in it, 160 x 40).
 constexpr int START_X = 262 + 60 + 80;
 constexpr int START_Y = 184 + 330 + 20;
-// Segments both machines must have recorded: 30 s of game time, which two
-// programs drawing on llvmpipe take a while to play on a loaded machine.
-constexpr size_t SEGMENTS = 150;
-constexpr auto PLAY_LIMIT = std::chrono::seconds(400);
+// Segments both machines must have recorded: 50 s of game time, more than
+// the first day of map 46 lasts (about 180 segments when the computer plays
+// both players), which two programs drawing on llvmpipe take minutes to play
+// on a loaded machine.
+constexpr size_t SEGMENTS = 250;
+constexpr auto PLAY_LIMIT = std::chrono::seconds(600);
 
 std::vector<std::string> ReplayRecords(const fs::path &path)
 {

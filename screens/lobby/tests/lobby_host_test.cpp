@@ -3,9 +3,10 @@
 // address, taken off again when it leaves), the names made safe as mark-up,
 // and the start, refused without a client and otherwise sending the start
 // parameters with every player, after which both machines play map 46 in
-// lock-step with equal world checksums.
+// lock-step through its first day with equal world checksums.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -30,7 +31,7 @@ using NTransportTest::CGameFolder;
 using NTransportTest::CountLinesContaining;
 using NTransportTest::TakeConsoleLines;
 
-constexpr auto WAIT_LIMIT = std::chrono::seconds(30);
+constexpr auto WAIT_LIMIT = std::chrono::seconds(120);
 
 // Polls until the condition holds or the limit passes; each pass serves
 // both machines' networks and sleeps 5 ms.
@@ -71,13 +72,8 @@ std::vector<int32_t> SegmentChecksums(const NWorld::CReplayFile &file)
 	return sums;
 }
 
-// Milliseconds of real time since the first call, from 1000 on.
-uint32_t NowMs()
-{
-	static const auto start = std::chrono::steady_clock::now();
-	return 1000u + static_cast<uint32_t>(
-		std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-}
+// Game time per pass of a played game: ten times faster than the passes' 5 ms.
+constexpr uint32_t FRAME_MS = 50;
 
 class LobbyHostTest : public ::testing::Test
 {
@@ -181,7 +177,7 @@ TEST_F(LobbyHostTest, WithoutAClientNothingStarts)
 	EXPECT_EQ(CountLinesContaining(TakeConsoleLines(), "no player has joined yet"), 1);
 }
 
-TEST_F(LobbyHostTest, TheStartTakesTheClientIntoOneGameWithEqualChecksums)
+TEST_F(LobbyHostTest, TheStartTakesTheClientIntoOneGamePlayedThroughADayWithEqualChecksums)
 {
 	mounted = NDemoWorldTest::MountDemoDatabase(CLobbyHost::DEFAULT_MAP);
 	if (!mounted)
@@ -196,12 +192,14 @@ TEST_F(LobbyHostTest, TheStartTakesTheClientIntoOneGameWithEqualChecksums)
 	NWorld::CNetworkFrame hostFrame(hostGame.pTransceiver, hostGame.setup.pWorld, hostGame.setup.players[0]);
 
 	// The start parameters leave with the host's first segment; the client
-	// builds its game from them, as "connect" does.
+	// builds its game from them, as "connect" does. Both play on a clock that
+	// runs ahead of real time until each world began its second day.
 	NWorld::SNetworkGame clientGame;
 	std::unique_ptr<NWorld::CNetworkFrame> clientFrame;
-	constexpr int SEGMENTS = 12;
+	uint32_t now = 1000;
+	const auto dayOf = [](const NWorld::SNetworkGame &game) { return game.setup.pWorld->GetDay(); };
 	ASSERT_TRUE(Within([&] {
-		const uint32_t now = NowMs();
+		now += FRAME_MS;
 		hostFrame.Frame(now);
 		if (!clientFrame)
 		{
@@ -215,19 +213,18 @@ TEST_F(LobbyHostTest, TheStartTakesTheClientIntoOneGameWithEqualChecksums)
 		}
 		else
 			clientFrame->Frame(now);
-		return clientFrame && hostGame.pTransceiver->GetSegmentsRun() >= SEGMENTS &&
-			clientGame.pTransceiver->GetSegmentsRun() >= SEGMENTS;
-	}));
+		return clientFrame && dayOf(hostGame) >= 1 && dayOf(clientGame) >= 1;
+	})) << "days " << dayOf(hostGame) << ", segments " << hostGame.pTransceiver->GetSegmentsRun();
 	EXPECT_EQ(clientGame.nOwnPlayer, 1);
 	EXPECT_EQ(clientGame.pStart->nMap, CLobbyHost::DEFAULT_MAP);
 	const std::vector<int32_t> hostSums = SegmentChecksums(hostGame.pTransceiver->GetReplayFile());
 	const std::vector<int32_t> clientSums = SegmentChecksums(clientGame.pTransceiver->GetReplayFile());
-	ASSERT_GE(hostSums.size(), size_t(SEGMENTS));
-	ASSERT_GE(clientSums.size(), size_t(SEGMENTS));
+	const size_t segments = std::min(hostSums.size(), clientSums.size());
+	ASSERT_GE(segments, size_t(10));
 	int nonZero = 0;
-	for (size_t i = 0; i < size_t(SEGMENTS); ++i)
+	for (size_t i = 0; i < segments; ++i)
 	{
-		EXPECT_EQ(hostSums[i], clientSums[i]) << "segment " << i;
+		ASSERT_EQ(hostSums[i], clientSums[i]) << "segment " << i;
 		nonZero += hostSums[i] != 0;
 	}
 	EXPECT_GT(nonZero, 0) << "the checksums are the world's";
