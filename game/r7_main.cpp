@@ -20,6 +20,7 @@
 #include "screens/adventure/adv_screen_command.h"
 #include "screens/cursor/cursor.h"
 #include "screens/menu/main_menu_command.h"
+#include "screens/lobby/multiplayer_screen_command.h"
 #include "widgets/debug_windows.h"
 #ifdef ENGINE_HAS_GL_BACKEND
 #include "platform/gfxdevice/gl/gl_backend.h"
@@ -60,6 +61,8 @@ LINK_REGISTRATION_UNIT(CameraRecords);
 // The main menu with "mainmenu", and the commands that open the other screens.
 LINK_REGISTRATION_UNIT(MainMenu);
 LINK_REGISTRATION_UNIT(ScreenCommands);
+// The multiplayer lobby with "server".
+LINK_REGISTRATION_UNIT(MultiplayerLobby);
 
 namespace
 {
@@ -93,6 +96,8 @@ int main(int, char **)
 #endif
 	// The start-up configuration opens the main menu through "mainmenu".
 	NUI::RegisterMainMenuCommand();
+	// "server" opens the multiplayer lobby, which hosts a network game.
+	NUI::RegisterServerCommand();
 	NUI::InstallGameCursor();
 	NGame::RegisterWorldViewCommand();
 	// The player's camera settings and the adventure camera's tuning commands.
