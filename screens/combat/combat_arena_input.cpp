@@ -28,6 +28,8 @@ namespace
 {
 // The arena's cells lie at this height; the picking plane meets them there.
 constexpr float ARENA_PLANE = 9.0f;
+// A point no ray gives: the ray ran along the plane or the view has no map.
+constexpr float NO_POINT = 1e30f;
 constexpr int32_t MOUSE_RIGHT = 0x2;
 constexpr int32_t MOUSE_CONTROL = 0x8;
 constexpr int32_t INFO_LEFT = 20;
@@ -94,13 +96,16 @@ SCombatPick CCombatArenaScreen::PickAt(const CVec2 &point)
 	if (!IsValid(pCombat))
 		return pick;
 	const SPickQuery query = MakePickRay(this, camera, point, ARENA_PLANE);
+	// The ground of the arena is the plane of its cells: where the ray meets
+	// no unit's hull it still meets the plane.
 	SPickHit hit;
+	hit.point = CVec3(NO_POINT, NO_POINT, NO_POINT);
 	NWorld::ICombat *combat = pCombat;
-	const bool found = PickInScene(query, &hit, [combat](CObjectBase *object) {
+	PickInScene(query, &hit, [combat](CObjectBase *object) {
 		auto *unit = dynamic_cast<NWorld::ICombatBase *>(object);
 		return IsValid(unit) && unit->GetCombat() == combat;
 	});
-	if (!found)
+	if (hit.point.x == NO_POINT)
 		return pick;
 	pick.cell = pCombat->PositionToCell(hit.point);
 	auto *unit = dynamic_cast<NWorld::ICombatBase *>(hit.object);

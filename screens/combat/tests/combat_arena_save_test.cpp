@@ -8,7 +8,6 @@
 #include "misc/class_registry.h"
 #include "world/state/version_tracker.h"
 
-LINK_REGISTRATION_UNIT(WorldModelClasses)
 LINK_REGISTRATION_UNIT(CombatArena)
 LINK_REGISTRATION_UNIT(UIWindowRecords)
 LINK_REGISTRATION_UNIT(UIScreen)

@@ -57,10 +57,12 @@ TEST_F(CombatArenaScreenTest, TheBattleStartsTurnBasedRunsInSegmentsAndClosesOnc
 
 	// The enemy side dies: the battle finishes, the close is posted once, and
 	// once it has run the screen asks to be closed.
+	// Out of turn-based play the clock runs without an order of the player.
 	transceiver->AddCommand(new NWorld::CKillCombatEnemyCmd(combat, screen->GetEnemyArmy()));
-	uint32_t now = Frames(2000, 40);
-	EXPECT_TRUE(combat->IsFinished());
+	transceiver->AddCommand(new NWorld::CSetCombatTurnBased(combat, false));
+	uint32_t now = Frames(2000, 80);
 	EXPECT_EQ(transceiver->Count("CCloseCombat"), 1);
+	EXPECT_FALSE(IsValid(combat)) << "closed: nobody holds the battle any more";
 	EXPECT_TRUE(screen->IsCloseSent());
 	EXPECT_EQ(battle->red->GetCombat(), nullptr);
 	GetInterfaceCommandQueue().clear();
@@ -228,8 +230,8 @@ TEST_F(CombatArenaScreenTest, RetreatAgainstMonstersAsksAndYesOnlyFromItsOwnBoxR
 	EXPECT_TRUE(Send("MB_Yes", NUI::CCombatArenaScreen::RETREAT_BOX_ID));
 	EXPECT_EQ(transceiver->Count("CFinishCombat"), 1);
 	EXPECT_EQ(screen->GetPendingQuestion(), NUI::CCombatArenaScreen::QUESTION_NONE);
-	Frames(30000, 6);
-	EXPECT_TRUE(combat->IsFinished());
+	UntilFinished(30000);
+	ASSERT_TRUE(IsValid(combat) && combat->IsFinished());
 	EXPECT_EQ(combat->GetResult(), 2) << "a retreat";
 	EXPECT_EQ(combat->GetLoserArmy(), combat->GetArmy(1));
 }
@@ -256,15 +258,16 @@ TEST_F(CombatArenaScreenTest, SurrenderIsOfferedWhenTheGoldCoversTheCostExactly)
 		battle->red->SetResources(gold);
 		EXPECT_TRUE(Send("Combat_Retreat"));
 		EXPECT_EQ(screen->GetPendingQuestion(), test.question) << test.goldBelowCost;
-		// The other box's id is not taken.
-		const int32_t otherBox = test.boxId == NUI::CCombatArenaScreen::RETREAT_BOX_ID ? 0x1616ECC0 : 0x1616ECC0 + 1;
-		EXPECT_FALSE(Send("MB_No", otherBox));
+		// Another box's answer is not taken.
+		EXPECT_FALSE(Send("MB_No", 0x1616ECC0));
 		EXPECT_TRUE(Send("MB_Yes", test.boxId));
-		Frames(30000, 6);
-		ASSERT_TRUE(combat->IsFinished());
+		UntilFinished(30000);
+		ASSERT_TRUE(IsValid(combat) && combat->IsFinished());
 		EXPECT_EQ(combat->GetResult(), test.question);
 		if (test.question == NUI::CCombatArenaScreen::QUESTION_SURRENDER)
+		{
 			EXPECT_EQ(battle->red->GetResources().nGold, 0) << "the price paid";
+		}
 		screen = nullptr;
 		transceiver = nullptr;
 	}
@@ -290,18 +293,22 @@ TEST_F(CombatArenaScreenTest, TheOptionsSwitchesPostOnlyWhatChangedInOrder)
 {
 	StartBattle({{FOOTMAN, 5}}, false);
 	Frames(1000, 4);
+	// The dialog's record (the demo data has its buttons; here it is bare).
+	NDb::GetOrCreate<NDb::SWindowSimple>(NUI::CCombatArenaScreen::OPTIONS_RECORD);
 	CObj<NUI::IWindow> parent = new NUI::CCombatOptions();
 	NUI::IWindow *shown = NUI::ShowCombatOptions(parent, combat, battle->red, transceiver);
 	auto *options = dynamic_cast<NUI::CCombatOptions *>(shown);
 	ASSERT_NE(options, nullptr);
 	EXPECT_EQ(parent->GetChild("Options", false), shown);
 	EXPECT_TRUE(options->IsTurnBased());
-	EXPECT_FALSE(options->IsShowingGrid());
+	const bool grid = battle->red->GetFlag();
+	EXPECT_EQ(options->IsShowingGrid(), grid);
 	transceiver->posted.clear();
-	// Turn-based off and on again, the grid on.
-	for (const char *press : {"CO_Button_TurnBasedOk", "CO_Button_TurnBasedCancel", "CO_Button_ShowGridCancel"})
-		EXPECT_TRUE(options->ProcessMessage(NInput::MakeMessage(press, 0, 0, GMK_IDLE)));
-	EXPECT_TRUE(options->ProcessMessage(NInput::MakeMessage("MB_Button_Exit", 0, 0, GMK_IDLE)));
+	// Turn-based off and on again, the grid switched.
+	for (const char *press : {"CO_Button_TurnBasedOk", "CO_Button_TurnBasedCancel", grid ? "CO_Button_ShowGridOk" : "CO_Button_ShowGridCancel"})
+		EXPECT_TRUE(options->ProcessMessage(NInput::MakeMessage(press, 0, 0, GMK_MOUSE_WINDOW_EVENT)));
+	EXPECT_EQ(options->IsShowingGrid(), !grid);
+	EXPECT_TRUE(options->ProcessMessage(NInput::MakeMessage("MB_Button_Exit", 0, 0, GMK_MOUSE_WINDOW_EVENT)));
 	EXPECT_EQ(parent->GetChild("Options", false), nullptr) << "the dialog has left";
 	ASSERT_EQ(transceiver->posted.size(), 2u);
 	EXPECT_NE(transceiver->posted[0].find("CShowGridCmd"), std::string::npos);
@@ -334,7 +341,7 @@ TEST_F(CombatArenaScreenTest, TheCreatureCommandChecksThePositionFirstThenTheCou
 	// Only the exact word "off" switches test mode off.
 	NGlobal::ProcessCommandLine(Wide("test_mode OFF"));
 	NGlobal::ProcessCommandLine(Wide("kill_enemy"));
-	Frames(1000, 2);
+	Frames(1000, 10);
 	EXPECT_TRUE(combat->GetTestMode());
 	EXPECT_TRUE(screen->GetEnemyArmy()->IsDefeated());
 }

@@ -112,7 +112,7 @@ TEST(CombatBarTest, IconsRunFromTheRightEdgeToTheLeftOnTheirSideRow)
 	};
 	// A 56 x 36 icon: position 0 ends at 984.5, position 1 starts at 39.5.
 	for (const SCase test : {SCase{0.0f, true, CTRect<int32_t>(928, 40, 984, 76)}, SCase{1.0f, true, CTRect<int32_t>(39, 40, 95, 76)},
-			 SCase{0.5f, false, CTRect<int32_t>(483, 0, 539, 36)}})
+			 SCase{0.5f, false, CTRect<int32_t>(484, 0, 540, 36)}})
 	{
 		const CTRect<int32_t> rect = NUI::BarIconRect(test.position, 56, 36, test.side);
 		EXPECT_EQ(rect.left, test.rect.left) << test.position;

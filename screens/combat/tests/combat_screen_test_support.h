@@ -116,13 +116,13 @@ protected:
 	}
 
 	// The red hero's army against a band of monsters (no enemy hero), or
-	// against the blue hero's army.
+	// against the army of a computer player's hero.
 	void StartBattle(std::initializer_list<std::pair<int32_t, int32_t>> redArmy, bool againstHero,
 		std::initializer_list<std::pair<int32_t, int32_t>> blueArmy = {{FOOTMAN, 3}})
 	{
 		battle = std::make_unique<SBattleWorld>();
 		CAdvMapHero *red = battle->AddHero(battle->MakeHero(battle->red, redArmy), TCell(4, 4));
-		CObjectBase *target = againstHero ? static_cast<CObjectBase *>(battle->AddHero(battle->MakeHero(battle->blue, blueArmy), TCell(5, 4)))
+		CObjectBase *target = againstHero ? static_cast<CObjectBase *>(battle->AddHero(battle->MakeHero(battle->computer, blueArmy), TCell(5, 4)))
 										  : static_cast<CObjectBase *>(battle->AddMonster(TCell(5, 4), 3, 1));
 		ASSERT_TRUE(StartAdventureCombat(battle->world, target, red));
 		combat = BattleOf(battle->red);
@@ -156,9 +156,16 @@ protected:
 			from = Frames(from, 1);
 		return from;
 	}
+	// Frames until the battle has finished (and before it is closed).
+	uint32_t UntilFinished(uint32_t from)
+	{
+		for (int i = 0; i < 400 && IsValid(combat) && !combat->IsFinished(); ++i)
+			from = Frames(from, 1);
+		return from;
+	}
 	bool Send(const char *name, int32_t value = 0, int32_t parameter = 0)
 	{
-		SGameMessage message = NInput::MakeMessage(name, value, parameter, GMK_IDLE);
+		SGameMessage message = NInput::MakeMessage(name, value, parameter, GMK_MOUSE_WINDOW_EVENT);
 		return screen->ProcessMessage(message);
 	}
 
