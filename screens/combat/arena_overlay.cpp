@@ -11,9 +11,11 @@ namespace NUI
 {
 namespace
 {
-// A mark lies flat, 0.025 over the ground of its cell and 2 units square.
+// A mark lies flat, 0.025 over the ground of its cell, a little smaller than
+// the cell so that the grid shows between marks: the shapes of the view are
+// drawn opaque.
 constexpr float MARK_LIFT = 0.025f;
-constexpr float MARK_SIDE = 2.0f;
+constexpr float MARK_SIDE = 1.7f;
 constexpr float MARK_THICKNESS = 0.01f;
 // The spheres of the blocked cells.
 constexpr float SPHERE_LIFT = 0.3f;

@@ -438,7 +438,8 @@ bool CCombatArenaScreen::OnLeftButtonUp(const SGameMessage &message)
 	const SCombatPick pick = PickAt(point);
 	if (IsValid(pick.unit) && dynamic_cast<NWorld::ICombatHero *>(pick.unit.GetPtr()) != nullptr)
 	{
-		if (GetAtbRecord(pick.unit).IsReady())
+		// Only the player's own hero opens its book: the enemy's spells are not the player's to cast.
+		if (IsOwnUnit(pick.unit) && GetAtbRecord(pick.unit).IsReady())
 			QueueSpellBook(pick.unit);
 		return false;
 	}
