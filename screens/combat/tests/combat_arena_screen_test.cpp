@@ -346,3 +346,54 @@ TEST_F(CombatArenaScreenTest, TheCreatureCommandChecksThePositionFirstThenTheCou
 	EXPECT_TRUE(screen->GetEnemyArmy()->IsDefeated());
 }
 } // namespace
+
+namespace
+{
+using namespace NCombatScreenTest;
+
+class ArenaOverlayTest : public CCombatScreenTest
+{
+};
+
+// The marks of the active stack: the cell under the cursor in the "can go"
+// colour when reachable and red when not, every cell of a target red, and
+// the stack's own cells over them.
+TEST_F(ArenaOverlayTest, TheCursorCellTheTargetAndTheActorAreMarked)
+{
+	StartBattle({{FOOTMAN, 5}}, false);
+	UntilOwnTurn(1000);
+	NWorld::ICombatBase *actor = screen->GetActiveUnit();
+	ASSERT_TRUE(IsValid(actor));
+	int32_t x = 0;
+	int32_t y = 0;
+	actor->GetCell(&x, &y);
+	NUI::CArenaOverlay overlay;
+	int32_t width = 0;
+	int32_t height = 0;
+	combat->GetGridSize(&width, &height);
+
+	overlay.UpdateMarks(combat, nullptr, NUI::SArenaMarkRequest{actor, nullptr, x + 1, y});
+	ASSERT_EQ(overlay.marks.GetSizeX(), width);
+	EXPECT_EQ(overlay.marks.Get(x + 1, y), NUI::CArenaOverlay::MARK_CURSOR);
+	EXPECT_EQ(overlay.marks.Get(x, y), NUI::CArenaOverlay::MARK_ACTOR);
+	EXPECT_EQ(overlay.reachUnit.GetPtr(), actor) << "the reach is kept for the unit";
+	// The far corner is beyond a footman's walk.
+	const int32_t farX = x < width / 2 ? width - 1 : 0;
+	overlay.UpdateMarks(combat, nullptr, NUI::SArenaMarkRequest{actor, nullptr, farX, height - 1 - y});
+	EXPECT_EQ(overlay.marks.Get(farX, height - 1 - y), NUI::CArenaOverlay::MARK_TARGET);
+	EXPECT_EQ(overlay.marks.Get(x + 1, y), NUI::CArenaOverlay::MARK_REACHABLE) << "the old cursor cell is plain reach again";
+
+	nstl::vector<CPtr<NWorld::ICombatBase>> enemies;
+	screen->GetEnemyArmy()->GetActiveUnits(&enemies);
+	ASSERT_FALSE(enemies.empty());
+	overlay.UpdateMarks(combat, nullptr, NUI::SArenaMarkRequest{actor, enemies[0], 0, 0});
+	NWorld::TCombatCells cells;
+	enemies[0]->GetCells(&cells);
+	for (const NWorld::TCombatCell &cell : cells)
+		EXPECT_EQ(overlay.marks.Get(cell.x, cell.y), NUI::CArenaOverlay::MARK_TARGET);
+
+	overlay.Reset();
+	EXPECT_EQ(overlay.marks.Get(x, y), 0);
+	EXPECT_EQ(overlay.reachUnit.GetPtr(), nullptr);
+}
+} // namespace
