@@ -18,6 +18,7 @@
 #include "screens/cameras/camera_settings.h"
 #include "screens/cameras/mission_camera.h"
 #include "screens/adventure/adv_screen_command.h"
+#include "screens/combat/combat_arena_screen.h"
 #include "screens/cursor/cursor.h"
 #include "screens/menu/main_menu_command.h"
 #include "screens/lobby/multiplayer_screen_command.h"
@@ -63,6 +64,8 @@ LINK_REGISTRATION_UNIT(MainMenu);
 LINK_REGISTRATION_UNIT(ScreenCommands);
 // The multiplayer lobby with "server".
 LINK_REGISTRATION_UNIT(MultiplayerLobby);
+// The combat arena screen with its options dialog.
+LINK_REGISTRATION_UNIT(CombatArena);
 
 namespace
 {
@@ -105,6 +108,8 @@ int main(int, char **)
 	NCamera::RegisterMissionCameraCommands();
 	// Every game start opens the adventure screen.
 	NUI::InstallAdventureScreen();
+	// The human player's battles are fought on the arena screen.
+	NUI::InstallCombatArenaScreen();
 	// The world times its animated figures by the animation files.
 	NAnimation::InstallModelFileReaders();
 	NWorld::SetFigureAnimatorFactory(&NGame::CreateFileFigureAnimator);

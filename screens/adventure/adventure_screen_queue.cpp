@@ -1,13 +1,15 @@
 // The screens the adventure screen opens, through their interface commands
 // (a screen that is not installed says so on the console when its command
 // runs). The parameter and cut-scene screens have no command yet and are
-// noted on the console; the player's own battle is decided at once, as for a
-// computer player, until a combat screen can show it.
+// noted on the console; the player's own battle opens the arena screen, or,
+// where none is installed, is decided at once as for a computer player.
 #include "screens/adventure/adventure_screen.h"
 
 #include "console/console_stream.h"
 #include "main/interface_commands.h"
+#include "screens/commands/combat_screen_command.h"
 #include "screens/commands/hero_screen_commands.h"
+#include "screens/commands/screen_opening.h"
 #include "screens/commands/town_screen_commands.h"
 #include "screens/menu/main_menu_command.h"
 #include "world/game/world.h"
@@ -54,7 +56,13 @@ void CAdventureScreen::QueueCombatScreen(CObjectBase *combatObject)
 	NWorld::ICombat *combat = dynamic_cast<NWorld::ICombat *>(combatObject);
 	if (!IsValid(combat) || !IsValid(transceiver))
 		return;
-	// The side that did not start the battle loses all its units.
+	// The player fights the battle on the arena screen when one is installed.
+	if (CScreenOpening<CCreateCombatArenaScreen>::GetBuilder() != nullptr)
+	{
+		PushInterfaceCommand(CreateCombatArenaScreenCommand(combat, player, world, transceiver));
+		return;
+	}
+	// Without it (headless runs) the side that did not start the battle loses all its units.
 	NWorld::ICombatArmy *loser = combat->GetArmy(0);
 	transceiver->AddCommand(new NWorld::CKillCombatEnemyCmd(combat, loser));
 	transceiver->AddCommand(new NWorld::CFinishCombat(world, combat, loser, 1));
