@@ -28,6 +28,7 @@
 #include "ui/ui_factory.h"
 #include "ui/virtual_screen.h"
 #include "world/advmap/adv_map_town.h"
+#include "world/advmap/adv_map_town_hero_cmd.h"
 #include "world/advmap/town_view_commands.h"
 #include "world/game/tests/demo_world_test_support.h"
 #include "world/kingdom/creature.h"
@@ -35,6 +36,8 @@
 #include "world/kingdom/war_machine.h"
 #include "world/rules/hero_rules.h"
 #include "world/state/arena_town_interface.h"
+#include "world/state/rm_base.h"
+#include "world/state/world_cmd.h"
 
 LINK_REGISTRATION_UNIT(TextRecords)
 LINK_REGISTRATION_UNIT(UIWindowRecords)
@@ -56,15 +59,19 @@ using namespace NUI;
 constexpr int32_t DEMO_MAP = 149;
 
 // The open town as the player's current town.
-class CFortTownView : public NWorld::ITown
+// A world object of the game's tracker, as the world's own town view is: a
+// trial run restores the player from his saved state, town included.
+class CFortTownView : public NWorld::CRMBase, public NWorld::ITown
 {
 	OBJECT_NOCOPY_METHODS(CFortTownView);
 
 public:
+	static constexpr uint32_t CLASS_ID = 0x7F2D0140;
+
 	CPtr<NWorld::IAdvMapTown> pTown;
 
 	CFortTownView() = default;
-	explicit CFortTownView(NWorld::IAdvMapTown *town) : pTown(town) {}
+	CFortTownView(NWorld::CRMVersionTracker *tracker, NWorld::IAdvMapTown *town) : NWorld::CRMBase(tracker), pTown(town) {}
 	NWorld::IAdvMapTown *GetAdvMapTown() override { return pTown; }
 	int Serialize(IBinSaver &saver) override
 	{
@@ -72,6 +79,11 @@ public:
 		return 0;
 	}
 };
+
+} // namespace
+REGISTER_CLASS(CFortTownView::CLASS_ID, CFortTownView)
+namespace
+{
 
 // Posts what the boxes hand over, as the town screen does.
 class CPostingNotify : public IBuildInTownNotify
@@ -120,11 +132,14 @@ protected:
 		GetInterfaceCommandQueue().clear();
 		folder = std::make_unique<NTransportTest::CGameFolder>();
 		ASSERT_TRUE(NWorld::CreateLocalGame(DEMO_MAP, 1, true, &game));
+		// The start's own commands run before the player enters his town.
+		RunSegment();
 		ASSERT_FALSE(Human()->GetTowns().empty());
 		town = dynamic_cast<NWorld::CAdvMapTown *>(Human()->GetTowns()[0].GetPtr());
 		ASSERT_NE(town, nullptr);
-		view = new CFortTownView(town);
+		view = new CFortTownView(World()->GetVersionTracker(), town);
 		Human()->SetTown(view);
+		Commit();
 		InstallFortScreen();
 	}
 	void TearDown() override
@@ -147,7 +162,10 @@ protected:
 		NWorld::SResources resources = Human()->GetResources();
 		resources.nGold = gold;
 		Human()->SetResources(resources);
+		Commit();
 	}
+	// What the test changed by hand becomes a version: a trial rolls back to the last one.
+	void Commit() { World()->GetVersionTracker()->CommitVersion(); }
 
 	// Opens the fort through its command, as the town screen does.
 	CFortScreen *Open()
@@ -156,14 +174,23 @@ protected:
 		command->Exec();
 		return dynamic_cast<CFortScreen *>(GetTopScreen());
 	}
-	// The posted commands run in the next segment.
+	// The posted commands run in the next segments (a second of game time);
+	// the clock is restarted around them so that the screen's own steps,
+	// which run on the real time, count none of it.
 	void RunSegment()
 	{
-		clock += 1000;
-		Transceiver()->AdvanceClock(true, clock);
+		Transceiver()->ResetClock();
+		Transceiver()->AdvanceClock(true, 1);
+		Transceiver()->AdvanceClock(true, 1001);
 		uint32_t end = 0;
 		while (Transceiver()->CanRunSegment(&end))
 			Transceiver()->RunSegment();
+		Transceiver()->ResetClock();
+	}
+	// The town's visiting place emptied, as when its hero walks out.
+	void EmptyVisitingPlace()
+	{
+		ASSERT_TRUE(NWorld::ExecuteCommand(World()->GetVersionTracker(), new NWorld::CSetTownHero(World(), town, nullptr, false)));
 	}
 	bool Post(CFortScreen *screen, const char *name, int32_t value = 0)
 	{
@@ -187,7 +214,6 @@ protected:
 	NWorld::SLocalGame game;
 	CPtr<NWorld::CAdvMapTown> town;
 	CObj<CFortTownView> view;
-	uint32_t clock = 0;
 };
 
 TEST_F(FortScreenTest, TheFortOpensOverTheTownAndBuildsItsRows)
@@ -195,9 +221,16 @@ TEST_F(FortScreenTest, TheFortOpensOverTheTownAndBuildsItsRows)
 	CFortScreen *screen = Open();
 	ASSERT_NE(screen, nullptr);
 	EXPECT_TRUE(screen->IsModal());
-	// No visiting hero: the visiting row shows no slot at all.
+	// The demo's hero stands in his town: the visiting row shows his seven slots.
+	ASSERT_NE(town->GetHero(false), nullptr);
+	for (int n = 1; n <= 7; ++n)
+		EXPECT_TRUE(screen->GetScreenWindow()->GetChild(nstl::string(("VisArmySlot_" + std::to_string(n)).c_str()), true)->IsVisible());
+	// Without a visiting hero the row shows no slot at all.
+	EmptyVisitingPlace();
+	screen->Step(true);
 	for (int n = 1; n <= 7; ++n)
 		EXPECT_FALSE(screen->GetScreenWindow()->GetChild(nstl::string(("VisArmySlot_" + std::to_string(n)).c_str()), true)->IsVisible());
+	EXPECT_TRUE(screen->GetVisitingIcons().empty());
 	screen->Step(true);
 	EXPECT_EQ(static_cast<int>(screen->GetGarrisonIcons().size()), GarrisonStacks());
 	const nstl::vector<NWorld::SRecruitOffer> &offers = town->GetOffers();
@@ -242,6 +275,7 @@ TEST_F(FortScreenTest, AHireIsAskedThenPostedAndPaidWhenItsSegmentRuns)
 	EXPECT_EQ(Human()->GetResources().nGold, price * 2 + price / 2 - price * std::min(2, available));
 	EXPECT_EQ(GarrisonStacks(), stacksBefore + 1);
 	screen->Step(true);
+	EXPECT_FALSE(screen->IsClosing());
 	EXPECT_EQ(static_cast<int>(screen->GetGarrisonIcons().size()), GarrisonStacks());
 	EXPECT_EQ(screen->GetReserveCounts()[static_cast<size_t>(k)], available - std::min(2, available));
 }
@@ -345,6 +379,18 @@ TEST_F(FortScreenTest, TheBallistaIsOfferedFromItsExactPriceAndReallyGiven)
 	}
 	EXPECT_EQ(notify->nBallistas, 0) << "cancelling buys nothing";
 
+	// The demo's hero starts with a ballista: he sells it first.
+	for (bool sold = true; sold;)
+	{
+		sold = false;
+		for (const CObj<NWorld::CWarMachine> &machine : hero->GetWarMachines())
+			if (machine->GetKind() == NWorld::CBuildBalistaCmd::BALLISTA_KIND)
+			{
+				hero->RemoveWarMachine(machine);
+				sold = true;
+				break;
+			}
+	}
 	SetGold(1000);
 	const size_t machines = hero->GetWarMachines().size();
 	ShowBalistaBox(screen->GetScreenWindow(), hero, 1000, notify);
@@ -369,6 +415,7 @@ TEST_F(FortScreenTest, TheBallistaIsOfferedFromItsExactPriceAndReallyGiven)
 
 TEST_F(FortScreenTest, TheTavernHiresThePooledHeroIntoTheVisitingPlace)
 {
+	EmptyVisitingPlace();
 	CFortScreen *screen = Open();
 	ASSERT_NE(screen, nullptr);
 	NWorld::SHeroInfo info;
