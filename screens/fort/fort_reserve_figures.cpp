@@ -1,10 +1,11 @@
 #include "screens/fort/fort_reserve_figures.h"
 
+#include <iterator>
+
 #include "fileio/resource_db.h"
 #include "misc/matrix.h"
 #include "scene/records/animation_records.h"
 #include "scene/view/game_view.h"
-#include <iterator>
 #include "world/records/db_creature.h"
 #include "world/state/arena_town_interface.h"
 #include "world/view/animation_kinds.h"

@@ -22,6 +22,7 @@
 #include "screens/fort/balista_box.h"
 #include "screens/fort/fort_install.h"
 #include "screens/fort/fort_screen.h"
+#include "screens/fort/hire_creature_screen.h"
 #include "screens/fort/tavern_box.h"
 #include "transport/game_start.h"
 #include "transport/tests/replay_test_folder.h"
@@ -457,5 +458,69 @@ TEST_F(FortScreenTest, TheTavernHiresThePooledHeroIntoTheVisitingPlace)
 	CTavernBox *second = dynamic_cast<CTavernBox *>(ShowTavernBox(screen->GetScreenWindow(), Human(), notify));
 	ASSERT_NE(second, nullptr);
 	EXPECT_FALSE(second->CanBuy(pooled));
+}
+// ---- The hire-creature screen ---------------------------------------------------------
+
+TEST(HireCreatureLayout, PlacesSpreadEvenlyAndTheFundsLimitTheAmount)
+{
+	for (int32_t w = 0; w < 4; ++w)
+		EXPECT_EQ(CHireCreatureScreen::GetPlaceX(520, 100, w, 4), 420 * (w + 1) / 5);
+	EXPECT_EQ(CHireCreatureScreen::GetPlaceX(520, 100, 0, 1), 210);
+	struct SCase
+	{
+		int32_t available;
+		int32_t gold;
+		int32_t price;
+		int32_t maximum;
+	};
+	for (const SCase &test : {SCase{10, 700, 100, 7}, SCase{10, 5000, 100, 10}, SCase{0, 5000, 100, 0}, SCase{10, 99, 100, 0},
+			 SCase{10, 0, 0, 10}})
+	{
+		NWorld::SResources funds;
+		funds.nGold = test.gold;
+		EXPECT_EQ(CHireCreatureScreen::GetMaximum(test.available, funds, test.price), test.maximum) << test.available << " " << test.gold;
+	}
+}
+
+TEST_F(FortScreenTest, TheHireDialogOffersWhatThePlayerCanPayAndHiresIt)
+{
+	ASSERT_FALSE(Human()->GetHeroes().empty());
+	NWorld::CHero *hero = Human()->GetHeroes()[0];
+	nstl::vector<NWorld::SRecruitOffer> offers;
+	for (const NWorld::SRecruitOffer &offer : town->GetOffers())
+		if (offers.empty() && offer.available >= 8 && !offer.creatures.empty())
+			offers.push_back(offer);
+	ASSERT_EQ(offers.size(), 1u) << "the demo town offers a creature";
+	offers[0].creatures.erase(offers[0].creatures.begin(), offers[0].creatures.end() - 1);
+	const int32_t creature = offers[0].creatures[0];
+	const int32_t price = NDb::Get<NDb::SCreature>(creature)->cost.nGold;
+	SetGold(price * 7 + 1);
+
+	CObj<IInterfaceCommand> command = CreateHireCreatureScreenCommand(offers, Human(), hero, Transceiver(), town);
+	command->Exec();
+	CHireCreatureScreen *dialog = dynamic_cast<CHireCreatureScreen *>(GetTopScreen());
+	ASSERT_NE(dialog, nullptr);
+	ASSERT_EQ(dialog->GetPlaceCount(), 1);
+	EXPECT_EQ(dialog->GetDialog()->GetChild("HeroBack2", true), nullptr) << "the unused places leave the dialog";
+	const int32_t dialogWidth = dialog->GetDialog()->GetPlacementRect().GetSizeX();
+	const CTRect<int32_t> place = dialog->GetPlace(0)->GetPlacementRect();
+	EXPECT_EQ(place.left, (dialogWidth - place.GetSizeX()) / 2);
+	EXPECT_EQ(dialog->GetMaximumAmount(), 7);
+	EXPECT_EQ(dialog->GetAmount(), 7) << "the slider starts at its end";
+	EXPECT_TRUE(dialog->GetDialog()->GetChild("Ok", true)->IsEnabled());
+	EXPECT_TRUE(dialog->GetDialog()->GetChild("BuyAll", true)->IsEnabled());
+
+	int32_t before = 0;
+	for (const CObj<NWorld::CCreature> &stack : hero->GetArmy())
+		before += IsValid(stack) && stack->GetCreatureID() == creature ? stack->GetCount() : 0;
+	EXPECT_TRUE(dialog->OnBuy(NInput::MakeMessage("HC_Buy", 0, 0, GMK_KEY_WINDOW_EVENT)));
+	RunSegment();
+	int32_t after = 0;
+	for (const CObj<NWorld::CCreature> &stack : hero->GetArmy())
+		after += IsValid(stack) && stack->GetCreatureID() == creature ? stack->GetCount() : 0;
+	EXPECT_EQ(after - before, 7);
+	EXPECT_EQ(Human()->GetResources().nGold, 1);
+	RunInterfaceCommands();
+	EXPECT_EQ(dynamic_cast<CHireCreatureScreen *>(GetTopScreen()), nullptr) << "the dialog closed";
 }
 } // namespace

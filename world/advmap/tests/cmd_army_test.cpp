@@ -333,7 +333,9 @@ TEST_F(CArmyCommandsTest, TheBallistaBoughtForAHeroJoinsHisWarMachines)
 		EXPECT_EQ(ExecuteCommand(game.tracker, new CBuildBalistaCmd(game.human, 1000, hero)), test.answer) << test.buyer;
 		EXPECT_EQ(game.human->GetResources().nGold, test.answer ? 0 : 1000) << test.buyer;
 		if (IsValid(hero))
+		{
 			EXPECT_EQ(hero->GetWarMachines().size(), machines + (test.answer ? 1 : 0)) << test.buyer;
+		}
 	}
 }
 
