@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/fort/fort_armies.h"
+#include "screens/fort/fort_reserve_figures.h"
 #include "world/game/tests/cmd_test_support.h"
 #include "world/kingdom/hero.h"
 #include "world/state/world_cmd.h"
@@ -296,5 +297,25 @@ TEST_F(CFortArmiesTest, TheTownIsGoneWhenClosedRemovedOrCaptured)
 		fort.game.town->ForceDestroyContents();
 		EXPECT_EQ(fort.Armies().GetTown(), nullptr);
 	}
+}
+// ---- The figures in the yard ------------------------------------------------------
+
+TEST_F(CFortArmiesTest, TheYardsPlacesAreTakenInReserveOrderUntilEachListIsUsedUp)
+{
+	// Creatures 1 to 9 are small, 10 to 14 large; 29 and 31 are war machines.
+	for (int32_t id = 10; id <= 14; ++id)
+		NDb::GetOrCreate<NDb::SCreature>(id)->size = 2;
+	nstl::vector<SRecruitOffer> offers;
+	offers.push_back(SRecruitOffer{5, {1, 2, 3}});
+	offers.push_back(SRecruitOffer{5, {29, 10, 11}});
+	offers.push_back(SRecruitOffer{0, {4, 5, 6, 7, 8, 9}});
+	offers.push_back(SRecruitOffer{5, {31, 12, 13, 14, 10, 11, 12}});
+	std::vector<std::pair<int32_t, std::string>> placed;
+	for (const SFigurePlace &place : AssignFigurePlaces(offers))
+		placed.emplace_back(place.nCreature, place.place.c_str());
+	const std::vector<std::pair<int32_t, std::string>> expected = {
+		{1, "ph1_8"}, {2, "ph1_7"}, {3, "ph1_6"}, {29, "ph_wm"}, {10, "ph2_6"}, {11, "ph2_5"}, {4, "ph1_5"}, {5, "ph1_4"},
+		{6, "ph1_3"}, {7, "ph1_2"}, {8, "ph1_1"}, {12, "ph2_4"}, {13, "ph2_3"}, {14, "ph2_2"}, {10, "ph2_1"}};
+	EXPECT_EQ(placed, expected) << "the ninth small creature, the second war machine and the seventh large one stand nowhere";
 }
 } // namespace
