@@ -1,6 +1,7 @@
-// The fort screen and the town's small boxes registered by class id, so that
-// a saved game holding them loads (LINK_REGISTRATION_UNIT(FortScreens)), and
-// the fort's builder installed into its opening command.
+// The fort screen, the hire-creature dialog with its command and the town's
+// small boxes registered by class id, so that a saved game holding them loads
+// (LINK_REGISTRATION_UNIT(FortScreens)), and the fort's builder installed
+// into its opening command.
 #include "screens/fort/fort_install.h"
 
 #include "misc/class_registry.h"
