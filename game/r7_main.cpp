@@ -22,6 +22,7 @@
 #include "screens/cursor/cursor.h"
 #include "screens/menu/main_menu_command.h"
 #include "screens/lobby/multiplayer_screen_command.h"
+#include "screens/fort/fort_install.h"
 #include "widgets/debug_windows.h"
 #ifdef ENGINE_HAS_GL_BACKEND
 #include "platform/gfxdevice/gl/gl_backend.h"
@@ -110,6 +111,8 @@ int main(int, char **)
 	NUI::InstallAdventureScreen();
 	// The human player's battles are fought on the arena screen.
 	NUI::InstallCombatArenaScreen();
+	// The town's fort opens the fort screen.
+	NUI::InstallFortScreen();
 	// The world times its animated figures by the animation files.
 	NAnimation::InstallModelFileReaders();
 	NWorld::SetFigureAnimatorFactory(&NGame::CreateFileFigureAnimator);

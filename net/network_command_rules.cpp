@@ -77,7 +77,7 @@ const SActorFields ACTOR_FIELDS[] = {
 	{CUpgradeTownBuildingCmd::CLASS_ID, {2, 3}}, // player, town
 	{CExitTown::CLASS_ID, {2}}, // player
 	{CLeaveTown::CLASS_ID, {2}}, // player
-	{CBuildBalistaCmd::CLASS_ID, {2}}, // player
+	{CBuildBalistaCmd::CLASS_ID, {2, 4}}, // player, hero
 	{CHireHeroCmd::CLASS_ID, {3, 4}}, // player, town
 	{CHireCreaturesCmd::CLASS_ID, {2}}, // buyer
 	{CSetTownHero::CLASS_ID, {3}}, // town

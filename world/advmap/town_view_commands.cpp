@@ -4,6 +4,7 @@
 #include "misc/class_registry.h"
 #include "world/advmap/adv_map_town_hero_cmd.h"
 #include "world/kingdom/hero.h"
+#include "world/kingdom/war_machine.h"
 #include "world/state/arena_town_interface.h"
 #include "world/state/player_interface.h"
 #include "world/state/version_tracker.h"
@@ -107,7 +108,18 @@ int CLeaveTown::Serialize(IBinSaver &saver)
 
 // ---- CBuildBalistaCmd ---------------------------------------------------------------
 
-CBuildBalistaCmd::CBuildBalistaCmd(IPlayer *player, int32_t price) : pPlayer(player), nPrice(price) {}
+CBuildBalistaCmd::CBuildBalistaCmd(IPlayer *player, int32_t price, CHero *hero) : pPlayer(player), nPrice(price), pHero(hero) {}
+
+namespace
+{
+bool HasBallista(const CHero *hero)
+{
+	for (const CObj<CWarMachine> &machine : hero->GetWarMachines())
+		if (IsValid(machine) && machine->GetKind() == CBuildBalistaCmd::BALLISTA_KIND)
+			return true;
+	return false;
+}
+} // namespace
 
 bool CBuildBalistaCmd::Execute()
 {
@@ -118,8 +130,13 @@ bool CBuildBalistaCmd::Execute()
 	// repeated purchase must not run the gold below zero.
 	if (resources.nGold < nPrice)
 		return false;
+	// A hero that could not take the machine would pay for nothing.
+	if (pHero != nullptr && (!IsValid(pHero) || pHero->GetPlayer() != pPlayer.GetPtr() || HasBallista(pHero)))
+		return false;
 	resources.nGold -= nPrice;
 	pPlayer->SetResources(resources);
+	if (IsValid(pHero))
+		pHero->AddWarMachine(CreateWarMachine(pHero->GetVersionTracker(), BALLISTA_CREATURE, BALLISTA_KIND));
 	return true;
 }
 
@@ -127,6 +144,7 @@ int CBuildBalistaCmd::Serialize(IBinSaver &saver)
 {
 	saver.AddPtr(2, &pPlayer);
 	saver.Add(3, &nPrice);
+	saver.AddPtr(4, &pHero);
 	return 0;
 }
 

@@ -100,27 +100,33 @@ private:
 	CPtr<IPlayer> pPlayer;
 };
 
-// The player pays the ballista's price in gold.
+// The player pays the ballista's price in gold and, when the purchase names
+// a hero, the hero gets the ballista among his war machines.
 class CBuildBalistaCmd : public CWorldCmd
 {
 	OBJECT_NOCOPY_METHODS(CBuildBalistaCmd);
 
 public:
 	static constexpr uint32_t CLASS_ID = 0x2D131C80;
+	// The war machine bought: its creature record and its kind (slot).
+	static constexpr int32_t BALLISTA_CREATURE = 29;
+	static constexpr int32_t BALLISTA_KIND = 0;
 
 	CBuildBalistaCmd() = default;
-	CBuildBalistaCmd(IPlayer *player, int32_t price);
+	CBuildBalistaCmd(IPlayer *player, int32_t price, CHero *hero = nullptr);
 
 	// False, nothing paid, when the player is gone, the price is negative or
-	// above the player's gold; else true.
+	// above the player's gold (exactly the price is enough), or when a named
+	// hero is gone, not the player's or already has a ballista; else true.
 	bool Execute() override;
 
-	// Chunk 2 the player, 3 the price in gold.
+	// Chunk 2 the player, 3 the price in gold, 4 the hero (absent: none).
 	int Serialize(IBinSaver &saver) override;
 
 private:
 	CPtr<IPlayer> pPlayer;
 	int32_t nPrice = 0;
+	CPtr<CHero> pHero;
 };
 
 // The tavern's hero joins the player and stands in the town's visiting place.

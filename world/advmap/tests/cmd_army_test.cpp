@@ -8,6 +8,7 @@
 #include "world/advmap/army_commands.h"
 #include "world/advmap/hero_book_commands.h"
 #include "world/advmap/town_view_commands.h"
+#include "world/kingdom/war_machine.h"
 #include "world/game/tests/cmd_test_support.h"
 
 namespace
@@ -300,6 +301,42 @@ TEST_F(CArmyCommandsTest, TheBallistaIsPaidInGoldNeverBelowZero)
 		EXPECT_EQ(game.human->GetResources().nGold, test.goldAfter) << test.gold;
 	}
 	EXPECT_FALSE(CBuildBalistaCmd(nullptr, 10).Execute());
+}
+
+TEST_F(CArmyCommandsTest, TheBallistaBoughtForAHeroJoinsHisWarMachines)
+{
+	enum EBuyer
+	{
+		OWN_HERO,
+		OWN_HERO_WITH_BALLISTA,
+		OTHER_PLAYERS_HERO,
+		GONE_HERO,
+	};
+	struct SCase
+	{
+		EBuyer buyer;
+		bool answer;
+	};
+	for (const SCase &test : {SCase{OWN_HERO, true}, SCase{OWN_HERO_WITH_BALLISTA, false}, SCase{OTHER_PLAYERS_HERO, false}, SCase{GONE_HERO, false}})
+	{
+		SWorld game;
+		game.SetGold(game.human, 1000);
+		CObj<CHero> gone = game.MakeHero(game.human);
+		CHero *hero = test.buyer == OTHER_PLAYERS_HERO ? game.computerHero->GetHero()
+			: test.buyer == GONE_HERO                  ? gone.GetPtr()
+													   : game.humanHero->GetHero();
+		if (test.buyer == OWN_HERO_WITH_BALLISTA)
+			hero->AddWarMachine(CreateWarMachine(game.tracker, CBuildBalistaCmd::BALLISTA_CREATURE, CBuildBalistaCmd::BALLISTA_KIND));
+		if (test.buyer == GONE_HERO)
+			gone->ForceDestroyContents();
+		const size_t machines = IsValid(hero) ? hero->GetWarMachines().size() : 0;
+		EXPECT_EQ(ExecuteCommand(game.tracker, new CBuildBalistaCmd(game.human, 1000, hero)), test.answer) << test.buyer;
+		EXPECT_EQ(game.human->GetResources().nGold, test.answer ? 0 : 1000) << test.buyer;
+		if (IsValid(hero))
+		{
+			EXPECT_EQ(hero->GetWarMachines().size(), machines + (test.answer ? 1 : 0)) << test.buyer;
+		}
+	}
 }
 
 // ---- Artifacts and the spell book ----------------------------------------------------------
