@@ -38,7 +38,7 @@ protected:
 		NMinimapTest::CMinimapWorldTest::SetUp();
 		if (IsSkipped() || HasFatalFailure())
 			return;
-		camera = NUI::CreateCamera(0, 1.0f);
+		camera = CreateCamera(0, 1.0f);
 		ASSERT_TRUE(camera);
 		minimap = new NUI::CAdvMinimap(setup.pMap, setup.pWorld, camera, screen);
 		ASSERT_EQ(minimap->GetParent(), screen.GetPtr());
@@ -57,7 +57,6 @@ protected:
 	void Drain()
 	{
 		click = move = up = SPosted();
-		NInput::CGMOBinding clickName("minimap_click"), moveName("minimap_move"), upName("minimap_up");
 		SGameMessage message;
 		for (int guard = 0; guard < 100 && NInput::GetMessage(&message); ++guard)
 			for (auto [binding, posted] : {std::pair{&clickName, &click}, std::pair{&moveName, &move}, std::pair{&upName, &up}})
@@ -71,12 +70,14 @@ protected:
 	CVec2 At(float x, float y) const { return CVec2(corner.left + x, corner.top + y); }
 	void SetCameraTarget(float x, float y)
 	{
-		NUI::SCameraPlacement placement = *camera->GetPlacement();
+		SCameraPlacement placement = *camera->GetPlacement();
 		placement.target = CVec3(x, y, 0);
 		camera->SetPlacement(placement, true);
 	}
 
-	CObj<NUI::ICamera> camera;
+	// Posting names only commands that exist, as the screen's observers make them.
+	NInput::CGMOBinding clickName{"minimap_click"}, moveName{"minimap_move"}, upName{"minimap_up"};
+	CObj<ICamera> camera;
 	CObj<NUI::CAdvMinimap> minimap;
 	CTRect<float> corner;
 	SPosted click, move, up;
@@ -173,20 +174,29 @@ TEST_F(MinimapWindow, OwnersColoursUnderThePlayersFog)
 // a new floor shows nothing new while its explored map was never changed.
 TEST_F(MinimapWindow, TerrainFollowsTheExploredVersion)
 {
+	// A tile of player 1's.
+	const NUI::SMinimapTiles tiles = NUI::CollectMinimapTiles(setup.pWorld->GetFloor(0), 32, 32);
+	int tileX = -1, tileY = -1;
+	for (int y = 1; y < 32 && tileX < 0; ++y)
+		for (int x = 1; x < 32 && tileX < 0; ++x)
+			if (tiles.owners.Get(x, y) == 1)
+				tileX = x, tileY = y;
+	ASSERT_GE(tileX, 0);
+	const int row = 31 - tileY;
 	minimap->SetFloor(0, Human());
 	NMinimapTest::Explore(Human(), 0, [](int, int) { return false; });
 	minimap->UpdateLayers();
-	EXPECT_EQ(minimap->GetTerrainLayer()->GetPixel(5, 5), 0xFF000000u);
-	// The world changes under a picture that waits for the next exploration.
-	NMinimapTest::Explore(Human(), 0, [](int x, int y) { return x == 5 && y == 26; });
-	EXPECT_EQ(minimap->GetTerrainLayer()->GetPixel(5, 5), 0xFF000000u);
+	EXPECT_EQ(minimap->GetTerrainLayer()->GetPixel(tileX, row), 0xFF000000u);
+	// The world changes under a picture that waits for the next draw.
+	NMinimapTest::Explore(Human(), 0, [&](int x, int y) { return x == tileX && y == tileY; });
+	EXPECT_EQ(minimap->GetTerrainLayer()->GetPixel(tileX, row), 0xFF000000u);
 	minimap->UpdateLayers();
-	EXPECT_NE(minimap->GetTerrainLayer()->GetPixel(5, 5), 0xFF000000u);
-	EXPECT_EQ(minimap->GetTerrainLayer()->GetPixel(7, 5), 0xFF000000u);
+	// Alone among unexplored tiles it is on the border: half red.
+	EXPECT_EQ(minimap->GetTerrainLayer()->GetPixel(tileX, row), 0xFF7F0000u);
 	// Floor 1 does not exist on this map: no explored map, nothing rebuilt.
 	minimap->SetFloor(1, Human());
 	minimap->UpdateLayers();
-	EXPECT_NE(minimap->GetTerrainLayer()->GetPixel(5, 5), 0xFF000000u);
+	EXPECT_EQ(minimap->GetTerrainLayer()->GetPixel(tileX, row), 0xFF7F0000u);
 }
 
 TEST_F(MinimapWindow, FrameFollowsTheCameraTile)
