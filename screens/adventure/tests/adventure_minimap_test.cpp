@@ -5,8 +5,10 @@
 // on the player's turn.
 #include "screens/adventure/tests/adventure_test_game.h"
 
+#include "console/console_registry.h"
 #include "screens/minimap/adv_minimap.h"
 #include "screens/minimap/enemy_turn_box.h"
+#include "widgets/text_view_interface.h"
 #include "world/advmap/adv_map_commands.h"
 
 LINK_REGISTRATION_UNIT(UIWindowRecords)
@@ -26,6 +28,18 @@ using namespace NAdvTest;
 class AdventureMinimapTest : public CAdventureGameTest
 {
 protected:
+	// The computer's turns are skipped (started and ended at once).
+	void SetUp() override
+	{
+		CAdventureGameTest::SetUp();
+		if (!IsSkipped())
+			NGlobal::SetVar("skip_adventure_ai", NGlobal::CValue(1), NGlobal::STORE_KEEP);
+	}
+	void TearDown() override
+	{
+		NGlobal::SetVar("skip_adventure_ai", NGlobal::CValue(0), NGlobal::STORE_KEEP);
+		CAdventureGameTest::TearDown();
+	}
 	// A left press and release at a point of the virtual screen, through the
 	// screen's routing, then the messages they posted.
 	void Click(NUI::CAdventureScreen *screen, const CVec2 &point)
@@ -97,9 +111,9 @@ TEST_F(AdventureMinimapTest, TheEnemyTurnBoxShowsWhileTheComputerMoves)
 		if (World()->GetCurrentPlayer() != Computer())
 			continue;
 		shown = shown || box->IsVisible();
-		NUI::IWindow *text = box->GetChild("Text", false);
+		auto *text = dynamic_cast<NWidgets::ITextView *>(box->GetChild("Text", false));
 		ASSERT_NE(text, nullptr);
-		EXPECT_EQ(text->GetText(), NUI::MakeEnemyTurnText(2));
+		EXPECT_EQ(text->GetViewText(), NUI::MakeEnemyTurnText(2));
 		EXPECT_GE(box->GetProgress(), 0.0f);
 		EXPECT_LE(box->GetProgress(), 1.0f);
 		if (!minimapIgnored)
