@@ -7,6 +7,8 @@
 #include "screens/cameras/camera_configurators.h"
 #include "screens/cameras/camera_factory.h"
 #include "screens/adventure/adventure_music.h"
+#include "screens/minimap/adv_minimap.h"
+#include "screens/minimap/enemy_turn_box.h"
 
 namespace NUI
 {
@@ -143,6 +145,10 @@ bool CAdventureScreen::Init(NWorld::ITransceiver *newTransceiver, NWorld::IWorld
 		CObj<ICameraConfigurator> configurator = CAdvMapCameraConfigurator::Create(mapDesc->sizeX, mapDesc->sizeY);
 		configurator->Configure(camera);
 	}
+	CObj<CAdvMinimap> map = new CAdvMinimap(mapDesc, world, camera, screenWindow);
+	map->SetFloor(currentCameraView, player);
+	minimap = map.GetPtr();
+	enemyTurnBox = CreateEnemyTurnBox(screenWindow).GetPtr();
 
 	FillHeroList();
 	FillTownList();

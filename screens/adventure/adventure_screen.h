@@ -101,6 +101,11 @@ public:
 	// core: the computer player of a player of kind computer, made on first
 	// use; null for human players.
 	NWorld::IPlayerAI *GetPlayerAI(NWorld::IPlayer *forPlayer);
+	// core: the enemy-turn box shown with the current player and its
+	// progress while another player moves, hidden in the screen's own turn.
+	void ShowEnemyTurn();
+	IWindow *GetEnemyTurnBox() const { return enemyTurnBox.GetPtr(); }
+	IWindow *GetMinimap() const { return minimap.GetPtr(); }
 	// core: a dialog window ("AdventureDialog", "MessageBox", "LevelUpBox" or
 	// "ChestBox") is open somewhere in the screen's window tree.
 	bool IsDialogOpen() const;

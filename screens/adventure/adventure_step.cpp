@@ -4,6 +4,8 @@
 
 #include "gfx/frame.h"
 #include "screens/adventure/map_display_view.h"
+#include "screens/minimap/adv_minimap.h"
+#include "screens/minimap/enemy_turn_box.h"
 #include "main/interface_commands.h"
 #include "transport/adventure_segments.h"
 #include "world/advmap/adv_map_commands.h"
@@ -60,6 +62,16 @@ NWorld::IPlayerAI *CAdventureScreen::GetPlayerAI(NWorld::IPlayer *forPlayer)
 	return made;
 }
 
+void CAdventureScreen::ShowEnemyTurn()
+{
+	NWorld::IPlayer *current = world->GetCurrentPlayer();
+	enemyTurnBox->Show(current != player);
+	if (current == player)
+		return;
+	if (auto *box = dynamic_cast<CEnemyTurnBox *>(enemyTurnBox.GetPtr()))
+		box->SetTurn(current, GetPlayerAI(current));
+}
+
 void CAdventureScreen::RunSegments()
 {
 	transceiver->AdvanceClock(true, screenTime);
@@ -78,7 +90,7 @@ void CAdventureScreen::RunSegments()
 				ai->Step(NWorld::GetSkipAdventureAI());
 		}
 		if (enemyTurnBox)
-			enemyTurnBox->Show(world->GetCurrentPlayer() != player);
+			ShowEnemyTurn();
 	}
 	transceiver->ProcessNetwork();
 }
@@ -97,6 +109,8 @@ void CAdventureScreen::Step(bool active)
 	SCameraView *view = GetCurrentView();
 	const std::unique_ptr<IMapDisplayView> display = MakeFloorMapDisplay(view, world->GetFloor(currentCameraView));
 	fogDisplay.Update(player, currentCameraView, display.get(), screenTime);
+	if (auto *map = dynamic_cast<CAdvMinimap *>(minimap.GetPtr()))
+		map->SetFloor(currentCameraView, player);
 	CheckCameraMove();
 
 	if (IsDialogOpen())
