@@ -19,6 +19,7 @@
 #include "screens/cameras/mission_camera.h"
 #include "screens/adventure/adv_screen_command.h"
 #include "screens/cursor/cursor.h"
+#include "screens/cutscene/cutscene_screen.h"
 #include "screens/menu/main_menu_command.h"
 #include "widgets/debug_windows.h"
 #ifdef ENGINE_HAS_GL_BACKEND
@@ -100,6 +101,8 @@ int main(int, char **)
 	NCamera::RegisterMissionCameraCommands();
 	// Every game start opens the adventure screen.
 	NUI::InstallAdventureScreen();
+	// The adventure screen opens the cut-scene screen while a scene plays.
+	NUI::InstallCutsceneScreen();
 	// The world times its animated figures by the animation files.
 	NAnimation::InstallModelFileReaders();
 	NWorld::SetFigureAnimatorFactory(&NGame::CreateFileFigureAnimator);
