@@ -28,8 +28,11 @@ bool CSubtitleAnimator::NeedUpdate() { return !switchTimes.empty() && clock.Refr
 void CSubtitleAnimator::Recalc()
 {
 	const uint32_t now = clock.GetNode() != nullptr ? clock.GetNode()->GetValue() : 0;
-	// Unsigned: a clock that stands before the start reads as a long time.
-	value = GetSubtitleAt(static_cast<float>(now - startTime) * 0.001f);
+	// The views draw a moment behind the world, so the clock starts out
+	// before the scene's start: that is the start itself, not (as the
+	// unsigned difference would have it) the end with its last subtitle.
+	const uint32_t since = now >= startTime ? now - startTime : 0;
+	value = GetSubtitleAt(static_cast<float>(since) * 0.001f);
 }
 
 int32_t CSubtitleAnimator::GetSubtitleAt(float seconds) const

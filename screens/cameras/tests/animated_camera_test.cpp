@@ -21,7 +21,7 @@ namespace
 // goes from -30 to -33 degrees.
 constexpr int32_t RIG = 15010;
 constexpr int32_t RIG_FLIGHT = 15110;
-constexpr int32_t FIGURE = 15001; // a skeleton without a flight
+constexpr int32_t BANNER = 17002; // a skeleton without the bone "camera"
 constexpr float DEGREE = 3.14159265f / 180.0f;
 
 class CHold : public ICameraController
@@ -174,9 +174,9 @@ TEST_F(AnimatedCameraFlight, NoCameraWithoutModelSkeletonSetOrFlight)
 
 TEST_F(AnimatedCameraFlight, ASkeletonWithoutTheBoneSetsNothing)
 {
-	NDb::SModel *figure = NDb::GetOrCreate<NDb::SModel>(FIGURE + 100000);
-	figure->Skeleton = NDb::GetOrCreate<NDb::SSkeleton>(RIG + 2); // no such file
-	camera = CreateAnimatedCamera(figure, set, clock, 0, CVec3(0, 0, 0));
+	NDb::SModel *banner = NDb::GetOrCreate<NDb::SModel>(BANNER);
+	banner->Skeleton = NDb::GetOrCreate<NDb::SSkeleton>(BANNER);
+	camera = CreateAnimatedCamera(banner, set, clock, 0, CVec3(0, 0, 0));
 	ASSERT_TRUE(camera);
 	auto *animated = dynamic_cast<CAnimatedCamera *>(camera.GetPtr());
 	EXPECT_EQ(animated->GetBoneNode(), nullptr);

@@ -17,6 +17,8 @@
 #include "world/game/cutscene.h"
 #include "world/game/game_control_commands.h"
 #include "world/records/db_anim_scene.h"
+#include "widgets/text_view_interface.h"
+#include "world/advmap/dialog_entries.h"
 #include "world/view/figure_animator.h"
 
 LINK_REGISTRATION_UNIT(UIWindowRecords)
@@ -57,12 +59,12 @@ public:
 
 NWorld::IFigureAnimator *MakeSceneLengthAnimator(NDb::SModel *) { return new CSceneLengthAnimator(); }
 
-// The subtitle shown some milliseconds into the scene.
-int32_t SubtitleAt(uint32_t sinceStart)
+// The subtitle shown some milliseconds into the scene (before it: none).
+int32_t SubtitleAt(int64_t sinceStart)
 {
 	int32_t shown = -1;
 	for (uint32_t at : SWITCHES)
-		shown += sinceStart >= at ? 1 : 0;
+		shown += sinceStart >= int64_t(at) ? 1 : 0;
 	return shown;
 }
 
@@ -86,6 +88,11 @@ protected:
 		NAnimation::InstallModelFileReaders();
 		previousFactory = NWorld::SetFigureAnimatorFactory(&MakeSceneLengthAnimator);
 		NUI::InstallCutsceneScreen();
+		// The game skips its introduction as its first command would, before
+		// any screen can present it: the tests enter the scene themselves.
+		NWorld::CWorldLogList *log = World()->GetWorldLog();
+		if (dynamic_cast<NWorld::CCutSceneLogEntry *>(log->GetFirst()) != nullptr)
+			log->RemoveFirst();
 		ASSERT_NE(NDb::Get<NDb::SAnimScene>(INTRODUCTION), nullptr) << "the demo's introduction";
 	}
 	void TearDown() override
@@ -124,10 +131,14 @@ protected:
 		NWorld::ITransceiver *transceiver = map->GetTransceiver();
 		transceiver->AddCommand(new NWorld::CEnterCutsceneCmd(Human(), INTRODUCTION, World()->GetWorldTime()));
 		for (int i = 0; i < 40 && GetInterfaceCommandQueue().empty(); ++i)
+		{
 			now = Frames(map, now, 1);
+			}
 		EXPECT_EQ(GetInterfaceCommandQueue().size(), 1u);
 		if (!GetInterfaceCommandQueue().empty())
+		{
 			EXPECT_NE(dynamic_cast<NUI::CCreateCutsceneScreenCommand *>(GetInterfaceCommandQueue().front().GetPtr()), nullptr);
+		}
 		EXPECT_TRUE(RunInterfaceCommands());
 		return dynamic_cast<NUI::CCutsceneScreen *>(GetTopScreen());
 	}
@@ -141,8 +152,19 @@ protected:
 		now += 50;
 	}
 
-	static uint32_t SceneTime(NUI::CCutsceneScreen *screen) { return screen->GetCutscene()->GetWorld()->GetWorldTime(); }
+	// The clock of the scene's world; 0 once the scene is gone.
+	static uint32_t SceneTime(NUI::CCutsceneScreen *screen)
+	{
+		NWorld::ICutscene *scene = screen->GetCutscene();
+		return IsValid(scene) && scene->GetWorld() != nullptr ? scene->GetWorld()->GetWorldTime() : 0;
+	}
 	static NUI::IWindow *Subtitles(NUI::CCutsceneScreen *screen) { return screen->GetScreenWindow()->GetChild("SubtitlesArea", false); }
+	// What the subtitles' static text holds.
+	static nstl::wstring SubtitleText(NUI::CCutsceneScreen *screen)
+	{
+		auto *text = dynamic_cast<NWidgets::ITextView *>(Subtitles(screen));
+		return text != nullptr ? text->GetViewText() : nstl::wstring(u"(not a static text)");
+	}
 
 	NWorld::TFigureAnimatorFactory previousFactory = nullptr;
 	uint32_t now = 1000;
@@ -183,18 +205,20 @@ TEST_F(CutsceneScreenTest, TheIntroductionShowsItsSubtitlesAtTheirTimesAndReturn
 			RunInterfaceCommands();
 			continue;
 		}
-		const uint32_t drawn = spy->GetDisplayTime();
-		const int32_t expected = SubtitleAt(drawn - start);
-		SCOPED_TRACE(drawn - start);
+		const int64_t sinceStart = int64_t(spy->GetDisplayTime()) - int64_t(start);
+		const int32_t expected = SubtitleAt(sinceStart);
+		SCOPED_TRACE(sinceStart);
 		ASSERT_EQ(screen->GetShownSubtitle(), expected);
 		if (expected != lastShown)
 		{
-			EXPECT_EQ(Subtitles(screen)->GetText(), NUI::CCutsceneScreen::MakeSubtitleText(scene, expected));
+			EXPECT_EQ(SubtitleText(screen), NUI::CCutsceneScreen::MakeSubtitleText(scene, expected));
 			Subtitles(screen)->SetText(u"kept");
 			lastShown = expected;
 		}
 		else if (expected >= 0)
-			EXPECT_EQ(Subtitles(screen)->GetText(), nstl::wstring(u"kept"));
+		{
+			EXPECT_EQ(SubtitleText(screen), nstl::wstring(u"kept"));
+		}
 		SHMatrix eye;
 		sawEye = sawEye || screen->GetLastEye(&eye);
 		RunInterfaceCommands();
@@ -308,7 +332,8 @@ TEST_F(CutsceneScreenTest, TheCommandLoadsBackWithItsReferences)
 	NUI::CAdventureScreen *map = OpenMap(false);
 	ASSERT_NE(map, nullptr);
 	map->GetTransceiver()->AddCommand(new NWorld::CEnterCutsceneCmd(Human(), INTRODUCTION, World()->GetWorldTime()));
-	now = Frames(map, now, 2);
+	for (int i = 0; i < 40 && !IsValid(Human()->GetCutscene()); ++i)
+		now = Frames(map, now, 1);
 	ASSERT_TRUE(IsValid(Human()->GetCutscene()));
 	CObj<CObjectBase> command = NUI::CreateCutsceneScreenCommand(map->GetTransceiver(), Human()->GetCutscene(), Human());
 	CMemoryStream stream;

@@ -85,13 +85,16 @@ TEST_F(SubtitleAnimatorTest, TheSubtitleSwitchesAtEachMarkerOfTheFirstTrack)
 	};
 	for (const SCase &test : cases)
 		EXPECT_EQ(At(animator, START + test.sinceStart), test.shown) << test.sinceStart;
-	// A clock behind the start reads as a long time since it.
-	EXPECT_EQ(At(animator, START - 1), 2);
+	// A clock behind the start (the views draw a moment behind the world)
+	// stands at the start.
+	EXPECT_EQ(At(animator, START - 200), -1);
 }
 
 TEST_F(SubtitleAnimatorTest, WithoutTimingThereIsNothingToSwitch)
 {
-	for (const NDb::SBasicSkelAnim *record : {static_cast<const NDb::SBasicSkelAnim *>(nullptr), NDb::GetOrCreate<NDb::SBasicSkelAnim>(TIMING + 1)})
+	// No record, and a record whose animation file does not exist.
+	const NDb::SBasicSkelAnim *records[] = {nullptr, NDb::GetOrCreate<NDb::SBasicSkelAnim>(TIMING + 1)};
+	for (const NDb::SBasicSkelAnim *record : records)
 	{
 		CObj<NUI::CSubtitleAnimator> animator = new NUI::CSubtitleAnimator(clock, record, START);
 		EXPECT_TRUE(animator->GetSwitchTimes().empty());
