@@ -5,7 +5,6 @@
 #include "main/interface_commands.h"
 #include "main/key_bindings.h"
 #include "misc/class_registry.h"
-#include "platform/clock.h"
 #include "screens/adventure/adventure_music.h"
 #include "screens/base/ui_visitor.h"
 #include "screens/cameras/animated_camera.h"
@@ -164,7 +163,8 @@ void CCutsceneScreen::Draw(bool active)
 {
 	if (!active || !NGfx::IsDeviceReady())
 		return;
-	ticker.Advance(1.0f, NPlatform::GetTickCountMs());
+	// The ambience moves with the screen's own time, like the scene.
+	ticker.Advance(1.0f, screenTime);
 	NGScene::SDrawRequest request;
 	UpdateCamera(&request, CVec2(0, 0));
 	// The animated camera answers fixed placements; the view follows its bone,

@@ -1,6 +1,6 @@
 // The cut-scene screen over a local game of demo map 149 on the recording
-// device: the scenario's introduction (cut-scene 1 of the demo data) opened
-// by the adventure screen, its subtitles at the times of the rig's markers,
+// device: the demo's cut-scene (record 2 of the demo data) opened by the
+// adventure screen, its subtitles at the times of the rig's markers,
 // exactly one leave command at its end and the way back to the map; the
 // console's "cutscene_leave"; the subtitle texts; the class ids, and a game
 // saved while the scene plays that loads back to the scene.
@@ -36,7 +36,7 @@ namespace
 {
 using namespace NAdvTest;
 
-constexpr int32_t INTRODUCTION = 1;
+constexpr int32_t DEMO_SCENE = 2;
 // The actors' action and the rig's flight last 8 s; the subtitles switch at
 // 10 %, 40 % and 70 % of that.
 constexpr uint32_t SCENE_LENGTH = 8000;
@@ -89,11 +89,11 @@ protected:
 		previousFactory = NWorld::SetFigureAnimatorFactory(&MakeSceneLengthAnimator);
 		NUI::InstallCutsceneScreen();
 		// The game skips its introduction as its first command would, before
-		// any screen can present it: the tests enter the scene themselves.
+		// any screen can present it: the tests enter their scene themselves.
 		NWorld::CWorldLogList *log = World()->GetWorldLog();
 		if (dynamic_cast<NWorld::CCutSceneLogEntry *>(log->GetFirst()) != nullptr)
 			log->RemoveFirst();
-		ASSERT_NE(NDb::Get<NDb::SAnimScene>(INTRODUCTION), nullptr) << "the demo's introduction";
+		ASSERT_NE(NDb::Get<NDb::SAnimScene>(DEMO_SCENE), nullptr) << "the demo's cut-scene";
 	}
 	void TearDown() override
 	{
@@ -124,12 +124,12 @@ protected:
 		return screen;
 	}
 
-	// The introduction entered on the map, and the frames until the map has
+	// The demo scene entered on the map, and the frames until the map has
 	// queued the cut-scene screen, which then opens.
-	NUI::CCutsceneScreen *EnterIntroduction(NUI::CAdventureScreen *map)
+	NUI::CCutsceneScreen *EnterDemoScene(NUI::CAdventureScreen *map)
 	{
 		NWorld::ITransceiver *transceiver = map->GetTransceiver();
-		transceiver->AddCommand(new NWorld::CEnterCutsceneCmd(Human(), INTRODUCTION, World()->GetWorldTime()));
+		transceiver->AddCommand(new NWorld::CEnterCutsceneCmd(Human(), DEMO_SCENE, World()->GetWorldTime()));
 		for (int i = 0; i < 40 && GetInterfaceCommandQueue().empty(); ++i)
 		{
 			now = Frames(map, now, 1);
@@ -170,15 +170,15 @@ protected:
 	uint32_t now = 1000;
 };
 
-TEST_F(CutsceneScreenTest, TheIntroductionShowsItsSubtitlesAtTheirTimesAndReturnsToTheMap)
+TEST_F(CutsceneScreenTest, TheDemoSceneShowsItsSubtitlesAtTheirTimesAndReturnsToTheMap)
 {
 	NUI::CAdventureScreen *map = OpenMap(true);
 	ASSERT_NE(map, nullptr);
-	NUI::CCutsceneScreen *screen = EnterIntroduction(map);
+	NUI::CCutsceneScreen *screen = EnterDemoScene(map);
 	ASSERT_NE(screen, nullptr);
 	ASSERT_EQ(screen->GetCutscene(), Human()->GetCutscene());
 	ASSERT_NE(Subtitles(screen), nullptr);
-	const NDb::SAnimScene *scene = NDb::Get<NDb::SAnimScene>(INTRODUCTION);
+	const NDb::SAnimScene *scene = NDb::Get<NDb::SAnimScene>(DEMO_SCENE);
 	const uint32_t start = SceneTime(screen);
 
 	// The rig's camera, its view cone sized by the 32-tile map.
@@ -236,7 +236,7 @@ TEST_F(CutsceneScreenTest, TheLeaveCommandEndsTheSceneOnceAndSaysWhenItIsLeaving
 {
 	NUI::CAdventureScreen *map = OpenMap(true);
 	ASSERT_NE(map, nullptr);
-	NUI::CCutsceneScreen *screen = EnterIntroduction(map);
+	NUI::CCutsceneScreen *screen = EnterDemoScene(map);
 	ASSERT_NE(screen, nullptr);
 	Step(screen);
 	const uint32_t start = SceneTime(screen);
@@ -331,7 +331,7 @@ TEST_F(CutsceneScreenTest, TheCommandLoadsBackWithItsReferences)
 {
 	NUI::CAdventureScreen *map = OpenMap(false);
 	ASSERT_NE(map, nullptr);
-	map->GetTransceiver()->AddCommand(new NWorld::CEnterCutsceneCmd(Human(), INTRODUCTION, World()->GetWorldTime()));
+	map->GetTransceiver()->AddCommand(new NWorld::CEnterCutsceneCmd(Human(), DEMO_SCENE, World()->GetWorldTime()));
 	for (int i = 0; i < 40 && !IsValid(Human()->GetCutscene()); ++i)
 		now = Frames(map, now, 1);
 	ASSERT_TRUE(IsValid(Human()->GetCutscene()));
@@ -364,7 +364,7 @@ TEST_F(CutsceneScreenTest, AGameSavedDuringTheSceneLoadsBackToTheSceneWhichThenE
 {
 	NUI::CAdventureScreen *map = OpenMap(false);
 	ASSERT_NE(map, nullptr);
-	NUI::CCutsceneScreen *screen = EnterIntroduction(map);
+	NUI::CCutsceneScreen *screen = EnterDemoScene(map);
 	ASSERT_NE(screen, nullptr);
 	for (int i = 0; i < 100 && screen->GetShownSubtitle() < 1; ++i)
 		Step(screen);
