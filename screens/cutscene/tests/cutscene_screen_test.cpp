@@ -242,6 +242,13 @@ TEST_F(CutsceneScreenTest, TheLeaveCommandEndsTheSceneOnceAndSaysWhenItIsLeaving
 	const uint32_t start = SceneTime(screen);
 	TakeConsoleLines();
 
+	// Inactive (the program in the background): the clock is reset and no segment runs.
+	const int resets = spy->resets;
+	const int segments = spy->segments;
+	screen->Step(false);
+	EXPECT_EQ(spy->resets, resets + 1);
+	EXPECT_EQ(spy->segments, segments);
+
 	NGlobal::ProcessCommandLine(u"cutscene_leave now");
 	std::vector<std::string> lines = TakeConsoleLines();
 	EXPECT_EQ(CountLines(lines, "usage: cutscene_leave"), 1);
