@@ -20,6 +20,7 @@
 #include "screens/adventure/adv_screen_command.h"
 #include "screens/combat/combat_arena_screen.h"
 #include "screens/cursor/cursor.h"
+#include "screens/cutscene/cutscene_screen.h"
 #include "screens/menu/main_menu_command.h"
 #include "screens/lobby/multiplayer_screen_command.h"
 #include "screens/fort/fort_install.h"
@@ -113,6 +114,8 @@ int main(int, char **)
 	NUI::InstallCombatArenaScreen();
 	// The town's fort opens the fort screen.
 	NUI::InstallFortScreen();
+	// The adventure screen opens the cut-scene screen while a scene plays.
+	NUI::InstallCutsceneScreen();
 	// The world times its animated figures by the animation files.
 	NAnimation::InstallModelFileReaders();
 	NWorld::SetFigureAnimatorFactory(&NGame::CreateFileFigureAnimator);

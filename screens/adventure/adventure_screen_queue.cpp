@@ -1,13 +1,14 @@
 // The screens the adventure screen opens, through their interface commands
 // (a screen that is not installed says so on the console when its command
-// runs). The parameter and cut-scene screens have no command yet and are
-// noted on the console; the player's own battle opens the arena screen, or,
-// where none is installed, is decided at once as for a computer player.
+// runs). The parameter screen has no command yet and is noted on the
+// console; the player's own battle opens the arena screen, or, where none
+// is installed, is decided at once as for a computer player.
 #include "screens/adventure/adventure_screen.h"
 
 #include "console/console_stream.h"
 #include "main/interface_commands.h"
 #include "screens/commands/combat_screen_command.h"
+#include "screens/commands/cutscene_screen_command.h"
 #include "screens/commands/hero_screen_commands.h"
 #include "screens/commands/screen_opening.h"
 #include "screens/commands/town_screen_commands.h"
@@ -42,7 +43,12 @@ void CAdventureScreen::QueueTownScreen()
 	PushInterfaceCommand(CreateTownScreenCommand(dynamic_cast<NWorld::CWorld *>(world.GetPtr()), player, transceiver));
 }
 
-void CAdventureScreen::QueueCutsceneScreen(CObjectBase *) { NoteMissingScreen("cut-scene screen"); }
+void CAdventureScreen::QueueCutsceneScreen(CObjectBase *cutsceneObject)
+{
+	NWorld::ICutscene *cutscene = dynamic_cast<NWorld::ICutscene *>(cutsceneObject);
+	if (IsValid(cutscene))
+		PushInterfaceCommand(CreateCutsceneScreenCommand(transceiver, cutscene, player));
+}
 
 void CAdventureScreen::QueueSpellBook(CObjectBase *caster)
 {

@@ -43,12 +43,21 @@ const std::vector<SFigureBone> BANNER_BONES = {
 	{"flag", 0, {0, 0, 3.2f}, {1.2f, 0.04f, 0.7f}, {0.62f, 0, -0.7f}},
 };
 
+// A cut-scene's camera rig: the bone "camera" (looking along +Y, Z up) on a
+// root at the scene's centre. Its mesh is a speck: nothing shows the rig.
+const std::vector<SFigureBone> CAMERA_BONES = {
+	{"root", -1, {0, 0, 0}, {0.01f, 0.01f, 0.01f}, {0, 0, 0}},
+	{"camera", 0, {0, -14, 8}, {0, 0, 0}, {0, 0, 0}},
+};
+
 const std::vector<SFigureBone> *FindBones(const std::string &kind)
 {
 	if (kind == "figure")
 		return &FIGURE_BONES;
 	if (kind == "banner")
 		return &BANNER_BONES;
+	if (kind == "camera")
+		return &CAMERA_BONES;
 	return nullptr;
 }
 
@@ -108,6 +117,29 @@ void AddTextKey(STrackGroup *group, float time, const char *text)
 	group->textTracks.back().keys.push_back(STextKey{time, text});
 }
 
+// "flight": the camera closes in on the centre from behind and above,
+// pitching down a little more as it comes, so that the centre stays in
+// view; "subtitles": no motion, three "action" markers at which a
+// cut-scene's subtitles switch.
+bool MakeCameraMotion(const std::string &motion, float d, STrackGroup *group)
+{
+	if (motion == "flight")
+	{
+		STransformTrack &track = AddTrack(group, "camera");
+		SetPositionKeys(&track.position, d, CAMERA_BONES[1].offset, CVec3(0, 1, -0.5f), {0, 2, 4, 6});
+		SetOrientationKeys(&track.orientation, d, CVec3(1, 0, 0), {-30, -31, -32, -33});
+		return true;
+	}
+	if (motion == "subtitles")
+	{
+		AddTextKey(group, d * 0.1f, "action");
+		AddTextKey(group, d * 0.4f, "action");
+		AddTextKey(group, d * 0.7f, "action");
+		return true;
+	}
+	return false;
+}
+
 bool MakeFigureMotion(const std::string &motion, float d, STrackGroup *group)
 {
 	const CVec3 X(1, 0, 0);
@@ -161,7 +193,7 @@ bool MakeFigureFile(const std::string &kind, SFileInfo *file, std::string *error
 	const std::vector<SFigureBone> *bones = FindBones(kind);
 	if (bones == nullptr)
 	{
-		*error = "unknown figure \"" + kind + "\" (figure or banner)";
+		*error = "unknown figure \"" + kind + "\" (figure, banner or camera)";
 		return false;
 	}
 	*file = SFileInfo();
@@ -214,7 +246,7 @@ bool MakeFigureAnimationFile(const std::string &kind, const std::string &motion,
 {
 	if (FindBones(kind) == nullptr)
 	{
-		*error = "unknown figure \"" + kind + "\" (figure or banner)";
+		*error = "unknown figure \"" + kind + "\" (figure, banner or camera)";
 		return false;
 	}
 	if (!(duration > 0))
@@ -237,6 +269,8 @@ bool MakeFigureAnimationFile(const std::string &kind, const std::string &motion,
 	}
 	else if (kind == "figure")
 		known = MakeFigureMotion(motion, duration, &group);
+	else if (kind == "camera")
+		known = MakeCameraMotion(motion, duration, &group);
 	if (!known)
 	{
 		*error = "figure \"" + kind + "\" has no motion \"" + motion + "\"";

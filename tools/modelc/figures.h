@@ -3,7 +3,8 @@
 // animations:
 // - "figure": a standing figure on bones "Bm_J_1" (pelvis) ... "Bm_J_7",
 //   a hand bone "Effect1" and a "camera" bone looking at it;
-// - "banner": a pole on bone "pole" with a flag on bone "flag".
+// - "banner": a pole on bone "pole" with a flag on bone "flag";
+// - "camera": a cut-scene's camera rig, the bone "camera" on a root.
 // Each figure's mesh leans wholly on one bone per body part.
 #include <string>
 
@@ -17,7 +18,8 @@ namespace NModelc
 bool MakeFigureFile(const std::string &kind, NAnimation::SFileInfo *file, std::string *error);
 
 // The file of one animation of a figure: "idle00", "move", "attack" or
-// "death" (any kind), or "wave" (the banner). The animation runs for duration
-// seconds; false with a message for an unknown figure or motion.
+// "death" (the figure), "wave" (the banner), or "flight" and "subtitles"
+// (the camera). The animation runs for duration seconds; false with a
+// message for an unknown figure or motion.
 bool MakeFigureAnimationFile(const std::string &kind, const std::string &motion, float duration, NAnimation::SFileInfo *file, std::string *error);
 } // namespace NModelc

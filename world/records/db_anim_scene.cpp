@@ -5,6 +5,8 @@
 #include "world/records/db_record_fields.h"
 
 REGISTER_CLASS(NDb::SAnimScene::typeID, NDb::SAnimScene)
+// Linked with the game's records, so that the record compiler knows the class.
+DEFINE_REGISTRATION_UNIT(AnimSceneRecords)
 
 namespace NDb
 {

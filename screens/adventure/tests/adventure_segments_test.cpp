@@ -8,6 +8,7 @@
 
 #include "console/console_registry.h"
 #include "screens/boxes/message_box.h"
+#include "screens/commands/cutscene_screen_command.h"
 #include "screens/commands/town_screen_commands.h"
 #include "screens/menu/main_menu_command.h"
 #include "world/advmap/adv_map_commands.h"
@@ -295,11 +296,20 @@ TEST_F(AdventureSegmentsTest, TheScreensTheWorldAsksForAreQueuedThroughTheirComm
 	ASSERT_EQ(GetInterfaceCommandQueue().size(), 1u);
 	EXPECT_NE(dynamic_cast<NUI::CCreateMainMenuScreen *>(GetInterfaceCommandQueue().front().GetPtr()), nullptr);
 	GetInterfaceCommandQueue().clear();
-	// A hero screen needs a hero; the cut-scene screen has no command yet.
+	// A hero screen needs a hero, a cut-scene screen a scene.
 	screen->QueueHeroScreen(nullptr);
 	screen->QueueCutsceneScreen(nullptr);
 	EXPECT_TRUE(GetInterfaceCommandQueue().empty());
+	CObj<CTestCutscene> scene = new CTestCutscene();
+	screen->QueueCutsceneScreen(scene);
+	ASSERT_EQ(GetInterfaceCommandQueue().size(), 1u);
+	auto *command = dynamic_cast<NUI::CCreateCutsceneScreenCommand *>(GetInterfaceCommandQueue().front().GetPtr());
+	ASSERT_NE(command, nullptr);
+	EXPECT_EQ(command->GetCutscene(), scene.GetPtr());
+	EXPECT_EQ(command->GetPlayer(), Human());
+	EXPECT_EQ(command->GetTransceiver(), spy.GetPtr());
+	GetInterfaceCommandQueue().clear();
 	const std::vector<std::string> lines = TakeConsoleLines();
-	EXPECT_EQ(CountLines(lines, "the cut-scene screen is not available in this version"), 1);
+	EXPECT_EQ(CountLines(lines, "the cut-scene screen is not available in this version"), 0);
 }
 } // namespace
