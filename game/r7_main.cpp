@@ -19,6 +19,7 @@
 #include "screens/cameras/mission_camera.h"
 #include "screens/adventure/adv_screen_command.h"
 #include "screens/cursor/cursor.h"
+#include "game/sdl_system_cursors.h"
 #include "screens/menu/main_menu_command.h"
 #include "widgets/debug_windows.h"
 #ifdef ENGINE_HAS_GL_BACKEND
@@ -94,6 +95,7 @@ int main(int, char **)
 	// The start-up configuration opens the main menu through "mainmenu".
 	NUI::RegisterMainMenuCommand();
 	NUI::InstallGameCursor();
+	NGame::InstallSdlSystemCursors();
 	NGame::RegisterWorldViewCommand();
 	// The player's camera settings and the adventure camera's tuning commands.
 	NCamera::RegisterCameraSettings();

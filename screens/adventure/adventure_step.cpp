@@ -4,6 +4,7 @@
 
 #include "gfx/frame.h"
 #include "screens/adventure/map_display_view.h"
+#include "screens/dialogs/dialog_panel.h"
 #include "main/interface_commands.h"
 #include "transport/adventure_segments.h"
 #include "world/advmap/adv_map_commands.h"
@@ -79,6 +80,9 @@ void CAdventureScreen::RunSegments()
 		}
 		if (enemyTurnBox)
 			enemyTurnBox->Show(world->GetCurrentPlayer() != player);
+		// The developer's test conversation moves on once a segment.
+		if (auto *panel = dynamic_cast<CDialogPanel *>(dialogPanel.GetPtr()); panel != nullptr && IsValid(dialogPanel))
+			panel->Advance();
 	}
 	transceiver->ProcessNetwork();
 }
