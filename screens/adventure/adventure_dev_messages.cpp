@@ -4,21 +4,14 @@
 // the dialog panel. World changes go through world commands.
 #include "screens/adventure/adventure_screen.h"
 
-#include <memory>
-
-#include "ai/mem_object_info.h"
-#include "scene/view/game_view.h"
+#include "screens/adventure/blocked_cell_markers.h"
 #include "screens/base/cursor_interface.h"
 #include "screens/boxes/message_box.h"
 #include "screens/dialogs/dialog_panel.h"
 #include "world/advmap/adv_map_answer_commands.h"
 #include "world/advmap/adventure_spells.h"
-#include "world/advmap/movement_rules.h"
 #include "world/advmap/visit_commands.h"
 #include "world/kingdom/hero.h"
-#include "world/rules/cell_geometry.h"
-#include "world/rules/grid_path_search.h"
-#include "world/view/mem_mesh.h"
 
 namespace NUI
 {
@@ -28,10 +21,6 @@ namespace
 constexpr int32_t TELEPORT_SPELL = 30;
 // The second portrait of the test conversation.
 constexpr int32_t DIALOG_SECOND_PORTRAIT = 1250;
-// The blocked-cell markers: half-transparent light blue spheres.
-constexpr float MARKER_RADIUS = 1.4f;
-constexpr float MARKER_LIFT = 0.3f;
-const CVec4 MARKER_COLOUR(0.5f, 0.5f, 1.0f, 0.5f);
 // The campfire box's fixed amounts.
 const NWorld::SResources CAMPFIRE_AMOUNTS{667, 89, 12, 78, 666, 10, 35};
 
@@ -99,36 +88,12 @@ bool CAdventureScreen::OnShowBlockedSlayers(const SGameMessage &)
 void CAdventureScreen::AddBlockedCellMarkers(int32_t mode)
 {
 	SCameraView *view = GetCurrentView();
-	if (view == nullptr || !IsValid(view->gameView) || !view->gameView->GetScene() || !IsValid(world))
-		return;
-	NWorld::IAdvMapFloor *floor = world->GetFloor(currentCameraView);
-	if (floor == nullptr)
+	if (view == nullptr)
 		return;
 	bool ship = false;
 	if (auto *hero = dynamic_cast<NWorld::IAdvMapHero *>(selected.GetPtr()); hero != nullptr && IsValid(selected))
 		ship = hero->HasShip();
-	auto map = std::make_unique<NWorld::SPassabilityMap>();
-	NWorld::BuildPassabilityMap(map.get(), mode != 0, world, currentCameraView, player, nullptr, ship, false);
-
-	NWorld::CMemObject sphere;
-	if (!sphere.BuildSphere(CVec3(0, 0, MARKER_LIFT), MARKER_RADIUS, 1))
-		return;
-	CObj<NGScene::CMemObjectInfo> geometry = NGScene::CreateObjectInfo(&sphere);
-	NGScene::CGameView *gameView = view->gameView.GetPtr();
-	NGScene::IMaterial *material = gameView->GetColorMaterial(MARKER_COLOUR);
-	NWorld::CGridPath cells;
-	NWorld::CollectMarkedCells(&cells, *map);
-	for (const NWorld::SGridCell &cell : cells)
-	{
-		const CVec3 centre = NWorld::TileToWorldOnFloor(NWorld::TCell(cell.x, cell.y), floor->GetTerrain());
-		SFBTransform placement;
-		placement.forward = SHMatrix::Translation(centre);
-		placement.backward = SHMatrix::Translation(CVec3(-centre.x, -centre.y, -centre.z));
-		CObj<CObjectBase> marker =
-			gameView->GetScene()->CreateSimplePart(geometry, material, placement, NGScene::SPartInfo());
-		if (marker)
-			blockedMarkers.push_back(marker);
-	}
+	NUI::AddBlockedCellMarkers(view->gameView, world, currentCameraView, player, ship, mode, &blockedMarkers);
 }
 
 bool CAdventureScreen::OnShowDialog(const SGameMessage &message)

@@ -70,6 +70,8 @@ protected:
 		GetInterfaceCommandQueue().clear();
 		spy = nullptr;
 		game = NWorld::SLocalGame();
+		// The old folder goes first: it brings the working folder back.
+		folder.reset();
 		folder = std::make_unique<NTransportTest::CGameFolder>();
 		ASSERT_TRUE(NWorld::CreateLocalGame(DEMO_MAP, 1, true, &game));
 		spy = new CSpyTransceiver(game.pTransceiver);

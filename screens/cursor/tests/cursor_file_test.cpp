@@ -20,6 +20,7 @@
 #include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
 #include "screens/cameras/camera_records.h"
+#include "screens/cursor/cursor.h"
 #include "screens/cursor/cursor_file.h"
 #include "screens/cursor/hw_cursor.h"
 
@@ -328,5 +329,30 @@ TEST_F(HWCursorTest, ASavedCursorKeepsItsRecordAndLoadsTheFileOnTheFirstHandle)
 	ASSERT_NE(image, nullptr);
 	EXPECT_EQ(image->hotSpotX, 4);
 	EXPECT_NE(loaded->GetHandle(), cursor->GetHandle());
+}
+TEST_F(HWCursorTest, TheCursorShowsTheSystemCursorOfKindsWhoseRecordsNameAFile)
+{
+	if (!PutCursor("arrow.cur", 2, 3))
+		GTEST_SKIP() << "icotool (icoutils) is not installed";
+	MakeRecord(1, "arrow.cur");
+	MakeRecord(2, "");
+	MakeRecord(3, "missing.cur");
+	NUI::CCursor cursor;
+	ASSERT_NE(cursor.GetHardwareCursor(), nullptr) << "kind 1 names a cursor file";
+	EXPECT_EQ(NUI::GetMemoryCursorShown(), cursor.GetHardwareCursor());
+	const NUI::SCursorImage *image = NUI::GetMemoryCursorImage(cursor.GetHardwareCursor());
+	ASSERT_NE(image, nullptr);
+	EXPECT_EQ(image->hotSpotX, 2);
+	EXPECT_EQ(image->hotSpotY, 3);
+	// Kinds without a file that loads draw the picture: the system cursor hides.
+	for (int kind : {2, 3, NUI::CCursor::HIDDEN_KIND})
+	{
+		SCOPED_TRACE(kind);
+		cursor.SetKind(1);
+		EXPECT_NE(NUI::GetMemoryCursorShown(), nullptr);
+		cursor.SetKind(kind);
+		EXPECT_EQ(cursor.GetHardwareCursor(), nullptr);
+		EXPECT_EQ(NUI::GetMemoryCursorShown(), nullptr);
+	}
 }
 } // namespace
