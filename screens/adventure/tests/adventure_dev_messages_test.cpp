@@ -9,6 +9,7 @@
 #include "screens/base/cursor_interface.h"
 #include "screens/cameras/camera.h"
 #include "world/kingdom/hero.h"
+#include "world/records/db_spell.h"
 #include "world/rules/cell_geometry.h"
 
 LINK_REGISTRATION_UNIT(UIWindowRecords)
@@ -105,6 +106,38 @@ TEST_F(AdventureDevMessagesTest, AddHeroPlacesAHeroOnTheTileUnderTheCursor)
 	const CVec3 at = placedObject->GetPosition();
 	EXPECT_EQ(NWorld::WorldToTile(at.x, at.y), pick.tile);
 	EXPECT_EQ(placedObject->GetFloor(), 0);
+}
+
+TEST_F(AdventureDevMessagesTest, TeleportMovesTheSelectedHeroToTheTileUnderTheCursor)
+{
+	CObj<NUI::CAdventureScreen> screen = MakeScreen();
+	uint32_t now = Settle(screen, 1000);
+	auto *hero = dynamic_cast<NWorld::IAdvMapObject *>(screen->GetSelected());
+	ASSERT_NE(hero, nullptr);
+	const CVec3 start = hero->GetPosition();
+	now = LookAt(screen, CVec3(start.x + 6, start.y, start.z), now);
+	// The demo has no relocation spell (record 30): without it nothing is cast.
+	ASSERT_EQ(NDb::Get<NDb::SSpell>(30), nullptr);
+	EXPECT_FALSE(screen->OnAdventureTeleport(Named("adventure_teleport")));
+	EXPECT_EQ(spy->Count("CCastAdvSpellCmd"), 0);
+
+	NDb::GetOrCreate<NDb::SSpell>(30);
+	NUI::SMapPick pick;
+	bool found = false;
+	for (const CVec2 &offset : {CVec2(6, 0), CVec2(-6, 0), CVec2(0, 6), CVec2(0, -6), CVec2(4, 4), CVec2(-4, -4)})
+	{
+		now = LookAt(screen, CVec3(start.x + offset.x, start.y + offset.y, start.z), now);
+		if (screen->PickAt(cursor.position, &pick) && screen->OnAdventureTeleport(Named("adventure_teleport")))
+		{
+			found = true;
+			break;
+		}
+	}
+	ASSERT_TRUE(found) << "some free tile near the hero";
+	EXPECT_EQ(spy->Count("CCastAdvSpellCmd"), 1);
+	now = Frames(screen, now, 4);
+	const CVec3 at = hero->GetPosition();
+	EXPECT_EQ(NWorld::WorldToTile(at.x, at.y), pick.tile);
 }
 
 TEST_F(AdventureDevMessagesTest, RemoveObjectTakesTheObjectUnderTheCursorOffTheMap)
