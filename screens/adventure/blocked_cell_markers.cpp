@@ -4,6 +4,8 @@
 
 #include "ai/mem_object_info.h"
 #include "scene/view/game_view.h"
+#include "scene/nodes/scene_nodes.h"
+#include "scene/view/view_objects.h"
 #include "world/advmap/movement_rules.h"
 #include "world/rules/cell_geometry.h"
 #include "world/rules/grid_path_search.h"
@@ -15,7 +17,9 @@ namespace
 {
 constexpr float MARKER_RADIUS = 1.4f;
 constexpr float MARKER_LIFT = 0.3f;
-const CVec4 MARKER_COLOUR(0.5f, 0.5f, 1.0f, 0.5f);
+// Opaque: the view's translucent colour materials draw dark on the models'
+// path, which would hide the cells instead of marking them.
+const CVec4 MARKER_COLOUR(0.5f, 0.5f, 1.0f, 1.0f);
 } // namespace
 
 void AddBlockedCellMarkers(NGScene::CGameView *view, NWorld::IWorld *world, int32_t floorIndex,
@@ -34,6 +38,10 @@ void AddBlockedCellMarkers(NGScene::CGameView *view, NWorld::IWorld *world, int3
 		return;
 	CObj<NGScene::CMemObjectInfo> geometry = NGScene::CreateObjectInfo(&sphere);
 	NGScene::IMaterial *material = view->GetColorMaterial(MARKER_COLOUR);
+	nstl::vector<NGScene::SGeometryPart> parts(1);
+	parts[0].mesh = geometry.GetPtr();
+	parts[0].material = material;
+	parts[0].skinned = 0;
 	NWorld::CGridPath cells;
 	NWorld::CollectMarkedCells(&cells, *map);
 	for (const NWorld::SGridCell &cell : cells)
@@ -42,7 +50,8 @@ void AddBlockedCellMarkers(NGScene::CGameView *view, NWorld::IWorld *world, int3
 		SFBTransform placement;
 		placement.forward = SHMatrix::Translation(centre);
 		placement.backward = SHMatrix::Translation(CVec3(-centre.x, -centre.y, -centre.z));
-		CObj<CObjectBase> marker = view->GetScene()->CreateSimplePart(geometry, material, placement, NGScene::SPartInfo());
+		CObj<CObjectBase> marker =
+			view->CreateDynamicObject(parts, new NGScene::CCFBTransform(placement), nullptr, NGScene::SCreateInfo());
 		if (marker)
 			markers->push_back(marker);
 	}

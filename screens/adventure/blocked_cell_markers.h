@@ -1,6 +1,6 @@
 #pragma once
-// The developer's display of blocked cells: a half-transparent light blue
-// sphere over the centre of every cell the passability map of a floor marks,
+// The developer's display of blocked cells: a light blue sphere over the
+// centre of every cell the passability map of a floor marks,
 // as scene objects of a game view.
 #include <cstdint>
 
