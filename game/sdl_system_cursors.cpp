@@ -55,7 +55,10 @@ private:
 
 void InstallSdlSystemCursors()
 {
-	static CSdlSystemCursors cursors;
-	NUI::SetSystemCursors(&cursors);
+	// Never destroyed: the game cursor, a static object, releases its
+	// hardware cursors through it at exit. After SDL's shutdown SDL no
+	// longer knows those cursors and frees nothing.
+	static CSdlSystemCursors *cursors = new CSdlSystemCursors();
+	NUI::SetSystemCursors(cursors);
 }
 } // namespace NGame
