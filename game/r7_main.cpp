@@ -21,6 +21,7 @@
 #include "screens/combat/combat_arena_screen.h"
 #include "screens/cursor/cursor.h"
 #include "screens/cutscene/cutscene_screen.h"
+#include "game/sdl_system_cursors.h"
 #include "screens/menu/main_menu_command.h"
 #include "screens/lobby/multiplayer_screen_command.h"
 #include "screens/fort/fort_install.h"
@@ -104,6 +105,7 @@ int main(int, char **)
 	// "server" opens the multiplayer lobby, which hosts a network game.
 	NUI::RegisterServerCommand();
 	NUI::InstallGameCursor();
+	NGame::InstallSdlSystemCursors();
 	NGame::RegisterWorldViewCommand();
 	// The player's camera settings and the adventure camera's tuning commands.
 	NCamera::RegisterCameraSettings();

@@ -95,11 +95,12 @@ void CAdventureScreen::RegisterObservers()
 	AddMemFunObserver<CAdventureScreen>("adv_hero_screen", &CAdventureScreen::OnAdvHeroScreen);
 	AddMemFunObserver<CAdventureScreen>("adv_inventary", &CAdventureScreen::OnAdvInventary);
 	AddMemFunObserver<CAdventureScreen>("adv_show_town", &CAdventureScreen::OnAdvShowTown);
-}
-
-void CAdventureScreen::OnDeveloperCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &, void *)
-{
-	GetConsoleOut() << "\"" << name.c_str() << "\" is not available in this version" << CConsoleStream::EndLine;
+	AddMemFunObserver<CAdventureScreen>("anything", &CAdventureScreen::OnAnything);
+	AddMemFunObserver<CAdventureScreen>("adventure_remove_object", &CAdventureScreen::OnAdventureRemoveObject);
+	AddMemFunObserver<CAdventureScreen>("adventure_teleport", &CAdventureScreen::OnAdventureTeleport);
+	AddMemFunObserver<CAdventureScreen>("show_blocked_slayers", &CAdventureScreen::OnShowBlockedSlayers);
+	AddMemFunObserver<CAdventureScreen>("show_dialog", &CAdventureScreen::OnShowDialog);
+	AddMemFunObserver<CAdventureScreen>("hide_dialog", &CAdventureScreen::OnHideDialog);
 }
 
 void CAdventureScreen::Activate(bool) {}

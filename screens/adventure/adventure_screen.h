@@ -242,8 +242,31 @@ public:
 	void ShowCalendarTooltip(const CVec2 &point);
 
 	// ---- Developer commands -----------------------------------------------------
-	// core: the developer console commands answer that they are not available here.
+	// devcmd: the handler of the six developer console commands; the context
+	// is the screen, the name picks the command.
 	static void OnDeveloperCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &args, void *context);
+	// devcmd: the commands, each posting world commands through the
+	// transceiver; the words are checked first (usage or an error line, and
+	// nothing posted, when they do not fit).
+	void CmdAddHero(const nstl::vector<nstl::wstring> &args);
+	void CmdAddMoney(const nstl::vector<nstl::wstring> &args);
+	void CmdClearMoney(const nstl::vector<nstl::wstring> &args);
+	void CmdAdvanceTime(const nstl::vector<nstl::wstring> &args);
+	void CmdAddExp(const nstl::vector<nstl::wstring> &args);
+	void CmdCutscene(const nstl::vector<nstl::wstring> &args);
+	// devcmd: the developer game messages.
+	bool OnAnything(const SGameMessage &message);
+	bool OnAdventureRemoveObject(const SGameMessage &message);
+	bool OnAdventureTeleport(const SGameMessage &message);
+	bool OnShowBlockedSlayers(const SGameMessage &message);
+	bool OnShowDialog(const SGameMessage &message);
+	bool OnHideDialog(const SGameMessage &message);
+	// devcmd: markers on the cells the passability map of the mode marks.
+	void AddBlockedCellMarkers(int32_t mode);
+	int GetBlockedMarkerCount() const { return static_cast<int>(blockedMarkers.size()); }
+	IWindow *GetDialogPanel() const { return dialogPanel.GetPtr(); }
+	// devcmd: the blocked-cell display mode, one for the whole run.
+	static int32_t GetBlockedCellMode();
 
 protected:
 	void RegisterObservers();

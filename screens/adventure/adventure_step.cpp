@@ -6,6 +6,7 @@
 #include "screens/adventure/map_display_view.h"
 #include "screens/minimap/adv_minimap.h"
 #include "screens/minimap/enemy_turn_box.h"
+#include "screens/dialogs/dialog_panel.h"
 #include "main/interface_commands.h"
 #include "transport/adventure_segments.h"
 #include "world/advmap/adv_map_commands.h"
@@ -91,6 +92,10 @@ void CAdventureScreen::RunSegments()
 		}
 		if (enemyTurnBox)
 			ShowEnemyTurn();
+		// The developer's test conversation moves on once a segment.
+		if (auto *panel = dynamic_cast<CDialogPanel *>(dialogPanel.GetPtr()); panel != nullptr && IsValid(dialogPanel))
+			panel->Advance();
+>>>>>>> devcmd
 	}
 	transceiver->ProcessNetwork();
 }

@@ -36,13 +36,36 @@ void CCursor::SetKind(int kind)
 		return;
 	nKind = kind;
 	if (kind == HIDDEN_KIND)
+	{
+		ShowHardwareCursor(kind, nullptr);
 		return;
+	}
 	const NDb::SUICursor *record = NDb::Get<NDb::SUICursor>(kind);
 	if (record == nullptr)
 		return;
 	nHotSpotX = record->GetHotSpotX();
 	nHotSpotY = record->GetHotSpotY();
 	pImage = record->image.GetPtr();
+	ShowHardwareCursor(kind, record);
+}
+
+void CCursor::ShowHardwareCursor(int kind, const NDb::SUICursor *record)
+{
+	THWCursorHandle handle = nullptr;
+	if (record != nullptr && !record->fileName.empty())
+	{
+		CObj<CHWCursor> &hardware = hardwareCursors[kind];
+		if (!hardware)
+		{
+			hardware = new CHWCursor();
+			hardware->SetRecord(kind);
+		}
+		handle = hardware->GetHandle();
+	}
+	if (handle == shownHardware)
+		return;
+	shownHardware = handle;
+	GetSystemCursors()->Show(handle);
 }
 
 NPlatform::SWindowRect CCursor::GetWindowRect() const
@@ -70,7 +93,7 @@ void CCursor::Step(bool)
 
 void CCursor::Draw(IUIVisitor *visitor)
 {
-	if (visitor == nullptr || !pImage || nKind == HIDDEN_KIND)
+	if (visitor == nullptr || !pImage || nKind == HIDDEN_KIND || shownHardware != nullptr)
 		return;
 	// The picture's texels are taken as virtual units, so the cursor scales
 	// with the display like the rest of the interface.

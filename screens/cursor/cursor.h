@@ -4,11 +4,13 @@
 // window. Screens choose its kind (the record shown) every frame, and ask it
 // where the mouse is and whether it touches a window edge to scroll the map.
 #include <cstdint>
+#include <map>
 
 #include "main/game_messages.h"
 #include "platform/window_system.h"
 #include "screens/base/cursor_interface.h"
 #include "screens/cameras/camera_records.h"
+#include "screens/cursor/hw_cursor.h"
 
 namespace NUI
 {
@@ -50,11 +52,17 @@ public:
 	TWindowSource SetWindowSource(TWindowSource source);
 	NDb::STexture *GetImage() const { return pImage.GetPtr(); }
 	CVec2 GetHotSpot() const { return CVec2(static_cast<float>(nHotSpotX), static_cast<float>(nHotSpotY)); }
+	// The system cursor shown in place of the picture: the kind's record
+	// names a cursor file that loaded; null while the picture is drawn.
+	THWCursorHandle GetHardwareCursor() const { return shownHardware; }
 
 private:
 	// The window's rectangle, (0, 0, 1024, 768) when it cannot be read.
 	NPlatform::SWindowRect GetWindowRect() const;
 	CVec2 EdgeScroll();
+	// Shows the hardware cursor of the kind's record, or hides the system
+	// cursor when the record names no file that loads.
+	void ShowHardwareCursor(int kind, const NDb::SUICursor *record);
 
 	NInput::CGMOBinding xBinding;
 	NInput::CGMOBinding yBinding;
@@ -64,6 +72,9 @@ private:
 	CPtr<NDb::STexture> pImage;
 	CVec2 position = CVec2(20, 20);
 	TWindowSource windowSource;
+	// The hardware cursors of the kinds whose records name a file, loaded once.
+	std::map<int, CObj<CHWCursor>> hardwareCursors;
+	THWCursorHandle shownHardware = nullptr;
 };
 
 // The program's cursor, made at the first call and installed as the screens'
