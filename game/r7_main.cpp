@@ -19,6 +19,7 @@
 #include "screens/cameras/mission_camera.h"
 #include "screens/adventure/adv_screen_command.h"
 #include "screens/cursor/cursor.h"
+#include "screens/hero/hero_screens_install.h"
 #include "screens/menu/main_menu_command.h"
 #include "widgets/debug_windows.h"
 #ifdef ENGINE_HAS_GL_BACKEND
@@ -100,6 +101,8 @@ int main(int, char **)
 	NCamera::RegisterMissionCameraCommands();
 	// Every game start opens the adventure screen.
 	NUI::InstallAdventureScreen();
+	// The hero screen and the spell book open from the adventure screen.
+	NUI::InstallHeroScreens();
 	// The world times its animated figures by the animation files.
 	NAnimation::InstallModelFileReaders();
 	NWorld::SetFigureAnimatorFactory(&NGame::CreateFileFigureAnimator);
