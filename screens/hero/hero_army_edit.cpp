@@ -10,8 +10,8 @@ void CHeroArmyEdit::Reset(NWorld::CHero *hero, NWorld::CRMVersionTracker *copyTr
 {
 	pHero = hero;
 	pCopyTracker = copyTracker;
-	worldStacks.assign(SLOTS, CPtr<NWorld::CCreature>());
-	copies.assign(SLOTS, CObj<NWorld::CCreature>());
+	worldStacks = decltype(worldStacks)(SLOTS, CPtr<NWorld::CCreature>());
+	copies = decltype(copies)(SLOTS, CObj<NWorld::CCreature>());
 	queued.clear();
 	for (int i = 0; i < SLOTS && hero != nullptr; ++i)
 	{

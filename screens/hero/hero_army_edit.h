@@ -12,6 +12,7 @@
 #include "world/kingdom/hero.h"
 #include "world/state/transceiver_interface.h"
 #include "world/state/version_tracker.h"
+#include "world/state/world_cmd.h"
 
 namespace NUI
 {

@@ -37,7 +37,7 @@ const SHeroSlotKind &GetHeroSlotKind(int slot)
 void CHeroEquipmentEdit::Reset(NWorld::CHero *hero)
 {
 	pHero = hero;
-	slots.assign(HERO_SLOT_COUNT, CPtr<NWorld::CArtifact>());
+	slots = decltype(slots)(HERO_SLOT_COUNT, CPtr<NWorld::CArtifact>());
 	backpack.clear();
 	nSelectedSlot = -1;
 	nSelectedBackpack = -1;

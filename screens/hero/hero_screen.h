@@ -13,15 +13,13 @@
 #include "screens/hero/hero_army_edit.h"
 #include "screens/hero/hero_equipment_edit.h"
 #include "widgets/object_lists/child_notify.h"
+#include "widgets/object_lists/adv_hero_info.h"
+#include "widgets/object_lists/artifact_item.h"
+#include "widgets/object_lists/town_creature_item.h"
 #include "widgets/object_lists/window_object_list.h"
 #include "world/state/arena_town_interface.h"
 #include "world/state/transceiver_interface.h"
 #include "world/state/version_tracker.h"
-
-namespace NWidgets
-{
-class CWindowArtifact;
-}
 
 namespace NUI
 {

@@ -1,5 +1,6 @@
 #include "screens/hero/hero_screens_install.h"
 
+#include "misc/class_registry.h"
 #include "screens/commands/hero_screen_commands.h"
 #include "screens/commands/screen_opening.h"
 #include "screens/hero/hero_screen.h"

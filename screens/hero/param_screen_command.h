@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "main/interface_commands.h"
+#include "widgets/object_lists/adv_hero_info.h"
 #include "widgets/object_lists/window_object_list.h"
 #include "world/kingdom/hero.h"
 #include "world/state/transceiver_interface.h"

@@ -72,12 +72,14 @@ void CSpellBookPages::Open(int32_t tab, const nstl::vector<int32_t> &starts, int
 {
 	// A stored tab outside the bookmarks opens the first one.
 	nTab = IsValidTab(tab) ? tab : 0;
-	pageStarts.assign(TABS, 0);
+	pageStarts = decltype(pageStarts)(TABS, 0);
 	if (starts.size() == static_cast<size_t>(TABS))
 		pageStarts = starts;
 	nSpellPoints = spellPoints;
 	nMaxSpellPoints = maxSpellPoints;
-	BuildTabList();
+	// The stored page is checked against the spells once they are given.
+	source.clear();
+	tabSpells.clear();
 }
 
 void CSpellBookPages::SetSource(const nstl::vector<NDb::SSpell *> &spells)
@@ -200,7 +202,7 @@ int CSpellBookPages::Serialize(IBinSaver &saver)
 	{
 		// A damaged save opens the book on a valid tab and page.
 		if (pageStarts.size() != static_cast<size_t>(TABS))
-			pageStarts.assign(TABS, 0);
+			pageStarts = decltype(pageStarts)(TABS, 0);
 		if (!IsValidTab(nTab))
 			nTab = 0;
 		BuildTabList();

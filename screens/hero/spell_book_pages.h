@@ -40,7 +40,8 @@ public:
 	// Reads the caster: an adventure-map hero, a combat hero, creature or war
 	// machine (anything else opens an empty book on tab 0).
 	void OpenFor(CObjectBase *caster, bool adventureMap);
-	// The same from plain values (the stored tab and pages of a hero record).
+	// The same from plain values (the stored tab and pages of a hero record);
+	// the spells follow with SetSource.
 	void Open(int32_t tab, const nstl::vector<int32_t> &pageStarts, int32_t spellPoints, int32_t maxSpellPoints);
 	void SetSource(const nstl::vector<NDb::SSpell *> &spells);
 

@@ -67,7 +67,9 @@ TEST_F(CSpellBookPagesTest, TabsListTheirSpellsAndNeverTheHiddenOne)
 	for (const STab &tab : tabs)
 	{
 		if (tab.tab != pages.GetTab())
+		{
 			EXPECT_NE(pages.SelectTab(tab.tab), CSpellBookPages::TURN_NONE);
+		}
 		std::vector<int32_t> listed = Numbers(pages.GetTabSpells());
 		// The world's own starting spells are not ours: keep the test's.
 		std::erase_if(listed, [](int32_t n) { return n < 801; });
