@@ -1,0 +1,117 @@
+// The hero screen in a local game on demo map 149: stacks merged and moved
+// and an artifact equipped on the screen leave the world as it was until the
+// screen's steps have sent the commands and the transceiver's segments have
+// run them; the replay holds the commands.
+#include <gtest/gtest.h>
+
+#include "screens/adventure/tests/adventure_test_game.h"
+#include "screens/commands/hero_screen_commands.h"
+#include "screens/hero/hero_screen.h"
+#include "screens/hero/hero_screens_install.h"
+#include "screens/hero/spell_book.h"
+#include "world/kingdom/artifact.h"
+#include "world/kingdom/hero.h"
+#include "world/records/db_artifact.h"
+
+namespace
+{
+class CHeroScreenGameTest : public NAdvTest::CAdventureGameTest
+{
+protected:
+	NWorld::CHero *Hero() const { return Human()->GetHeroes()[0]; }
+	CObj<NUI::CHeroScreen> Open()
+	{
+		nstl::vector<CPtr<CObjectBase>> heroes;
+		heroes.push_back(dynamic_cast<CObjectBase *>(World()->FindHero(Hero())));
+		CObj<NUI::CHeroScreen> screen = new NUI::CHeroScreen(spy);
+		EXPECT_TRUE(screen->Init(heroes, Hero()));
+		return screen;
+	}
+	void Steps(NUI::CHeroScreen *screen, uint32_t from, int count)
+	{
+		for (int i = 0; i < count; ++i, from += 100)
+		{
+			SGameMessage tick = NInput::MakeMessage("", 0, 0, GMK_IDLE);
+			tick.time = from;
+			screen->ProcessMessage(tick);
+			screen->Step(true);
+		}
+	}
+};
+
+TEST_F(CHeroScreenGameTest, MergeAndMoveReachTheWorldOnlyAsCommands)
+{
+	NWorld::CHero *hero = Hero();
+	NWorld::CCreature *first = hero->GetStack(0);
+	ASSERT_NE(first, nullptr);
+	// A second stack of the first one's creature in slot 5, slot 6 empty.
+	hero->SetCreature(5, NWorld::CreateCreature(World()->GetVersionTracker(), first->GetCreatureID(), 3));
+	hero->SetCreature(6, nullptr);
+	World()->GetVersionTracker()->CommitVersion();
+	const int32_t count = first->GetCount();
+
+	CObj<NUI::CHeroScreen> screen = Open();
+	NWidgets::CWindowCreatureList *list = screen->GetCreaturesList();
+	ASSERT_NE(list, nullptr);
+	// Select slot 0, merge it into slot 5, then move slot 5 to slot 6.
+	EXPECT_FALSE(screen->OnChildClick(list, 0, 0));
+	list->SetSelected(0);
+	EXPECT_TRUE(screen->OnChildClick(list, 5, 5));
+	EXPECT_EQ(screen->GetArmyEdit().GetShown(5)->GetCount(), count + 3);
+	list->SetSelected(5);
+	EXPECT_TRUE(screen->OnChildClick(list, 6, 6));
+	// Nothing has changed in the world.
+	EXPECT_EQ(hero->GetStack(0), first);
+	EXPECT_EQ(first->GetCount(), count);
+	EXPECT_EQ(hero->GetStack(5)->GetCount(), 3);
+	EXPECT_EQ(hero->GetStack(6), nullptr);
+
+	Steps(screen, 1000, 12);
+	EXPECT_EQ(spy->Count("CJoinCreaturesCmd"), 1);
+	EXPECT_EQ(spy->Count("CSetHeroCreaturesCmd"), 1);
+	EXPECT_EQ(hero->GetStack(0), nullptr);
+	EXPECT_EQ(hero->GetStack(5), nullptr);
+	ASSERT_NE(hero->GetStack(6), nullptr);
+	EXPECT_EQ(hero->GetStack(6)->GetCount(), count + 3);
+	// Sent once: more steps send nothing more.
+	Steps(screen, 2200, 4);
+	EXPECT_EQ(spy->Count("CSetHeroCreaturesCmd"), 1);
+}
+
+TEST_F(CHeroScreenGameTest, EquippingFromTheBackpackIsOneCommand)
+{
+	NWorld::CHero *hero = Hero();
+	NDb::SArtifact *record = NDb::Get<NDb::SArtifact>(1);
+	ASSERT_NE(record, nullptr);
+	const int slot = 7;
+	ASSERT_EQ(NUI::GetHeroSlotKind(slot).nKind, record->kind);
+	hero->RemoveArtifact(hero->GetEquipped(slot), slot);
+	CObj<NWorld::CArtifact> cudgel = new NWorld::CArtifact(World()->GetVersionTracker(), record);
+	hero->EquipArtifact(cudgel, -1);
+	World()->GetVersionTracker()->CommitVersion();
+
+	CObj<NUI::CHeroScreen> screen = Open();
+	const int32_t index = static_cast<int32_t>(screen->GetEquipmentEdit().GetBackpack().size()) - 1;
+	ASSERT_GE(index, 0);
+	EXPECT_FALSE(screen->OnChildClick(screen->GetBackpackList(), index, 0));
+	EXPECT_TRUE(screen->ClickSlot(slot));
+	EXPECT_EQ(screen->GetEquipmentEdit().GetSlot(slot), cudgel.GetPtr());
+	EXPECT_EQ(hero->GetEquipped(slot), nullptr);
+	Steps(screen, 1000, 12);
+	EXPECT_EQ(spy->Count("CSwapArtifactsCmd"), 1);
+	EXPECT_EQ(hero->GetEquipped(slot), cudgel.GetPtr());
+}
+
+TEST_F(CHeroScreenGameTest, TheInstalledBuilderOpensTheScreen)
+{
+	NUI::InstallHeroScreens();
+	nstl::vector<CPtr<CObjectBase>> heroes;
+	heroes.push_back(dynamic_cast<CObjectBase *>(World()->FindHero(Hero())));
+	CObj<IInterfaceCommand> command = NUI::CreateHeroScreenCommand(Hero(), spy, heroes);
+	command->Exec();
+	EXPECT_NE(dynamic_cast<NUI::CHeroScreen *>(GetTopScreen()), nullptr);
+	CObj<IInterfaceCommand> book = NUI::CreateSpellBookCommand(heroes[0], nullptr, spy, false);
+	book->Exec();
+	EXPECT_NE(dynamic_cast<NUI::CSpellBook *>(GetTopScreen()), nullptr);
+}
+} // namespace
