@@ -259,8 +259,12 @@ bool CHeroScreen::OnBackpackClick(int32_t index)
 	// While a stack is selected, artifacts stay where they are.
 	if (creaturesList && creaturesList->GetSelected() >= 0)
 		return true;
+	const bool wasCarrying = equipment.IsCarrying();
 	const bool changed = equipment.ClickBackpack(index);
 	ShowArtifacts();
+	// A pick-up leaves the press to the list, which selects the entry itself.
+	if (changed && !wasCarrying && equipment.GetSelectedBackpack() >= 0)
+		return false;
 	return changed;
 }
 

@@ -13,6 +13,16 @@
 #include "world/kingdom/hero.h"
 #include "world/records/db_artifact.h"
 
+LINK_REGISTRATION_UNIT(UIWindowRecords)
+LINK_REGISTRATION_UNIT(UIPartRecords)
+LINK_REGISTRATION_UNIT(UIWidgetRecords)
+LINK_REGISTRATION_UNIT(UIContainerRecords)
+LINK_REGISTRATION_UNIT(UIScreen)
+LINK_REGISTRATION_UNIT(UIText)
+LINK_REGISTRATION_UNIT(Widgets)
+LINK_REGISTRATION_UNIT(ScreenBoxes)
+LINK_REGISTRATION_UNIT(TransportClasses)
+
 namespace
 {
 class CHeroScreenGameTest : public NAdvTest::CAdventureGameTest
