@@ -7,6 +7,8 @@
 #include "screens/adventure/tests/adventure_test_game.h"
 #include "screens/commands/hero_screen_commands.h"
 #include "screens/hero/hero_screen.h"
+#include "screens/hero/param_screen.h"
+#include "widgets/static_text.h"
 #include "screens/hero/hero_screens_install.h"
 #include "screens/hero/spell_book.h"
 #include "world/kingdom/artifact.h"
@@ -123,5 +125,123 @@ TEST_F(CHeroScreenGameTest, TheInstalledBuilderOpensTheScreen)
 	CObj<IInterfaceCommand> book = NUI::CreateSpellBookCommand(heroes[0], nullptr, spy, false);
 	book->Exec();
 	EXPECT_NE(dynamic_cast<NUI::CSpellBook *>(GetTopScreen()), nullptr);
+}
+
+TEST_F(CHeroScreenGameTest, TheParameterScreenShowsTheHerosFigures)
+{
+	NWorld::CHero *hero = Hero();
+	hero->SetSpellPoints(3);
+	nstl::vector<CPtr<CObjectBase>> heroes;
+	heroes.push_back(dynamic_cast<CObjectBase *>(World()->FindHero(hero)));
+	CObj<NUI::CParamScreen> screen = new NUI::CParamScreen(spy, hero);
+	ASSERT_TRUE(screen->Init(heroes));
+	NUI::IWindow *root = screen->GetScreenWindow();
+	auto textOf = [root](const char *name) {
+		auto *view = dynamic_cast<NWidgets::ITextView *>(root->GetChild(name, true));
+		return view != nullptr ? view->GetViewText() : nstl::wstring(u"(none)");
+	};
+	char expected[32];
+	snprintf(expected, sizeof(expected), "<center>3/%d", hero->GetMaxSpellPoints());
+	nstl::wstring wide;
+	for (const char *c = expected; *c != 0; ++c)
+		wide += static_cast<char16_t>(*c);
+	auto narrow = [](const nstl::wstring &text) {
+		std::string out;
+		for (char16_t c : text)
+			out += static_cast<char>(c);
+		return out;
+	};
+	EXPECT_TRUE(textOf("AtribVal_8") == wide) << narrow(textOf("AtribVal_8"));
+	snprintf(expected, sizeof(expected), "<center>%d", hero->GetInfo().nOffence);
+	wide.clear();
+	for (const char *c = expected; *c != 0; ++c)
+		wide += static_cast<char16_t>(*c);
+	EXPECT_TRUE(textOf("AttackVal") == wide) << narrow(textOf("AttackVal"));
+	// Six rows of a skill, an ability and three perks.
+	for (int row = 0; row < NUI::CParamScreen::ROWS; ++row)
+	{
+		EXPECT_NE(screen->GetSkillIcon(row), nullptr);
+		EXPECT_NE(screen->GetAbilityIcon(row), nullptr);
+		for (int column = 0; column < NUI::CParamScreen::PERKS_PER_ROW; ++column)
+			EXPECT_NE(screen->GetPerkIcon(row, column), nullptr);
+	}
+	EXPECT_EQ(screen->GetPerkIcon(0, 3), nullptr);
+}
+
+TEST(ParamScreenSpeciality, EachValueSelectsItsTextsAndPicture)
+{
+	struct SCase
+	{
+		int32_t speciality;
+		NUI::SSpecialityRecords records;
+	};
+	const SCase cases[] = {
+		{0, {1639, 1640, 2076}}, {2, {1637, 1638, 2076}}, {4, {1635, 1636, 1786}},
+		{8, {1641, 1642, 2077}}, {3, {1635, 1636, 2077}}, {-1, {1635, 1636, 2077}},
+	};
+	for (const SCase &test : cases)
+	{
+		const NUI::SSpecialityRecords records = NUI::GetSpecialityRecords(test.speciality);
+		EXPECT_EQ(records.nTitle, test.records.nTitle) << test.speciality;
+		EXPECT_EQ(records.nDescription, test.records.nDescription) << test.speciality;
+		EXPECT_EQ(records.nPicture, test.records.nPicture) << test.speciality;
+	}
+}
+
+// Notes the spells the book reports.
+class CSpellNotes : public NUI::ISelectSpellNotify
+{
+	OBJECT_NOCOPY_METHODS(CSpellNotes);
+
+public:
+	int nCalls = 0;
+	const NDb::SSpell *pLast = nullptr;
+	void OnSpellSelected(const NDb::SSpell *spell, CObjectBase *) override
+	{
+		++nCalls;
+		pLast = spell;
+	}
+	int Serialize(IBinSaver &) override { return 0; }
+};
+
+TEST_F(CHeroScreenGameTest, TheSpellBookRefusesOutsideValuesAndStoresItsPageWhenItCloses)
+{
+	NWorld::CHero *hero = Hero();
+	CObjectBase *caster = dynamic_cast<CObjectBase *>(World()->FindHero(hero));
+	CObj<CSpellNotes> notes = new CSpellNotes;
+	CObj<NUI::CSpellBook> book = new NUI::CSpellBook(caster, notes, spy);
+	ASSERT_TRUE(book->Init(true));
+	EXPECT_EQ(book->GetPages().GetTab(), 1);
+	auto post = [&book](const char *name, int32_t value) { book->ProcessMessage(NInput::MakeMessage(name, value, 0, GMK_KEY_WINDOW_EVENT)); };
+	for (int32_t bad : {7, -1, 1000})
+	{
+		post("MB_Button_School", bad);
+		EXPECT_EQ(book->GetPages().GetTab(), 1) << bad;
+	}
+	post("MB_Button_School", 0);
+	EXPECT_EQ(book->GetPages().GetTab(), 0);
+	EXPECT_EQ(book->GetTurn(), NUI::CSpellBookPages::TURN_BACKWARD);
+	for (int32_t bad : {6, -1, 0x7fffffff})
+	{
+		post("MB_CastSpell", bad);
+		EXPECT_FALSE(book->IsClosing()) << bad;
+	}
+	EXPECT_EQ(notes->nCalls, 0);
+	EXPECT_EQ(spy->Count("CSetHeroPageCmd"), 0);
+	NDb::SSpell *first = book->GetPages().GetOpenSpell(0);
+	const int32_t points = book->GetPages().GetSpellPoints();
+	post(first != nullptr ? "MB_CastSpell" : "close_window", 0);
+	EXPECT_TRUE(book->IsClosing());
+	if (first != nullptr && points >= NUI::GetBookSpellCost(first, caster))
+	{
+		EXPECT_EQ(notes->nCalls, 1);
+		EXPECT_EQ(notes->pLast, first);
+	}
+	EXPECT_EQ(spy->Count("CSetHeroPageCmd"), 1);
+	// The hero's own points are not the book's to spend.
+	EXPECT_EQ(hero->GetSpellPoints(), points);
+	// A second close stores nothing more.
+	post("close_window", 0);
+	EXPECT_EQ(spy->Count("CSetHeroPageCmd"), 1);
 }
 } // namespace

@@ -124,7 +124,7 @@ TEST(HeroScreensOverGl, TheSpellBookOnItsSchoolTab)
 		[](NWorld::CAdvMapHero *hero) {
 			CObj<NUI::CSpellBook> book = new NUI::CSpellBook(hero, nullptr, nullptr);
 			EXPECT_TRUE(book->Init(false));
-			SGameMessage school = NInput::MakeMessage("MB_Button_School", 2, 0, GMK_IDLE);
+			SGameMessage school = NInput::MakeMessage("MB_Button_School", 2, 0, GMK_KEY_WINDOW_EVENT);
 			book->ProcessMessage(school);
 			return CObj<NUI::CBaseScreen>(book.GetPtr());
 		},
