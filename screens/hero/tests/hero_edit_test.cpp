@@ -9,6 +9,8 @@
 #include "fileio/structure_saver.h"
 #include "screens/hero/hero_army_edit.h"
 #include "screens/hero/hero_equipment_edit.h"
+#include "screens/hero/param_screen.h"
+#include "world/records/db_skill.h"
 #include "screens/hero/tests/hero_test_support.h"
 
 namespace
@@ -273,5 +275,52 @@ TEST_F(CHeroEquipmentEditTest, BackpackOrderAloneSendsNothing)
 	ASSERT_TRUE(edit.ClickBackpack(2));
 	EXPECT_FALSE(edit.Apply(&sink));
 	EXPECT_EQ(sink.GetCount(), 0);
+}
+} // namespace
+
+namespace
+{
+using NHeroScreenTest::CHeroScreenTest;
+
+// The parameter screen's grid rows: each base skill with the ability and the
+// perks that name it as their first related skill, in the hero's order.
+TEST_F(CHeroScreenTest, SkillRowsGatherEachBaseSkillsAbilityAndPerks)
+{
+	struct SSkillCase
+	{
+		int32_t id;
+		bool perk;
+		bool ability;
+		int32_t base;
+	};
+	const SSkillCase skills[] = {{901, false, false, 0}, {902, true, false, 901}, {905, false, false, 0},
+		{904, false, true, 901}, {903, true, false, 901}, {906, true, false, 905}};
+	NWorld::SHeroInfo info;
+	for (const SSkillCase &test : skills)
+	{
+		NDb::SSkill *skill = NHeroTest::MakeRecord<NDb::SSkill>(test.id);
+		skill->borrowsLevelA = test.perk ? 1 : 0;
+		skill->borrowsLevelB = test.ability ? 1 : 0;
+		if (test.base != 0)
+			skill->relatedSkills.push_back(NDb::Get<NDb::SSkill>(test.base));
+		NWorld::SHeroSkill learnt;
+		learnt.pSkill = skill;
+		learnt.nLevel = 1;
+		info.skills.push_back(learnt);
+	}
+	CObj<NWorld::CRMVersionTracker> tracker = NWorld::CreateVersionTracker();
+	CObj<NWorld::CHero> hero = new NWorld::CHero(nullptr, tracker, info);
+	const nstl::vector<NUI::SSkillRow> rows = NUI::BuildSkillRows(hero);
+	ASSERT_EQ(rows.size(), 2u);
+	EXPECT_EQ(rows[0].pSkill->GetRecordNumber(), 901);
+	ASSERT_NE(rows[0].pAbility, nullptr);
+	EXPECT_EQ(rows[0].pAbility->GetRecordNumber(), 904);
+	ASSERT_EQ(rows[0].perks.size(), 2u);
+	EXPECT_EQ(rows[0].perks[0]->GetRecordNumber(), 902);
+	EXPECT_EQ(rows[0].perks[1]->GetRecordNumber(), 903);
+	EXPECT_EQ(rows[1].pSkill->GetRecordNumber(), 905);
+	EXPECT_EQ(rows[1].pAbility, nullptr);
+	ASSERT_EQ(rows[1].perks.size(), 1u);
+	EXPECT_EQ(rows[1].perks[0]->GetRecordNumber(), 906);
 }
 } // namespace
