@@ -4,7 +4,12 @@
 // run them; the replay holds the commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
 #include "screens/adventure/tests/adventure_test_game.h"
+#include "main/saved_games.h"
 #include "screens/commands/hero_screen_commands.h"
 #include "screens/hero/hero_screen.h"
 #include "screens/hero/param_screen.h"
@@ -24,6 +29,7 @@ LINK_REGISTRATION_UNIT(UIText)
 LINK_REGISTRATION_UNIT(Widgets)
 LINK_REGISTRATION_UNIT(ScreenBoxes)
 LINK_REGISTRATION_UNIT(TransportClasses)
+LINK_REGISTRATION_UNIT(SavedGames)
 
 namespace
 {
@@ -243,5 +249,47 @@ TEST_F(CHeroScreenGameTest, TheSpellBookRefusesOutsideValuesAndStoresItsPageWhen
 	// A second close stores nothing more.
 	post("close_window", 0);
 	EXPECT_EQ(spy->Count("CSetHeroPageCmd"), 1);
+}
+
+TEST_F(CHeroScreenGameTest, AMergeNotYetSentIsSavedWithTheScreenAndSentAfterLoading)
+{
+	NUI::InstallAdventureScreen();
+	NUI::InstallHeroScreens();
+	NWorld::QueueAdventureScreen(game.pTransceiver, game.setup, 0);
+	ASSERT_TRUE(RunInterfaceCommands());
+	auto *adventure = dynamic_cast<NUI::CAdventureScreen *>(GetTopScreen());
+	ASSERT_NE(adventure, nullptr);
+	Settle(adventure, 1000);
+	NWorld::CHero *hero = Hero();
+	NWorld::CCreature *first = hero->GetStack(0);
+	ASSERT_NE(first, nullptr);
+	hero->SetCreature(5, NWorld::CreateCreature(World()->GetVersionTracker(), first->GetCreatureID(), 3));
+	const int32_t count = first->GetCount();
+	adventure->QueueHeroScreen(dynamic_cast<CObjectBase *>(World()->FindHero(hero)));
+	ASSERT_TRUE(RunInterfaceCommands());
+	auto *screen = dynamic_cast<NUI::CHeroScreen *>(GetTopScreen());
+	ASSERT_NE(screen, nullptr);
+	ASSERT_TRUE(screen->IsEditable());
+	NWidgets::CWindowCreatureList *list = screen->GetCreaturesList();
+	list->SetSelected(0);
+	ASSERT_TRUE(screen->OnChildClick(list, 5, 5));
+
+	PushInterfaceCommand(NewCICSave("hero"));
+	ASSERT_TRUE(RunInterfaceCommands());
+	PushInterfaceCommand(NewCICLoad("hero"));
+	ASSERT_TRUE(RunInterfaceCommands());
+	auto *loaded = dynamic_cast<NUI::CHeroScreen *>(GetTopScreen());
+	ASSERT_NE(loaded, nullptr) << "the save holds the hero screen";
+	EXPECT_NE(loaded, screen);
+	NWorld::CHero *loadedHero = loaded->GetCurrentHero();
+	ASSERT_NE(loadedHero, nullptr);
+	EXPECT_NE(loadedHero, hero) << "a world of its own";
+	ASSERT_NE(loaded->GetArmyEdit().GetShown(5), nullptr);
+	EXPECT_EQ(loaded->GetArmyEdit().GetShown(5)->GetCount(), count + 3);
+	EXPECT_EQ(loadedHero->GetStack(5)->GetCount(), 3) << "not sent before the save";
+	Steps(loaded, 5000, 12);
+	EXPECT_EQ(loadedHero->GetStack(0), nullptr);
+	ASSERT_NE(loadedHero->GetStack(5), nullptr);
+	EXPECT_EQ(loadedHero->GetStack(5)->GetCount(), count + 3);
 }
 } // namespace
