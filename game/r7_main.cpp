@@ -22,6 +22,7 @@
 #include "screens/cursor/cursor.h"
 #include "screens/cutscene/cutscene_screen.h"
 #include "game/sdl_system_cursors.h"
+#include "screens/hero/hero_screens_install.h"
 #include "screens/menu/main_menu_command.h"
 #include "screens/lobby/multiplayer_screen_command.h"
 #include "screens/fort/fort_install.h"
@@ -118,6 +119,8 @@ int main(int, char **)
 	NUI::InstallFortScreen();
 	// The adventure screen opens the cut-scene screen while a scene plays.
 	NUI::InstallCutsceneScreen();
+	// The hero screen and the spell book open from the adventure screen.
+	NUI::InstallHeroScreens();
 	// The world times its animated figures by the animation files.
 	NAnimation::InstallModelFileReaders();
 	NWorld::SetFigureAnimatorFactory(&NGame::CreateFileFigureAnimator);

@@ -4,6 +4,7 @@
 // console; the player's own battle opens the arena screen, or, where none
 // is installed, is decided at once as for a computer player.
 #include "screens/adventure/adventure_screen.h"
+#include "screens/adventure/panel_entries.h"
 
 #include "console/console_stream.h"
 #include "main/interface_commands.h"
@@ -32,7 +33,12 @@ void CAdventureScreen::QueueHeroScreen(CObjectBase *heroObject)
 	NWorld::IAdvMapHero *hero = dynamic_cast<NWorld::IAdvMapHero *>(heroObject);
 	if (!IsValid(hero) || hero->GetHero() == nullptr)
 		return;
+	// The player's heroes, the one shown first: the hero screen switches between them.
 	nstl::vector<CPtr<CObjectBase>> list;
+	list.push_back(heroObject);
+	for (NWorld::IAdvMapHero *other : GetPlayerMapHeroes(world, player))
+		if (dynamic_cast<CObjectBase *>(other) != heroObject)
+			list.push_back(dynamic_cast<CObjectBase *>(other));
 	PushInterfaceCommand(CreateHeroScreenCommand(hero->GetHero(), transceiver, list));
 }
 

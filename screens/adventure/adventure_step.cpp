@@ -95,7 +95,6 @@ void CAdventureScreen::RunSegments()
 		// The developer's test conversation moves on once a segment.
 		if (auto *panel = dynamic_cast<CDialogPanel *>(dialogPanel.GetPtr()); panel != nullptr && IsValid(dialogPanel))
 			panel->Advance();
->>>>>>> devcmd
 	}
 	transceiver->ProcessNetwork();
 }

@@ -1,0 +1,7 @@
+#pragma once
+// Installs the hero screen and the spell book into the commands that open
+// them; the program calls it once at start.
+namespace NUI
+{
+void InstallHeroScreens();
+} // namespace NUI

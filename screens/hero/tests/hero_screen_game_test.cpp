@@ -1,0 +1,295 @@
+// The hero screen in a local game on demo map 149: stacks merged and moved
+// and an artifact equipped on the screen leave the world as it was until the
+// screen's steps have sent the commands and the transceiver's segments have
+// run them; the replay holds the commands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "screens/adventure/tests/adventure_test_game.h"
+#include "main/saved_games.h"
+#include "screens/commands/hero_screen_commands.h"
+#include "screens/hero/hero_screen.h"
+#include "screens/hero/param_screen.h"
+#include "widgets/static_text.h"
+#include "screens/hero/hero_screens_install.h"
+#include "screens/hero/spell_book.h"
+#include "world/kingdom/artifact.h"
+#include "world/kingdom/hero.h"
+#include "world/records/db_artifact.h"
+
+LINK_REGISTRATION_UNIT(UIWindowRecords)
+LINK_REGISTRATION_UNIT(UIPartRecords)
+LINK_REGISTRATION_UNIT(UIWidgetRecords)
+LINK_REGISTRATION_UNIT(UIContainerRecords)
+LINK_REGISTRATION_UNIT(UIScreen)
+LINK_REGISTRATION_UNIT(UIText)
+LINK_REGISTRATION_UNIT(Widgets)
+LINK_REGISTRATION_UNIT(ScreenBoxes)
+LINK_REGISTRATION_UNIT(TransportClasses)
+LINK_REGISTRATION_UNIT(SavedGames)
+
+namespace
+{
+class CHeroScreenGameTest : public NAdvTest::CAdventureGameTest
+{
+protected:
+	NWorld::CHero *Hero() const { return Human()->GetHeroes()[0]; }
+	CObj<NUI::CHeroScreen> Open()
+	{
+		nstl::vector<CPtr<CObjectBase>> heroes;
+		heroes.push_back(dynamic_cast<CObjectBase *>(World()->FindHero(Hero())));
+		CObj<NUI::CHeroScreen> screen = new NUI::CHeroScreen(spy);
+		EXPECT_TRUE(screen->Init(heroes, Hero()));
+		return screen;
+	}
+	void Steps(NUI::CHeroScreen *screen, uint32_t from, int count)
+	{
+		for (int i = 0; i < count; ++i, from += 100)
+		{
+			SGameMessage tick = NInput::MakeMessage("", 0, 0, GMK_IDLE);
+			tick.time = from;
+			screen->ProcessMessage(tick);
+			screen->Step(true);
+		}
+	}
+};
+
+TEST_F(CHeroScreenGameTest, MergeAndMoveReachTheWorldOnlyAsCommands)
+{
+	NWorld::CHero *hero = Hero();
+	NWorld::CCreature *first = hero->GetStack(0);
+	ASSERT_NE(first, nullptr);
+	// A second stack of the first one's creature in slot 5, slot 6 empty.
+	hero->SetCreature(5, NWorld::CreateCreature(World()->GetVersionTracker(), first->GetCreatureID(), 3));
+	hero->SetCreature(6, nullptr);
+	World()->GetVersionTracker()->CommitVersion();
+	const int32_t count = first->GetCount();
+
+	CObj<NUI::CHeroScreen> screen = Open();
+	NWidgets::CWindowCreatureList *list = screen->GetCreaturesList();
+	ASSERT_NE(list, nullptr);
+	// Select slot 0, merge it into slot 5, then move slot 5 to slot 6.
+	EXPECT_FALSE(screen->OnChildClick(list, 0, 0));
+	list->SetSelected(0);
+	EXPECT_TRUE(screen->OnChildClick(list, 5, 5));
+	EXPECT_EQ(screen->GetArmyEdit().GetShown(5)->GetCount(), count + 3);
+	list->SetSelected(5);
+	EXPECT_TRUE(screen->OnChildClick(list, 6, 6));
+	// Nothing has changed in the world.
+	EXPECT_EQ(hero->GetStack(0), first);
+	EXPECT_EQ(first->GetCount(), count);
+	EXPECT_EQ(hero->GetStack(5)->GetCount(), 3);
+	EXPECT_EQ(hero->GetStack(6), nullptr);
+
+	Steps(screen, 1000, 12);
+	EXPECT_EQ(spy->Count("CJoinCreaturesCmd"), 1);
+	EXPECT_EQ(spy->Count("CSetHeroCreaturesCmd"), 1);
+	EXPECT_EQ(hero->GetStack(0), nullptr);
+	EXPECT_EQ(hero->GetStack(5), nullptr);
+	ASSERT_NE(hero->GetStack(6), nullptr);
+	EXPECT_EQ(hero->GetStack(6)->GetCount(), count + 3);
+	// Sent once: more steps send nothing more.
+	Steps(screen, 2200, 4);
+	EXPECT_EQ(spy->Count("CSetHeroCreaturesCmd"), 1);
+}
+
+TEST_F(CHeroScreenGameTest, EquippingFromTheBackpackIsOneCommand)
+{
+	NWorld::CHero *hero = Hero();
+	NDb::SArtifact *record = NDb::Get<NDb::SArtifact>(1);
+	ASSERT_NE(record, nullptr);
+	const int slot = 7;
+	ASSERT_EQ(NUI::GetHeroSlotKind(slot).nKind, record->kind);
+	hero->RemoveArtifact(hero->GetEquipped(slot), slot);
+	CObj<NWorld::CArtifact> cudgel = new NWorld::CArtifact(World()->GetVersionTracker(), record);
+	hero->EquipArtifact(cudgel, -1);
+	World()->GetVersionTracker()->CommitVersion();
+
+	CObj<NUI::CHeroScreen> screen = Open();
+	const int32_t index = static_cast<int32_t>(screen->GetEquipmentEdit().GetBackpack().size()) - 1;
+	ASSERT_GE(index, 0);
+	EXPECT_FALSE(screen->OnChildClick(screen->GetBackpackList(), index, 0));
+	EXPECT_TRUE(screen->ClickSlot(slot));
+	EXPECT_EQ(screen->GetEquipmentEdit().GetSlot(slot), cudgel.GetPtr());
+	EXPECT_EQ(hero->GetEquipped(slot), nullptr);
+	Steps(screen, 1000, 12);
+	EXPECT_EQ(spy->Count("CSwapArtifactsCmd"), 1);
+	EXPECT_EQ(hero->GetEquipped(slot), cudgel.GetPtr());
+}
+
+TEST_F(CHeroScreenGameTest, TheInstalledBuilderOpensTheScreen)
+{
+	NUI::InstallHeroScreens();
+	nstl::vector<CPtr<CObjectBase>> heroes;
+	heroes.push_back(dynamic_cast<CObjectBase *>(World()->FindHero(Hero())));
+	CObj<IInterfaceCommand> command = NUI::CreateHeroScreenCommand(Hero(), spy, heroes);
+	command->Exec();
+	EXPECT_NE(dynamic_cast<NUI::CHeroScreen *>(GetTopScreen()), nullptr);
+	CObj<IInterfaceCommand> book = NUI::CreateSpellBookCommand(heroes[0], nullptr, spy, false);
+	book->Exec();
+	EXPECT_NE(dynamic_cast<NUI::CSpellBook *>(GetTopScreen()), nullptr);
+}
+
+TEST_F(CHeroScreenGameTest, TheParameterScreenShowsTheHerosFigures)
+{
+	NWorld::CHero *hero = Hero();
+	hero->SetSpellPoints(3);
+	nstl::vector<CPtr<CObjectBase>> heroes;
+	heroes.push_back(dynamic_cast<CObjectBase *>(World()->FindHero(hero)));
+	CObj<NUI::CParamScreen> screen = new NUI::CParamScreen(spy, hero);
+	ASSERT_TRUE(screen->Init(heroes));
+	NUI::IWindow *root = screen->GetScreenWindow();
+	auto textOf = [root](const char *name) {
+		auto *view = dynamic_cast<NWidgets::ITextView *>(root->GetChild(name, true));
+		return view != nullptr ? view->GetViewText() : nstl::wstring(u"(none)");
+	};
+	char expected[32];
+	snprintf(expected, sizeof(expected), "<center>3/%d", hero->GetMaxSpellPoints());
+	nstl::wstring wide;
+	for (const char *c = expected; *c != 0; ++c)
+		wide += static_cast<char16_t>(*c);
+	auto narrow = [](const nstl::wstring &text) {
+		std::string out;
+		for (char16_t c : text)
+			out += static_cast<char>(c);
+		return out;
+	};
+	EXPECT_TRUE(textOf("AtribVal_8") == wide) << narrow(textOf("AtribVal_8"));
+	snprintf(expected, sizeof(expected), "<center>%d", hero->GetInfo().nOffence);
+	wide.clear();
+	for (const char *c = expected; *c != 0; ++c)
+		wide += static_cast<char16_t>(*c);
+	EXPECT_TRUE(textOf("AttackVal") == wide) << narrow(textOf("AttackVal"));
+	// Six rows of a skill, an ability and three perks.
+	for (int row = 0; row < NUI::CParamScreen::ROWS; ++row)
+	{
+		EXPECT_NE(screen->GetSkillIcon(row), nullptr);
+		EXPECT_NE(screen->GetAbilityIcon(row), nullptr);
+		for (int column = 0; column < NUI::CParamScreen::PERKS_PER_ROW; ++column)
+			EXPECT_NE(screen->GetPerkIcon(row, column), nullptr);
+	}
+	EXPECT_EQ(screen->GetPerkIcon(0, 3), nullptr);
+}
+
+TEST(ParamScreenSpeciality, EachValueSelectsItsTextsAndPicture)
+{
+	struct SCase
+	{
+		int32_t speciality;
+		NUI::SSpecialityRecords records;
+	};
+	const SCase cases[] = {
+		{0, {1639, 1640, 2076}}, {2, {1637, 1638, 2076}}, {4, {1635, 1636, 1786}},
+		{8, {1641, 1642, 2077}}, {3, {1635, 1636, 2077}}, {-1, {1635, 1636, 2077}},
+	};
+	for (const SCase &test : cases)
+	{
+		const NUI::SSpecialityRecords records = NUI::GetSpecialityRecords(test.speciality);
+		EXPECT_EQ(records.nTitle, test.records.nTitle) << test.speciality;
+		EXPECT_EQ(records.nDescription, test.records.nDescription) << test.speciality;
+		EXPECT_EQ(records.nPicture, test.records.nPicture) << test.speciality;
+	}
+}
+
+// Notes the spells the book reports.
+class CSpellNotes : public NUI::ISelectSpellNotify
+{
+	OBJECT_NOCOPY_METHODS(CSpellNotes);
+
+public:
+	int nCalls = 0;
+	const NDb::SSpell *pLast = nullptr;
+	void OnSpellSelected(const NDb::SSpell *spell, CObjectBase *) override
+	{
+		++nCalls;
+		pLast = spell;
+	}
+	int Serialize(IBinSaver &) override { return 0; }
+};
+
+TEST_F(CHeroScreenGameTest, TheSpellBookRefusesOutsideValuesAndStoresItsPageWhenItCloses)
+{
+	NWorld::CHero *hero = Hero();
+	CObjectBase *caster = dynamic_cast<CObjectBase *>(World()->FindHero(hero));
+	CObj<CSpellNotes> notes = new CSpellNotes;
+	CObj<NUI::CSpellBook> book = new NUI::CSpellBook(caster, notes, spy);
+	ASSERT_TRUE(book->Init(true));
+	EXPECT_EQ(book->GetPages().GetTab(), 1);
+	auto post = [&book](const char *name, int32_t value) { book->ProcessMessage(NInput::MakeMessage(name, value, 0, GMK_KEY_WINDOW_EVENT)); };
+	for (int32_t bad : {7, -1, 1000})
+	{
+		post("MB_Button_School", bad);
+		EXPECT_EQ(book->GetPages().GetTab(), 1) << bad;
+	}
+	post("MB_Button_School", 0);
+	EXPECT_EQ(book->GetPages().GetTab(), 0);
+	EXPECT_EQ(book->GetTurn(), NUI::CSpellBookPages::TURN_BACKWARD);
+	for (int32_t bad : {6, -1, 0x7fffffff})
+	{
+		post("MB_CastSpell", bad);
+		EXPECT_FALSE(book->IsClosing()) << bad;
+	}
+	EXPECT_EQ(notes->nCalls, 0);
+	EXPECT_EQ(spy->Count("CSetHeroPageCmd"), 0);
+	NDb::SSpell *first = book->GetPages().GetOpenSpell(0);
+	const int32_t points = book->GetPages().GetSpellPoints();
+	post(first != nullptr ? "MB_CastSpell" : "close_window", 0);
+	EXPECT_TRUE(book->IsClosing());
+	if (first != nullptr && points >= NUI::GetBookSpellCost(first, caster))
+	{
+		EXPECT_EQ(notes->nCalls, 1);
+		EXPECT_EQ(notes->pLast, first);
+	}
+	EXPECT_EQ(spy->Count("CSetHeroPageCmd"), 1);
+	// The hero's own points are not the book's to spend.
+	EXPECT_EQ(hero->GetSpellPoints(), points);
+	// A second close stores nothing more.
+	post("close_window", 0);
+	EXPECT_EQ(spy->Count("CSetHeroPageCmd"), 1);
+}
+
+TEST_F(CHeroScreenGameTest, AMergeNotYetSentIsSavedWithTheScreenAndSentAfterLoading)
+{
+	NUI::InstallAdventureScreen();
+	NUI::InstallHeroScreens();
+	NWorld::QueueAdventureScreen(game.pTransceiver, game.setup, 0);
+	ASSERT_TRUE(RunInterfaceCommands());
+	auto *adventure = dynamic_cast<NUI::CAdventureScreen *>(GetTopScreen());
+	ASSERT_NE(adventure, nullptr);
+	Settle(adventure, 1000);
+	NWorld::CHero *hero = Hero();
+	NWorld::CCreature *first = hero->GetStack(0);
+	ASSERT_NE(first, nullptr);
+	hero->SetCreature(5, NWorld::CreateCreature(World()->GetVersionTracker(), first->GetCreatureID(), 3));
+	const int32_t count = first->GetCount();
+	adventure->QueueHeroScreen(dynamic_cast<CObjectBase *>(World()->FindHero(hero)));
+	ASSERT_TRUE(RunInterfaceCommands());
+	auto *screen = dynamic_cast<NUI::CHeroScreen *>(GetTopScreen());
+	ASSERT_NE(screen, nullptr);
+	ASSERT_TRUE(screen->IsEditable());
+	NWidgets::CWindowCreatureList *list = screen->GetCreaturesList();
+	list->SetSelected(0);
+	ASSERT_TRUE(screen->OnChildClick(list, 5, 5));
+
+	PushInterfaceCommand(NewCICSave("hero"));
+	ASSERT_TRUE(RunInterfaceCommands());
+	PushInterfaceCommand(NewCICLoad("hero"));
+	ASSERT_TRUE(RunInterfaceCommands());
+	auto *loaded = dynamic_cast<NUI::CHeroScreen *>(GetTopScreen());
+	ASSERT_NE(loaded, nullptr) << "the save holds the hero screen";
+	EXPECT_NE(loaded, screen);
+	NWorld::CHero *loadedHero = loaded->GetCurrentHero();
+	ASSERT_NE(loadedHero, nullptr);
+	EXPECT_NE(loadedHero, hero) << "a world of its own";
+	ASSERT_NE(loaded->GetArmyEdit().GetShown(5), nullptr);
+	EXPECT_EQ(loaded->GetArmyEdit().GetShown(5)->GetCount(), count + 3);
+	EXPECT_EQ(loadedHero->GetStack(5)->GetCount(), 3) << "not sent before the save";
+	Steps(loaded, 5000, 12);
+	EXPECT_EQ(loadedHero->GetStack(0), nullptr);
+	ASSERT_NE(loadedHero->GetStack(5), nullptr);
+	EXPECT_EQ(loadedHero->GetStack(5)->GetCount(), count + 3);
+}
+} // namespace
