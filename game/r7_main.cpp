@@ -20,6 +20,7 @@
 #include "screens/adventure/adv_screen_command.h"
 #include "screens/cursor/cursor.h"
 #include "screens/menu/main_menu_command.h"
+#include "screens/town/town_registration.h"
 #include "widgets/debug_windows.h"
 #ifdef ENGINE_HAS_GL_BACKEND
 #include "platform/gfxdevice/gl/gl_backend.h"
@@ -100,6 +101,8 @@ int main(int, char **)
 	NCamera::RegisterMissionCameraCommands();
 	// Every game start opens the adventure screen.
 	NUI::InstallAdventureScreen();
+	// Entering a town opens the town screen; its town hall opens over it.
+	NUI::InstallTownScreens();
 	// The world times its animated figures by the animation files.
 	NAnimation::InstallModelFileReaders();
 	NWorld::SetFigureAnimatorFactory(&NGame::CreateFileFigureAnimator);
