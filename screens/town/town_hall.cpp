@@ -106,6 +106,11 @@ bool CTownHall::OnCloseWindow(const SGameMessage &message)
 
 bool CTownHall::OnLeftButtonDown(const SGameMessage &message)
 {
+	// The entries lie under an open information window: a press there is its own
+	// (its purchase button must not open the entry below it).
+	for (int32_t i = 0; screenWindow && i < screenWindow->GetChildCount(); ++i)
+		if (dynamic_cast<CBuildingInfoWindow *>(screenWindow->GetChildByIndex(i)) != nullptr)
+			return false;
 	const CVec2 point = ScreenToVirtualPoint(UnpackPoint(message.value));
 	for (const auto &[key, entry] : entries)
 	{

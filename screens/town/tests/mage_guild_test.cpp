@@ -24,8 +24,6 @@ LINK_REGISTRATION_UNIT(UIText)
 LINK_REGISTRATION_UNIT(Widgets)
 LINK_REGISTRATION_UNIT(ScreenBoxes)
 LINK_REGISTRATION_UNIT(TownScreens)
-LINK_REGISTRATION_UNIT(WorldModelClasses)
-LINK_REGISTRATION_UNIT(GameDataRecords)
 LINK_REGISTRATION_UNIT(TransportClasses)
 
 namespace
@@ -76,7 +74,7 @@ protected:
 		guild_ = new CMageGuild();
 		ASSERT_TRUE(guild_->Init(Human(), World(), noting));
 	}
-	std::vector<std::pair<int32_t, std::string>> Shown() const
+	std::vector<std::pair<int32_t, std::string>> ShownSpells() const
 	{
 		std::vector<std::pair<int32_t, std::string>> shown;
 		for (const CMageGuild::SSpellPlace &entry : guild_->GetSpellPlaces())
@@ -107,7 +105,7 @@ TEST_F(MageGuildTest, TheSpellsOfEachLevelFillThePlacesInOrder)
 	for (const auto &c : cases)
 	{
 		Build(c.level);
-		EXPECT_EQ(Shown(), c.shown) << "level " << c.level;
+		EXPECT_EQ(ShownSpells(), c.shown) << "level " << c.level;
 	}
 }
 
@@ -116,18 +114,18 @@ TEST_F(MageGuildTest, HoveringNamesTheSpellAndLeavingItKeepsTheName)
 	Build(2);
 	IWindow *name = guild_->GetRoomWindow("Name");
 	ASSERT_NE(name, nullptr);
-	const std::string before = Narrow(name->GetText());
+	const std::string before = Shown(name);
 	IWindow *second = guild_->GetRoomWindow("under_table2");
 	ASSERT_NE(second, nullptr);
 	EXPECT_TRUE(guild_->ProcessMessage(MouseAt("win_mouse_move", Centre(guild_->GetRoomWindow("arc1")))));
-	EXPECT_EQ(Narrow(name->GetText()), before);
+	EXPECT_EQ(Shown(name), before);
 	EXPECT_TRUE(guild_->ProcessMessage(MouseAt("win_mouse_move", Centre(second))));
 	const NDb::SSpell *spell = NDb::Get<NDb::SSpell>(7);
 	ASSERT_NE(spell, nullptr);
 	ASSERT_NE(spell->name.GetPtr(), nullptr);
-	EXPECT_EQ(Narrow(name->GetText()), Narrow(spell->name->wszText));
+	EXPECT_EQ(Shown(name), Narrow(spell->name->wszText));
 	EXPECT_TRUE(guild_->ProcessMessage(MouseAt("win_mouse_move", CVec2(1, 1))));
-	EXPECT_EQ(Narrow(name->GetText()), Narrow(spell->name->wszText));
+	EXPECT_EQ(Shown(name), Narrow(spell->name->wszText));
 	// Every spell the guild shows has its icon in the demo data.
 	for (const CMageGuild::SSpellPlace &entry : guild_->GetSpellPlaces())
 		EXPECT_NE(entry.spell->icon.GetPtr(), nullptr) << entry.spell->GetRecordNumber();
@@ -136,7 +134,7 @@ TEST_F(MageGuildTest, HoveringNamesTheSpellAndLeavingItKeepsTheName)
 TEST_F(MageGuildTest, TheDateAndTheWaysOut)
 {
 	Build(1);
-	EXPECT_EQ(Narrow(guild_->GetRoomWindow("Date")->GetText()), Narrow(FormatGameDate(World()->GetDay())));
+	EXPECT_EQ(Shown(guild_->GetRoomWindow("Date")), Narrow(FormatGameDate(World()->GetDay())));
 	// A press goes on to the windows; the guild posts nothing.
 	EXPECT_FALSE(guild_->GetPriorityObservers().ProcessEvent(MouseAt("win_left_button_down", CVec2(1, 1)), guild_));
 	EXPECT_TRUE(guild_->ProcessMessage(Message("MB_Yes")));

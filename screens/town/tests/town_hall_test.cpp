@@ -28,8 +28,6 @@ LINK_REGISTRATION_UNIT(Widgets)
 LINK_REGISTRATION_UNIT(ScreenBoxes)
 LINK_REGISTRATION_UNIT(ScreenCommands)
 LINK_REGISTRATION_UNIT(TownScreens)
-LINK_REGISTRATION_UNIT(WorldModelClasses)
-LINK_REGISTRATION_UNIT(GameDataRecords)
 LINK_REGISTRATION_UNIT(TransportClasses)
 
 namespace
@@ -84,12 +82,12 @@ TEST_F(TownHallTest, OneEntryPerBuildingNamedByItsNextLevelAndTheDate)
 		ASSERT_NE(entry, nullptr) << key.c_str();
 		IWindow *name = entry->GetChild("BuildingName", true);
 		ASSERT_NE(name, nullptr);
-		EXPECT_EQ(Narrow(name->GetText()), Narrow(GetNextLevelName(building))) << key.c_str();
+		EXPECT_EQ(Shown(name), Narrow(GetNextLevelName(building))) << key.c_str();
 	}
-	EXPECT_EQ(Narrow(hall->GetEntry("town_hall")->GetChild("BuildingName", true)->GetText()), "Town Hall");
+	EXPECT_EQ(Shown(hall->GetEntry("town_hall")->GetChild("BuildingName", true)), "Town Hall");
 	IWindow *date = hall->GetScreenWindow()->GetChild("Date", true);
 	ASSERT_NE(date, nullptr);
-	EXPECT_EQ(Narrow(date->GetText()), Narrow(FormatGameDate(World()->GetDay())));
+	EXPECT_EQ(Shown(date), Narrow(FormatGameDate(World()->GetDay())));
 }
 
 TEST_F(TownHallTest, StatusPicturesFollowThePlayersResources)
@@ -109,8 +107,8 @@ TEST_F(TownHallTest, TheInformationWindowNamesTheLevelItsRequirementsAndPrice)
 	CBuildingInfoWindow *info = Open("town_hall");
 	ASSERT_NE(info, nullptr);
 	EXPECT_STREQ(info->GetBuilding().c_str(), "town_hall");
-	EXPECT_EQ(Narrow(info->GetChild("Description", true)->GetText()), "Town Hall, level 2 upgrade from town_hall");
-	EXPECT_EQ(Narrow(info->GetChild("Prerequisites", true)->GetText()), "<center>Requires: town_hall");
+	EXPECT_EQ(Shown(info->GetChild("Description", true)), "Town Hall, level 2 upgrade from town_hall");
+	EXPECT_EQ(Shown(info->GetChild("Prerequisites", true)), "<center>Requires: town_hall");
 	EXPECT_EQ(info->GetPrice().nGold, 2500);
 	EXPECT_TRUE(info->GetChild("Buy", true)->IsEnabled());
 	// Only gold: its icon is placed, the others are not.
@@ -163,11 +161,16 @@ TEST_F(TownHallTest, CancelClosesTheWindowAndAPlainCloseLeavesWithoutACommand)
 	EXPECT_EQ(GetInterfaceCommandQueue().size(), 1u);
 }
 
-TEST_F(TownHallTest, AClickOutsideTheEntriesIsLeftToTheWindows)
+TEST_F(TownHallTest, AClickOutsideTheEntriesOrOverAnOpenWindowIsLeftToTheWindows)
 {
 	Build();
 	EXPECT_FALSE(hall->GetPriorityObservers().ProcessEvent(MouseAt("win_left_button_down", CVec2(2, 760)), hall));
 	EXPECT_EQ(hall->GetScreenWindow()->GetChild("BuildingInfo", true), nullptr);
+	CBuildingInfoWindow *info = Open("fort");
+	ASSERT_NE(info, nullptr);
+	// The window's purchase button may lie over another entry: the press stays the window's.
+	EXPECT_FALSE(hall->GetPriorityObservers().ProcessEvent(MouseAt("win_left_button_down", Centre(hall->GetEntry("town_hall"))), hall));
+	EXPECT_STREQ(hall->GetChosenBuilding().c_str(), "fort");
 }
 
 TEST_F(TownHallTest, TheCommandOpensTheHallOverTheTownOnceInstalled)

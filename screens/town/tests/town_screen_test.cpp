@@ -31,8 +31,6 @@ LINK_REGISTRATION_UNIT(ObjectLists)
 LINK_REGISTRATION_UNIT(ScreenBoxes)
 LINK_REGISTRATION_UNIT(ScreenCommands)
 LINK_REGISTRATION_UNIT(TownScreens)
-LINK_REGISTRATION_UNIT(WorldModelClasses)
-LINK_REGISTRATION_UNIT(GameDataRecords)
 LINK_REGISTRATION_UNIT(TransportClasses)
 
 namespace
@@ -230,8 +228,8 @@ TEST_F(TownScreenTest, ScreensOverItAreOpenedByCommandsAndAnInactiveStepStopsThe
 	EXPECT_TRUE(screen->ProcessMessage(Message("enter_old_hall")));
 	EXPECT_TRUE(screen->ProcessMessage(Message("enter_fort")));
 	ASSERT_EQ(GetInterfaceCommandQueue().size(), 2u);
-	EXPECT_NE(dynamic_cast<CCreateTownHall *>(GetInterfaceCommandQueue()[0].GetPtr()), nullptr);
-	EXPECT_NE(dynamic_cast<CCreateFortScreen *>(GetInterfaceCommandQueue()[1].GetPtr()), nullptr);
+	EXPECT_NE(dynamic_cast<CCreateTownHall *>(GetInterfaceCommandQueue().front().GetPtr()), nullptr);
+	EXPECT_NE(dynamic_cast<CCreateFortScreen *>(GetInterfaceCommandQueue().back().GetPtr()), nullptr);
 	const int resets = noting->resets;
 	screen->Step(false);
 	EXPECT_EQ(noting->resets, resets + 1);

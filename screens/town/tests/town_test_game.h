@@ -17,10 +17,12 @@
 #include "main/interface_commands.h"
 #include "main/screen_stack.h"
 #include "misc/singletons.h"
+#include "misc/string_utils.h"
 #include "transport/game_start.h"
 #include "transport/tests/replay_test_folder.h"
 #include "ui/ui_factory.h"
 #include "ui/virtual_screen.h"
+#include "widgets/static_text.h"
 #include "world/game/tests/demo_world_test_support.h"
 #include "world/kingdom/town.h"
 #include "world/state/world_cmd.h"
@@ -121,14 +123,18 @@ protected:
 	{
 		Human()->SetResources(NWorld::SResources(other, other, other, other, other, other, gold));
 	}
-	// Runs the world's segments up to a second later.
+	// Runs the world's segments for about two seconds of its clock (the
+	// clock moves at most 150 ms a call), so that every posted command runs.
 	void RunSegments()
 	{
-		clock += 1000;
-		game.pTransceiver->AdvanceClock(true, clock);
-		uint32_t end = 0;
-		while (game.pTransceiver->CanRunSegment(&end))
-			game.pTransceiver->RunSegment();
+		for (int step = 0; step < 20; ++step)
+		{
+			clock += 100;
+			game.pTransceiver->AdvanceClock(true, clock);
+			uint32_t end = 0;
+			while (game.pTransceiver->CanRunSegment(&end))
+				game.pTransceiver->RunSegment();
+		}
 	}
 	static SGameMessage Message(const char *name, int32_t value = 0, EInputKind kind = GMK_KEY_WINDOW_EVENT)
 	{
@@ -137,6 +143,18 @@ protected:
 	static SGameMessage MouseAt(const char *name, const CVec2 &point)
 	{
 		return Message(name, NInput::PackMousePosition(int32_t(point.x), int32_t(point.y)), GMK_MOUSE_WINDOW_EVENT);
+	}
+	// What a window shows: a static text's own text, else the window's.
+	static std::string Shown(NUI::IWindow *window)
+	{
+		if (window == nullptr)
+			return "<no window>";
+		nstl::string narrow;
+		if (auto *text = dynamic_cast<NWidgets::CWindowStaticText *>(window))
+			NStr::ToNarrow(narrow, text->GetTextRef());
+		else
+			NStr::ToNarrow(narrow, window->GetText());
+		return narrow.c_str();
 	}
 	static CVec2 Centre(NUI::IWindow *window)
 	{
