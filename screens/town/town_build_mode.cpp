@@ -47,14 +47,15 @@ nstl::string CTownScreen::PickBuilding(const CVec2 &point)
 	const SPickQuery query = MakePickRay(this, camera, point, 0);
 	if (!PickInScene(query, &hit, [](CObjectBase *object) { return IsValid(object); }) || hit.object == nullptr)
 		return nstl::string();
-	const int32_t hitPart = town->GetObjectPartId(hit.object);
+	// The scenery is picked as its object set, the member told by its part id.
+	const bool hitScenery = hit.object == town->GetObjectSet();
 	for (const auto &[key, building] : mapTown->GetBuildings())
 	{
 		NWorld::IModObject *model = town->FindModObject(key);
 		if (model == nullptr)
 			continue;
 		const bool hitThis = hit.object == static_cast<CObjectBase *>(model) ||
-			(hitPart >= 0 && town->GetObjectPartId(model) == hitPart);
+			(hitScenery && town->GetObjectPartId(model) == hit.part);
 		if (!hitThis)
 			continue;
 		if (bBuildMode == 0)

@@ -10,6 +10,7 @@
 #include "fileio/data_stream.h"
 #include "fileio/structure_saver.h"
 #include "gfx/frame.h"
+#include "main/input_commands.h"
 #include "misc/class_registry.h"
 #include "misc/string_utils.h"
 #include "screens/commands/town_screen_commands.h"
@@ -49,9 +50,9 @@ protected:
 	// One frame: the idle message at the clock, then the step (segments run, the screen drawn).
 	void Frame()
 	{
-		frameTime += 50;
+		clock += 50;
 		SGameMessage tick = NInput::MakeMessage("", 0, 0, GMK_IDLE);
-		tick.time = frameTime;
+		tick.time = clock;
 		screen->ProcessMessage(tick);
 		World()->GetVersionTracker()->CommitVersion();
 		screen->Step(true);
@@ -79,7 +80,6 @@ protected:
 	}
 
 	CObj<CTownScreen> screen;
-	uint32_t frameTime = 0;
 };
 
 TEST_F(TownScreenTest, ThePanelFollowsTheTownsBuildings)
@@ -195,22 +195,34 @@ TEST_F(TownScreenTest, BuildAllPostsEveryMissingLevelWithMoneyWhereTheBudgetEnds
 {
 	SetGold(0, 0);
 	Build();
-	int levels = 0;
+	int missing = 0;
+	int before = 0;
 	for (const auto &[key, building] : mapTown->GetBuildings())
-		levels += std::max(0, building.nMaxLevel - building.nLevel);
+	{
+		missing += std::max(0, building.nMaxLevel - building.nLevel);
+		before += building.nLevel;
+	}
 	NGlobal::ProcessCommandLine(u"build_all now");
 	EXPECT_EQ(noting->Count("CUpgradeTownBuildingCmd"), 0);
 	NGlobal::ProcessCommandLine(u"build_all");
-	EXPECT_EQ(noting->Count("CUpgradeTownBuildingCmd"), levels);
-	EXPECT_GE(noting->Count("CAddPlayerMoneyCmd"), 1);
+	EXPECT_EQ(noting->Count("CUpgradeTownBuildingCmd"), missing);
+	// Nothing to start with: the first level already needs the money.
+	ASSERT_FALSE(noting->posted.empty());
+	EXPECT_NE(noting->posted.front().find("CAddPlayerMoneyCmd"), std::string::npos);
+	// The world still applies its own rules to each command (one building a
+	// day, requirements first): what it allows rises.
 	RunSegments();
+	int after = 0;
 	for (const auto &[key, building] : mapTown->GetBuildings())
-		EXPECT_EQ(building.nLevel, building.nMaxLevel) << key.c_str();
+		after += building.nLevel;
+	EXPECT_GT(after, before);
 }
 
 TEST_F(TownScreenTest, LeavingTheTownExitsAndTheScreenClosesOnceTheTownIsGone)
 {
 	Build();
+	// The adventure screen listens for "exit_town"; here the command is made by name.
+	NInput::GetCommand("exit_town");
 	EXPECT_TRUE(screen->ProcessMessage(Message("close_window")));
 	EXPECT_EQ(noting->Count("CExitTown"), 1);
 	EXPECT_EQ(Named(TakePosted(), "exit_town").size(), 1u);

@@ -136,11 +136,16 @@ protected:
 				game.pTransceiver->RunSegment();
 		}
 	}
-	static SGameMessage Message(const char *name, int32_t value = 0, EInputKind kind = GMK_KEY_WINDOW_EVENT)
+	// Every message the tests give a screen carries the tests' own clock: a
+	// screen takes its time from each message, and the world's clock must
+	// never see time run backwards.
+	SGameMessage Message(const char *name, int32_t value = 0, EInputKind kind = GMK_KEY_WINDOW_EVENT) const
 	{
-		return NInput::MakeMessage(name, value, 0, kind);
+		SGameMessage message = NInput::MakeMessage(name, value, 0, kind);
+		message.time = clock;
+		return message;
 	}
-	static SGameMessage MouseAt(const char *name, const CVec2 &point)
+	SGameMessage MouseAt(const char *name, const CVec2 &point) const
 	{
 		return Message(name, NInput::PackMousePosition(int32_t(point.x), int32_t(point.y)), GMK_MOUSE_WINDOW_EVENT);
 	}
@@ -186,6 +191,6 @@ protected:
 	CObj<CNotingTransceiver> noting;
 	CPtr<NWorld::IAdvMapTown> mapTown;
 	CObj<NWorld::ITown> town;
-	uint32_t clock = 0;
+	uint32_t clock = 1000;
 };
 } // namespace NTownTest
