@@ -366,6 +366,9 @@ void CTownScreen::Draw(bool active)
 			static_cast<uint32_t>(255 - std::clamp(level, 0, 255)) << 24);
 		visitor.DrawShape(veil, CVec2(0, 0), CTRect<float>(screen.left, screen.top, screen.right, screen.bottom), 1.0f);
 	}
+	// The bars over their placeholder windows, whose backgrounds they would lie under.
+	if (interfaceVisible && screenWindow)
+		screenWindow->Draw(&visitor);
 	if (IsValid(pPlayer))
 		DrawResourceBar(&resourceBar, pPlayer->GetResources(), &visitor);
 	if (bBuildMode != 0 && !cost.IsZero())
@@ -388,8 +391,6 @@ void CTownScreen::Draw(bool active)
 			visitor.DrawTexture(pDescription, 3, list);
 		}
 	}
-	if (interfaceVisible && screenWindow)
-		screenWindow->Draw(&visitor);
 	view2D->Flush();
 	CBaseScreen::Draw(active);
 }
