@@ -26,6 +26,7 @@
 #include "screens/menu/main_menu_command.h"
 #include "screens/lobby/multiplayer_screen_command.h"
 #include "screens/fort/fort_install.h"
+#include "screens/town/town_registration.h"
 #include "widgets/debug_windows.h"
 #ifdef ENGINE_HAS_GL_BACKEND
 #include "platform/gfxdevice/gl/gl_backend.h"
@@ -121,6 +122,8 @@ int main(int, char **)
 	NUI::InstallCutsceneScreen();
 	// The hero screen and the spell book open from the adventure screen.
 	NUI::InstallHeroScreens();
+	// Entering a town opens the town screen; its town hall opens over it.
+	NUI::InstallTownScreens();
 	// The world times its animated figures by the animation files.
 	NAnimation::InstallModelFileReaders();
 	NWorld::SetFigureAnimatorFactory(&NGame::CreateFileFigureAnimator);
