@@ -27,6 +27,7 @@
 #include "world/state/transceiver_interface.h"
 #include "world/state/world_interface.h"
 #include "screens/fort/build_in_town_notify.h"
+#include "world/kingdom/hero.h"
 
 namespace NUI
 {
