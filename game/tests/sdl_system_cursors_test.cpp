@@ -15,6 +15,15 @@
 #include "screens/cursor/cursor_file.h"
 #include "screens/cursor/system_cursors.h"
 
+#ifdef ENGINE_SANITIZE
+// SDL's video start on X11 opens a D-Bus connection whose library keeps one
+// block past SDL_Quit; that block is not ours to free.
+extern "C" const char *__lsan_default_suppressions()
+{
+	return "leak:libdbus-1.so\n";
+}
+#endif
+
 namespace
 {
 class SdlSystemCursorsTest : public ::testing::Test
@@ -43,6 +52,8 @@ protected:
 		NUI::SetSystemCursors(nullptr);
 		if (window != nullptr)
 			SDL_DestroyWindow(window);
+		// SDL keeps what it set up (its D-Bus connection among it) until it quits.
+		SDL_Quit();
 		StopServer();
 	}
 

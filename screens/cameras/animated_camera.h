@@ -62,7 +62,8 @@ public:
 	void Unlock() override {}
 	bool IsLocked() override { return false; }
 	// A flight cannot be taken over: controllers are dropped.
-	void PushController(ICameraController *, bool) override {}
+	// A flight takes no controller: one handed over is let go at once.
+	void PushController(ICameraController *controller, bool) override { CObj<ICameraController> discard(controller); }
 	void PopController() override {}
 	void RestorePlacement() override {}
 	// Brings the bone's transform up to the current frame.

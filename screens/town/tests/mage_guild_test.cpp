@@ -165,6 +165,7 @@ TEST_F(MageGuildTest, TheCommandPushesTheGuildAndBothAreSaved)
 	stream.Seek(0);
 	CStructureSaver saver(&stream, SAVER_READ, TExternalObjects());
 	CObj<CObjectBase> root, command;
+	const NTownTest::SLoadedGraphRelease release{saver};
 	saver.Add(1, &root);
 	saver.Add(2, &command);
 	auto *loaded = dynamic_cast<CMageGuild *>(root.GetPtr());

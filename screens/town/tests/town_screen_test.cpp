@@ -264,6 +264,7 @@ TEST_F(TownScreenTest, TheSavedScreenKeepsItsModeAndShownLevels)
 	stream.Seek(0);
 	CStructureSaver saver(&stream, SAVER_READ, TExternalObjects());
 	CObj<CObjectBase> root;
+	const NTownTest::SLoadedGraphRelease release{saver};
 	saver.Add(1, &root);
 	auto *loaded = dynamic_cast<CTownScreen *>(root.GetPtr());
 	ASSERT_NE(loaded, nullptr);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fileio/resource_db.h"
+#include "fileio/structure_saver.h"
 #include "gfx/tests/gfx_test_support.h"
 #include "main/game_messages.h"
 #include "main/interface_commands.h"
@@ -193,4 +194,19 @@ protected:
 	CObj<NWorld::ITown> town;
 	uint32_t clock = 1000;
 };
+// The loaded world holds itself and its version tracker through counted cycles
+// that no game owns here: their contents are destroyed at the end of the test.
+struct SLoadedGraphRelease
+{
+	const CStructureSaver &reader;
+	~SLoadedGraphRelease()
+	{
+		nstl::vector<CPtr<CObjectBase>> graph;
+		reader.GetLoadedObjects(&graph);
+		for (const CPtr<CObjectBase> &obj : graph)
+			if (IsValid(obj))
+				obj->ForceDestroyContents();
+	}
+};
+
 } // namespace NTownTest
