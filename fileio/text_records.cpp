@@ -82,7 +82,11 @@ void STimeTicker::Advance(float speed, uint32_t now)
 	if (nLastTick == 0)
 		nLastTick = now;
 	// Unsigned difference: a tick count that wrapped still gives the true time.
-	const uint32_t elapsed = now - nLastTick;
+	// A tick before the previous one (a clock handed in from elsewhere that
+	// lags) moves nothing: read as a wrap it would be 49 days.
+	uint32_t elapsed = now - nLastTick;
+	if (elapsed >= 0x80000000u)
+		elapsed = 0;
 	const float step = static_cast<float>(elapsed) * speed;
 	int32_t units = ConvertStep(step);
 	if (units > MAX_STEP)

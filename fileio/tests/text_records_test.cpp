@@ -115,6 +115,7 @@ TEST(TimeTickerTest, AdvanceSteps)
 		{"33 ms", 1000, 1.0f, 1033, 33},
 		{"10 s pause is capped", 1000, 1.0f, 11000, 150},
 		{"wrapped tick count", 0xFFFFFFF0u, 1.0f, 0x10u, 32},
+		{"a tick before the previous one moves nothing", 1000, 1.0f, 900, 0},
 		{"half speed rounds to nearest even", 1000, 0.5f, 1005, 2},
 		{"half speed rounds to nearest", 1000, 0.5f, 1007, 4},
 		{"negative speed has no lower limit", 1000, -2.0f, 1100, static_cast<uint32_t>(-200)},
