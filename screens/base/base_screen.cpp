@@ -314,6 +314,17 @@ void CBaseScreen::Draw(bool active)
 	view2D->Flush();
 }
 
+void CBaseScreen::RunSegmentsToScreenTime(NWorld::ITransceiver *transceiver) const
+{
+	if (!IsValid(transceiver))
+		return;
+	transceiver->AdvanceClock(true, screenTime);
+	uint32_t end = 0;
+	while (transceiver->CanRunSegment(&end))
+		transceiver->RunSegment();
+	transceiver->ProcessNetwork();
+}
+
 void CBaseScreen::DrawWindowObjects()
 {
 	if (view2D)

@@ -30,6 +30,7 @@
 #include "ui/window.h"
 #include "ui/window_interfaces.h"
 #include "world/state/sync_source.h"
+#include "world/state/transceiver_interface.h"
 #include "world/state/vis_obj.h"
 
 namespace NUI
@@ -152,6 +153,9 @@ public:
 	int GetAIGeometryObjectCount() const { return static_cast<int>(aiGeometryObjects.size()); }
 	NGScene::CGameView *GetAIGeometryView() const { return aiGeometryView.GetPtr(); }
 	uint32_t GetScreenTime() const { return screenTime; }
+	// Runs the game's segments up to the screen's time and serves the
+	// network: the step of a screen that only watches the game go on.
+	void RunSegmentsToScreenTime(NWorld::ITransceiver *transceiver) const;
 	uint32_t GetLastStepTime() const { return lastStepTime; }
 	int32_t GetCursorShape() const { return cursorShape; }
 	int32_t GetCurrentCameraView() const { return currentCameraView; }

@@ -218,14 +218,7 @@ void CFortScreen::Step(bool active)
 		if (ReserveChanged())
 			RebuildReserveSlots();
 	}
-	if (IsValid(pTransceiver))
-	{
-		pTransceiver->AdvanceClock(true, screenTime);
-		uint32_t end = 0;
-		while (pTransceiver->CanRunSegment(&end))
-			pTransceiver->RunSegment();
-		pTransceiver->ProcessNetwork();
-	}
+	RunSegmentsToScreenTime(pTransceiver);
 	CBaseScreen::Step(active);
 }
 

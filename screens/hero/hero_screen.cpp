@@ -329,14 +329,7 @@ void CHeroScreen::Step(bool active)
 		return;
 	}
 	UpdateInterface();
-	if (IsValid(pTransceiver))
-	{
-		pTransceiver->AdvanceClock(true, screenTime);
-		uint32_t end = 0;
-		while (pTransceiver->CanRunSegment(&end))
-			pTransceiver->RunSegment();
-		pTransceiver->ProcessNetwork();
-	}
+	RunSegmentsToScreenTime(pTransceiver);
 	if (pTracker)
 		pTracker->CommitVersion();
 	ApplyChanges();

@@ -319,14 +319,7 @@ void CParamScreen::Step(bool active)
 		return;
 	}
 	UpdateInterface();
-	if (IsValid(pTransceiver))
-	{
-		pTransceiver->AdvanceClock(true, screenTime);
-		uint32_t end = 0;
-		while (pTransceiver->CanRunSegment(&end))
-			pTransceiver->RunSegment();
-		pTransceiver->ProcessNetwork();
-	}
+	RunSegmentsToScreenTime(pTransceiver);
 	ApplyChanges();
 	CBaseScreen::Step(active);
 }

@@ -285,14 +285,7 @@ void CSpellBook::Step(bool active)
 {
 	if (active && NGfx::IsDeviceReady())
 	{
-		if (IsValid(pTransceiver))
-		{
-			pTransceiver->AdvanceClock(true, screenTime);
-			uint32_t end = 0;
-			while (pTransceiver->CanRunSegment(&end))
-				pTransceiver->RunSegment();
-			pTransceiver->ProcessNetwork();
-		}
+		RunSegmentsToScreenTime(pTransceiver);
 		// A turn ends after its animation time; the book rests on the new page.
 		if (nTurnDirection != CSpellBookPages::TURN_NONE && (screenTime - nTurnStart) / 2 >= TURN_TIME)
 		{

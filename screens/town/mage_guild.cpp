@@ -177,14 +177,8 @@ bool CMageGuild::OnClose(const SGameMessage &)
 
 void CMageGuild::Step(bool active)
 {
-	if (active && NGfx::IsDeviceReady() && IsValid(pTransceiver))
-	{
-		pTransceiver->AdvanceClock(true, screenTime);
-		uint32_t end = 0;
-		while (pTransceiver->CanRunSegment(&end))
-			pTransceiver->RunSegment();
-		pTransceiver->ProcessNetwork();
-	}
+	if (active && NGfx::IsDeviceReady())
+		RunSegmentsToScreenTime(pTransceiver);
 	CBaseScreen::Step(active);
 }
 

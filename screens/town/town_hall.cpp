@@ -131,14 +131,7 @@ void CTownHall::Step(bool active)
 {
 	if (!active || !NGfx::IsDeviceReady())
 		return;
-	if (IsValid(pTransceiver))
-	{
-		pTransceiver->AdvanceClock(true, screenTime);
-		uint32_t end = 0;
-		while (pTransceiver->CanRunSegment(&end))
-			pTransceiver->RunSegment();
-		pTransceiver->ProcessNetwork();
-	}
+	RunSegmentsToScreenTime(pTransceiver);
 	CBaseScreen::Step(active);
 }
 

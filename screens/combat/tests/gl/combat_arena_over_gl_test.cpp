@@ -3,7 +3,9 @@
 // monster band of the map; the arena's scenery under its first ambient light
 // (fixed here, the screen picks one at random), the active-time bar with the
 // icons of both sides and the hero, the unit counts and the action buttons,
-// held against a stored reference picture. Skips where no EGL context can be
+// held against a stored reference picture. The demo creatures and the arena's
+// rocks have no models yet: they stand as the render world's magenta
+// placeholder boxes. Skips where no EGL context can be
 // made.
 #include <gtest/gtest.h>
 
