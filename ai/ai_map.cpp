@@ -6,6 +6,7 @@
 
 #include "ai/ai_geometry_loaders.h"
 #include "ai/skinner.h"
+#include "ai/trace_index.h"
 #include "fileio/bin_saver.h"
 #include "fileio/file_requests.h"
 #include "misc/class_registry.h"
@@ -67,33 +68,6 @@ template <class TTest, class TVisit> void WalkCells(CVolumeNode *cell, const TTe
 	}
 }
 
-// Whether the infinite line of the tracer meets the box (slabs on each axis).
-bool LineMeetsBox(const CTracer &tracer, const CVec3 &low, const CVec3 &high)
-{
-	const float start[3] = {tracer.start.x, tracer.start.y, tracer.start.z};
-	const float d[3] = {tracer.direction.x, tracer.direction.y, tracer.direction.z};
-	const float lo[3] = {low.x, low.y, low.z}, hi[3] = {high.x, high.y, high.z};
-	float enter = -1e38f, leave = 1e38f;
-	for (int axis = 0; axis < 3; ++axis)
-	{
-		if (d[axis] == 0)
-		{
-			if (start[axis] < lo[axis] || start[axis] > hi[axis])
-				return false;
-			continue;
-		}
-		const float inverse = 1.0f / d[axis];
-		float t0 = (lo[axis] - start[axis]) * inverse, t1 = (hi[axis] - start[axis]) * inverse;
-		if (t0 > t1)
-			std::swap(t0, t1);
-		enter = std::max(enter, t0);
-		leave = std::min(leave, t1);
-		if (enter > leave)
-			return false;
-	}
-	return true;
-}
-
 CVec3 PlacePoint(const SHMatrix &m, const CVec3 &p) { return m.TransformPoint(p).GetXYZ(); }
 
 // Whether a sphere touches any triangle of the geometry, all in the geometry's own space.
@@ -127,6 +101,9 @@ bool PartTouchesSphere(const SHullPartRef &part, const CVec3 &centre, float radi
 	return false;
 }
 } // namespace
+
+CAIMap::CAIMap() = default;
+CAIMap::~CAIMap() = default;
 
 CAIMap *CreateAIMap()
 {
@@ -222,7 +199,10 @@ void CAIMap::Update(bool notify)
 {
 	++updateCounter;
 	if ((updateCounter & 0xFF) == 0 && pRoot)
+	{
 		pRoot->PruneEmpty();
+		pRoot->Touch();
+	}
 	for (auto it = dynamicHulls.begin(); it != dynamicHulls.end();)
 	{
 		CDynamicConvexHull *hull = it->GetPtr();
@@ -325,23 +305,17 @@ void CAIMap::CollectAlongSegment(const SSegment &segment, nstl::vector<STraceInt
 	static thread_local nstl::vector<SHullPartRef> owned, anonymous;
 	owned.clear();
 	anonymous.clear();
-	WalkCells(
-		pRoot.GetPtr(),
-		[&](const CVolumeNode &cell) {
-			const float half = cell.edge * 0.5f;
-			if (!tracer.TestLine(CVec3(cell.corner.x + half, cell.corner.y + half, cell.corner.z + half), LOOSE_RADIUS_PER_EDGE * cell.edge))
-				return false;
-			return cell.bLoaded || (cell.bContentKnown && LineMeetsBox(tracer, cell.contentMin, cell.contentMax));
-		},
-		[&](CVolumeNode &cell) {
-			for (size_t i = 0; i < cell.slots.size(); ++i)
-			{
-				const CVolumeNode::SSlot &slot = cell.slots[i];
-				if (IsLive(slot) && (slot.maskOrLink & mask) != 0 && PassesKind(table, filtered, slot.kind) &&
-					tracer.TestLine(cell.bounds[i].centre, cell.bounds[i].radius))
-					slot.hull->GatherParts(&owned, &anonymous);
-			}
-		});
+	if (!traceIndex)
+		traceIndex = std::make_unique<CTraceIndex>();
+	if (!traceIndex->IsCurrent(pRoot.GetPtr()))
+		traceIndex->Build(pRoot.GetPtr());
+	static thread_local nstl::vector<const CTraceIndex::SSlot *> candidates;
+	candidates.clear();
+	traceIndex->CollectSlots(tracer, &candidates);
+	for (const CTraceIndex::SSlot *slot : candidates)
+		if ((slot->mask & mask) != 0 && PassesKind(table, filtered, slot->kind) && !slot->hull->IsContentsDestroyed() &&
+			tracer.TestLine(slot->centre, slot->radius))
+			slot->hull->GatherParts(&owned, &anonymous);
 	if (mergeAnonymous)
 		TraceSegments(tracer, anonymous, true);
 	else

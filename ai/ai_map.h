@@ -8,6 +8,8 @@
 // destination runs their Visit whenever they change.
 #include <cstdint>
 
+#include <memory>
+
 #include "ai/convex_hull.h"
 #include "misc/nstl/vector.h"
 #include "world/state/sync_source.h"
@@ -58,7 +60,8 @@ class CAIMap : public IAIMap, public NVisit::IAIVisitor
 
 public:
 	static constexpr uint32_t CLASS_ID = 0x2911000;
-	CAIMap() = default;
+	CAIMap();
+	~CAIMap() override;
 
 	// ---- IAIMap
 	void Update(bool notify) override;
@@ -112,6 +115,8 @@ private:
 	int32_t nTrackerMask = 0;
 	int32_t nLargestKind = 0;
 	CObj<CUserHullsTracker> pUserHulls;
+	// Segment queries walk a flat copy of the cells, made when first needed; not saved.
+	std::unique_ptr<class CTraceIndex> traceIndex;
 };
 
 CAIMap *CreateAIMap();

@@ -97,6 +97,9 @@ void CConvexHull::SetSlotBound(const SBound &bound)
 		return;
 	cell->bounds[size_t(nSlot)] = bound;
 	cell->MarkDirty(bound, owner.mask, true);
+	// The hull may have moved within its cell: the subtree boxes must still hold it.
+	cell->GrowContent(bound.centre, bound.radius);
+	cell->Touch();
 }
 
 void CConvexHull::GatherParts(nstl::vector<SHullPartRef> *owned, nstl::vector<SHullPartRef> *anonymous)
@@ -216,6 +219,7 @@ int32_t CVolumeNode::AddSlot(CConvexHull *hull, const SBound &bound, int32_t mas
 	bounds[size_t(index)] = bound;
 	MarkDirty(bound, mask, true);
 	GrowContent(bound.centre, bound.radius);
+	Touch();
 	return index;
 }
 
@@ -242,6 +246,7 @@ void CVolumeNode::RemoveSlot(int32_t index)
 	slot.hull = nullptr;
 	slot.maskOrLink = nFreeHead;
 	nFreeHead = index;
+	Touch();
 }
 
 void CVolumeNode::MarkDirty(const SBound &b, int32_t m, bool climb)

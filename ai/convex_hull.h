@@ -161,6 +161,10 @@ public:
 	bool bLoaded = false;
 	// Grows the boxes of this cell and its ancestors by the sphere.
 	void GrowContent(const CVec3 &centre, float radius);
+	// Moved on the root by every change of a slot below it, so flat copies
+	// of the tree know when they are stale. Not saved.
+	uint32_t nGeneration = 0;
+	void Touch() { ++GetRoot()->nGeneration; }
 };
 
 class CUserHullsTracker : public CObjectBase

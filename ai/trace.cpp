@@ -94,8 +94,6 @@ CTracer::CTracer(const CVec3 &s, const CVec3 &d, nstl::vector<STraceInterval> *o
 	Normalize(&direction);
 }
 
-bool CTracer::TestLine(const CVec3 &centre, float radius) const { return Length2(Cross(centre - start, direction)) <= radius * radius; }
-
 void TraceHull(const CTracer &tracer, const SHullPartRef &part, nstl::vector<STraceHit> *entries, nstl::vector<STraceHit> *exits)
 {
 	const nstl::vector<CVec3> &vertices = *part.vertices;

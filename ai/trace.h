@@ -55,7 +55,7 @@ public:
 	CTracer(const CVec3 &start, const CVec3 &vector, nstl::vector<STraceInterval> *output);
 
 	// Whether the infinite line passes within radius of the centre.
-	bool TestLine(const CVec3 &centre, float radius) const;
+	bool TestLine(const CVec3 &centre, float radius) const { return Length2(Cross(centre - start, direction)) <= radius * radius; }
 
 	CVec4 planeA;
 	CVec4 planeB;

@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "ai/ai_map.h"
 #include "ai/skinner.h"
+#include "ai/tests/convex_scene.h"
 #include "fileio/data_storage.h"
 #include "fileio/data_stream.h"
 #include "fileio/structure_saver.h"
@@ -426,3 +430,77 @@ TEST(SkinnedHulls, AVertexWhoseFirstWeightIsZeroStaysAtTheOriginAndHalfWeightsBl
 	EXPECT_EQ(geometry->parts[0].vertices[1], CVec3(1.5f, 0.5f, 0.5f));
 }
 } // namespace
+
+namespace
+{
+// Every interval of a line through every live hull, traced one by one:
+// what a segment query must find, whatever its cells look like.
+std::vector<std::pair<float, const CObjectBase *>> TraceEveryHull(const nstl::vector<CObj<CObjectBase>> &hulls, const SSegment &line)
+{
+	nstl::vector<SHullPartRef> owned, anonymous;
+	for (const CObj<CObjectBase> &hull : hulls)
+		if (hull)
+			static_cast<CConvexHull *>(hull.GetPtr())->GatherParts(&owned, &anonymous);
+	nstl::vector<STraceInterval> out;
+	CTracer tracer(line.start, line.vector, &out);
+	for (const SHullPartRef &part : owned)
+		TraceSegment(tracer, part, false);
+	std::vector<std::pair<float, const CObjectBase *>> result;
+	for (const STraceInterval &interval : out)
+		result.emplace_back(interval.entry.t, interval.owner->owner.GetPtr());
+	std::sort(result.begin(), result.end());
+	return result;
+}
+
+std::vector<std::pair<float, const CObjectBase *>> Query(CAIMap *map, const SSegment &line)
+{
+	nstl::vector<STraceInterval> out;
+	map->CollectAlongSegment(line, &out, -1, {}, true);
+	std::vector<std::pair<float, const CObjectBase *>> result;
+	for (const STraceInterval &interval : out)
+		result.emplace_back(interval.entry.t, interval.owner->owner.GetPtr());
+	std::sort(result.begin(), result.end());
+	return result;
+}
+} // namespace
+
+// Segment queries see the hulls as they are at the query: after hulls are
+// added or removed between two queries, every line finds exactly
+// what tracing every live hull one by one finds.
+TEST(AIMapSegments, QueriesFollowHullsAddedAndRemovedBetweenThem)
+{
+	using namespace NConvexScene;
+	const std::vector<SShape> shapes = MakeShapes();
+	CObj<CAIMap> map = CreateAIMap();
+	std::vector<CObj<CObjectBase>> owners;
+	nstl::vector<CObj<CObjectBase>> hulls;
+	FillMap(map, shapes, PlaceShapes(400, 64, 6, 0.5f, 2.5f, 21), &owners, &hulls);
+
+	std::mt19937 random(4);
+	std::uniform_real_distribution<float> unit(0, 1);
+	const auto check = [&](const char *stage) {
+		int crossings = 0;
+		for (int i = 0; i < 300; ++i)
+		{
+			const CVec3 start(unit(random) * 64, unit(random) * 64, 20);
+			CVec3 direction = CVec3(unit(random) * 64, unit(random) * 64, 0) - start;
+			Normalize(&direction);
+			const SSegment line{start, direction};
+			const auto expected = TraceEveryHull(hulls, line);
+			crossings += int(expected.size());
+			ASSERT_EQ(Query(map, line), expected) << stage << " ray " << i;
+		}
+		EXPECT_GT(crossings, 50) << stage;
+	};
+	check("filled");
+	for (size_t i = 0; i < hulls.size(); i += 3)
+		hulls[i] = nullptr; // the hull leaves its cell
+	check("a third removed");
+	FillMap(map, shapes, PlaceShapes(150, 64, 6, 0.5f, 2.5f, 22), &owners, &hulls);
+	check("more added");
+	// A moving object's hulls are made again by the synchronisation: some leave, others come.
+	for (size_t i = 1; i < hulls.size(); i += 4)
+		hulls[i] = nullptr;
+	FillMap(map, shapes, PlaceShapes(100, 64, 6, 0.5f, 2.5f, 23), &owners, &hulls);
+	check("moved");
+}
