@@ -323,7 +323,15 @@ void CAIMap::CollectAlongSegment(const SSegment &segment, nstl::vector<STraceInt
 			TraceSegment(tracer, part, true);
 	for (const SHullPartRef &part : owned)
 		TraceSegment(tracer, part, false);
-	std::stable_sort(out->begin(), out->end(), [](const STraceInterval &a, const STraceInterval &b) { return a.entry.t < b.entry.t; });
+	// A line meets few hulls: an insertion sort, stable like the merge sort
+	// it stands in for, needs no buffer from the heap.
+	const auto earlier = [](const STraceInterval &a, const STraceInterval &b) { return a.entry.t < b.entry.t; };
+	if (out->size() > 32)
+		std::stable_sort(out->begin(), out->end(), earlier);
+	else
+		for (size_t i = 1; i < out->size(); ++i)
+			for (size_t j = i; j > 0 && earlier((*out)[j], (*out)[j - 1]); --j)
+				std::swap((*out)[j], (*out)[j - 1]);
 }
 
 void CAIMap::CollectInFrustum(nstl::vector<nstl::pair<CObjectBase *, int32_t>> *out, CTransformStack stack, float radiusScale, int32_t mask,
