@@ -1,6 +1,11 @@
 #include "ai/trace_index.h"
 
 #include <algorithm>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace NAI
 {
@@ -125,10 +130,34 @@ void CTraceIndex::CollectSlots(const CTracer &tracer, nstl::vector<const SSlot *
 	// A cell the line misses skips its subtree; the array order is the tree's depth-first order.
 	const SLine line(tracer);
 	const int32_t count = int32_t(cells.size()) - 1;
+#if defined(__SSE2__)
+	static_assert(offsetof(SCell, contentMax) == offsetof(SCell, contentMin) + 12 && sizeof(SCell) >= 28);
+	// The slabs of all three axes at once; the fourth lane is left out of
+	// the comparisons. A line parallel
+	// to an axis takes the scalar test.
+	const bool packed = !line.parallel[0] && !line.parallel[1] && !line.parallel[2];
+	const __m128 start = _mm_setr_ps(line.start[0], line.start[1], line.start[2], 0);
+	const __m128 inverse = _mm_setr_ps(line.inverse[0], line.inverse[1], line.inverse[2], 0);
+	// The fourth lane of a load holds the bits of an integer, a denormal
+	// float whose arithmetic is slow: it is cleared first.
+	const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+	const auto meets = [&](const SCell &cell) {
+		if (!packed)
+			return line.MeetsBox(cell.contentMin, cell.contentMax);
+		const __m128 t0 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&cell.contentMin.x), start), inverse);
+		const __m128 t1 = _mm_mul_ps(_mm_sub_ps(_mm_and_ps(_mm_loadu_ps(&cell.contentMax.x), xyz), start), inverse);
+		const __m128 near = _mm_min_ps(t0, t1), far = _mm_max_ps(t0, t1);
+		const __m128 enter = _mm_max_ss(_mm_max_ss(near, _mm_shuffle_ps(near, near, 1)), _mm_shuffle_ps(near, near, 2));
+		const __m128 leave = _mm_min_ss(_mm_min_ss(far, _mm_shuffle_ps(far, far, 1)), _mm_shuffle_ps(far, far, 2));
+		return _mm_comile_ss(enter, leave) != 0;
+	};
+#else
+	const auto meets = [&](const SCell &cell) { return line.MeetsBox(cell.contentMin, cell.contentMax); };
+#endif
 	for (int32_t i = 0; i < count;)
 	{
 		const SCell &cell = cells[size_t(i)];
-		if (!line.MeetsBox(cell.contentMin, cell.contentMax))
+		if (!meets(cell))
 		{
 			i = cell.next;
 			continue;
