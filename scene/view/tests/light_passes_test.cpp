@@ -505,7 +505,7 @@ TEST_F(SceneLightPassTest, TheLightmapPassDrawsOnlyPartsWithALightmapThroughIt)
 	NGfx::SRenderContext context;
 	Device()->ClearDraws();
 	EXPECT_EQ(DrawLightmapPass(context, SFBTransform(), lists), 2);
-	// Parts 0 and 4 in one draw call of their bucket, part 3 in another.
+	// The first and the last box share their bucket, the fourth box has one of its own.
 	const std::vector<NGfxDevice::SRecordedDraw> &draws = Device()->GetDraws();
 	ASSERT_FALSE(draws.empty());
 	uint32_t triangles = 0;
