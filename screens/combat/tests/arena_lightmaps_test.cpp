@@ -1,11 +1,12 @@
 // The developer bake of an arena's lightmaps over a stand-in arena of two
-// modifiable models, without a graphics device that can bake: every look of
-// every model is visited in the order the files are named (the default looks
-// first, then each other pair of states), each model is told apart by its
-// part id in the look set, the battle's looks are put back afterwards, and a
-// bake that wrote nothing says so. An arena without scenery bakes nothing.
+// modifiable models, with no data folder mounted: every look of every model
+// is visited in the order the files are named (the default looks first, then
+// each other pair of states), the battle's looks are put back afterwards,
+// nothing is written (not even beside the working folder) and the command
+// says so. An arena without scenery bakes nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -117,11 +118,10 @@ TEST(ArenaLightmaps, EveryLookIsVisitedAndTheBattlesLooksComeBack)
 	EXPECT_EQ(visited, expected);
 	EXPECT_EQ(arena->models[0]->state, 1);
 	EXPECT_EQ(arena->models[0]->variant, 1);
-	// Without a device that bakes, each bake says so and the command says nothing was written.
 	const std::vector<std::string> lines = ConsoleLines();
 	ASSERT_FALSE(lines.empty());
 	EXPECT_EQ(lines.back(), "lm_calc: the arena's lightmaps were not written");
-	EXPECT_NE(lines.front().find("Lightmap generation requires"), std::string::npos);
+	EXPECT_FALSE(std::filesystem::exists("bin/lightmaps"));
 }
 
 TEST(ArenaLightmaps, AnArenaWithoutSceneryBakesNothing)
