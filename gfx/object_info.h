@@ -35,6 +35,9 @@ public:
 	int32_t triangleCount = 0;
 	// Mean area of the triangles that stay proper after welding; 0 when none does.
 	float averageTriangleArea = 0;
+	// Whether the lightmap baker bakes parts drawn with this geometry (models
+	// whose name ends with "noLM" keep their per-vertex light).
+	bool lightmapped = true;
 
 	// The zero bound without packed vertices, else the bound of the box of the positions.
 	SBound GetBound() const;

@@ -7,6 +7,7 @@
 #include "gfx/gfx_device.h"
 #include "gfx/mesh_data.h"
 #include "lightmaps/lightmap_geometry.h"
+#include "lightmaps/lightmap_part.h"
 #include "scene/lights/triangle_scene.h"
 
 namespace NGScene
@@ -97,7 +98,9 @@ void CollectLightmapParts(CGScene *scene, CObjectBase *owner, int32_t idFilter, 
 		if (!IsValid(geometry))
 			continue;
 		geometry->Refresh();
-		if (!IsValidObject(geometry->GetValue()))
+		CObjectInfo *value = geometry->GetValue();
+		// Geometry marked "noLM" keeps its per-vertex light.
+		if (!IsValidObject(value) || !value->lightmapped)
 			continue;
 		parts->push_back(part);
 	}
@@ -206,19 +209,31 @@ bool BakeLightmapPage(const SLMLightSet &lights, const std::vector<SLMDrawMesh> 
 {
 	CVec3 lo(1e38f, 1e38f, 1e38f), hi(-1e38f, -1e38f, -1e38f);
 	std::vector<SLMDrawMesh> parts;
-	std::vector<CObj<CLMGeometryGen>> generators;
+	// Each entry is drawn as a baking part over its lightmap geometry, through combiners of its own.
+	std::vector<CObj<CLMPart>> bakingParts;
 	for (SLMPageEntry &entry : page->entries)
 	{
 		const CVec3 a = entry.bound.centre - entry.bound.halfSize;
 		const CVec3 b = entry.bound.centre + entry.bound.halfSize;
 		lo = CVec3(std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z));
 		hi = CVec3(std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z));
+		CObj<CPerMaterialCombiner> combiner = new CPerMaterialCombiner;
 		CObj<CLMGeometryGen> generator = new CLMGeometryGen(SourceGeometry(entry.part), true, entry.offset[0], entry.offset[1], entry.density);
-		generators.push_back(generator);
-		CObjectInfo *laid = generator->GetValue();
+		bakingParts.push_back(new CLMPart(entry.part, generator, combiner));
+		CObj<CIBCombiner> triangles = new CIBCombiner(combiner, 1);
+		CObj<CVBCombiner> vertices = new CVBCombiner(combiner, 0);
+		triangles->Refresh();
+		vertices->Refresh();
+		if (vertices->GetValue() == nullptr)
+			continue;
 		SLMDrawMesh mesh;
-		if (IsValidObject(laid) && MakeLMDrawMesh(*laid, Placement(entry.part), BackColour(entry.part), &mesh))
-			parts.push_back(std::move(mesh));
+		mesh.geometry = vertices.GetPtr();
+		mesh.triLists = triangles.GetPtr();
+		mesh.backColour = BackColour(entry.part);
+		const SBound &bound = vertices->GetBound();
+		mesh.boundMin = bound.centre - bound.halfSize;
+		mesh.boundMax = bound.centre + bound.halfSize;
+		parts.push_back(std::move(mesh));
 	}
 	SLMPageInput input;
 	input.parts = &parts;

@@ -53,7 +53,8 @@ int32_t LightmapDensityLevel(float density);
 
 // The still parts of the owner (and, with a non-zero filter, of that id in
 // the low 24 bits) whose material takes lightmaps, whose flags do not
-// exclude them (8) and whose geometry is ready, in the scene's order.
+// exclude them (8) and whose geometry is ready and not marked "noLM", in the
+// scene's order.
 void CollectLightmapParts(CGScene *scene, CObjectBase *owner, int32_t idFilter, std::vector<CObj<CStaticPart>> *parts);
 // Places the part into the first page of its level with room, or a new
 // page. A part whose layout cannot be made is skipped with a console line

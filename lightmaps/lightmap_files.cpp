@@ -112,6 +112,13 @@ bool SaveLightmapsFile(const nstl::string &name, CLightmapsHolder *holder)
 {
 	if (!IsValid(holder))
 		return false;
+	// Without a mounted data folder the name would resolve against the
+	// working folder: nothing is written outside the data folder.
+	if (NDataStorage::GetRootFolder().empty())
+	{
+		GetConsoleOut() << "ERROR: cannot write the lightmap file \"" << name.c_str() << "\": no data folder is mounted" << CConsoleStream::EndLine;
+		return false;
+	}
 	CMemoryStream stream;
 	WriteLightmapsHolder(holder, &stream);
 	CObj<IDataStream> file = NFile::OpenWrite(name.c_str(), 1);

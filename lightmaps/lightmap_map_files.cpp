@@ -32,6 +32,7 @@ bool CalcMapLightmaps(ILightmapObjectSet *set, CGameView *view, int32_t quality)
 	set->GetObjectNames(&names);
 	for (const nstl::string &name : names)
 		set->SetObjectStates(name, 0, 0);
+	set->UpdateScene();
 	const bool written = BakeLightmapsToFile(view, owner, 0, quality, MakeLightmapFileName(record));
 	for (const nstl::string &name : names)
 	{
@@ -52,6 +53,7 @@ bool CalcMapLightmaps(ILightmapObjectSet *set, CGameView *view, int32_t quality)
 					continue;
 				const int32_t counter = set->GetStateCounter();
 				set->SetObjectStates(name, i, j);
+				set->UpdateScene();
 				MakeLightmapStateFileName(record, name, i, j, &fileName);
 				BakeLightmapsToFile(view, owner, set->GetObjectId(name), quality, fileName);
 				set->SetStateCounter(counter);

@@ -24,6 +24,8 @@ public:
 	virtual int32_t GetSecondStateCount(const nstl::string &name, int32_t first) = 0;
 	virtual void SetObjectStates(const nstl::string &name, int32_t first, int32_t second) = 0;
 	virtual int32_t GetObjectId(const nstl::string &name) = 0;
+	// Brings the scene up to date with the looks just set (before each bake).
+	virtual void UpdateScene() {}
 
 protected:
 	~ILightmapObjectSet() = default;

@@ -70,6 +70,22 @@ template <class TBefore> void DrawMeshes(NGfx::SRenderContext &context, const st
 {
 	for (const SLMDrawMesh &mesh : meshes)
 	{
+		if (mesh.geometry && mesh.triLists)
+		{
+			NGfx::CGeometry *geometry = mesh.geometry->GetValue();
+			const std::vector<NGfx::STriListRange> &lists = mesh.triLists->GetValue();
+			if (geometry == nullptr || lists.empty())
+				continue;
+			context.Apply();
+			before(mesh);
+			for (size_t first = 0; first < lists.size(); first += 32)
+			{
+				const int32_t count = int32_t(std::min<size_t>(32, lists.size() - first));
+				context.DrawTriListsMasked(geometry, &lists[first], count, count == 32 ? 0xFFFFFFFFu : (1u << count) - 1);
+			}
+			context.FlushGeometry();
+			continue;
+		}
 		if (!mesh.vertices || mesh.indices.size() < 3)
 			continue;
 		NGfx::CGeometry *geometry = mesh.vertices->GetValue();

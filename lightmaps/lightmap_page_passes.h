@@ -25,13 +25,17 @@
 namespace NGScene
 {
 // A mesh in world space as the passes draw it: its vertices (positions in
-// world space, lightmap coordinates of the page in the second set), its
-// triangles, and the colour of the light it lets through from behind (the
+// world space, lightmap coordinates of the page in the second set) and its
+// triangles, or a combined geometry with its triangle lists, and the colour of the light it lets through from behind (the
 // material's specular colour; zero for none).
 struct SLMDrawMesh
 {
 	CObj<CBlockVertices> vertices;
 	std::vector<uint16_t> indices;
+	// When set, drawn instead of the two above: a combined device geometry
+	// and the triangle lists over it (the page's parts through their combiners).
+	CObj<CPtrFuncBase<NGfx::CGeometry>> geometry;
+	CObj<CFuncBase<std::vector<NGfx::STriListRange>>> triLists;
 	CVec3 backColour;
 	CVec3 boundMin;
 	CVec3 boundMax;

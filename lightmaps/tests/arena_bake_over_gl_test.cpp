@@ -7,7 +7,9 @@
 // on the floor where the box's far top edge puts it. The lightmaps are
 // written to a file in a data folder of their own, read back byte for byte
 // and applied: each part draws through its atlas texture with its lightmap
-// coordinates, and the picture shows the shadow in the same place. Lights
+// coordinates, and the picture shows the shadow in the same place; the
+// view's lightmap pass (render mode 1) draws the applied lightmaps alone,
+// numerically from above and as a stored reference picture. Lights
 // that give no light change nothing; without lights a bake is black; an
 // arena object set's files are written inside the data folder only. With
 // LM_ARENA_ATLAS set the atlas is written there as a PNG.
@@ -33,6 +35,7 @@
 #include "lightmaps/lightmap_map_files.h"
 #include "lightmaps/lightmap_texture.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
+#include "platform/gfxdevice/gl/tests/picture_compare.h"
 #include "platform/gfxdevice/gl/tests/png_file.h"
 #include "scene/view/game_view.h"
 
@@ -492,6 +495,27 @@ TEST_F(ArenaBakeOverGl, ABakeWithoutLightsReadsBackBlack)
 	EXPECT_TRUE(none->images.empty());
 }
 
+TEST_F(ArenaBakeOverGl, PartsWhoseGeometryIsMarkedNoLMAreNotBaked)
+{
+	SArena arena;
+	BuildArena(&arena);
+	// As the mesh loader marks a model named "..._noLM".
+	arena.parts[1]->GetGeometryNode()->GetValue()->lightmapped = false;
+	std::vector<CObj<CStaticPart>> parts;
+	CollectLightmapParts(arena.view->GetScene(), arena.owner, 0, &parts);
+	ASSERT_EQ(parts.size(), 2u);
+	EXPECT_EQ(parts[0].GetPtr(), arena.parts[0].GetPtr());
+	EXPECT_EQ(parts[1].GetPtr(), arena.parts[2].GetPtr());
+	CObj<CLightmapsHolder> holder = GenerateLightmaps(arena.view->GetScene(), arena.owner, 0, SLMFocus(), 7);
+	ASSERT_TRUE(holder);
+	EXPECT_EQ(holder->map.size(), 2u);
+	EXPECT_EQ(holder->map.count(BOXES[1].id), 0u);
+	// Applying leaves the marked part with its own geometry and no lightmap.
+	EXPECT_EQ(CreateLightmapTextures(arena.view->GetScene(), arena.owner, holder), 2);
+	EXPECT_EQ(arena.parts[1]->GetLightmapTexture(), nullptr);
+	EXPECT_TRUE(dynamic_cast<CShapeGeometry *>(arena.parts[1]->GetGeometryNode()));
+}
+
 TEST_F(ArenaBakeOverGl, LightsThatGiveNoLightLeaveTheBakeAsItWas)
 {
 	SArena arena;
@@ -566,4 +590,97 @@ TEST_F(ArenaBakeOverGl, AnObjectSetBakesItsFilesInsideTheDataFolder)
 	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
 		refused = refused || std::string(line).find("evil") != std::string::npos;
 	EXPECT_TRUE(refused);
+}
+
+namespace
+{
+const std::string PASS_REFERENCE = std::string(ENGINE_SOURCE_DIR) + "/lightmaps/tests/data/lightmap_pass_picture.png";
+
+std::vector<uint32_t> DrawViewFrame(CGameView *view, const SDrawRequest &request)
+{
+	view->Draw(request);
+	EXPECT_EQ(GFX_OK, NGfx::EndFrame());
+	return NGfxTest::CaptureFrame(WIDTH, HEIGHT);
+}
+} // namespace
+
+TEST_F(ArenaBakeOverGl, TheViewsLightmapPassDrawsTheAppliedLightmaps)
+{
+	SArena arena;
+	BuildArena(&arena);
+	CGScene *scene = arena.view->GetScene();
+	SLMFocus focus;
+	focus.centre = CVec3(0, 0, 0);
+	focus.radius = 40;
+	CObj<CLightmapsHolder> holder = GenerateLightmaps(scene, arena.owner, 0, focus, LM_QUALITY_PREVIEW);
+	ASSERT_TRUE(holder);
+	arena.view->SetRenderMode(RENDER_MODE_LIGHTMAPS);
+	// Before the lightmaps are applied the pass has nothing to draw: the clear colour alone.
+	SDrawRequest above;
+	above.orthographic = true;
+	above.plane = CVec2(20, 15);
+	// Looking down from z = 100 towards z = -100: the tops face the view.
+	above.nearZ = 100;
+	above.farZ = -100;
+	above.clearColour = 0xFF0000FFu;
+	for (uint32_t pixel : DrawViewFrame(arena.view, above))
+		ASSERT_EQ(pixel & 0xFFFFFFu, 0x0000FFu);
+
+	ASSERT_EQ(RunViewLightmapPasses(arena.view, arena.owner, holder), 3);
+	const std::vector<uint32_t> frame = DrawViewFrame(arena.view, above);
+	ASSERT_EQ(frame.size(), size_t(WIDTH * HEIGHT));
+	// Seen from above, x right and y up, 10 units to the left and right edges
+	// and 7.5 to the top and bottom: each floor pixel shows its stored texels.
+	SLookup lookup{holder, &arena, {}};
+	for (int i = 0; i < 3; ++i)
+		lookup.laid[i] = dynamic_cast<CLMGeometryGen *>(arena.parts[i]->GetGeometryNode());
+	auto pixelAt = [&](float x, float y) {
+		const int px = int((x / 20 + 0.5f) * WIDTH);
+		const int py = int((0.5f - y / 15) * HEIGHT);
+		return frame[size_t(py * WIDTH + px)];
+	};
+	const CVec3 up(0, 0, 1);
+	int compared = 0;
+	for (float y = -7.1f; y < 7.2f; y += 1.0f)
+		for (float x = -9.1f; x < 9.2f; x += 1.0f)
+		{
+			bool nearBox = false;
+			for (int b = 1; b < 3; ++b)
+				nearBox = nearBox || (std::fabs(x - BOXES[b].centre.x) < BOXES[b].half.x + 0.3f && std::fabs(y - BOXES[b].centre.y) < BOXES[b].half.y + 0.3f);
+			if (nearBox)
+				continue;
+			// The texture is filtered: the drawn value lies within the stored
+			// texels a texel around the point.
+			const int drawn = int((pixelAt(x, y) >> 16) & 255);
+			int lowest = 255, highest = 0;
+			for (const CVec3 &d : {CVec3(0, 0, 0), CVec3(0.1f, 0, 0), CVec3(-0.1f, 0, 0), CVec3(0, 0.1f, 0), CVec3(0, -0.1f, 0)})
+			{
+				const int stored = int((lookup.At(0, CVec3(x, y, 0) + d, up) >> 16) & 255);
+				lowest = std::min(lowest, stored);
+				highest = std::max(highest, stored);
+			}
+			EXPECT_GE(drawn, lowest - 3) << x << " " << y;
+			EXPECT_LE(drawn, highest + 3) << x << " " << y;
+			++compared;
+		}
+	EXPECT_GT(compared, 200);
+	// The point light's shadow of the near box against the open floor beyond it.
+	EXPECT_LT(ToLinear(pixelAt(-6, 0.3f)), 0.7f * ToLinear(pixelAt(-9.3f, 0.3f)));
+	// The tall box's top is lit from the sky alone and not by its own colour:
+	// the lightmap pass shows grey light.
+	const uint32_t top = pixelAt(4, 3);
+	EXPECT_EQ((top >> 16) & 255, (top >> 8) & 255);
+	EXPECT_EQ((top >> 8) & 255, top & 255);
+
+	// The arena in perspective, lightmaps alone.
+	SDrawRequest request;
+	CVec3 direction(0.45f, 0.7f, -0.55f);
+	Normalize(&direction);
+	MakeMatrixLookDir(&request.camera, CVec3(-8, -13, 11), direction);
+	request.fovDegrees = 70;
+	request.nearZ = 0.5f;
+	request.farZ = 100;
+	request.clearColour = 0xFF203040u;
+	const std::vector<uint32_t> picture = DrawViewFrame(arena.view, request);
+	EXPECT_TRUE(NGfxTest::MatchesReference(picture, {PASS_REFERENCE, "lightmap_pass_picture_actual.png", "LIGHTMAP_PASS_PICTURE_WRITE", WIDTH, HEIGHT}));
 }

@@ -1,5 +1,8 @@
 #include "scene/textures/dds_texture.h"
 
+#include "misc/nstl/array2d.h"
+#include "scene/textures/dxt_image.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -171,6 +174,37 @@ CObj<NGfx::CTexture> ConvertDDSTo16Bit(const SDDSDescription &desc, const SDDSBy
 			for (int32_t x = 0; x < std::max(w, 1); ++x)
 				row[x] = ConvertPixelTo16Bit(source + (size_t(y) * size_t(std::max(w, 1)) + size_t(x)) * 4, format);
 		}
+	}
+	return texture;
+}
+
+CObj<NGfx::CTexture> ExpandDDSToARGB(const SDDSDescription &desc, const SDDSBytes &bytes, int32_t skip, int32_t kind, int32_t clamp)
+{
+	const int32_t format = GetDDSFormat(desc);
+	if (!IsDXTFormat(format) || skip < 0 || skip >= desc.mipCount)
+		return nullptr;
+	if (bytes.size < DDS_HEADER_SIZE || uint64_t(bytes.size - DDS_HEADER_SIZE) < GetDDSDataBytes(desc, desc.mipCount))
+		return nullptr;
+	CObj<NGfx::CTexture> texture = NGfx::MakeTexture(desc.width >> skip, desc.height >> skip, desc.mipCount - skip, DDS_A8R8G8B8, kind, clamp);
+	if (!texture || texture->GetFormat() != DDS_A8R8G8B8)
+		return nullptr;
+	size_t offset = DDS_HEADER_SIZE;
+	CArray2D<uint32_t> image;
+	for (int32_t i = 0; i < desc.mipCount; ++i)
+	{
+		const int32_t w = std::max(desc.width >> i, 1);
+		const int32_t h = std::max(desc.height >> i, 1);
+		const uint64_t levelBytes = GetDDSLevelBytes(format, w, h);
+		if (i >= skip)
+		{
+			DecodeDXTImage(format, w, h, bytes.data + offset, int32_t(std::min<uint64_t>(levelBytes, INT32_MAX)), &image);
+			std::unique_ptr<NGfx::I2DBufferLock> lock(texture->Lock(i - skip, NGfx::LOCK_WRITE));
+			uint8_t *to = lock ? static_cast<uint8_t *>(lock->GetData()) : nullptr;
+			if (to != nullptr && lock->GetPitch() >= w * 4)
+				for (int32_t y = 0; y < h; ++y)
+					memcpy(to + size_t(y) * size_t(lock->GetPitch()), &image[y][0], size_t(w) * 4);
+		}
+		offset += size_t(levelBytes);
 	}
 	return texture;
 }

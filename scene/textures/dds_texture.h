@@ -29,6 +29,11 @@ CObj<NGfx::CTexture> MakeTextureForDDS(int32_t kind, const SDDSDescription &desc
 // levels + skip) levels. False when the texture's format is not the file's
 // (a shared page decides its own format) or the data runs short.
 bool CopyDDSLevels(const SDDSDescription &desc, int32_t skip, NGfx::I2DBuffer *texture, const SDDSBytes &bytes, int32_t levelCount);
+// A 32-bit texture of the file's S3TC levels expanded texel by texel
+// (DecodeDXTImage), the first skip levels passed over: for a device that
+// takes no S3TC textures. Null when the file is not S3TC or the texture
+// cannot be made.
+CObj<NGfx::CTexture> ExpandDDSToARGB(const SDDSDescription &desc, const SDDSBytes &bytes, int32_t skip, int32_t kind, int32_t clamp);
 // The same into one face of a cube texture, no level skipped.
 bool CopyDDSCubeFaceLevels(const SDDSDescription &desc, NGfx::ICubeBuffer *cube, int32_t face, const SDDSBytes &bytes, int32_t levelCount);
 

@@ -99,7 +99,23 @@ CObj<NGfx::CTexture> LoadDDSTexture(const SDDSBytes &bytes, int32_t skip, int32_
 			*reason = "no 16-bit texture could be made";
 		return texture;
 	}
+	// S3TC levels are expanded to 32 bits when S3TC is switched off or the
+	// device makes no texture of the format.
+	const bool compressed = IsDXTFormat(GetDDSFormat(desc));
+	if (compressed && !GetSceneFlags().textureUseDXT)
+	{
+		CObj<NGfx::CTexture> expanded = ExpandDDSToARGB(desc, bytes, skip, kind, clamp);
+		if (!expanded)
+			*reason = "the device made no texture for it";
+		return expanded;
+	}
 	CObj<NGfx::CTexture> texture = MakeTextureForDDS(kind, desc, skip, clamp);
+	if (!texture && compressed)
+	{
+		texture = ExpandDDSToARGB(desc, bytes, skip, kind, clamp);
+		if (texture)
+			return texture;
+	}
 	if (!texture)
 	{
 		*reason = "the device made no texture for it";

@@ -180,3 +180,33 @@ int32_t DrawOverdrawPass(NGfx::SRenderContext &context, const SFBTransform &came
 	return static_cast<int32_t>(batches.size());
 }
 } // namespace NGScene
+
+namespace NGScene
+{
+int32_t DrawLightmapPass(NGfx::SRenderContext &context, const SFBTransform &camera, SRenderLists &lists)
+{
+	std::vector<SEffectBatch> batches;
+	for (int32_t b = 1; b < lists.GetBucketCount(); ++b)
+	{
+		if (b < static_cast<int32_t>(lists.bucketStates.size()) && lists.bucketStates[b] != 0)
+			continue;
+		SRenderBucket &bucket = lists.GetBucket(b);
+		if (!IsValid(bucket.material) || !bucket.material->UsesLightmap())
+			continue;
+		CPtrFuncBase<NGfx::CTexture> *lightmap = dynamic_cast<CPtrFuncBase<NGfx::CTexture> *>(bucket.object.GetPtr());
+		if (!IsValid(lightmap))
+			continue;
+		lightmap->Refresh();
+		NGfx::CTexture *texture = lightmap->GetValue();
+		if (!IsValidObject(texture))
+			continue;
+		SRenderPass request;
+		request.batches = &batches;
+		request.bucket = &bucket;
+		request.word = bucket.word;
+		request.AddBatch(11, 10, 0, 0, texture, nullptr, nullptr);
+	}
+	DrawRenderLists(camera, context, batches, lists, SLightSetup(), nullptr);
+	return static_cast<int32_t>(batches.size());
+}
+} // namespace NGScene

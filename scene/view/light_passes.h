@@ -66,6 +66,9 @@ SLightPassResult DrawLightPass(NGfx::SRenderContext &context, const SLightPassIn
 int32_t DrawFixedFunctionPass(NGfx::SRenderContext &context, const SFBTransform &camera, SRenderLists &lists, int32_t drawOption);
 // Every bucket (from 0) counted into the stencil.
 int32_t DrawOverdrawPass(NGfx::SRenderContext &context, const SFBTransform &camera, SRenderLists &lists);
+// The lightmaps alone: every material bucket from 1 on whose material takes
+// lightmaps and that carries a lightmap texture node, drawn through it.
+int32_t DrawLightmapPass(NGfx::SRenderContext &context, const SFBTransform &camera, SRenderLists &lists);
 // Asks every material bucket from 1 on for its batches.
 void AddMaterialBatches(std::vector<SEffectBatch> *batches, SRenderLists &lists, const SPassLighting &lighting);
 // The shadow map's texture while a light pass draws (null outside one).

@@ -100,6 +100,7 @@ void CModelMeshLoader::CreateFromRequest(CFileRequest *request)
 		BuildModelMesh(info, key, &mesh, &error))
 	{
 		mesh.BuildFrom(pValue, true);
+		pValue->lightmapped = !EndsWith("noLM", info.models[0].name.c_str());
 		return;
 	}
 	GetConsoleOut() << EConsoleColor::Red << "Can't load mesh: geometry " << static_cast<int>(key.geometry) << " part " << static_cast<int>(key.part)

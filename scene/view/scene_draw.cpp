@@ -195,8 +195,10 @@ void CGScene::Draw(const SSceneDraw &draw)
 		case PASS_OVERDRAW:
 			DrawOverdrawPass(context, camera, lists);
 			break;
+		case PASS_LIGHTMAP:
+			DrawLightmapPass(context, camera, lists);
+			break;
 		default:
-			// Lightmaps come with the lightmap baker; until then this pass draws nothing.
 			break;
 		}
 		DrawTransparent(context, *draw.camera, transparentRenderer, draw);

@@ -503,8 +503,8 @@ int32_t CMeshCombiner::AddToRenderLists(SRenderLists &lists, CTransformStack &cl
 		const int32_t group = lists.AddGroup(this, &block.triple, block.bound);
 		if (!clip.PushClipMask(CVec4(block.bound.centre, block.bound.radius)))
 			continue;
-		// One set of visible elements per material of the block's parts.
-		std::vector<IMaterial *> materials;
+		// One set of visible elements per material and lightmap of the block's parts.
+		std::vector<std::pair<IMaterial *, CObjectBase *>> materials;
 		std::vector<std::array<uint32_t, 8>> visible;
 		const bool planesLeft = clip.GetClipMask() != 0;
 		for (size_t e = 0; e < block.elementParts.size() && e < 256; ++e)
@@ -515,10 +515,11 @@ int32_t CMeshCombiner::AddToRenderLists(SRenderLists &lists, CTransformStack &cl
 			if (planesLeft && !clip.IsSphereVisible(block.elementSpheres[e]))
 				continue;
 			IMaterial *own = IsValid(part->GetMaterial()) ? part->GetMaterial() : material;
-			const size_t m = std::find(materials.begin(), materials.end(), own) - materials.begin();
+			const std::pair<IMaterial *, CObjectBase *> key(own, part->GetLightmapTexture());
+			const size_t m = std::find(materials.begin(), materials.end(), key) - materials.begin();
 			if (m == materials.size())
 			{
-				materials.push_back(own);
+				materials.push_back(key);
 				visible.push_back({});
 			}
 			visible[m][e / 32] |= 1u << (e % 32);
@@ -528,7 +529,7 @@ int32_t CMeshCombiner::AddToRenderLists(SRenderLists &lists, CTransformStack &cl
 		if (materials.empty())
 			lists.AddBucketItems(group, std::array<uint32_t, 8>{}.data(), material, 1.0f, 0, nullptr);
 		for (size_t m = 0; m < materials.size(); ++m)
-			lists.AddBucketItems(group, visible[m].data(), materials[m], 1.0f, 0, nullptr);
+			lists.AddBucketItems(group, visible[m].data(), materials[m].first, 1.0f, 0, materials[m].second);
 		lists.triangleCount += block.triLists->GetTriangleCount();
 	}
 	return visibleCount;

@@ -8,6 +8,7 @@
 #include "main/interface_commands.h"
 #include "screens/base/cursor_interface.h"
 #include "screens/boxes/message_box.h"
+#include "screens/combat/arena_lightmaps.h"
 #include "screens/combat/combat_options.h"
 #include "screens/commands/hero_screen_commands.h"
 #include "screens/cursor/pick_ray.h"
@@ -653,9 +654,9 @@ bool CCombatArenaScreen::OnShowBlockedCells(const SGameMessage &)
 
 bool CCombatArenaScreen::OnLightmaps(const SGameMessage &)
 {
-	// Arena lightmaps are baked by the data build's own tool; the developer
-	// key only says so.
-	GetConsoleOut() << "lightmaps of the arena are made by the data build" << CConsoleStream::EndLine;
+	SCameraView *view = GetCurrentView();
+	const uint32_t time = IsValid(pTransceiver) ? pTransceiver->GetDisplayTime() : 0;
+	BakeArenaLightmaps(pCombat.GetPtr(), view != nullptr ? view->renderWorld.GetPtr() : nullptr, GetArenaView(), time);
 	return true;
 }
 } // namespace NUI

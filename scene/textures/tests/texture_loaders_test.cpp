@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "gfx/tests/texture_test_support.h"
 
 #include "fileio/data_storage.h"
@@ -52,6 +54,7 @@ protected:
 		NDataStorage::Shutdown();
 		fs::remove_all(folder);
 		GetSceneFlags().textureMip = 0;
+		GetSceneFlags().textureUseDXT = true;
 		CTextureTest::TearDown();
 	}
 
@@ -166,6 +169,58 @@ TEST_F(TextureLoadersTest, ImageMagickFilesDecodeToWhatImageMagickDecodes)
 			offset += rowBytes * size_t(rows);
 		}
 	}
+}
+
+// With S3TC switched off (a device without it) the loader expands every
+// S3TC level to 32-bit texels: each level holds what libsquish decodes from
+// the file's blocks of that level, within the low bits in which our
+// shift-only expansion of 5-6-5 colours differs from libsquish's.
+TEST_F(TextureLoadersTest, WithoutS3TCTheLevelsAreExpandedTo32Bits)
+{
+	GetSceneFlags().textureUseDXT = false;
+	const struct
+	{
+		const char *name;
+		const char *source;
+		const char *options;
+		int squishFlag;
+	} cases[] = {
+		{"dxt1_mips.dds", SWIRL, "-define dds:compression=dxt1", squish::kDxt1},
+		{"dxt5_mips.dds", SWIRL_WITH_ALPHA, "-define dds:compression=dxt5", squish::kDxt5},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const fs::path path = Make(c.name, c.source, c.options);
+		const std::vector<uint8_t> file = ReadFile(path);
+		nstl::string reason;
+		CObj<NGfx::CTexture> texture = LoadDDSTexture({file.data(), file.size()}, 1, NGfx::TEXTURE_MANAGED, 1, false, &reason);
+		ASSERT_TRUE(texture) << reason.c_str();
+		EXPECT_EQ(texture->GetFormat(), NGfx::TFK_A8R8G8B8);
+		// One level skipped: 32 x 32 down to 8 x 8.
+		ASSERT_EQ(texture->GetLevels(), 3);
+		EXPECT_EQ(texture->GetWidth(), 32);
+		size_t offset = 128 + 16 * 16 * (c.squishFlag == squish::kDxt1 ? 8 : 16);
+		for (int32_t level = 0; level < 3; ++level)
+		{
+			const int32_t edge = 32 >> level;
+			std::vector<uint8_t> theirs(size_t(edge * edge * 4));
+			squish::DecompressImage(theirs.data(), edge, edge, file.data() + offset, c.squishFlag);
+			offset += size_t(edge / 4) * size_t(edge / 4) * (c.squishFlag == squish::kDxt1 ? 8 : 16);
+			const std::vector<uint8_t> ours = LevelBytes(texture, level, size_t(edge) * 4, edge);
+			int worst = 0;
+			for (int32_t i = 0; i < edge * edge; ++i)
+			{
+				// Ours B, G, R, A; libsquish's R, G, B, A.
+				const uint8_t *o = &ours[size_t(i) * 4];
+				const uint8_t *t = &theirs[size_t(i) * 4];
+				worst = std::max({worst, std::abs(o[2] - t[0]), std::abs(o[1] - t[1]), std::abs(o[0] - t[2])});
+				EXPECT_LE(std::abs(o[3] - t[3]), 1) << "level " << level << " texel " << i;
+			}
+			EXPECT_LE(worst, 8) << "level " << level;
+		}
+	}
+	GetSceneFlags().textureUseDXT = true;
 }
 
 TEST_F(TextureLoadersTest, RecordLoaderIsSharedAndAddressModeWraps)

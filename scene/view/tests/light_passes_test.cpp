@@ -448,3 +448,75 @@ TEST_F(SceneLightPassTest, OcclusionDrawsEachGroupInsideOneQueryOfItsOwn)
 	EXPECT_EQ(Device()->GetLiveQueryCount(), 3); // queries are kept from frame to frame
 	GetOcclusionEntries().clear();
 }
+
+namespace
+{
+class CLightmapTakingMaterial : public IMaterial
+{
+	OBJECT_NOCOPY_METHODS(CLightmapTakingMaterial);
+
+public:
+	bool takes = true;
+	bool UsesLightmap() const override { return takes; }
+};
+
+// A lightmap texture node: a 4 x 4 texture made on first use.
+class CLightmapNode : public CPtrFuncBase<NGfx::CTexture>
+{
+	OBJECT_NOCOPY_METHODS(CLightmapNode);
+
+public:
+	void Recalc() override { pValue = NGfx::MakeTexture(4, 4, 1, NGfx::TFK_A8R8G8B8, NGfx::TEXTURE_MANAGED, 1); }
+};
+} // namespace
+
+// The lightmap pass draws, through the lightmap texture with the second set
+// of texture coordinates, only the parts whose material takes lightmaps and
+// that carry one: one batch per such bucket, nothing for the others.
+TEST_F(SceneLightPassTest, TheLightmapPassDrawsOnlyPartsWithALightmapThroughIt)
+{
+	CObj<CLightmapTakingMaterial> taking = new CLightmapTakingMaterial, refusing = new CLightmapTakingMaterial;
+	refusing->takes = false;
+	CObj<CLightmapNode> lightmaps[2] = {new CLightmapNode, new CLightmapNode};
+	CObj<CMeshCombiner> combined = new CMeshCombiner;
+	const struct
+	{
+		IMaterial *material;
+		CLightmapNode *lightmap;
+	} parts[] = {{taking, lightmaps[0]}, {taking, nullptr}, {refusing, lightmaps[1]}, {taking, lightmaps[1]}, {taking, lightmaps[0]}};
+	for (int i = 0; i < 5; ++i)
+	{
+		SFBTransform placement;
+		MakeFBTransformPos(&placement, CVec3(float(i) * 3, 0, 0));
+		CStaticPart *part = new CStaticPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), new CCFBTransform(placement), 0xFFFFFFFFu);
+		part->SetMaterial(parts[i].material);
+		part->SetLightmapTexture(parts[i].lightmap);
+		combined->AddPart(part);
+	}
+	AdvanceFrameRing();
+	combined->Update(nullptr);
+	SRenderLists lists;
+	CTransformStack everything;
+	everything.SetOrthographic(200, 200, -100, 100);
+	everything.BuildClipPlanes();
+	EXPECT_EQ(combined->AddToRenderLists(lists, everything, SSelectionMask(), nullptr), 5);
+	// Buckets by material and lightmap: 0 the particles, then four.
+	EXPECT_EQ(lists.GetBucketCount(), 5);
+	NGfx::SRenderContext context;
+	Device()->ClearDraws();
+	EXPECT_EQ(DrawLightmapPass(context, SFBTransform(), lists), 2);
+	// The first and the last box share their bucket, the fourth box has one of its own.
+	const std::vector<NGfxDevice::SRecordedDraw> &draws = Device()->GetDraws();
+	ASSERT_FALSE(draws.empty());
+	uint32_t triangles = 0;
+	for (const NGfxDevice::SRecordedDraw &draw : draws)
+	{
+		EXPECT_EQ(draw.pixelShader, 14u);
+		EXPECT_EQ(draw.vertexShader, 22u);
+		triangles += draw.primitiveCount;
+	}
+	EXPECT_EQ(triangles, 36u);
+	EXPECT_EQ(VertexConstant(16), (std::vector<float>{1.0f / 65536.0f, 0.5f, 0, 0}));
+	const void *bound = Device()->GetBoundTexture(0);
+	EXPECT_TRUE(bound == Recorded(lightmaps[0]->GetValue()) || bound == Recorded(lightmaps[1]->GetValue()));
+}

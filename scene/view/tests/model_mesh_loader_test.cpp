@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "anim/model_file_loaders.h"
 #include "anim/model_file_writer.h"
@@ -47,6 +48,14 @@ protected:
 		// A skeleton without the arm's bones.
 		reordered.skeletons[0].bones[0].name = "hip";
 		WriteFile(tmp / "bin" / "Skeletons" / "5", reordered);
+		// Models that the lightmap baker leaves out by name, and one it does not.
+		const char *names[] = {"arm_noLM", "arm_NOLM", "noLM"};
+		for (int i = 0; i < 3; ++i)
+		{
+			SFileInfo named = MakeArmFile();
+			named.models[0].name = names[i];
+			WriteFile(tmp / "bin" / "Geometries" / std::to_string(10 + i), named);
+		}
 		ASSERT_TRUE(NDataStorage::Mount(tmp.string().c_str()));
 	}
 	void TearDown() override
@@ -107,6 +116,22 @@ TEST_F(ModelMeshLoaderTest, PartIsBuiltWithItsSkin)
 			EXPECT_EQ(object->skins[p].bones[0], c.upperBone) << c.name;
 		}
 		EXPECT_TRUE(found) << c.name;
+	}
+}
+
+TEST_F(ModelMeshLoaderTest, ModelsNamedNoLMAreNotLightmapped)
+{
+	const struct
+	{
+		int32_t geometry;
+		bool lightmapped;
+	} cases[] = {{3, true}, {10, false}, {11, true}, {12, false}};
+	for (const auto &c : cases)
+	{
+		NGScene::CObjectInfo *object = Load({c.geometry, 0, -1, -1, -1});
+		ASSERT_NE(object, nullptr) << c.geometry;
+		EXPECT_EQ(object->triangleCount, 1) << c.geometry;
+		EXPECT_EQ(object->lightmapped, c.lightmapped) << c.geometry;
 	}
 }
 } // namespace

@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "lightmaps/dxt_image.h"
+#include "scene/textures/dxt_image.h"
 
 using namespace NGScene;
 

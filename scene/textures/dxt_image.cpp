@@ -1,4 +1,4 @@
-#include "lightmaps/dxt_image.h"
+#include "scene/textures/dxt_image.h"
 
 namespace NGScene
 {
