@@ -61,9 +61,9 @@ const std::vector<SFigureBone> *FindBones(const std::string &kind)
 	return nullptr;
 }
 
-CVec3 GetRestWorldPosition(const std::vector<SFigureBone> &bones, int bone)
+CVec3 GetRestWorldPosition(const std::vector<SFigureBone> &bones, int bone, const CVec3 &place)
 {
-	CVec3 position(0, 0, 0);
+	CVec3 position = place;
 	for (int b = bone; b >= 0; b = bones[b].parent)
 		position += bones[b].offset;
 	return position;
@@ -188,7 +188,7 @@ bool MakeFigureMotion(const std::string &motion, float d, STrackGroup *group)
 }
 } // namespace
 
-bool MakeFigureFile(const std::string &kind, SFileInfo *file, std::string *error)
+bool MakeFigureFile(const std::string &kind, SFileInfo *file, std::string *error, const CVec3 &place)
 {
 	const std::vector<SFigureBone> *bones = FindBones(kind);
 	if (bones == nullptr)
@@ -208,8 +208,8 @@ bool MakeFigureFile(const std::string &kind, SFileInfo *file, std::string *error
 		bone.name = source.name;
 		bone.parent = source.parent;
 		bone.local.flags = TF_HAS_POSITION;
-		bone.local.position = source.offset;
-		const CVec3 world = GetRestWorldPosition(*bones, static_cast<int>(b));
+		bone.local.position = source.parent < 0 ? source.offset + place : source.offset;
+		const CVec3 world = GetRestWorldPosition(*bones, static_cast<int>(b), place);
 		bone.inverseWorld.m[3][0] = -world.x;
 		bone.inverseWorld.m[3][1] = -world.y;
 		bone.inverseWorld.m[3][2] = -world.z;
@@ -226,6 +226,7 @@ bool MakeFigureFile(const std::string &kind, SFileInfo *file, std::string *error
 	if (kind == "banner")
 	{
 		SBuildMesh pole = MakeCylinder(0.06f, 3.3f, 10);
+		pole.Translate(place);
 		pole.BindRigidly(0);
 		body.Append(pole);
 	}

@@ -13,9 +13,9 @@
 namespace NModelc
 {
 // The file of a figure: its skeleton, its skinned mesh (named after the
-// figure, which names its transparency track) and one model binding both.
-// False for an unknown kind.
-bool MakeFigureFile(const std::string &kind, NAnimation::SFileInfo *file, std::string *error);
+// figure, which names its transparency track) and one model binding both,
+// its root bones moved by place. False for an unknown kind.
+bool MakeFigureFile(const std::string &kind, NAnimation::SFileInfo *file, std::string *error, const CVec3 &place = CVec3(0, 0, 0));
 
 // The file of one animation of a figure: "idle00", "move", "attack" or
 // "death" (the figure), "wave" (the banner), or "flight" and "subtitles"

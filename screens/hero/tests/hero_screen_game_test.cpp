@@ -11,6 +11,8 @@
 #include "screens/adventure/tests/adventure_test_game.h"
 #include "main/saved_games.h"
 #include "screens/commands/hero_screen_commands.h"
+#include "screens/commands/param_screen_command.h"
+#include "screens/commands/screen_opening.h"
 #include "screens/hero/hero_screen.h"
 #include "screens/hero/param_screen.h"
 #include "widgets/static_text.h"
@@ -291,5 +293,46 @@ TEST_F(CHeroScreenGameTest, AMergeNotYetSentIsSavedWithTheScreenAndSentAfterLoad
 	EXPECT_EQ(loadedHero->GetStack(0), nullptr);
 	ASSERT_NE(loadedHero->GetStack(5), nullptr);
 	EXPECT_EQ(loadedHero->GetStack(5)->GetCount(), count + 3);
+}
+
+TEST_F(CHeroScreenGameTest, ThePanelsRequestOpensTheParameterScreenOfTheSelectedHero)
+{
+	NUI::InstallAdventureScreen();
+	NUI::InstallHeroScreens();
+	NWorld::QueueAdventureScreen(game.pTransceiver, game.setup, 0);
+	ASSERT_TRUE(RunInterfaceCommands());
+	auto *adventure = dynamic_cast<NUI::CAdventureScreen *>(GetTopScreen());
+	ASSERT_NE(adventure, nullptr);
+	Settle(adventure, 1000);
+	ASSERT_EQ(adventure->GetSelected(), dynamic_cast<CObjectBase *>(World()->FindHero(Hero())));
+	const SGameMessage request = NInput::MakeMessage("adv_inventary", 0, 0, GMK_KEY_WINDOW_EVENT);
+
+	// Without the screen's builder the command says so and nothing opens.
+	const NUI::CScreenOpening<NUI::CCreateParamScreen>::TBuilder builder = NUI::CScreenOpening<NUI::CCreateParamScreen>::SetBuilder(nullptr);
+	ASSERT_NE(builder, nullptr);
+	NTransportTest::TakeConsoleLines();
+	adventure->ProcessMessage(request);
+	ASSERT_TRUE(RunInterfaceCommands());
+	EXPECT_EQ(GetTopScreen(), adventure);
+	EXPECT_EQ(NTransportTest::CountLinesContaining(NTransportTest::TakeConsoleLines(), "parameter screen: no screen is installed"), 1);
+
+	NUI::CScreenOpening<NUI::CCreateParamScreen>::SetBuilder(builder);
+	adventure->ProcessMessage(request);
+	ASSERT_EQ(GetInterfaceCommandQueue().size(), 1u);
+	auto *command = dynamic_cast<NUI::CCreateParamScreen *>(GetInterfaceCommandQueue().front().GetPtr());
+	ASSERT_NE(command, nullptr);
+	EXPECT_EQ(command->GetHero(), Hero());
+	EXPECT_EQ(command->GetTransceiver(), game.pTransceiver.GetPtr());
+	EXPECT_EQ(command->GetHeroList(), adventure->GetHeroList());
+	ASSERT_TRUE(RunInterfaceCommands());
+	auto *params = dynamic_cast<NUI::CParamScreen *>(GetTopScreen());
+	ASSERT_NE(params, nullptr);
+	EXPECT_EQ(params->GetCurrentHero(), Hero());
+	EXPECT_TRUE(params->IsEditable());
+	EXPECT_EQ(GetScreenBelow(params), adventure);
+	// Its own close returns to the adventure screen.
+	params->ProcessMessage(NInput::MakeMessage("PS_Button_Quit", 0, 0, GMK_KEY_WINDOW_EVENT));
+	ASSERT_TRUE(RunInterfaceCommands());
+	EXPECT_EQ(GetTopScreen(), adventure);
 }
 } // namespace
