@@ -37,7 +37,7 @@ constexpr uint32_t LABEL_LAYER = 3;
 constexpr uint32_t HOVER_LAYER = 5;
 const CVec4 OUTLINE_COLOUR(0, 0.4f, 0, 0);
 
-IMaterial *MakeLabelMaterial(NGScene::TTextureNode *texture, uint32_t layer)
+NGScene::IMaterial *MakeLabelMaterial(NGScene::TTextureNode *texture, uint32_t layer)
 {
 	NGScene::SMaterialParams params;
 	params.textures[0] = texture;
@@ -111,7 +111,7 @@ bool CSpellBookModel::Create()
 	gameView = new NGScene::CGameView();
 	const NDb::SAmbientLight *light = NDb::Get<NDb::SAmbientLight>(AMBIENT_LIGHT);
 	gameView->SetAmbientLight(light, clock);
-	shownParts.assign(PART_COUNT, 0);
+	shownParts = nstl::vector<uint8_t>(PART_COUNT, 0);
 	return light != nullptr;
 }
 
@@ -129,7 +129,7 @@ bool CSpellBookModel::Show(const SBookDressing &dressing)
 	highlight = nullptr;
 	nHighlight = -1;
 	animator = nullptr;
-	shownParts.assign(PART_COUNT, 0);
+	shownParts = nstl::vector<uint8_t>(PART_COUNT, 0);
 	const NDb::SModel *model = NDb::Get<NDb::SModel>(MODEL);
 	if (!gameView || model == nullptr || !model->Skeleton)
 		return false;
@@ -180,7 +180,9 @@ bool CSpellBookModel::Show(const SBookDressing &dressing)
 	object = gameView->CreateAnimatedObject(parts, fixed, NGScene::SObjectBound(), &animated, NGScene::SCreateInfo(), nullptr);
 	if (dressing.tab >= 0 && dressing.tab < 7)
 	{
+		// The track starts from the bone's pose at the start: the lift holds a millisecond later.
 		nstl::vector<NAnimation::SBoneKey> lift(1);
+		lift[0].timeStep = 1;
 		lift[0].rotation = CQuat();
 		lift[0].translation = BOOKMARK_LIFT;
 		animator->SetBoneTransformByName(BOOKMARK_BONES[dressing.tab], GetTime(), lift);

@@ -8,6 +8,7 @@
 // screen point and the frame that follows the label under the cursor.
 #include <cstdint>
 
+#include "anim/model_file_object.h"
 #include "fileio/bin_saver.h"
 #include "fileio/value_nodes.h"
 #include "misc/nstl/string.h"
@@ -16,10 +17,6 @@
 #include "scene/animation/skeleton_animator.h"
 #include "scene2d/icon_outliner.h"
 
-namespace NAnimation
-{
-class CModelFile;
-}
 namespace NGScene
 {
 class CGameView;

@@ -18,6 +18,7 @@
 #include "widgets/static_text.h"
 #include "screens/hero/hero_screens_install.h"
 #include "screens/hero/spell_book.h"
+#include "ui/virtual_screen.h"
 #include "world/kingdom/artifact.h"
 #include "world/kingdom/hero.h"
 #include "world/records/db_artifact.h"
@@ -32,6 +33,7 @@ LINK_REGISTRATION_UNIT(Widgets)
 LINK_REGISTRATION_UNIT(ScreenBoxes)
 LINK_REGISTRATION_UNIT(TransportClasses)
 LINK_REGISTRATION_UNIT(SavedGames)
+LINK_REGISTRATION_UNIT(RenderMaterials)
 
 namespace
 {
@@ -211,6 +213,96 @@ public:
 	}
 	int Serialize(IBinSaver &) override { return 0; }
 };
+
+// The screen point (virtual units) at which the book shows the part, found
+// by picking over a grid; false when none is.
+bool FindBookPart(NUI::CSpellBook *book, int32_t part, CVec2 *point)
+{
+	for (int y = 4; y < 768; y += 8)
+		for (int x = 4; x < 1024; x += 8)
+			if (book->GetModel().PickPart(CVec2(float(x), float(y))) == part)
+			{
+				*point = CVec2(float(x), float(y));
+				return true;
+			}
+	return false;
+}
+
+// A mouse message's packed screen position of a point in virtual units.
+int32_t PackPoint(const CVec2 &point)
+{
+	const CVec2 screen = NUI::VirtualToScreenPoint(point);
+	return NInput::PackMousePosition(int32_t(screen.x + 0.5f), int32_t(screen.y + 0.5f));
+}
+
+// A click on the book at a point in virtual units; what the click posts goes back to the book.
+void ClickBook(NUI::CSpellBook *book, const CVec2 &point)
+{
+	NInput::ClearMessages();
+	for (const char *name : {"win_left_button_down", "win_left_button_up"})
+		book->ProcessMessage(NInput::MakeMessage(name, PackPoint(point), 1, GMK_MOUSE_WINDOW_EVENT));
+	SGameMessage queued;
+	for (int guard = 0; guard < 100 && NInput::GetMessage(&queued); ++guard)
+		book->ProcessMessage(queued);
+}
+
+TEST_F(CHeroScreenGameTest, TheBookModelShowsTheOpenPagesAndTurnsALeafToAClickedBookmark)
+{
+	NWorld::CHero *hero = Hero();
+	CObjectBase *caster = dynamic_cast<CObjectBase *>(World()->FindHero(hero));
+	CObj<NUI::CSpellBook> book = new NUI::CSpellBook(caster, nullptr, spy);
+	ASSERT_TRUE(book->Init(false));
+	NUI::CSpellBookModel &model = book->GetModel();
+	ASSERT_NE(model.GetObject(), nullptr) << "the book model 3971 is drawn";
+	const int32_t tab = book->GetPages().GetTab();
+	const int open = static_cast<int>(book->GetPages().GetOpenSpells().size());
+	// At rest the open spells are on the pages' label parts, the leaf's are bare.
+	for (int i = 0; i < 6; ++i)
+		EXPECT_EQ(model.IsPartShown(NUI::CSpellBookModel::REST_PARTS[i]), i < open) << i;
+	for (int32_t leaf = 1; leaf <= 6; ++leaf)
+		EXPECT_FALSE(model.IsPartShown(leaf)) << leaf;
+	EXPECT_TRUE(model.IsPartShown(NUI::CSpellBookModel::SPELL_POINTS_PART));
+	EXPECT_EQ(model.IsPartShown(NUI::CSpellBookModel::NEXT_PART), book->GetPages().HasNextPage());
+	EXPECT_FALSE(model.IsPartShown(NUI::CSpellBookModel::PREVIOUS_PART));
+	// The current tab's bookmark stands lifted off the book, the others lie on it.
+	CVec3 lifted, other;
+	model.SetTime(100);
+	model.GetAnimator()->Recalc();
+	ASSERT_TRUE(model.GetAnimator()->GetBonePositionByName(NUI::CSpellBookModel::BOOKMARK_BONES[tab], &lifted));
+	ASSERT_TRUE(model.GetAnimator()->GetBonePositionByName(NUI::CSpellBookModel::BOOKMARK_BONES[(tab + 1) % 7], &other));
+	EXPECT_NEAR(lifted.z - other.z, 0.55f, 1e-3f);
+
+	// A click on the bookmark of another tab posts the bookmark's message: the
+	// leaf turns toward the tab, and the book rests on it after the turn.
+	const int32_t target = tab == 3 ? 4 : 3;
+	CVec2 point;
+	ASSERT_TRUE(FindBookPart(book, NUI::CSpellBook::FindPart("MB_Button_School", target), &point));
+	ClickBook(book, point);
+	EXPECT_EQ(book->GetPages().GetTab(), target);
+	EXPECT_EQ(book->GetTurn(), target > tab ? NUI::CSpellBookPages::TURN_FORWARD : NUI::CSpellBookPages::TURN_BACKWARD);
+	// While the leaf turns, the pages before and after the turn are both dressed.
+	EXPECT_TRUE(model.IsPartShown(target > tab ? 1 : 4) || book->GetPages().GetOpenSpells().empty());
+	uint32_t now = 10000;
+	for (int i = 0; i < 40 && book->GetTurn() != NUI::CSpellBookPages::TURN_NONE; ++i, now += 100)
+	{
+		SGameMessage tick = NInput::MakeMessage("", 0, 0, GMK_IDLE);
+		tick.time = now;
+		book->ProcessMessage(tick);
+		book->Step(true);
+	}
+	EXPECT_EQ(book->GetTurn(), NUI::CSpellBookPages::TURN_NONE);
+	model.SetTime(100);
+	model.GetAnimator()->Recalc();
+	ASSERT_TRUE(model.GetAnimator()->GetBonePositionByName(NUI::CSpellBookModel::BOOKMARK_BONES[target], &lifted));
+	ASSERT_TRUE(model.GetAnimator()->GetBonePositionByName(NUI::CSpellBookModel::BOOKMARK_BONES[tab], &other));
+	EXPECT_NEAR(lifted.z - other.z, 0.55f, 1e-3f);
+	// The ribbon closes the book.
+	ASSERT_TRUE(FindBookPart(book, NUI::CSpellBook::FindPart("close_window", 0), &point));
+	EXPECT_FALSE(book->IsClosing());
+	ClickBook(book, point);
+	EXPECT_TRUE(book->IsClosing());
+	EXPECT_EQ(spy->Count("CSetHeroPageCmd"), 1);
+}
 
 TEST_F(CHeroScreenGameTest, TheSpellBookRefusesOutsideValuesAndStoresItsPageWhenItCloses)
 {
