@@ -2,11 +2,13 @@
 
 #include "scene/records/animation_records.h"
 #include "scene/view/game_view.h"
+#include "screens/hero/bone_carried_parts.h"
 
 namespace NUI
 {
 bool CHeroFigure::Create(NGScene::CGameView *view)
 {
+	RetireBoneCarriedObject(&placements);
 	object = nullptr;
 	animator = nullptr;
 	bAnimated = 0;
@@ -16,7 +18,7 @@ bool CHeroFigure::Create(NGScene::CGameView *view)
 	if (view == nullptr || model == nullptr || !model->Skeleton)
 		return false;
 	nstl::vector<NGScene::SGeometryPart> parts;
-	view->CreateGeometryParts(model, &parts, 1, 0);
+	view->CreateGeometryParts(model, &parts, 0, 0);
 	animator = NAnimation::CreateSkeletonAnimator(NAnimation::SSkeletonKey{model->Skeleton->GetRecordNumber(), 0}, clock);
 	if (!animator)
 		return false;
@@ -30,12 +32,7 @@ bool CHeroFigure::Create(NGScene::CGameView *view)
 		animator->PlayAnimation(0, key, true, 1.0f, 1.0f, -1);
 		bAnimated = 1;
 	}
-	NGScene::SAnimatedModel animated;
-	animated.model = model;
-	animated.animator = animator;
-	NGScene::SFixedPlacement fixed;
-	fixed.value = placement;
-	object = view->CreateAnimatedObject(parts, fixed, NGScene::SObjectBound(), &animated, NGScene::SCreateInfo(), nullptr);
+	object = MakeBoneCarriedObject(view, model, animator, GetModelGeometryInfo(model, &geometry), parts, &placements);
 	return object.GetPtr() != nullptr;
 }
 
@@ -53,6 +50,7 @@ int CHeroFigure::Serialize(IBinSaver &saver)
 	saver.AddObj(3, &object);
 	saver.AddObj(4, &animator);
 	saver.Add(5, &bAnimated);
+	saver.AddObjVector(6, &placements);
 	return 0;
 }
 } // namespace NUI

@@ -1,12 +1,15 @@
 #pragma once
 // The animated figure that stands on the hero screen's backdrop: the figure
-// model skinned by a skeleton animator that loops one entry of its
-// animation set, driven by a clock of its own that the screen advances.
+// model posed by a skeleton animator that loops one entry of its animation
+// set, driven by a clock of its own that the screen advances. Each piece of
+// the figure leans on one bone and is carried by it.
 #include <cstdint>
 
+#include "anim/model_file_object.h"
 #include "fileio/bin_saver.h"
 #include "fileio/value_nodes.h"
 #include "scene/animation/skeleton_animator.h"
+#include "scene/nodes/scene_nodes.h"
 
 namespace NGScene
 {
@@ -33,7 +36,8 @@ public:
 	NAnimation::CSkeletonAnimator *GetAnimator() const { return animator.GetPtr(); }
 	bool IsAnimated() const { return bAnimated != 0; }
 
-	// Chunks 2 clock, 3 scene object, 4 animator, 5 animated (one byte).
+	// Chunks 2 clock, 3 scene object, 4 animator, 5 animated (one byte),
+	// 6 the pieces' placements.
 	int Serialize(IBinSaver &saver);
 
 private:
@@ -41,5 +45,7 @@ private:
 	CObj<CObjectBase> object;
 	CObj<NAnimation::CSkeletonAnimator> animator;
 	uint8_t bAnimated = 0;
+	nstl::vector<CObj<NGScene::CCFBTransform>> placements;
+	CObj<NAnimation::CModelFile> geometry;
 };
 } // namespace NUI

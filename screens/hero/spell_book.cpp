@@ -5,6 +5,7 @@
 
 #include "fileio/text_records.h"
 #include "gfx/frame.h"
+#include "gfx/texture.h"
 #include "main/game_messages.h"
 #include "main/interface_commands.h"
 #include "main/screen_stack.h"
@@ -51,7 +52,8 @@ const CVec2 LABEL_ICON_PLACE(80, 0);
 const CVec2 LABEL_ICON_SIZE(96, 96);
 constexpr int32_t POINTS_LABEL_SIZE = 64;
 const CVec2 POINTS_TEXT_PLACE(10, 10);
-constexpr int32_t LABEL_TEXTURE_KIND = 2;
+// The labels are textures of their own: the book's materials map them whole.
+constexpr int32_t LABEL_TEXTURE_KIND = NGfx::TEXTURE_MANAGED;
 constexpr int CURSOR_ELSEWHERE = 1;
 constexpr int CURSOR_OVER_SPELL = 4;
 

@@ -7,6 +7,7 @@
 #include "anim/model_file_loaders.h"
 #include "anim/model_file_object.h"
 #include "scene/decals/post_colorer.h"
+#include "screens/hero/bone_carried_parts.h"
 #include "scene/materials/material_params.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/records/animation_records.h"
@@ -125,16 +126,17 @@ void CSpellBookModel::SetTime(uint32_t time)
 
 bool CSpellBookModel::Show(const SBookDressing &dressing)
 {
+	RetireBoneCarriedObject(&placements);
+	RetireBoneCarriedObject(&highlightPlacements);
 	object = nullptr;
 	highlight = nullptr;
 	nHighlight = -1;
-	animator = nullptr;
 	shownParts = nstl::vector<uint8_t>(PART_COUNT, 0);
 	const NDb::SModel *model = NDb::Get<NDb::SModel>(MODEL);
 	if (!gameView || model == nullptr || !model->Skeleton)
 		return false;
 	nstl::vector<NGScene::SGeometryPart> parts;
-	gameView->CreateGeometryParts(model, &parts, 1, 0);
+	gameView->CreateGeometryParts(model, &parts, 0, 0);
 	auto setLabel = [&](int32_t part, NGScene::CIconOutliner *label) {
 		if (NGScene::SGeometryPart *entry = FindEntry(parts, part))
 			entry->material = label != nullptr ? MakeLabelMaterial(label, LABEL_LAYER) : nullptr;
@@ -160,11 +162,16 @@ bool CSpellBookModel::Show(const SBookDressing &dressing)
 		if (const NGScene::SGeometryPart *entry = FindEntry(parts, part); entry != nullptr && entry->material && entry->mesh)
 			shownParts[static_cast<size_t>(part)] = 1;
 
-	animator = NAnimation::CreateSkeletonAnimator(NAnimation::SSkeletonKey{model->Skeleton->GetRecordNumber(), 0}, clock);
+	// One animator poses the book for its whole life: the parts let go keep
+	// following it (shrunk to nothing) while the scene still holds them.
 	if (!animator)
-		return false;
-	const SFBTransform placement = BookPlacement();
-	animator->SetInputNode(new NGScene::CCFBTransform(placement));
+	{
+		animator = NAnimation::CreateSkeletonAnimator(NAnimation::SSkeletonKey{model->Skeleton->GetRecordNumber(), 0}, clock);
+		if (!animator)
+			return false;
+		animator->SetInputNode(new NGScene::CCFBTransform(BookPlacement()));
+	}
+	animator->StopAll();
 	const NDb::SAnimSet *set = NDb::Get<NDb::SAnimSet>(ANIMATION_SET);
 	if (set != nullptr && dressing.turn >= 0 && dressing.turn < static_cast<int32_t>(set->animations.size()) &&
 		set->animations[static_cast<size_t>(dressing.turn)].animation)
@@ -172,20 +179,16 @@ bool CSpellBookModel::Show(const SBookDressing &dressing)
 		const NAnimation::SAnimationKey key{set->animations[static_cast<size_t>(dressing.turn)].animation->GetRecordNumber(), 0};
 		animator->PlayAnimation(0, key, dressing.turn == 0, 1.0f, 1.0f, -1);
 	}
-	NGScene::SAnimatedModel animated;
-	animated.model = model;
-	animated.animator = animator;
-	NGScene::SFixedPlacement fixed;
-	fixed.value = placement;
-	object = gameView->CreateAnimatedObject(parts, fixed, NGScene::SObjectBound(), &animated, NGScene::SCreateInfo(), nullptr);
-	if (dressing.tab >= 0 && dressing.tab < 7)
+	object = MakeObject(parts, &placements);
+	// The tab's bookmark is lifted, the others lie. A track starts from the
+	// bone's pose at its start: the new pose holds a millisecond later.
+	for (int tab = 0; tab < 7; ++tab)
 	{
-		// The track starts from the bone's pose at the start: the lift holds a millisecond later.
-		nstl::vector<NAnimation::SBoneKey> lift(1);
-		lift[0].timeStep = 1;
-		lift[0].rotation = CQuat();
-		lift[0].translation = BOOKMARK_LIFT;
-		animator->SetBoneTransformByName(BOOKMARK_BONES[dressing.tab], GetTime(), lift);
+		nstl::vector<NAnimation::SBoneKey> keys(1);
+		keys[0].timeStep = 1;
+		keys[0].rotation = CQuat();
+		keys[0].translation = tab == dressing.tab ? BOOKMARK_LIFT : CVec3(0, 0, 0);
+		animator->SetBoneTransformByName(BOOKMARK_BONES[tab], GetTime(), keys);
 	}
 	return object.GetPtr() != nullptr;
 }
@@ -210,9 +213,7 @@ nstl::vector<CVec3> CSpellBookModel::GetPartTriangles(int32_t part)
 	const NDb::SModel *model = NDb::Get<NDb::SModel>(MODEL);
 	if (!animator || model == nullptr || !model->Geometry || !IsPartShown(part))
 		return corners;
-	if (!geometry)
-		geometry = NAnimation::LoadModelFile("Geometries", model->Geometry->GetRecordNumber());
-	const NAnimation::SFileInfo *info = geometry ? geometry->GetInfo() : nullptr;
+	const NAnimation::SFileInfo *info = GetGeometryInfo();
 	if (info == nullptr || info->models.empty())
 		return corners;
 	const NAnimation::SModel &file = info->models[0];
@@ -257,6 +258,20 @@ nstl::vector<CVec3> CSpellBookModel::GetPartTriangles(int32_t part)
 	return corners;
 }
 
+const NAnimation::SFileInfo *CSpellBookModel::GetGeometryInfo()
+{
+	return GetModelGeometryInfo(NDb::Get<NDb::SModel>(MODEL), &geometry);
+}
+
+CObjectBase *CSpellBookModel::MakeObject(nstl::vector<NGScene::SGeometryPart> parts, nstl::vector<CObj<NGScene::CCFBTransform>> *rests)
+{
+	// Parts without a material are left out: the entries keep the geometry's order by their part index.
+	for (size_t i = 0; i < parts.size(); ++i)
+		if (parts[i].partIndex < 0)
+			parts[i].partIndex = static_cast<int32_t>(i);
+	return MakeBoneCarriedObject(gameView, NDb::Get<NDb::SModel>(MODEL), animator, GetGeometryInfo(), parts, rests);
+}
+
 int32_t CSpellBookModel::PickPart(const CVec2 &point)
 {
 	if (!object)
@@ -290,12 +305,13 @@ void CSpellBookModel::SetHighlight(int32_t part)
 	if (part == nHighlight)
 		return;
 	nHighlight = part;
+	RetireBoneCarriedObject(&highlightPlacements);
 	highlight = nullptr;
 	const NDb::SModel *model = NDb::Get<NDb::SModel>(MODEL);
 	if (part < 0 || !gameView || !animator || model == nullptr)
 		return;
 	nstl::vector<NGScene::SGeometryPart> parts;
-	gameView->CreateGeometryParts(model, &parts, 1, 0);
+	gameView->CreateGeometryParts(model, &parts, 0, 0);
 	const bool label = IsRestLabelPart(part);
 	for (int32_t other = 0; other < PART_COUNT; ++other)
 		if (NGScene::SGeometryPart *entry = FindEntry(parts, other); entry != nullptr && other != part)
@@ -305,12 +321,7 @@ void CSpellBookModel::SetHighlight(int32_t part)
 	if (label)
 		if (NGScene::SGeometryPart *entry = FindEntry(parts, part))
 			entry->material = MakeLabelMaterial(NGScene::GetTextureLoader(NGScene::STextureKey{HOVER_FRAME, 0}), HOVER_LAYER);
-	NGScene::SAnimatedModel animated;
-	animated.model = model;
-	animated.animator = animator;
-	NGScene::SFixedPlacement fixed;
-	fixed.value = BookPlacement();
-	CObj<CObjectBase> copy = gameView->CreateAnimatedObject(parts, fixed, NGScene::SObjectBound(), &animated, NGScene::SCreateInfo(), nullptr);
+	CObj<CObjectBase> copy = MakeObject(parts, &highlightPlacements);
 	if (label || !copy)
 	{
 		highlight = copy;
@@ -350,6 +361,8 @@ int CSpellBookModel::Serialize(IBinSaver &saver)
 	saver.Add(6, &shownParts);
 	saver.Add(7, &nHighlight);
 	saver.AddObj(8, &highlight);
+	saver.AddObjVector(9, &placements);
+	saver.AddObjVector(10, &highlightPlacements);
 	return 0;
 }
 } // namespace NUI

@@ -15,6 +15,8 @@
 #include "misc/nstl/vector.h"
 #include "misc/transform_stack.h"
 #include "scene/animation/skeleton_animator.h"
+#include "scene/nodes/scene_nodes.h"
+#include "scene/view/view_objects.h"
 #include "scene2d/icon_outliner.h"
 
 namespace NGScene
@@ -91,10 +93,16 @@ public:
 	CObjectBase *GetObject() const { return object; }
 
 	// Chunks 2 game view, 3 clock, 4 animator, 5 object, 6 shown parts,
-	// 7 highlight part, 8 highlight object.
+	// 7 highlight part, 8 highlight object, 9 the parts' placements.
 	int Serialize(IBinSaver &saver);
 
 private:
+	// The book's model file (its meshes and skeleton), read once.
+	const NAnimation::SFileInfo *GetGeometryInfo();
+	// Each dressed part of the list as an object of its own that hangs on
+	// its bone: the part's rest placement carried by the bone's pose.
+	CObjectBase *MakeObject(nstl::vector<NGScene::SGeometryPart> parts, nstl::vector<CObj<NGScene::CCFBTransform>> *rests);
+
 	CObj<NGScene::CGameView> gameView;
 	CObj<CCTime> clock;
 	CObj<NAnimation::CSkeletonAnimator> animator;
@@ -102,6 +110,8 @@ private:
 	nstl::vector<uint8_t> shownParts;
 	int32_t nHighlight = -1;
 	CObj<CObjectBase> highlight;
+	nstl::vector<CObj<NGScene::CCFBTransform>> placements;
+	nstl::vector<CObj<NGScene::CCFBTransform>> highlightPlacements;
 	// The model's meshes for picking; read again after loading.
 	CObj<NAnimation::CModelFile> geometry;
 };

@@ -26,6 +26,10 @@ constexpr float LABEL_LIFT = 0.02f;
 // The leaf's labels stand a little further off its sheet than the page's.
 constexpr float LEAF_LABEL_LIFT = 0.025f;
 constexpr float BOOKMARK_HEIGHT = 1.0f;
+constexpr float SHEET_FRONT = 0.01f;
+constexpr float SHEET_BACK = 0.005f;
+// The book is built at this size and scaled to fit its camera's view.
+constexpr float BOOK_SCALE = 0.72f;
 
 enum EBone : uint8_t
 {
@@ -124,12 +128,15 @@ std::vector<SBuildMesh> MakeBookParts()
 		parts[7 + row] = Bound(MakeLabel(labelX, LABEL_ROWS[row], PAGE_Z + LABEL_LIFT, LABEL_WIDTH, LABEL_HEIGHT), BONE_BOOK);
 		parts[10 + row] = Bound(MakeLabel(-labelX, LABEL_ROWS[row], PAGE_Z + LABEL_LIFT, LABEL_WIDTH, LABEL_HEIGHT), BONE_BOOK);
 	}
-	parts[13] = Bound(MakeBlock(CVec3(PAGE_WIDTH, pageHeight, PAGE_Z - 0.12f), CVec3(-PAGE_WIDTH / 2, pageMiddle, 0.12f)), BONE_BOOK);
-	SBuildMesh right = Bound(MakeBlock(CVec3(PAGE_WIDTH, pageHeight, PAGE_Z - 0.12f), CVec3(PAGE_WIDTH / 2, pageMiddle, 0.12f)), BONE_BOOK);
-	// The leaf's sheet, both faces, lying on the page where its bone is.
-	right.Append(Bound(MakeQuad(CVec3(0, PAGE_BOTTOM, PAGE_Z), CVec3(PAGE_WIDTH, 0, 0), CVec3(0, pageHeight, 0)), BONE_LEAF));
-	right.Append(Bound(MakeQuad(CVec3(PAGE_WIDTH, PAGE_BOTTOM, PAGE_Z), CVec3(-PAGE_WIDTH, 0, 0), CVec3(0, pageHeight, 0)), BONE_LEAF));
-	parts[14] = right;
+	SBuildMesh pages = MakeBlock(CVec3(PAGE_WIDTH, pageHeight, PAGE_Z - 0.12f), CVec3(-PAGE_WIDTH / 2, pageMiddle, 0.12f));
+	pages.Append(MakeBlock(CVec3(PAGE_WIDTH, pageHeight, PAGE_Z - 0.12f), CVec3(PAGE_WIDTH / 2, pageMiddle, 0.12f)));
+	parts[13] = Bound(pages, BONE_BOOK);
+	// The leaf's sheet lies on the right page where its bone is: its front a
+	// little above its back, so that the face turned up shows (the book is
+	// drawn without culling) and lies under the labels.
+	SBuildMesh sheet = MakeQuad(CVec3(0, PAGE_BOTTOM, PAGE_Z + SHEET_FRONT), CVec3(PAGE_WIDTH, 0, 0), CVec3(0, pageHeight, 0));
+	sheet.Append(MakeQuad(CVec3(PAGE_WIDTH, PAGE_BOTTOM, PAGE_Z + SHEET_BACK), CVec3(-PAGE_WIDTH, 0, 0), CVec3(0, pageHeight, 0)));
+	parts[14] = Bound(sheet, BONE_LEAF);
 	parts[15] = Bound(MakeBlock(CVec3(0.8f, 1.2f, 0.1f), CVec3(0, PAGE_BOTTOM - 0.5f, PAGE_Z)), BONE_BOOK);
 	parts[16] = Bound(MakeLabel(labelX, -4.8f, PAGE_Z + LABEL_LIFT, 1.2f, 1.2f), BONE_BOOK);
 	parts[17] = Bound(MakeArrow(PAGE_WIDTH - 0.9f, PAGE_BOTTOM + 0.6f, PAGE_Z, 1), BONE_BOOK);
@@ -180,19 +187,22 @@ void MakeBookFile(SFileInfo *file)
 		bone.name = BONE_NAMES[b];
 		bone.parent = b == 0 ? -1 : 0;
 		bone.local.flags = TF_HAS_POSITION;
-		bone.local.position = rest[b];
-		bone.inverseWorld.m[3][0] = -rest[b].x;
-		bone.inverseWorld.m[3][1] = -rest[b].y;
-		bone.inverseWorld.m[3][2] = -rest[b].z;
+		const CVec3 place = rest[b] * BOOK_SCALE;
+		bone.local.position = b == 0 ? place : place - rest[0] * BOOK_SCALE;
+		bone.inverseWorld.m[3][0] = -place.x;
+		bone.inverseWorld.m[3][1] = -place.y;
+		bone.inverseWorld.m[3][2] = -place.z;
 		skeleton.bones.push_back(bone);
 	}
 	file->skeletons.push_back(skeleton);
 	SModel model;
 	model.name = "book";
 	model.skeleton = 0;
-	const std::vector<SBuildMesh> parts = MakeBookParts();
+	std::vector<SBuildMesh> parts = MakeBookParts();
 	for (size_t p = 0; p < parts.size(); ++p)
 	{
+		for (SBuildVertex &vertex : parts[p].vertices)
+			vertex.position = vertex.position * BOOK_SCALE;
 		SMesh mesh = MakeMesh("book" + std::to_string(p), parts[p], true);
 		for (const char *name : BONE_NAMES)
 			mesh.boneBindings.push_back(SBoneBinding{name});

@@ -4,8 +4,8 @@
 // dresses and picks, in this order:
 //   0 the covers; 1-3 the turning leaf's back, 4-6 its front (the spell
 //   labels it carries while it turns); 7-9 the right page's labels, 10-12
-//   the left page's; 13 the left page; 14 the right page with the leaf
-//   lying on it; 15 the closing ribbon; 16 the spell-point label; 17 the
+//   the left page's; 13 the pages; 14 the leaf's sheet (lying on the right
+//   page at rest); 15 the closing ribbon; 16 the spell-point label; 17 the
 //   next-page and 18 the previous-page arrow; 19-25 the bookmarks on the
 //   bones "Bm_J_1" ... "Bm_J_7" (tab 6 ... tab 0, top to bottom).
 // A label is a flat quad whose texture reads upright from the reader's side

@@ -144,7 +144,7 @@ bool MakeLine(std::istringstream &in, const std::string &command, int number, st
 		files->push_back(SDemoFile{"Skeletons/" + id, file});
 		return true;
 	}
-	if (command == "figure")
+	if (command == "figure" || command == "parted_figure")
 	{
 		std::string kind;
 		SFileInfo file;
@@ -157,7 +157,7 @@ bool MakeLine(std::istringstream &in, const std::string &command, int number, st
 			*error = "figure's place needs x y z";
 			return false;
 		}
-		if (kind.empty() || !MakeFigureFile(kind, &file, error, place))
+		if (kind.empty() || !MakeFigureFile(kind, &file, error, place, command == "parted_figure"))
 		{
 			if (error->empty())
 				*error = "figure needs a kind";

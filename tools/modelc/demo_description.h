@@ -10,6 +10,7 @@
 //                                      three sizes), standing at offset X Y Z
 //   figure N KIND [X Y Z]           -> Geometries/N, Skeletons/N, AIGeometries/N,
 //                                      standing at X Y Z (default the origin)
+//   parted_figure N KIND [X Y Z]    -> the same with each bone's piece a part of its own
 //   book N                          -> Geometries/N, Skeletons/N (the spell book)
 //   animation N KIND MOTION SECONDS -> Animations/N (KIND a figure or "book")
 // N is the record number the demo records give the geometry, skeleton or

@@ -188,7 +188,7 @@ bool MakeFigureMotion(const std::string &motion, float d, STrackGroup *group)
 }
 } // namespace
 
-bool MakeFigureFile(const std::string &kind, SFileInfo *file, std::string *error, const CVec3 &place)
+bool MakeFigureFile(const std::string &kind, SFileInfo *file, std::string *error, const CVec3 &place, bool partPerBone)
 {
 	const std::vector<SFigureBone> *bones = FindBones(kind);
 	if (bones == nullptr)
@@ -200,7 +200,7 @@ bool MakeFigureFile(const std::string &kind, SFileInfo *file, std::string *error
 	SSkeleton skeleton;
 	skeleton.name = kind.c_str();
 	SBuildMesh body;
-	SMesh meshBindings;
+	std::vector<SBuildMesh> pieces;
 	for (size_t b = 0; b < bones->size(); ++b)
 	{
 		const SFigureBone &source = (*bones)[b];
@@ -221,6 +221,7 @@ bool MakeFigureFile(const std::string &kind, SFileInfo *file, std::string *error
 			part.Translate(world + source.boxOffset);
 			part.BindRigidly(static_cast<uint8_t>(b));
 			body.Append(part);
+			pieces.push_back(part);
 		}
 	}
 	if (kind == "banner")
@@ -230,15 +231,20 @@ bool MakeFigureFile(const std::string &kind, SFileInfo *file, std::string *error
 		pole.BindRigidly(0);
 		body.Append(pole);
 	}
-	SMesh mesh = MakeMesh(kind, body, true);
-	for (const SFigureBone &source : *bones)
-		mesh.boneBindings.push_back(SBoneBinding{source.name});
-	file->skeletons.push_back(skeleton);
-	file->meshes.push_back(mesh);
+	if (!partPerBone || pieces.empty())
+		pieces = {body};
 	SModel model;
 	model.name = kind.c_str();
 	model.skeleton = 0;
-	model.meshBindings.push_back(0);
+	for (size_t p = 0; p < pieces.size(); ++p)
+	{
+		SMesh mesh = MakeMesh(partPerBone ? kind + std::to_string(p + 1) : kind, pieces[p], true);
+		for (const SFigureBone &source : *bones)
+			mesh.boneBindings.push_back(SBoneBinding{source.name});
+		model.meshBindings.push_back(static_cast<int32_t>(file->meshes.size()));
+		file->meshes.push_back(mesh);
+	}
+	file->skeletons.push_back(skeleton);
 	file->models.push_back(model);
 	return true;
 }
