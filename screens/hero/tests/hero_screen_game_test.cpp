@@ -17,6 +17,7 @@
 #include "screens/hero/param_screen.h"
 #include "widgets/static_text.h"
 #include "screens/hero/hero_screens_install.h"
+#include "screens/base/cursor_interface.h"
 #include "screens/hero/spell_book.h"
 #include "ui/virtual_screen.h"
 #include "world/kingdom/artifact.h"
@@ -196,6 +197,65 @@ TEST(ParamScreenSpeciality, EachValueSelectsItsTextsAndPicture)
 		EXPECT_EQ(records.nDescription, test.records.nDescription) << test.speciality;
 		EXPECT_EQ(records.nPicture, test.records.nPicture) << test.speciality;
 	}
+}
+
+// A cursor standing where the test puts it.
+class CStillCursor : public NUI::ICursor
+{
+public:
+	CVec2 position{0, 0};
+	int kind = 0;
+	bool ProcessMessage(const SGameMessage &) override { return false; }
+	void Draw(NUI::IUIVisitor *) override {}
+	CVec2 GetPosition() const override { return position; }
+	void SetKind(int value) override { kind = value; }
+	int GetKind() const override { return kind; }
+	void Step(bool) override {}
+	CVec2 GetEdgeScroll() const override { return CVec2(0, 0); }
+};
+
+TEST_F(CHeroScreenGameTest, ThePickedArtifactFollowsTheCursorUntilItIsPutDown)
+{
+	NWorld::CHero *hero = Hero();
+	NDb::SArtifact *record = NDb::Get<NDb::SArtifact>(1);
+	ASSERT_NE(record, nullptr);
+	const int slot = 7;
+	ASSERT_EQ(NUI::GetHeroSlotKind(slot).nKind, record->kind);
+	hero->RemoveArtifact(hero->GetEquipped(slot), slot);
+	CObj<NWorld::CArtifact> worn = new NWorld::CArtifact(World()->GetVersionTracker(), record);
+	hero->EquipArtifact(worn, -1);
+	World()->GetVersionTracker()->CommitVersion();
+	CObj<NUI::CHeroScreen> screen = Open();
+	const int32_t index = static_cast<int32_t>(screen->GetEquipmentEdit().GetBackpack().size()) - 1;
+	ASSERT_GE(index, 0);
+	CStillCursor cursor;
+	NUI::ICursor *previous = NUI::SetCursor(&cursor);
+	cursor.position = CVec2(100, 200);
+	EXPECT_EQ(screen->GetCarriedTransform(), nullptr);
+	// Picked up from the backpack (the list selects the entry itself).
+	EXPECT_FALSE(screen->OnChildClick(screen->GetBackpackList(), index, 0));
+	ASSERT_NE(screen->GetCarriedTransform(), nullptr);
+	EXPECT_EQ(screen->GetCarriedArtifact(), worn.GetPtr());
+	// Wherever the cursor goes, the model lies under it on the plane of the window models.
+	for (const CVec2 &at : {CVec2(100, 200), CVec2(600, 50), CVec2(10, 700)})
+	{
+		cursor.position = at;
+		screen->UpdateInterface();
+		const CVec2 point = NUI::ScreenToVirtualPoint(at);
+		const SHMatrix &placed = screen->GetCarriedTransform()->GetValue().forward;
+		EXPECT_NEAR(placed.m[0][3], 40 * (point.x - 512) / 1024, 1e-3f);
+		EXPECT_NEAR(placed.m[1][3], 48 * (384 - point.y - 30) / 768, 1e-3f);
+		EXPECT_NEAR(placed.m[2][3], 92, 1e-3f);
+		EXPECT_EQ(cursor.kind, NUI::CHeroScreen::CURSOR_CARRYING);
+	}
+	// Put on its slot, nothing is carried any more.
+	EXPECT_TRUE(screen->ClickSlot(slot));
+	EXPECT_EQ(screen->GetEquipmentEdit().GetSlot(slot), worn.GetPtr());
+	EXPECT_EQ(screen->GetCarriedTransform(), nullptr);
+	EXPECT_EQ(screen->GetCarriedArtifact(), nullptr);
+	screen->UpdateInterface();
+	EXPECT_NE(cursor.kind, NUI::CHeroScreen::CURSOR_CARRYING);
+	NUI::SetCursor(previous);
 }
 
 // Notes the spells the book reports.
