@@ -7,6 +7,7 @@
 #include "gfx/frame.h"
 #include "gfx/texture.h"
 #include "main/game_messages.h"
+#include "scene/view/game_view.h"
 #include "main/interface_commands.h"
 #include "main/screen_stack.h"
 #include "screens/base/cursor_interface.h"
@@ -352,9 +353,14 @@ void CSpellBook::Draw(bool active)
 {
 	if (!active || !NGfx::IsDeviceReady() || !view2D)
 		return;
-	// The opener shows through around the book.
+	// The opener shows through around the book; without one the frame starts clear.
 	if (CBaseScreen *below = dynamic_cast<CBaseScreen *>(GetScreenBelow(this)))
 		below->Draw(active);
+	else
+	{
+		NGfx::SRenderContext context;
+		NGScene::ClearTarget(context, NGScene::SClearInfo());
+	}
 	CUIVisitor visitor(view2D, view2D->GetScreenSize());
 	BeginView2D();
 	if (interfaceVisible && screenWindow)

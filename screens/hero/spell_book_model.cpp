@@ -231,9 +231,14 @@ nstl::vector<CVec3> CSpellBookModel::GetPartTriangles(int32_t part)
 	if (!NAnimation::BuildPositionStream(mesh, &positions) || !NAnimation::BuildTriangles(mesh, -1, &triangles, &error) ||
 		!NAnimation::BuildSkinStreams(skeleton, mesh, &skin, static_cast<int32_t>(positions.size()), &error))
 		return corners;
-	// The pose of the clock's time: each vertex where its bones carry it.
+	// The pose of the clock's time (a new pose is a new version, which the
+	// bone-carried parts follow): each vertex where its bones carry it.
+	animator->Refresh();
 	if (animator->NeedUpdate())
+	{
 		animator->Recalc();
+		animator->IncrementVersion();
+	}
 	nstl::vector<CVec3> placed(positions.size());
 	for (size_t v = 0; v < positions.size(); ++v)
 	{

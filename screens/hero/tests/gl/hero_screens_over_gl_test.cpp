@@ -1,8 +1,8 @@
 // The hero screen and the spell book drawn headless on EGL (llvmpipe) at
 // 640 x 480 from the demo data for the human hero of demo map 149, held
 // against stored reference pictures: the hero screen with its figure on the
-// backdrop, and the book model at rest on its first tab (the tab's bookmark
-// lifted, six spell labels on the pages, the next-page arrow).
+// backdrop, and the book model turned from its first tab to its school tab
+// and at rest again (that tab's bookmark lifted, its spells on the pages).
 // Skips where no EGL context can be made.
 #include <gtest/gtest.h>
 
@@ -119,14 +119,15 @@ TEST(HeroScreensOverGl, TheHeroScreen)
 		"hero_screen", {1000u, 2000u, 3000u});
 }
 
-TEST(HeroScreensOverGl, TheSpellBookOpenAtRest)
+TEST(HeroScreensOverGl, TheSpellBookTurnedToItsSchoolTab)
 {
 	DrawScreen(
 		[](NWorld::CAdvMapHero *hero) {
 			CObj<NUI::CSpellBook> book = new NUI::CSpellBook(hero, nullptr, nullptr);
 			EXPECT_TRUE(book->Init(false));
+			book->ProcessMessage(NInput::MakeMessage("MB_Button_School", 2, 0, GMK_KEY_WINDOW_EVENT));
 			return CObj<NUI::CBaseScreen>(book.GetPtr());
 		},
-		"spell_book", {1000u, 2000u, 3000u});
+		"spell_book", {1000u, 2000u, 3000u, 4000u, 5000u, 6000u});
 }
 } // namespace
