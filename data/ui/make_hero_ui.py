@@ -149,21 +149,11 @@ def param_screen():
 
 
 def spell_book():
+    # The book itself is a model drawn over this window: the window only
+    # darkens the screen that opened the book.
     screen = Screen()
-    children = [simple("LeftPage", 0, 0, 400, 520, 0xFFE8D8B0), simple("RightPage", 404, 0, 400, 520, 0xFFE8D8B0)]
-    for i in range(6):
-        x = 20 + (i // 3) * 404
-        y = 20 + (i % 3) * 160
-        children.append(static_text("Spell%d" % i, x, y, 360, 140))
-    colours = [0xFFB03030, 0xFF3060B0, 0xFF30A050, 0xFFB08030, 0xFF7040A0, 0xFF309090, 0xFF808080]
-    for tab in range(7):
-        children.append(simple("Bookmark%d" % tab, 810, 20 + tab * 64, 60, 56, colours[tab], priority=2))
-    children += [simple("NextPage", 740, 470, 48, 40, 0xFF705030, priority=2),
-                 simple("PrevPage", 16, 470, 48, 40, 0xFF705030, priority=2),
-                 simple("CloseBook", 810, 470, 60, 40, 0xFF502020, priority=2),
-                 static_text("SpellPoints", 420, 470, 120, 44)]
-    book = simple("Book", 76, 124, 872, 520, 0xFF4A2A18, children)
-    screen.write(17, "SpellBook", [book])
+    shade = simple("BookShade", 0, 0, 1024, 768, 0xA0000000, [])
+    screen.write(17, "SpellBook", [shade])
     # The side window the book builds and keeps.
     records.append('<SWindowSimpleShared ID="26"><Shared/></SWindowSimpleShared>')
     records.append('<SWindowSimple ID="26"><Window><Base><Shared>SWindowSimpleShared:26</Shared></Base><Name>BookSide</Name>'

@@ -1,16 +1,15 @@
 // The screens the adventure screen opens, through their interface commands
 // (a screen that is not installed says so on the console when its command
-// runs). The parameter screen has no command yet and is noted on the
-// console; the player's own battle opens the arena screen, or, where none
-// is installed, is decided at once as for a computer player.
+// runs); the player's own battle opens the arena screen, or, where none is
+// installed, is decided at once as for a computer player.
 #include "screens/adventure/adventure_screen.h"
 #include "screens/adventure/panel_entries.h"
 
-#include "console/console_stream.h"
 #include "main/interface_commands.h"
 #include "screens/commands/combat_screen_command.h"
 #include "screens/commands/cutscene_screen_command.h"
 #include "screens/commands/hero_screen_commands.h"
+#include "screens/commands/param_screen_command.h"
 #include "screens/commands/screen_opening.h"
 #include "screens/commands/town_screen_commands.h"
 #include "screens/menu/main_menu_command.h"
@@ -20,14 +19,6 @@
 
 namespace NUI
 {
-namespace
-{
-void NoteMissingScreen(const char *screen)
-{
-	GetConsoleOut() << "the " << screen << " is not available in this version" << CConsoleStream::EndLine;
-}
-} // namespace
-
 void CAdventureScreen::QueueHeroScreen(CObjectBase *heroObject)
 {
 	NWorld::IAdvMapHero *hero = dynamic_cast<NWorld::IAdvMapHero *>(heroObject);
@@ -42,7 +33,14 @@ void CAdventureScreen::QueueHeroScreen(CObjectBase *heroObject)
 	PushInterfaceCommand(CreateHeroScreenCommand(hero->GetHero(), transceiver, list));
 }
 
-void CAdventureScreen::QueueParameterScreen(CObjectBase *) { NoteMissingScreen("parameter screen"); }
+void CAdventureScreen::QueueParameterScreen(CObjectBase *heroObject)
+{
+	NWorld::IAdvMapHero *hero = dynamic_cast<NWorld::IAdvMapHero *>(heroObject);
+	if (!IsValid(hero) || hero->GetHero() == nullptr)
+		return;
+	// The parameter screen switches between the heroes of the adventure's list.
+	PushInterfaceCommand(CreateParamScreenCommand(hero->GetHero(), transceiver, heroList));
+}
 
 void CAdventureScreen::QueueTownScreen()
 {

@@ -3,6 +3,7 @@
 #include "misc/class_registry.h"
 #include "screens/commands/combat_screen_command.h"
 #include "screens/commands/hero_screen_commands.h"
+#include "screens/commands/param_screen_command.h"
 #include "screens/commands/town_screen_commands.h"
 
 REGISTER_CLASS(NUI::CCreateCombatArenaScreen::CLASS_ID, NUI::CCreateCombatArenaScreen)
@@ -11,5 +12,6 @@ REGISTER_CLASS(NUI::CCreateFortScreen::CLASS_ID, NUI::CCreateFortScreen)
 REGISTER_CLASS(NUI::CCreateTownHall::CLASS_ID, NUI::CCreateTownHall)
 REGISTER_CLASS(NUI::CCreateHeroScreen::CLASS_ID, NUI::CCreateHeroScreen)
 REGISTER_CLASS(NUI::CCreateSpellBook::CLASS_ID, NUI::CCreateSpellBook)
+REGISTER_CLASS(NUI::CCreateParamScreen::CLASS_ID, NUI::CCreateParamScreen)
 
 DEFINE_REGISTRATION_UNIT(ScreenCommands)

@@ -10,11 +10,14 @@
 #include "screens/cameras/camera_factory.h"
 #include "screens/commands/hero_screen_commands.h"
 #include "screens/hero/hero_list_fill.h"
-#include "screens/hero/param_screen_command.h"
+#include "screens/commands/param_screen_command.h"
 #include "ui/virtual_screen.h"
 #include "widgets/object_lists/adv_hero_info.h"
 #include "widgets/object_lists/artifact_item.h"
 #include "widgets/object_lists/town_creature_item.h"
+#include "widgets/window_3d_object.h"
+#include "world/kingdom/artifact.h"
+#include "world/records/db_artifact.h"
 #include "world/records/db_arena.h"
 #include "world/view/ui_scene.h"
 
@@ -88,6 +91,8 @@ bool CHeroScreen::Init(const nstl::vector<CPtr<CObjectBase>> &heroes, NWorld::CH
 		CObj<ICameraConfigurator> configurator = CTownCameraConfigurator::Create(arena);
 		configurator->Configure(camera);
 	}
+	// The figure stands on the backdrop, animated by the screen's time.
+	figure.Create(view != nullptr ? view->gameView.GetPtr() : nullptr);
 	bEditable = !heroes.empty() && pTransceiver ? 1 : 0;
 	pTracker->CommitVersion();
 
@@ -216,6 +221,39 @@ void CHeroScreen::ShowArtifacts()
 		slot->SetSelected(equipment.GetSelectedSlot() == i);
 		slot->SetBackground(NDb::Get<NDb::STexture>(i == fitting ? FITTING_SLOT_FRAME : SLOT_FRAME));
 	}
+	UpdateCarried();
+}
+
+void CHeroScreen::UpdateCarried()
+{
+	NWorld::CArtifact *held = nullptr;
+	if (equipment.GetSelectedSlot() >= 0)
+		held = equipment.GetSlot(equipment.GetSelectedSlot());
+	else if (equipment.GetSelectedBackpack() >= 0 && equipment.GetSelectedBackpack() < static_cast<int32_t>(equipment.GetBackpack().size()))
+		held = equipment.GetBackpack()[equipment.GetSelectedBackpack()];
+	if (held == pCarriedArtifact.GetPtr() && (held == nullptr) == !pCarriedTransform)
+		return;
+	pCarriedArtifact = held;
+	pCarriedObject = nullptr;
+	pCarriedTransform = nullptr;
+	if (held == nullptr)
+		return;
+	// The window the artifact was taken from shows it no longer: the hand
+	// carries a model of its own over the windows.
+	const NDb::SArtifact *record = held->GetRecord();
+	const ICursor *cursor = GetCursor();
+	const CVec2 point = cursor != nullptr ? ScreenToVirtualPoint(cursor->GetPosition()) : CVec2(512, 384);
+	pCarriedObject = NWidgets::CreateWin3DObjTransform(GetWindowObjectsView(), &pCarriedTransform, record != nullptr ? record->model.GetPtr() : nullptr,
+		static_cast<int32_t>(point.x), static_cast<int32_t>(point.y), 0);
+	PlaceCarried(point);
+}
+
+void CHeroScreen::PlaceCarried(const CVec2 &point)
+{
+	if (!pCarriedTransform)
+		return;
+	pCarriedTransform->SetValue(NWidgets::MakeArtifactPlacement(point.x, point.y));
+	pCarriedTransform->IncrementVersion();
 }
 
 void CHeroScreen::ClearSelection()
@@ -329,6 +367,7 @@ void CHeroScreen::Step(bool active)
 		return;
 	}
 	UpdateInterface();
+	figure.SetTime(screenTime / 2);
 	RunSegmentsToScreenTime(pTransceiver);
 	if (pTracker)
 		pTracker->CommitVersion();
@@ -349,13 +388,15 @@ void CHeroScreen::UpdateInterface()
 	ICursor *cursor = GetCursor();
 	if (cursor == nullptr)
 		return;
-	if (equipment.IsCarrying())
+	const CVec2 point = ScreenToVirtualPoint(cursor->GetPosition());
+	if (pCarriedTransform)
 	{
+		// The artifact in the hand follows the cursor.
+		PlaceCarried(point);
 		cursor->SetKind(CURSOR_CARRYING);
 		return;
 	}
 	IWindow *heroWindow = screenWindow ? screenWindow->GetChild(HERO_WINDOW, true) : nullptr;
-	const CVec2 point = ScreenToVirtualPoint(cursor->GetPosition());
 	cursor->SetKind(heroWindow != nullptr && heroWindow->IsPointOverChild(point) ? CURSOR_OVER_WINDOW : CURSOR_ELSEWHERE);
 }
 
@@ -438,6 +479,10 @@ int CHeroScreen::Serialize(IBinSaver &saver)
 	saver.Add(9, &bEditable);
 	saver.Add(10, &army);
 	saver.Add(11, &equipment);
+	saver.Add(12, &figure);
+	saver.AddPtr(13, &pCarriedArtifact);
+	saver.AddObj(14, &pCarriedObject);
+	saver.AddObj(15, &pCarriedTransform);
 	return 0;
 }
 } // namespace NUI

@@ -12,6 +12,7 @@
 #include "screens/base/base_screen.h"
 #include "screens/hero/hero_army_edit.h"
 #include "screens/hero/hero_equipment_edit.h"
+#include "screens/hero/hero_figure.h"
 #include "widgets/object_lists/child_notify.h"
 #include "widgets/object_lists/adv_hero_info.h"
 #include "widgets/object_lists/artifact_item.h"
@@ -73,10 +74,17 @@ public:
 	NWidgets::CWindowHeroTownList *GetHeroList() const { return heroList; }
 	NWidgets::CWindowArtifactList *GetBackpackList() const { return backpackList; }
 	NWidgets::CWindowArtifact *GetSlotWindow(int slot) const;
+	const CHeroFigure &GetFigure() const { return figure; }
+	// The artifact in the hand, its model and the placement that follows the
+	// cursor (all null while nothing is carried).
+	NWorld::CArtifact *GetCarriedArtifact() const { return pCarriedArtifact; }
+	CObjectBase *GetCarriedObject() const { return pCarriedObject; }
+	NGScene::CCFBTransform *GetCarriedTransform() const { return pCarriedTransform; }
 
 	// Chunks 1 base part, 2 creatures list, 3 hero list, 4 backpack list,
 	// 5 slot windows, 6 transceiver, 7 UI scene, 8 tracker, 9 editable (one
-	// byte), 10 the army edit, 11 the equipment edit.
+	// byte), 10 the army edit, 11 the equipment edit, 12 the figure, 13 the
+	// carried artifact, 14 its model, 15 its placement.
 	int Serialize(IBinSaver &saver) override;
 
 private:
@@ -84,6 +92,9 @@ private:
 	void ShowArmy();
 	void ShowArtifacts();
 	void ClearSelection();
+	// Makes or drops the model in the hand after the hand changed.
+	void UpdateCarried();
+	void PlaceCarried(const CVec2 &point);
 	bool OnCreatureClick(int32_t position);
 	bool OnBackpackClick(int32_t index);
 	bool OnHeroListClick(int32_t index);
@@ -106,5 +117,9 @@ private:
 	uint8_t bEditable = 0;
 	CHeroArmyEdit army;
 	CHeroEquipmentEdit equipment;
+	CHeroFigure figure;
+	CPtr<NWorld::CArtifact> pCarriedArtifact;
+	CObj<CObjectBase> pCarriedObject;
+	CObj<NGScene::CCFBTransform> pCarriedTransform;
 };
 } // namespace NUI

@@ -2,8 +2,11 @@
 
 #include "misc/class_registry.h"
 #include "screens/commands/hero_screen_commands.h"
+#include "screens/commands/param_screen_command.h"
 #include "screens/commands/screen_opening.h"
+#include "screens/hero/hero_list_fill.h"
 #include "screens/hero/hero_screen.h"
+#include "screens/hero/param_screen.h"
 #include "screens/hero/spell_book.h"
 
 LINK_REGISTRATION_UNIT(HeroScreens)
@@ -19,6 +22,13 @@ bool BuildHeroScreen(const CCreateHeroScreen &command, CObj<IInterfaceBase> *scr
 	return hero->Init(command.GetList(), command.GetHero());
 }
 
+bool BuildParamScreen(const CCreateParamScreen &command, CObj<IInterfaceBase> *screen)
+{
+	CObj<CParamScreen> params = new CParamScreen(command.GetTransceiver(), command.GetHero());
+	*screen = params.GetPtr();
+	return params->Init(GetHeroListObjects(command.GetHeroList()));
+}
+
 bool BuildSpellBook(const CCreateSpellBook &command, CObj<IInterfaceBase> *screen)
 {
 	CObj<CSpellBook> book = new CSpellBook(command.GetCaster(), command.GetNotify(), command.GetTransceiver());
@@ -31,5 +41,6 @@ void InstallHeroScreens()
 {
 	CScreenOpening<CCreateHeroScreen>::SetBuilder(&BuildHeroScreen);
 	CScreenOpening<CCreateSpellBook>::SetBuilder(&BuildSpellBook);
+	CScreenOpening<CCreateParamScreen>::SetBuilder(&BuildParamScreen);
 }
 } // namespace NUI

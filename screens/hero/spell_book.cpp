@@ -1,10 +1,13 @@
 #include "screens/hero/spell_book.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "fileio/text_records.h"
 #include "gfx/frame.h"
+#include "gfx/texture.h"
 #include "main/game_messages.h"
+#include "scene/view/game_view.h"
 #include "main/interface_commands.h"
 #include "main/screen_stack.h"
 #include "screens/base/cursor_interface.h"
@@ -16,40 +19,44 @@ namespace NUI
 {
 namespace
 {
-// The parts of the book a click or a tooltip finds: windows of the book's
-// screen record, each posting its message with its value.
+// The parts of the book model that post a message with a value, in the
+// order they are looked up.
 struct SBookPart
 {
-	const char *szWindow;
+	int32_t nPart;
 	const char *szMessage;
 	int32_t nValue;
 };
 const SBookPart BOOK_PARTS[] = {
-	{"Spell0", "MB_CastSpell", 0},
-	{"Spell1", "MB_CastSpell", 1},
-	{"Spell2", "MB_CastSpell", 2},
-	{"Spell3", "MB_CastSpell", 3},
-	{"Spell4", "MB_CastSpell", 4},
-	{"Spell5", "MB_CastSpell", 5},
-	{"Bookmark0", "MB_Button_School", 0},
-	{"Bookmark1", "MB_Button_School", 1},
-	{"Bookmark2", "MB_Button_School", 2},
-	{"Bookmark3", "MB_Button_School", 3},
-	{"Bookmark4", "MB_Button_School", 4},
-	{"Bookmark5", "MB_Button_School", 5},
-	{"Bookmark6", "MB_Button_School", 6},
-	{"NextPage", "MB_Button_Next", 0},
-	{"PrevPage", "MB_Button_Prev", 0},
-	{"CloseBook", "close_window", 0},
+	{10, "MB_CastSpell", 0},
+	{11, "MB_CastSpell", 1},
+	{12, "MB_CastSpell", 2},
+	{7, "MB_CastSpell", 3},
+	{8, "MB_CastSpell", 4},
+	{9, "MB_CastSpell", 5},
+	{25, "MB_Button_School", 0},
+	{24, "MB_Button_School", 1},
+	{23, "MB_Button_School", 2},
+	{22, "MB_Button_School", 3},
+	{21, "MB_Button_School", 4},
+	{20, "MB_Button_School", 5},
+	{19, "MB_Button_School", 6},
+	{17, "MB_Button_Next", 0},
+	{18, "MB_Button_Prev", 0},
+	{15, "close_window", 0},
 };
-const char *const SPELL_POINTS_WINDOW = "SpellPoints";
-// Raised bookmarks stand out by the window state.
-constexpr int32_t BOOKMARK_RAISED = 1;
-constexpr int32_t BOOKMARK_LOWERED = 0;
+// The labels' sizes in texture pixels and their items' places.
+constexpr int32_t LABEL_WIDTH = 256;
+constexpr int32_t LABEL_HEIGHT = 128;
+const CVec2 LABEL_TEXT_PLACE(0, 96);
+const CVec2 LABEL_ICON_PLACE(80, 0);
+const CVec2 LABEL_ICON_SIZE(96, 96);
+constexpr int32_t POINTS_LABEL_SIZE = 64;
+const CVec2 POINTS_TEXT_PLACE(10, 10);
+// The labels are textures of their own: the book's materials map them whole.
+constexpr int32_t LABEL_TEXTURE_KIND = NGfx::TEXTURE_MANAGED;
 constexpr int CURSOR_ELSEWHERE = 1;
 constexpr int CURSOR_OVER_SPELL = 4;
-// The texts from other sources than the book's own parts get no tooltip here.
-constexpr int32_t TAB_COUNT = CSpellBookPages::TABS;
 
 CVec2 UnpackPoint(int32_t value)
 {
@@ -99,6 +106,7 @@ bool CSpellBook::Init(bool adventureMap)
 	if (const NDb::SUIDesc *side = NDb::Get<NDb::SWindowSimple>(SIDE_WINDOW_RECORD))
 		sideWindow = CreateWindowByDesc(side);
 	pages.OpenFor(pCaster, adventureMap);
+	model.Create();
 	nTurnDirection = CSpellBookPages::TURN_NONE;
 	ShowPage();
 	return true;
@@ -127,35 +135,53 @@ nstl::wstring CSpellBook::GetSpellPointsText() const
 	return u"SP:<br><color=FFFFFF00>" + Number(pages.GetSpellPoints()) + u"/" + Number(pages.GetMaxSpellPoints());
 }
 
+NGScene::CIconOutliner *CSpellBook::MakeSpellLabel(NDb::SSpell *spell) const
+{
+	if (spell == nullptr)
+		return nullptr;
+	NGScene::CIconOutliner *label = new NGScene::CIconOutliner(0, LABEL_TEXTURE_KIND, LABEL_WIDTH, LABEL_HEIGHT);
+	nstl::vector<NGScene::SIconOutlinerItem> items;
+	NGScene::SIconOutlinerItems::AddText(&items, MakeSpellLabelText(spell), LABEL_TEXT_PLACE, NGScene::SIconOutlinerItem::CENTRE_X);
+	NGScene::SIconOutlinerItems::AddIndexed(&items, LABEL_FRAME);
+	if (spell->icon)
+		NGScene::SIconOutlinerItems::AddImage(&items, spell->icon.GetPtr(), LABEL_ICON_PLACE, LABEL_ICON_SIZE, 0xFFFFFFFFu);
+	label->SetItems(items);
+	return label;
+}
+
 void CSpellBook::ShowPage()
 {
 	nTurnStart = screenTime;
-	if (!screenWindow)
-		return;
+	SBookDressing dressing;
+	dressing.previous = visibleLabels;
 	for (int32_t i = 0; i < CSpellBookPages::SPELLS_PER_OPENING; ++i)
+		dressing.current.push_back(MakeSpellLabel(pages.GetOpenSpell(i)));
+	// The spell points are those of the opening: the label is made once.
+	if (!spellPointsLabel)
 	{
-		char name[16];
-		snprintf(name, sizeof(name), "Spell%d", i);
-		IWindow *label = screenWindow->GetChild(name, true);
-		if (label == nullptr)
-			continue;
-		NDb::SSpell *spell = pages.GetOpenSpell(i);
-		label->Show(spell != nullptr);
-		label->SetText(MakeSpellLabelText(spell));
+		spellPointsLabel = new NGScene::CIconOutliner(0, LABEL_TEXTURE_KIND, POINTS_LABEL_SIZE, POINTS_LABEL_SIZE);
+		nstl::vector<NGScene::SIconOutlinerItem> items;
+		NGScene::SIconOutlinerItems::AddText(&items, GetSpellPointsText(), POINTS_TEXT_PLACE, 0);
+		NGScene::SIconOutlinerItems::AddIndexed(&items, LABEL_FRAME);
+		spellPointsLabel->SetItems(items);
 	}
-	for (int32_t tab = 0; tab < TAB_COUNT; ++tab)
-	{
-		char name[16];
-		snprintf(name, sizeof(name), "Bookmark%d", tab);
-		if (IWindow *bookmark = screenWindow->GetChild(name, true))
-			bookmark->SetState(tab == pages.GetTab() ? BOOKMARK_RAISED : BOOKMARK_LOWERED);
-	}
-	if (IWindow *next = screenWindow->GetChild("NextPage", true))
-		next->Show(pages.HasNextPage());
-	if (IWindow *previous = screenWindow->GetChild("PrevPage", true))
-		previous->Show(pages.HasPreviousPage());
-	if (IWindow *points = screenWindow->GetChild(SPELL_POINTS_WINDOW, true))
-		points->SetText(GetSpellPointsText());
+	dressing.spellPoints = spellPointsLabel;
+	dressing.turn = nTurnDirection;
+	dressing.tab = pages.GetTab();
+	dressing.hasNext = pages.HasNextPage();
+	dressing.hasPrevious = pages.HasPreviousPage();
+	model.SetTime(0);
+	model.Show(dressing);
+	visibleLabels = dressing.current;
+	UpdateInterface();
+}
+
+int32_t CSpellBook::FindPart(const nstl::string &message, int32_t value)
+{
+	for (const SBookPart &part : BOOK_PARTS)
+		if (message == part.szMessage && value == part.nValue)
+			return part.nPart;
+	return -1;
 }
 
 void CSpellBook::Close()
@@ -220,20 +246,16 @@ bool CSpellBook::OnCloseWindow(const SGameMessage &)
 	return true;
 }
 
-bool CSpellBook::PickPart(const CVec2 &point, nstl::string *message, int32_t *value) const
+bool CSpellBook::PickPart(const CVec2 &point, nstl::string *message, int32_t *value)
 {
-	if (!screenWindow)
-		return false;
-	for (const SBookPart &part : BOOK_PARTS)
-	{
-		IWindow *window = screenWindow->GetChild(part.szWindow, true);
-		if (window != nullptr && window->IsVisible() && window->IsInside(point))
+	const int32_t part = model.PickPart(point);
+	for (const SBookPart &entry : BOOK_PARTS)
+		if (entry.nPart == part)
 		{
-			*message = part.szMessage;
-			*value = part.nValue;
+			*message = entry.szMessage;
+			*value = entry.nValue;
 			return true;
 		}
-	}
 	return false;
 }
 
@@ -252,8 +274,15 @@ bool CSpellBook::OnRightButtonDown(const SGameMessage &message)
 	const CVec2 screenPoint = UnpackPoint(message.value);
 	nstl::string name;
 	int32_t value = 0;
-	if (!PickPart(ScreenToVirtualPoint(screenPoint), &name, &value))
+	const CVec2 point = ScreenToVirtualPoint(screenPoint);
+	if (!PickPart(point, &name, &value))
+	{
+		// Elsewhere on the book: what the book is.
+		if (model.PickPart(point) >= 0)
+			if (const nstl::wstring text = GetTextRecord(NOTHING_TEXT); !text.empty())
+				ShowTooltipText(text, screenPoint);
 		return false;
+	}
 	nstl::wstring text;
 	if (name == "MB_Button_School" && CSpellBookPages::IsValidTab(value))
 		text = GetTextRecord(TAB_TEXTS[value]);
@@ -286,8 +315,13 @@ void CSpellBook::Step(bool active)
 	if (active && NGfx::IsDeviceReady())
 	{
 		RunSegmentsToScreenTime(pTransceiver);
-		// A turn ends after its animation time; the book rests on the new page.
-		if (nTurnDirection != CSpellBookPages::TURN_NONE && (screenTime - nTurnStart) / 2 >= TURN_TIME)
+		// The book's animation runs at half the screen's pace; a turn ends
+		// after its animation time and the book rests on the new page.
+		uint32_t time = (screenTime - nTurnStart) / 2;
+		if (nTurnDirection != CSpellBookPages::TURN_NONE)
+			time = std::min(time, TURN_TIME);
+		model.SetTime(time);
+		if (nTurnDirection != CSpellBookPages::TURN_NONE && time >= TURN_TIME)
 		{
 			nTurnDirection = CSpellBookPages::TURN_NONE;
 			ShowPage();
@@ -299,29 +333,40 @@ void CSpellBook::Step(bool active)
 void CSpellBook::UpdateInterface()
 {
 	ICursor *cursor = GetCursor();
-	if (cursor == nullptr || !screenWindow)
+	if (cursor == nullptr)
 		return;
 	const CVec2 point = ScreenToVirtualPoint(cursor->GetPosition());
-	int kind = CURSOR_ELSEWHERE;
 	nstl::string message;
 	int32_t value = 0;
-	if (PickPart(point, &message, &value) && message == "MB_CastSpell")
-		kind = CURSOR_OVER_SPELL;
-	cursor->SetKind(kind);
+	if (!PickPart(point, &message, &value))
+	{
+		cursor->SetKind(CURSOR_ELSEWHERE);
+		model.SetHighlight(-1);
+		return;
+	}
+	// The label under the cursor is framed; another part of the book outlined.
+	cursor->SetKind(message == "MB_CastSpell" ? CURSOR_OVER_SPELL : CURSOR_ELSEWHERE);
+	model.SetHighlight(FindPart(message, value));
 }
 
 void CSpellBook::Draw(bool active)
 {
 	if (!active || !NGfx::IsDeviceReady() || !view2D)
 		return;
-	// The opener shows through around the book.
+	// The opener shows through around the book; without one the frame starts clear.
 	if (CBaseScreen *below = dynamic_cast<CBaseScreen *>(GetScreenBelow(this)))
 		below->Draw(active);
+	else
+	{
+		NGfx::SRenderContext context;
+		NGScene::ClearTarget(context, NGScene::SClearInfo());
+	}
 	CUIVisitor visitor(view2D, view2D->GetScreenSize());
 	BeginView2D();
 	if (interfaceVisible && screenWindow)
 		screenWindow->Draw(&visitor);
 	view2D->Flush();
+	model.Draw(view2D->GetScreenSize());
 	CBaseScreen::Draw(active);
 }
 
@@ -336,6 +381,9 @@ int CSpellBook::Serialize(IBinSaver &saver)
 	saver.Add(7, &nTurnStart);
 	saver.Add(8, &nTurnDirection);
 	saver.Add(9, &bClosing);
+	saver.Add(10, &model);
+	saver.AddObjVector(11, &visibleLabels);
+	saver.AddObj(12, &spellPointsLabel);
 	return 0;
 }
 } // namespace NUI

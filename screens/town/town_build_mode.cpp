@@ -3,6 +3,8 @@
 #include "screens/town/town_screen.h"
 
 #include "misc/string_utils.h"
+#include "scene/nodes/scene_nodes.h"
+#include "scene/view/game_view.h"
 #include "screens/boxes/message_box.h"
 #include "screens/commands/town_screen_commands.h"
 #include "screens/cursor/pick.h"
@@ -126,6 +128,7 @@ void CTownScreen::EnterBuildMode()
 	bBuildMode = 1;
 	fade.Restart(BUILD_FADE_SECONDS, 1.0f, BUILD_DIM);
 	previewed.clear();
+	previews.clear();
 	shownLevels.clear();
 	cost = NWorld::SResources::Zero;
 	SetDescription(nstl::wstring());
@@ -140,6 +143,7 @@ void CTownScreen::EnterBuildMode()
 			continue;
 		shownLevels[key] = building.nLevel;
 		previewed[key] = status == NWorld::IAdvMapTown::TOWN_BUILD_OK ? 0 : 1;
+		MakePreview(key, building.nLevel + 1, status != NWorld::IAdvMapTown::TOWN_BUILD_OK);
 	}
 	// The town's own scene shows the next levels while build mode lasts.
 	if (IsValid(pTransceiver))
@@ -147,11 +151,37 @@ void CTownScreen::EnterBuildMode()
 			pTransceiver->AddCommand(new NWorld::CShowBuildingUpgradeCmd(town, key, level + 1));
 }
 
+void CTownScreen::MakePreview(const nstl::string &key, int32_t level, bool tinted)
+{
+	NWorld::ITown *town = GetTown();
+	NWorld::IModObject *building = town != nullptr ? town->FindModObject(key) : nullptr;
+	if (!pPreviewView || building == nullptr)
+		return;
+	const NDb::SModel *model = building->GetModel(level, building->GetVariant());
+	nstl::vector<NGScene::SGeometryPart> parts;
+	pPreviewView->CreateGeometryParts(model, &parts, 0, 0);
+	// The models of the town's buildings stand where the scene shows them: the identity places them.
+	NGScene::SFixedPlacement placement;
+	MakeFBTransformScale(&placement.value, CVec3(0, 0, 0), 1.0f);
+	SBuildingPreview preview;
+	preview.object = pPreviewView->CreateAnimatedObject(parts, placement, NGScene::SObjectBound(), nullptr, NGScene::SCreateInfo(), nullptr);
+	if (tinted && preview.object)
+	{
+		if (!pTint)
+			pTint = new NGScene::CPostColorer(new NGScene::CCVec4(CVec4(1, 0, 0, 0)));
+		nstl::vector<CObj<CObjectBase>> objects;
+		objects.push_back(preview.object);
+		preview.tinted = pPreviewView->ApplyPostProcess(objects, pTint);
+	}
+	previews[key] = preview;
+}
+
 void CTownScreen::LeaveBuildMode()
 {
 	bBuildMode = 0;
 	fade.Restart(BUILD_FADE_SECONDS, BUILD_DIM, 1.0f);
 	previewed.clear();
+	previews.clear();
 	cost = NWorld::SResources::Zero;
 	SetDescription(nstl::wstring());
 	NWorld::ITown *town = GetTown();

@@ -144,6 +144,11 @@ void CTownScreen::SetupViews()
 			view->gameView.GetPtr(), &NGScene::CGameView::SetAmbientLight);
 		view->renderWorld->SetWind(arena->wind);
 	}
+	// Build mode's previews lie in a view of their own, lit by a second draw from the same lights.
+	pPreviewView = new NGScene::CGameView();
+	if (arena != nullptr && view != nullptr && view->renderWorld)
+		CallWithRandomElement(arena->ambientLights, static_cast<CFuncBase<uint32_t> *>(view->renderWorld->GetTime()),
+			pPreviewView.GetPtr(), &NGScene::CGameView::SetAmbientLight);
 	camera = CreateCamera(CAMERA_ORBIT, 1.0f);
 	if (camera)
 	{
@@ -366,6 +371,17 @@ void CTownScreen::Draw(bool active)
 			static_cast<uint32_t>(255 - std::clamp(level, 0, 255)) << 24);
 		visitor.DrawShape(veil, CVec2(0, 0), CTRect<float>(screen.left, screen.top, screen.right, screen.bottom), 1.0f);
 	}
+	if (bBuildMode != 0 && pPreviewView)
+	{
+		// The previews lie undimmed over the dimmed town: the veil goes first,
+		// and the depth is cleared, as the previews stand where the scene's own
+		// models show the same levels.
+		view2D->Flush();
+		NGScene::SDrawRequest previewRequest = request;
+		previewRequest.clearMode = 1;
+		pPreviewView->Draw(previewRequest);
+		BeginView2D();
+	}
 	// The bars over their placeholder windows, whose backgrounds they would lie under.
 	if (interfaceVisible && screenWindow)
 		screenWindow->Draw(&visitor);
@@ -395,6 +411,19 @@ void CTownScreen::Draw(bool active)
 	CBaseScreen::Draw(active);
 }
 
+const SBuildingPreview *CTownScreen::FindPreview(const nstl::string &key) const
+{
+	const auto found = previews.find(key);
+	return found != previews.end() ? &found->second : nullptr;
+}
+
+int SBuildingPreview::Serialize(IBinSaver &saver)
+{
+	saver.AddObj(2, &object);
+	saver.AddObj(3, &tinted);
+	return 0;
+}
+
 bool CTownScreen::IsPreviewed(const nstl::string &key) const { return previewed.find(key) != previewed.end(); }
 
 bool CTownScreen::IsTinted(const nstl::string &key) const
@@ -419,6 +448,8 @@ int CTownScreen::Serialize(IBinSaver &saver)
 	saver.Add(12, &fade);
 	saver.AddObj(13, &pPreviewView);
 	saver.Add(14, &previewed);
+	saver.Add(15, &previews);
+	saver.AddObj(17, &pTint);
 	saver.Add(16, &shownLevels);
 	saver.AddObj(18, &pDescription);
 	saver.Add(19, &descriptionRect);

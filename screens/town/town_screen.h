@@ -16,6 +16,7 @@
 #include "console/console_registry.h"
 #include "misc/nstl/hash_map.h"
 #include "misc/nstl/string.h"
+#include "scene/decals/post_colorer.h"
 #include "scene2d/icon_outliner.h"
 #include "screens/base/base_screen.h"
 #include "screens/dialogs/resource_bar.h"
@@ -46,6 +47,16 @@ struct SDimFade
 	float GetValue(uint32_t time);
 };
 static_assert(sizeof(SDimFade) == 20, "a word and four floats");
+
+// A building shown at its next level in build mode: its model in the preview
+// view, and a red-tinted copy when it cannot be built now.
+struct SBuildingPreview
+{
+	CObj<CObjectBase> object;
+	CObj<CObjectBase> tinted;
+	// Chunks 2 object, 3 tinted copy.
+	int Serialize(IBinSaver &saver);
+};
 
 class CTownScreen : public CBaseScreen, public NWidgets::IChildNotify, public IBuildInTownNotify
 {
@@ -112,6 +123,10 @@ public:
 	const nstl::hash_map<nstl::string, int32_t> &GetShownLevels() const { return shownLevels; }
 	bool IsPreviewed(const nstl::string &key) const;
 	bool IsTinted(const nstl::string &key) const;
+	// The second view that holds build mode's previews, drawn undimmed over
+	// the dimmed town; a building's preview there (null for none).
+	NGScene::CGameView *GetPreviewView() const { return pPreviewView; }
+	const SBuildingPreview *FindPreview(const nstl::string &key) const;
 	NWidgets::CWindowHeroTownList *GetHeroList() const { return heroList; }
 	NWidgets::CWindowHeroTownList *GetGarrisonList() const { return garrisonList; }
 	NWidgets::CWindowHeroTownList *GetTownList() const { return townList; }
@@ -120,8 +135,8 @@ public:
 
 	// Chunks 1 base part, 2 world, 3 player, 4 transceiver, 5 resource bar,
 	// 6 cost bar, 7 cost (raw), 8-10 the lists, 11 build mode, 12 fade (raw),
-	// 13 preview view, 14 previewed buildings (tint flag), 15 reserved,
-	// 16 shown levels, 17 reserved, 18 description outliner, 19 description
+	// 13 preview view, 14 previewed buildings (tint flag), 15 previews,
+	// 16 shown levels, 17 tint filter, 18 description outliner, 19 description
 	// rectangle (raw), 20 description window, 21 music, 22 selected building,
 	// 23 last fort level, 24 description text.
 	int Serialize(IBinSaver &saver) override;
@@ -150,6 +165,8 @@ private:
 	void SetDescription(const nstl::wstring &text);
 	void RunSegments();
 	void SetupViews();
+	// The building's model at the level in the preview view, tinted red when asked.
+	void MakePreview(const nstl::string &key, int32_t level, bool tinted);
 
 	std::unique_ptr<NGlobal::CCommandHolder> cmdBuildAll;
 	int32_t nLastFortLevel = -1;
@@ -170,6 +187,8 @@ private:
 	// cannot be built now), 0 when they can.
 	nstl::hash_map<nstl::string, uint8_t> previewed;
 	nstl::hash_map<nstl::string, int32_t> shownLevels;
+	nstl::hash_map<nstl::string, SBuildingPreview> previews;
+	CObj<NGScene::CPostColorer> pTint;
 	CObj<NGScene::CIconOutliner> pDescription;
 	nstl::wstring wszDescription;
 	CTRect<int32_t> descriptionRect;

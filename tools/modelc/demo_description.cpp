@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "tools/modelc/ai_geometry.h"
+#include "tools/modelc/book.h"
 #include "tools/modelc/figures.h"
 #include "tools/modelc/mesh_building.h"
 #include "tools/modelc/shapes.h"
@@ -135,11 +136,28 @@ bool MakeLine(std::istringstream &in, const std::string &command, int number, st
 	}
 	if (command == "parts")
 		return MakeParts(in, id, files, error);
-	if (command == "figure")
+	if (command == "book")
+	{
+		SFileInfo file;
+		MakeBookFile(&file);
+		files->push_back(SDemoFile{"Geometries/" + id, file});
+		files->push_back(SDemoFile{"Skeletons/" + id, file});
+		return true;
+	}
+	if (command == "figure" || command == "parted_figure")
 	{
 		std::string kind;
 		SFileInfo file;
-		if (!(in >> kind) || !MakeFigureFile(kind, &file, error))
+		// An optional place for the figure to stand (its skeleton's roots move there).
+		CVec3 place(0, 0, 0);
+		if (in >> kind && !(in >> place.x))
+			in.clear();
+		else if (!in.fail() && !(in >> place.y >> place.z))
+		{
+			*error = "figure's place needs x y z";
+			return false;
+		}
+		if (kind.empty() || !MakeFigureFile(kind, &file, error, place, command == "parted_figure"))
 		{
 			if (error->empty())
 				*error = "figure needs a kind";
@@ -154,7 +172,8 @@ bool MakeLine(std::istringstream &in, const std::string &command, int number, st
 		std::string kind, motion;
 		float seconds = 0;
 		SFileInfo file;
-		if (!(in >> kind >> motion >> seconds) || !MakeFigureAnimationFile(kind, motion, seconds, &file, error))
+		if (!(in >> kind >> motion >> seconds) ||
+			!(kind == "book" ? MakeBookAnimationFile(motion, seconds, &file, error) : MakeFigureAnimationFile(kind, motion, seconds, &file, error)))
 		{
 			if (error->empty())
 				*error = "animation needs a kind, a motion and a duration";

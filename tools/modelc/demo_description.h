@@ -8,8 +8,11 @@
 //   parts N (SHAPE A B C X Y Z)...  -> Geometries/N, AIGeometries/N: one part per
 //                                      shape (box, cylinder, sphere or cone with its
 //                                      three sizes), standing at offset X Y Z
-//   figure N KIND                   -> Geometries/N, Skeletons/N, AIGeometries/N
-//   animation N KIND MOTION SECONDS -> Animations/N
+//   figure N KIND [X Y Z]           -> Geometries/N, Skeletons/N, AIGeometries/N,
+//                                      standing at X Y Z (default the origin)
+//   parted_figure N KIND [X Y Z]    -> the same with each bone's piece a part of its own
+//   book N                          -> Geometries/N, Skeletons/N (the spell book)
+//   animation N KIND MOTION SECONDS -> Animations/N (KIND a figure or "book")
 // N is the record number the demo records give the geometry, skeleton or
 // animation. Shapes stand on the ground (z = 0), centred on x and y.
 #include <string>

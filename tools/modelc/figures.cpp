@@ -61,9 +61,9 @@ const std::vector<SFigureBone> *FindBones(const std::string &kind)
 	return nullptr;
 }
 
-CVec3 GetRestWorldPosition(const std::vector<SFigureBone> &bones, int bone)
+CVec3 GetRestWorldPosition(const std::vector<SFigureBone> &bones, int bone, const CVec3 &place)
 {
-	CVec3 position(0, 0, 0);
+	CVec3 position = place;
 	for (int b = bone; b >= 0; b = bones[b].parent)
 		position += bones[b].offset;
 	return position;
@@ -188,7 +188,7 @@ bool MakeFigureMotion(const std::string &motion, float d, STrackGroup *group)
 }
 } // namespace
 
-bool MakeFigureFile(const std::string &kind, SFileInfo *file, std::string *error)
+bool MakeFigureFile(const std::string &kind, SFileInfo *file, std::string *error, const CVec3 &place, bool partPerBone)
 {
 	const std::vector<SFigureBone> *bones = FindBones(kind);
 	if (bones == nullptr)
@@ -200,7 +200,7 @@ bool MakeFigureFile(const std::string &kind, SFileInfo *file, std::string *error
 	SSkeleton skeleton;
 	skeleton.name = kind.c_str();
 	SBuildMesh body;
-	SMesh meshBindings;
+	std::vector<SBuildMesh> pieces;
 	for (size_t b = 0; b < bones->size(); ++b)
 	{
 		const SFigureBone &source = (*bones)[b];
@@ -208,8 +208,8 @@ bool MakeFigureFile(const std::string &kind, SFileInfo *file, std::string *error
 		bone.name = source.name;
 		bone.parent = source.parent;
 		bone.local.flags = TF_HAS_POSITION;
-		bone.local.position = source.offset;
-		const CVec3 world = GetRestWorldPosition(*bones, static_cast<int>(b));
+		bone.local.position = source.parent < 0 ? source.offset + place : source.offset;
+		const CVec3 world = GetRestWorldPosition(*bones, static_cast<int>(b), place);
 		bone.inverseWorld.m[3][0] = -world.x;
 		bone.inverseWorld.m[3][1] = -world.y;
 		bone.inverseWorld.m[3][2] = -world.z;
@@ -221,23 +221,30 @@ bool MakeFigureFile(const std::string &kind, SFileInfo *file, std::string *error
 			part.Translate(world + source.boxOffset);
 			part.BindRigidly(static_cast<uint8_t>(b));
 			body.Append(part);
+			pieces.push_back(part);
 		}
 	}
 	if (kind == "banner")
 	{
 		SBuildMesh pole = MakeCylinder(0.06f, 3.3f, 10);
+		pole.Translate(place);
 		pole.BindRigidly(0);
 		body.Append(pole);
 	}
-	SMesh mesh = MakeMesh(kind, body, true);
-	for (const SFigureBone &source : *bones)
-		mesh.boneBindings.push_back(SBoneBinding{source.name});
-	file->skeletons.push_back(skeleton);
-	file->meshes.push_back(mesh);
+	if (!partPerBone || pieces.empty())
+		pieces = {body};
 	SModel model;
 	model.name = kind.c_str();
 	model.skeleton = 0;
-	model.meshBindings.push_back(0);
+	for (size_t p = 0; p < pieces.size(); ++p)
+	{
+		SMesh mesh = MakeMesh(partPerBone ? kind + std::to_string(p + 1) : kind, pieces[p], true);
+		for (const SFigureBone &source : *bones)
+			mesh.boneBindings.push_back(SBoneBinding{source.name});
+		model.meshBindings.push_back(static_cast<int32_t>(file->meshes.size()));
+		file->meshes.push_back(mesh);
+	}
+	file->skeletons.push_back(skeleton);
 	file->models.push_back(model);
 	return true;
 }

@@ -13,9 +13,12 @@
 namespace NModelc
 {
 // The file of a figure: its skeleton, its skinned mesh (named after the
-// figure, which names its transparency track) and one model binding both.
-// False for an unknown kind.
-bool MakeFigureFile(const std::string &kind, NAnimation::SFileInfo *file, std::string *error);
+// figure, which names its transparency track) and one model binding both,
+// its root bones moved by place. With partPerBone each bone's piece is a mesh
+// (a part) of its own, named after the figure and the bone's number. False
+// for an unknown kind.
+bool MakeFigureFile(const std::string &kind, NAnimation::SFileInfo *file, std::string *error, const CVec3 &place = CVec3(0, 0, 0),
+	bool partPerBone = false);
 
 // The file of one animation of a figure: "idle00", "move", "attack" or
 // "death" (the figure), "wave" (the banner), or "flight" and "subtitles"

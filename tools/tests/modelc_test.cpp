@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <algorithm>
 #include <string>
@@ -294,6 +295,65 @@ TEST_F(CModelcTest, DemoModelsCarryTheNamedBonesAndAnimations)
 		++files;
 	}
 	EXPECT_GT(files, 30);
+}
+
+// The spell book: 26 parts each leaning on one bone (the turning leaf's
+// labels and sheet on "leaf", the bookmarks on "Bm_J_1" ... "Bm_J_7"), and a
+// forward turn that carries the leaf's free edge up over the spine to the
+// left page. The hero's figure stands at its place, one part per body bone.
+TEST_F(CModelcTest, TheDemoBookHangsItsPartsOnItsBonesAndTurnsItsLeaf)
+{
+	const fs::path bin = fs::path(ENGINE_BINARY_DIR) / "data" / "bin";
+	SFileInfo book;
+	std::string err;
+	ASSERT_TRUE(ReadModel(bin / "Geometries" / "62001", &book, &err)) << err;
+	ASSERT_EQ(book.models.size(), 1u);
+	ASSERT_EQ(book.models[0].meshBindings.size(), 26u);
+	ASSERT_EQ(book.skeletons.size(), 1u);
+	const SSkeleton &skeleton = book.skeletons[0];
+	auto boneOf = [&](int part) {
+		const SMesh &mesh = book.meshes[static_cast<size_t>(book.models[0].meshBindings[static_cast<size_t>(part)])];
+		nstl::vector<SSkinVertex> streams;
+		nstl::string nerror;
+		EXPECT_TRUE(BuildSkinStreams(skeleton, mesh, &streams, mesh.vertexData.vertexCount, &nerror)) << nerror.c_str();
+		std::set<int> bones;
+		for (const SSkinVertex &v : streams)
+			bones.insert(v.bones[0]);
+		EXPECT_EQ(bones.size(), 1u) << part;
+		return bones.empty() ? std::string() : std::string(skeleton.bones[static_cast<size_t>(*bones.begin())].name.c_str());
+	};
+	for (int part : {1, 2, 3, 4, 5, 6, 14})
+		EXPECT_EQ(boneOf(part), "leaf") << part;
+	for (int part : {0, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18})
+		EXPECT_EQ(boneOf(part), "book") << part;
+	for (int tab = 0; tab < 7; ++tab)
+		EXPECT_EQ(boneOf(25 - tab), "Bm_J_" + std::to_string(7 - tab)) << tab;
+
+	SFileInfo forward;
+	ASSERT_TRUE(ReadModel(bin / "Animations" / "62103", &forward, &err)) << err;
+	ASSERT_EQ(forward.animations.size(), 1u);
+	EXPECT_NEAR(forward.animations[0].duration, 1.466f, 1e-4f);
+	ASSERT_EQ(forward.animations[0].trackGroups[0].transformTracks.size(), 1u);
+	const STransformTrack &leaf = forward.animations[0].trackGroups[0].transformTracks[0];
+	EXPECT_STREQ(leaf.boneName.c_str(), "leaf");
+	// Halfway the leaf stands up: a point toward the free edge is lifted straight above the spine.
+	const size_t middle = leaf.orientation.times.size() / 2;
+	const CQuat q(leaf.orientation.values[middle * 4], leaf.orientation.values[middle * 4 + 1], leaf.orientation.values[middle * 4 + 2],
+		leaf.orientation.values[middle * 4 + 3]);
+	SHMatrix turn = SHMatrix::Identity();
+	QuatToMatrix(q, &turn);
+	const CVec3 edge = turn.RotateVector(CVec3(1, 0, 0));
+	EXPECT_NEAR(edge.x, 0, 1e-3f);
+	EXPECT_NEAR(edge.z, 1, 1e-3f);
+
+	SFileInfo figure;
+	ASSERT_TRUE(ReadModel(bin / "Geometries" / "62002", &figure, &err)) << err;
+	ASSERT_EQ(figure.models.size(), 1u);
+	EXPECT_EQ(figure.models[0].meshBindings.size(), 7u);
+	const SBone &pelvis = figure.skeletons[0].bones[0];
+	EXPECT_FLOAT_EQ(pelvis.local.position.x, 304.5f);
+	EXPECT_FLOAT_EQ(pelvis.local.position.y, 279.0f);
+	EXPECT_FLOAT_EQ(pelvis.local.position.z, 10.5f + 0.9f);
 }
 
 // A model of parts: one mesh per shape, each where its offset puts it, the

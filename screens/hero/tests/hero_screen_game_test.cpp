@@ -11,11 +11,15 @@
 #include "screens/adventure/tests/adventure_test_game.h"
 #include "main/saved_games.h"
 #include "screens/commands/hero_screen_commands.h"
+#include "screens/commands/param_screen_command.h"
+#include "screens/commands/screen_opening.h"
 #include "screens/hero/hero_screen.h"
 #include "screens/hero/param_screen.h"
 #include "widgets/static_text.h"
 #include "screens/hero/hero_screens_install.h"
+#include "screens/base/cursor_interface.h"
 #include "screens/hero/spell_book.h"
+#include "ui/virtual_screen.h"
 #include "world/kingdom/artifact.h"
 #include "world/kingdom/hero.h"
 #include "world/records/db_artifact.h"
@@ -30,6 +34,7 @@ LINK_REGISTRATION_UNIT(Widgets)
 LINK_REGISTRATION_UNIT(ScreenBoxes)
 LINK_REGISTRATION_UNIT(TransportClasses)
 LINK_REGISTRATION_UNIT(SavedGames)
+LINK_REGISTRATION_UNIT(RenderMaterials)
 
 namespace
 {
@@ -194,6 +199,65 @@ TEST(ParamScreenSpeciality, EachValueSelectsItsTextsAndPicture)
 	}
 }
 
+// A cursor standing where the test puts it.
+class CStillCursor : public NUI::ICursor
+{
+public:
+	CVec2 position{0, 0};
+	int kind = 0;
+	bool ProcessMessage(const SGameMessage &) override { return false; }
+	void Draw(NUI::IUIVisitor *) override {}
+	CVec2 GetPosition() const override { return position; }
+	void SetKind(int value) override { kind = value; }
+	int GetKind() const override { return kind; }
+	void Step(bool) override {}
+	CVec2 GetEdgeScroll() const override { return CVec2(0, 0); }
+};
+
+TEST_F(CHeroScreenGameTest, ThePickedArtifactFollowsTheCursorUntilItIsPutDown)
+{
+	NWorld::CHero *hero = Hero();
+	NDb::SArtifact *record = NDb::Get<NDb::SArtifact>(1);
+	ASSERT_NE(record, nullptr);
+	const int slot = 7;
+	ASSERT_EQ(NUI::GetHeroSlotKind(slot).nKind, record->kind);
+	hero->RemoveArtifact(hero->GetEquipped(slot), slot);
+	CObj<NWorld::CArtifact> worn = new NWorld::CArtifact(World()->GetVersionTracker(), record);
+	hero->EquipArtifact(worn, -1);
+	World()->GetVersionTracker()->CommitVersion();
+	CObj<NUI::CHeroScreen> screen = Open();
+	const int32_t index = static_cast<int32_t>(screen->GetEquipmentEdit().GetBackpack().size()) - 1;
+	ASSERT_GE(index, 0);
+	CStillCursor cursor;
+	NUI::ICursor *previous = NUI::SetCursor(&cursor);
+	cursor.position = CVec2(100, 200);
+	EXPECT_EQ(screen->GetCarriedTransform(), nullptr);
+	// Picked up from the backpack (the list selects the entry itself).
+	EXPECT_FALSE(screen->OnChildClick(screen->GetBackpackList(), index, 0));
+	ASSERT_NE(screen->GetCarriedTransform(), nullptr);
+	EXPECT_EQ(screen->GetCarriedArtifact(), worn.GetPtr());
+	// Wherever the cursor goes, the model lies under it on the plane of the window models.
+	for (const CVec2 &at : {CVec2(100, 200), CVec2(600, 50), CVec2(10, 700)})
+	{
+		cursor.position = at;
+		screen->UpdateInterface();
+		const CVec2 point = NUI::ScreenToVirtualPoint(at);
+		const SHMatrix &placed = screen->GetCarriedTransform()->GetValue().forward;
+		EXPECT_NEAR(placed.m[0][3], 40 * (point.x - 512) / 1024, 1e-3f);
+		EXPECT_NEAR(placed.m[1][3], 48 * (384 - point.y - 30) / 768, 1e-3f);
+		EXPECT_NEAR(placed.m[2][3], 92, 1e-3f);
+		EXPECT_EQ(cursor.kind, NUI::CHeroScreen::CURSOR_CARRYING);
+	}
+	// Put on its slot, nothing is carried any more.
+	EXPECT_TRUE(screen->ClickSlot(slot));
+	EXPECT_EQ(screen->GetEquipmentEdit().GetSlot(slot), worn.GetPtr());
+	EXPECT_EQ(screen->GetCarriedTransform(), nullptr);
+	EXPECT_EQ(screen->GetCarriedArtifact(), nullptr);
+	screen->UpdateInterface();
+	EXPECT_NE(cursor.kind, NUI::CHeroScreen::CURSOR_CARRYING);
+	NUI::SetCursor(previous);
+}
+
 // Notes the spells the book reports.
 class CSpellNotes : public NUI::ISelectSpellNotify
 {
@@ -209,6 +273,96 @@ public:
 	}
 	int Serialize(IBinSaver &) override { return 0; }
 };
+
+// The screen point (virtual units) at which the book shows the part, found
+// by picking over a grid; false when none is.
+bool FindBookPart(NUI::CSpellBook *book, int32_t part, CVec2 *point)
+{
+	for (int y = 4; y < 768; y += 8)
+		for (int x = 4; x < 1024; x += 8)
+			if (book->GetModel().PickPart(CVec2(float(x), float(y))) == part)
+			{
+				*point = CVec2(float(x), float(y));
+				return true;
+			}
+	return false;
+}
+
+// A mouse message's packed screen position of a point in virtual units.
+int32_t PackPoint(const CVec2 &point)
+{
+	const CVec2 screen = NUI::VirtualToScreenPoint(point);
+	return NInput::PackMousePosition(int32_t(screen.x + 0.5f), int32_t(screen.y + 0.5f));
+}
+
+// A click on the book at a point in virtual units; what the click posts goes back to the book.
+void ClickBook(NUI::CSpellBook *book, const CVec2 &point)
+{
+	NInput::ClearMessages();
+	for (const char *name : {"win_left_button_down", "win_left_button_up"})
+		book->ProcessMessage(NInput::MakeMessage(name, PackPoint(point), 1, GMK_MOUSE_WINDOW_EVENT));
+	SGameMessage queued;
+	for (int guard = 0; guard < 100 && NInput::GetMessage(&queued); ++guard)
+		book->ProcessMessage(queued);
+}
+
+TEST_F(CHeroScreenGameTest, TheBookModelShowsTheOpenPagesAndTurnsALeafToAClickedBookmark)
+{
+	NWorld::CHero *hero = Hero();
+	CObjectBase *caster = dynamic_cast<CObjectBase *>(World()->FindHero(hero));
+	CObj<NUI::CSpellBook> book = new NUI::CSpellBook(caster, nullptr, spy);
+	ASSERT_TRUE(book->Init(false));
+	NUI::CSpellBookModel &model = book->GetModel();
+	ASSERT_NE(model.GetObject(), nullptr) << "the book model 3971 is drawn";
+	const int32_t tab = book->GetPages().GetTab();
+	const int open = static_cast<int>(book->GetPages().GetOpenSpells().size());
+	// At rest the open spells are on the pages' label parts, the leaf's are bare.
+	for (int i = 0; i < 6; ++i)
+		EXPECT_EQ(model.IsPartShown(NUI::CSpellBookModel::REST_PARTS[i]), i < open) << i;
+	for (int32_t leaf = 1; leaf <= 6; ++leaf)
+		EXPECT_FALSE(model.IsPartShown(leaf)) << leaf;
+	EXPECT_TRUE(model.IsPartShown(NUI::CSpellBookModel::SPELL_POINTS_PART));
+	EXPECT_EQ(model.IsPartShown(NUI::CSpellBookModel::NEXT_PART), book->GetPages().HasNextPage());
+	EXPECT_FALSE(model.IsPartShown(NUI::CSpellBookModel::PREVIOUS_PART));
+	// The current tab's bookmark stands lifted off the book, the others lie on it.
+	CVec3 lifted, other;
+	model.SetTime(100);
+	model.GetAnimator()->Recalc();
+	ASSERT_TRUE(model.GetAnimator()->GetBonePositionByName(NUI::CSpellBookModel::BOOKMARK_BONES[tab], &lifted));
+	ASSERT_TRUE(model.GetAnimator()->GetBonePositionByName(NUI::CSpellBookModel::BOOKMARK_BONES[(tab + 1) % 7], &other));
+	EXPECT_NEAR(lifted.z - other.z, 0.55f, 1e-3f);
+
+	// A click on the bookmark of another tab posts the bookmark's message: the
+	// leaf turns toward the tab, and the book rests on it after the turn.
+	const int32_t target = tab == 3 ? 4 : 3;
+	CVec2 point;
+	ASSERT_TRUE(FindBookPart(book, NUI::CSpellBook::FindPart("MB_Button_School", target), &point));
+	ClickBook(book, point);
+	EXPECT_EQ(book->GetPages().GetTab(), target);
+	EXPECT_EQ(book->GetTurn(), target > tab ? NUI::CSpellBookPages::TURN_FORWARD : NUI::CSpellBookPages::TURN_BACKWARD);
+	// While the leaf turns, the pages before and after the turn are both dressed.
+	EXPECT_TRUE(model.IsPartShown(target > tab ? 1 : 4) || book->GetPages().GetOpenSpells().empty());
+	uint32_t now = 10000;
+	for (int i = 0; i < 40 && book->GetTurn() != NUI::CSpellBookPages::TURN_NONE; ++i, now += 100)
+	{
+		SGameMessage tick = NInput::MakeMessage("", 0, 0, GMK_IDLE);
+		tick.time = now;
+		book->ProcessMessage(tick);
+		book->Step(true);
+	}
+	EXPECT_EQ(book->GetTurn(), NUI::CSpellBookPages::TURN_NONE);
+	model.SetTime(100);
+	model.GetAnimator()->Recalc();
+	ASSERT_TRUE(model.GetAnimator()->GetBonePositionByName(NUI::CSpellBookModel::BOOKMARK_BONES[target], &lifted));
+	ASSERT_TRUE(model.GetAnimator()->GetBonePositionByName(NUI::CSpellBookModel::BOOKMARK_BONES[tab], &other));
+	EXPECT_NEAR(lifted.z - other.z, 0.55f, 1e-3f);
+	// The ribbon closes the book.
+	ASSERT_TRUE(FindBookPart(book, NUI::CSpellBook::FindPart("close_window", 0), &point));
+	EXPECT_FALSE(book->IsClosing());
+	ClickBook(book, point);
+	EXPECT_TRUE(book->IsClosing());
+	EXPECT_EQ(spy->Count("CSetHeroPageCmd"), 1);
+}
 
 TEST_F(CHeroScreenGameTest, TheSpellBookRefusesOutsideValuesAndStoresItsPageWhenItCloses)
 {
@@ -291,5 +445,46 @@ TEST_F(CHeroScreenGameTest, AMergeNotYetSentIsSavedWithTheScreenAndSentAfterLoad
 	EXPECT_EQ(loadedHero->GetStack(0), nullptr);
 	ASSERT_NE(loadedHero->GetStack(5), nullptr);
 	EXPECT_EQ(loadedHero->GetStack(5)->GetCount(), count + 3);
+}
+
+TEST_F(CHeroScreenGameTest, ThePanelsRequestOpensTheParameterScreenOfTheSelectedHero)
+{
+	NUI::InstallAdventureScreen();
+	NUI::InstallHeroScreens();
+	NWorld::QueueAdventureScreen(game.pTransceiver, game.setup, 0);
+	ASSERT_TRUE(RunInterfaceCommands());
+	auto *adventure = dynamic_cast<NUI::CAdventureScreen *>(GetTopScreen());
+	ASSERT_NE(adventure, nullptr);
+	Settle(adventure, 1000);
+	ASSERT_EQ(adventure->GetSelected(), dynamic_cast<CObjectBase *>(World()->FindHero(Hero())));
+	const SGameMessage request = NInput::MakeMessage("adv_inventary", 0, 0, GMK_KEY_WINDOW_EVENT);
+
+	// Without the screen's builder the command says so and nothing opens.
+	const NUI::CScreenOpening<NUI::CCreateParamScreen>::TBuilder builder = NUI::CScreenOpening<NUI::CCreateParamScreen>::SetBuilder(nullptr);
+	ASSERT_NE(builder, nullptr);
+	NTransportTest::TakeConsoleLines();
+	adventure->ProcessMessage(request);
+	ASSERT_TRUE(RunInterfaceCommands());
+	EXPECT_EQ(GetTopScreen(), adventure);
+	EXPECT_EQ(NTransportTest::CountLinesContaining(NTransportTest::TakeConsoleLines(), "parameter screen: no screen is installed"), 1);
+
+	NUI::CScreenOpening<NUI::CCreateParamScreen>::SetBuilder(builder);
+	adventure->ProcessMessage(request);
+	ASSERT_EQ(GetInterfaceCommandQueue().size(), 1u);
+	auto *command = dynamic_cast<NUI::CCreateParamScreen *>(GetInterfaceCommandQueue().front().GetPtr());
+	ASSERT_NE(command, nullptr);
+	EXPECT_EQ(command->GetHero(), Hero());
+	EXPECT_EQ(command->GetTransceiver(), game.pTransceiver.GetPtr());
+	EXPECT_EQ(command->GetHeroList(), adventure->GetHeroList());
+	ASSERT_TRUE(RunInterfaceCommands());
+	auto *params = dynamic_cast<NUI::CParamScreen *>(GetTopScreen());
+	ASSERT_NE(params, nullptr);
+	EXPECT_EQ(params->GetCurrentHero(), Hero());
+	EXPECT_TRUE(params->IsEditable());
+	EXPECT_EQ(GetScreenBelow(params), adventure);
+	// Its own close returns to the adventure screen.
+	params->ProcessMessage(NInput::MakeMessage("PS_Button_Quit", 0, 0, GMK_KEY_WINDOW_EVENT));
+	ASSERT_TRUE(RunInterfaceCommands());
+	EXPECT_EQ(GetTopScreen(), adventure);
 }
 } // namespace

@@ -129,7 +129,20 @@ TEST_F(TownScreenTest, BuildModePreviewsWhatMayRiseAndTurnsThePanelOff)
 		if (status == 0 || status == 4 || status == 5)
 			expected.push_back(key.c_str());
 		EXPECT_EQ(screen->IsTinted(key), status == 4 || status == 5) << key.c_str();
+		// The previews of the buildings the scene shows lie in a view of their
+		// own, the tinted ones with their red copy.
+		const SBuildingPreview *preview = screen->FindPreview(key);
+		if ((status == 0 || status == 4 || status == 5) && town->FindModObject(key) != nullptr)
+		{
+			ASSERT_NE(preview, nullptr) << key.c_str();
+			EXPECT_NE(preview->object.GetPtr(), nullptr) << key.c_str();
+			EXPECT_EQ(preview->tinted.GetPtr() != nullptr, status == 4 || status == 5) << key.c_str();
+		}
+		else
+			EXPECT_EQ(preview, nullptr) << key.c_str();
 	}
+	ASSERT_NE(screen->GetPreviewView(), nullptr);
+	EXPECT_NE(screen->GetPreviewView(), screen->GetCameraView(0)->gameView.GetPtr());
 	std::sort(expected.begin(), expected.end());
 	ASSERT_FALSE(expected.empty());
 	EXPECT_EQ(Previewed(), expected);
@@ -145,6 +158,7 @@ TEST_F(TownScreenTest, BuildModePreviewsWhatMayRiseAndTurnsThePanelOff)
 	EXPECT_TRUE(screen->ProcessMessage(Message("close_window")));
 	EXPECT_FALSE(screen->IsBuildMode());
 	EXPECT_EQ(noting->Count("CShowBuildingUpgradeCmd"), 2 * static_cast<int>(expected.size()));
+	EXPECT_EQ(screen->FindPreview(expected.front().c_str()), nullptr);
 	EXPECT_EQ(noting->Count("CExitTown"), 0);
 	RunSegments();
 	EXPECT_EQ(town->FindModObject("town_hall")->GetState(), Building("town_hall").nLevel);

@@ -1,7 +1,8 @@
 // The hero screen and the spell book drawn headless on EGL (llvmpipe) at
 // 640 x 480 from the demo data for the human hero of demo map 149, held
-// against stored reference pictures. The hero's ring is moved to the other
-// finger on the screen first, and the book is turned to its school tab.
+// against stored reference pictures: the hero screen with its figure on the
+// backdrop, and the book model turned from its first tab to its school tab
+// and at rest again (that tab's bookmark lifted, its spells on the pages).
 // Skips where no EGL context can be made.
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ const std::string REFERENCES = std::string(ENGINE_SOURCE_DIR) + "/screens/hero/t
 // Makes the screen for the hero, steps it a few frames and captures it.
 using TMakeScreen = std::function<CObj<NUI::CBaseScreen>(NWorld::CAdvMapHero *hero)>;
 
-void DrawScreen(const TMakeScreen &make, const std::string &reference)
+void DrawScreen(const TMakeScreen &make, const std::string &reference, const std::vector<uint32_t> &frameTimes)
 {
 	setenv("LP_NUM_THREADS", "2", 1);
 	TGfxPtr<IGfxSystem> system;
@@ -88,7 +89,7 @@ void DrawScreen(const TMakeScreen &make, const std::string &reference)
 		NUIText::CMLFontTable fonts(screen->GetView2D()->GetTextLocaleInfo());
 		NUI::IMLFontTable *previous = NUI::GetMLFontTable();
 		NUI::SetMLFontTable(&fonts);
-		for (uint32_t now : {1000u, 2000u, 3000u})
+		for (uint32_t now : frameTimes)
 		{
 			SGameMessage tick = NInput::MakeMessage("", 0, 0, GMK_IDLE);
 			tick.time = now;
@@ -115,19 +116,18 @@ TEST(HeroScreensOverGl, TheHeroScreen)
 			EXPECT_TRUE(screen->Init(heroes, hero->GetHero()));
 			return CObj<NUI::CBaseScreen>(screen.GetPtr());
 		},
-		"hero_screen");
+		"hero_screen", {1000u, 2000u, 3000u});
 }
 
-TEST(HeroScreensOverGl, TheSpellBookOnItsSchoolTab)
+TEST(HeroScreensOverGl, TheSpellBookTurnedToItsSchoolTab)
 {
 	DrawScreen(
 		[](NWorld::CAdvMapHero *hero) {
 			CObj<NUI::CSpellBook> book = new NUI::CSpellBook(hero, nullptr, nullptr);
 			EXPECT_TRUE(book->Init(false));
-			SGameMessage school = NInput::MakeMessage("MB_Button_School", 2, 0, GMK_KEY_WINDOW_EVENT);
-			book->ProcessMessage(school);
+			book->ProcessMessage(NInput::MakeMessage("MB_Button_School", 2, 0, GMK_KEY_WINDOW_EVENT));
 			return CObj<NUI::CBaseScreen>(book.GetPtr());
 		},
-		"spell_book");
+		"spell_book", {1000u, 2000u, 3000u, 4000u, 5000u, 6000u});
 }
 } // namespace

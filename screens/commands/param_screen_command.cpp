@@ -1,7 +1,6 @@
-#include "screens/hero/param_screen_command.h"
+#include "screens/commands/param_screen_command.h"
 
-#include "screens/hero/hero_list_fill.h"
-#include "screens/hero/param_screen.h"
+#include "screens/commands/screen_opening.h"
 
 namespace NUI
 {
@@ -12,9 +11,7 @@ CCreateParamScreen::CCreateParamScreen(NWorld::CHero *hero, NWorld::ITransceiver
 
 void CCreateParamScreen::Exec()
 {
-	CObj<CParamScreen> screen = new CParamScreen(pTransceiver, pHero);
-	const bool initialised = screen->Init(GetHeroListObjects(pHeroList));
-	PushInitialisedScreen(screen, initialised, "parameter screen");
+	OpenScreen(*this, "parameter screen");
 }
 
 int CCreateParamScreen::Serialize(IBinSaver &saver)

@@ -1,7 +1,9 @@
 #pragma once
-// The command that opens the parameter screen (from the hero screen): the
-// hero shown, the transceiver and the opener's hero list, whose heroes the
-// parameter screen can switch between.
+// The command that opens the parameter screen (from the adventure screen's
+// panel and from the hero screen): the hero shown, the transceiver and the
+// opener's hero list, whose heroes the parameter screen can switch between.
+// The screen itself lives above the adventure screen and installs its
+// builder (CScreenOpening<CCreateParamScreen>).
 #include <cstdint>
 
 #include "main/interface_commands.h"
