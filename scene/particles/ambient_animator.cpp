@@ -8,7 +8,8 @@ namespace NGScene
 {
 bool CAmbientAnimator::NeedUpdate()
 {
-	bool changed = baseColorNode.Refresh();
+	bool changed = baseColorNode.Refresh() || animationChanged;
+	animationChanged = false;
 	if (IsValid(lightAnimation.GetNode()))
 		changed = lightAnimation.Refresh() || changed;
 	return changed;

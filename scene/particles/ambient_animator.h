@@ -13,8 +13,14 @@ class CAmbientAnimator : public CFuncBase<CVec3>
 public:
 	CAmbientAnimator() = default;
 	CAmbientAnimator(CFuncBase<CVec3> *baseColor, CPtrFuncBase<CAnimLight> *animation) : baseColorNode(baseColor), lightAnimation(animation) {}
-	// A new light animation (or none); its value is not yet seen.
-	void SetLightAnimation(CPtrFuncBase<CAnimLight> *animation) { lightAnimation.SetNode(animation); }
+	// A new light animation (or none); its value is not yet seen, and the
+	// colour is taken again at the next refresh (also when the animation is
+	// only taken away).
+	void SetLightAnimation(CPtrFuncBase<CAnimLight> *animation)
+	{
+		lightAnimation.SetNode(animation);
+		animationChanged = true;
+	}
 	CPtrFuncBase<CAnimLight> *GetLightAnimation() const { return lightAnimation.GetNode(); }
 	CFuncBase<CVec3> *GetBaseColorNode() const { return baseColorNode.GetNode(); }
 
@@ -25,5 +31,6 @@ public:
 private:
 	CNodeInput<CVec3> baseColorNode;
 	CNodeWatch<CPtrFuncBase<CAnimLight>> lightAnimation;
+	bool animationChanged = false;
 };
 } // namespace NGScene

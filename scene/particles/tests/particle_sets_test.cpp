@@ -8,6 +8,7 @@
 #include "fileio/structure_saver.h"
 #include "gfx/tests/draw_test_support.h"
 #include "gfx/texture_lock.h"
+#include "misc/class_registry.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/particles/ambient_animator.h"
 #include "scene/particles/particle_light_texture.h"
@@ -16,6 +17,8 @@
 #include "scene/particles/scene_transparent.h"
 #include "scene/particles/screen_texture_display.h"
 #include "scene/particles/tests/particle_test_effects.h"
+
+LINK_REGISTRATION_UNIT(SceneNodes)
 
 using namespace NGScene;
 using namespace NGScene::NTest;
