@@ -64,6 +64,9 @@ LINK_REGISTRATION_UNIT(GameDataRecords);
 LINK_REGISTRATION_UNIT(NetGameCommands);
 // The screens' camera shots and mouse cursors.
 LINK_REGISTRATION_UNIT(CameraRecords);
+// The particle effects and the projected decals, joined to the game view's creators.
+LINK_REGISTRATION_UNIT(EffectsParticles);
+LINK_REGISTRATION_UNIT(EffectsDecals);
 // The main menu with "mainmenu", and the commands that open the other screens.
 LINK_REGISTRATION_UNIT(MainMenu);
 LINK_REGISTRATION_UNIT(ScreenCommands);

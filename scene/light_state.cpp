@@ -11,6 +11,7 @@ REGISTER_CLASS(0x01693170, NGScene::CLightStateNode)
 REGISTER_CLASS(0x02511009, NGScene::CDirectionalLight)
 REGISTER_CLASS(0x01961170, NGScene::CPointLight)
 REGISTER_CLASS(0x02682130, NGScene::CDynamicPointLight)
+REGISTER_CLASS(0x1206A381, NGScene::CAnimLight)
 DEFINE_REGISTRATION_UNIT(SceneLightState)
 
 namespace NGScene
@@ -52,6 +53,7 @@ SPointLightRecord MakeRecord(const CVec3 &position, float radius, const CVec3 &c
 } // namespace
 
 int32_t NextLightChange() { return ++lightChangeCounter; }
+int32_t GetLightChange() { return lightChangeCounter; }
 
 SFixed4 PackFixed(const CVec3 &v)
 {
@@ -128,7 +130,19 @@ void SPerVertexLightState::SortStaticLights()
 		[](const SPointLightRecord &a, const SPointLightRecord &b) { return a.key < b.key; });
 }
 
-// ---- lights set from values ----
+// ---- the sun ----
+CDirectionalLight::CDirectionalLight() : CDirectionalLight(CVec3(0.25f, 0.25f, 0.25f), CVec3(0.25f, 0.25f, 0.25f), CVec3(0.707f, 0, -0.707f)) {}
+
+CDirectionalLight::CDirectionalLight(CFuncBase<CVec3> *diffuse, CFuncBase<CVec3> *sunColor, const CVec3 &lightDirection,
+	const CVec3 &lightShadowDirection, float lightShadowRange, CFuncBase<CVec3> *ambient, CFuncBase<CVec3> *backLight,
+	CFuncBase<CVec3> *secondDiffuse, CVersioningBase *cloudTextureNode, CFuncBase<SHMatrix> *cloudTransformNode)
+	: diffuseNode(diffuse), sunColorNode(sunColor), ambientNode(ambient), direction(lightDirection), shadowRange(lightShadowRange),
+	  backLightNode(backLight), secondDiffuseNode(secondDiffuse), shadowDirection(lightShadowDirection), cloudTexture(cloudTextureNode),
+	  cloudTransform(cloudTransformNode)
+{
+	shadowParams[2] = 1.0f / shadowRange;
+}
+
 CDirectionalLight::CDirectionalLight(const CVec3 &ambientColour, const CVec3 &diffuseColour, const CVec3 &lightDirection)
 {
 	Set(ambientColour, diffuseColour, CVec3(0, 0, 0), diffuseColour, lightDirection);
@@ -137,55 +151,160 @@ CDirectionalLight::CDirectionalLight(const CVec3 &ambientColour, const CVec3 &di
 void CDirectionalLight::Set(const CVec3 &ambientColour, const CVec3 &diffuseColour, const CVec3 &backColour,
 	const CVec3 &secondDiffuseColour, const CVec3 &lightDirection)
 {
-	ambient = ambientColour;
-	diffuse = diffuseColour;
-	back = backColour;
-	secondDiffuse = secondDiffuseColour;
+	diffuseNode.Set(new CCVec3(diffuseColour));
+	sunColorNode.Set(new CCVec3(diffuseColour));
+	ambientNode.Set(new CCVec3(ambientColour));
+	backLightNode.Set(new CCVec3(backColour));
+	secondDiffuseNode.Set(new CCVec3(secondDiffuseColour));
 	direction = lightDirection;
-	Normalize(&direction);
-	change = NextLightChange();
+	shadowDirection = lightDirection;
 	IncrementVersion();
+	changeNumber = NextLightChange();
+}
+
+bool CDirectionalLight::NeedUpdate()
+{
+	// Every node is looked at, also after one has already changed.
+	bool changed = diffuseNode.Refresh();
+	changed = ambientNode.Refresh() || changed;
+	changed = backLightNode.Refresh() || changed;
+	changed = secondDiffuseNode.Refresh() || changed;
+	changed = sunColorNode.Refresh() || changed;
+	if (changed)
+		changeNumber = NextLightChange();
+	return changed;
 }
 
 void CDirectionalLight::AddToLightState(SPerVertexLightState *state)
 {
-	state->SetDirectionalLight(ambient, diffuse, back, secondDiffuse, -direction, change);
+	state->SetDirectionalLight(ambientNode.GetValue(), diffuseNode.GetValue(), backLightNode.GetValue(), secondDiffuseNode.GetValue(), -direction,
+		GetLightChange());
+}
+
+bool CDirectionalLight::GetCloudMatrix(SHMatrix *matrix)
+{
+	if (!IsValid(cloudTexture))
+		return false;
+	*matrix = SHMatrix::Identity();
+	if (CFuncBase<SHMatrix> *node = cloudTransform.GetNode(); IsValid(node))
+	{
+		cloudTransform.Refresh();
+		*matrix = node->GetValue();
+	}
+	return true;
+}
+
+CVersioningBase *CDirectionalLight::RefreshCloudTexture()
+{
+	if (!IsValid(cloudTexture))
+		return nullptr;
+	cloudTexture->Refresh();
+	cloudTextureVersion = cloudTexture->GetVersion();
+	return cloudTexture.GetPtr();
 }
 
 int CDirectionalLight::Serialize(IBinSaver &saver)
 {
-	saver.DataChunk(1, &ambient, 12, 1);
-	saver.DataChunk(2, &diffuse, 12, 1);
-	saver.DataChunk(3, &back, 12, 1);
-	saver.DataChunk(4, &secondDiffuse, 12, 1);
-	saver.DataChunk(5, &direction, 12, 1);
+	diffuseNode.Serialize(saver, 2);
+	sunColorNode.Serialize(saver, 3);
+	ambientNode.Serialize(saver, 4);
+	saver.DataChunk(5, shadowParams, sizeof(shadowParams), 1);
+	saver.DataChunk(6, &direction, 12, 1);
+	saver.Add(7, &shadowRange);
+	backLightNode.Serialize(saver, 8);
+	secondDiffuseNode.Serialize(saver, 9);
 	saver.Add(10, &shadowExtent);
-	if (saver.IsReading())
-		change = NextLightChange();
+	saver.DataChunk(11, &shadowDirection, 12, 1);
+	saver.AddObj(12, &cloudTexture);
+	cloudTransform.Serialize(saver, 13);
 	return 0;
 }
 
+// ---- point lights ----
+CPointLight::CPointLight() : creationNumber(++pointLightCounter) {}
+
 CPointLight::CPointLight(const CVec3 &lightPosition, float lightRadius, const CVec3 &lightColour)
-	: position(lightPosition), radius(lightRadius), colour(lightColour), key(++pointLightCounter)
+	: position(lightPosition), radius(lightRadius), colour(lightColour), creationNumber(++pointLightCounter)
 {
+	Place();
 }
 
-bool CPointLight::IsAffecting(const CTransformStack &volume) { return volume.IsSphereVisible(CVec4(position, radius)); }
+void CPointLight::Place()
+{
+	bound.centre = position;
+	bound.radius = radius;
+	bound.halfSize = CVec3(radius, radius, radius);
+	// The box of the light's reach: seen from the light looking along +z, as
+	// wide and high as its diameter and as deep.
+	SHMatrix placement = SHMatrix::Identity();
+	placement.m[1][1] = 0;
+	placement.m[2][1] = 1;
+	placement.m[1][2] = -1;
+	placement.m[2][2] = 0;
+	placement.m[0][3] = position.x;
+	placement.m[1][3] = position.y;
+	placement.m[2][3] = position.z;
+	volume = CTransformStack();
+	if (radius > 0)
+	{
+		volume.SetOrthographic(2 * radius, 2 * radius, -radius, radius);
+		volume.SetCamera(placement);
+		volume.BuildClipPlanes();
+	}
+}
 
-void CPointLight::AddToLightState(SPerVertexLightState *state) { state->AddStaticPointLight(position, radius, colour, key); }
+bool CPointLight::IsAffecting(const CTransformStack &view) { return view.IsBoundVisible(bound); }
+
+void CPointLight::AddToLightState(SPerVertexLightState *state) { state->AddStaticPointLight(position, radius, colour, creationNumber); }
 
 int CPointLight::Serialize(IBinSaver &saver)
 {
-	saver.DataChunk(1, &position, 12, 1);
-	saver.DataChunk(2, &radius, 4, 1);
-	saver.DataChunk(3, &colour, 12, 1);
-	saver.DataChunk(4, &key, 4, 1);
-	if (saver.IsReading() && key > pointLightCounter)
-		pointLightCounter = key;
+	saver.DataChunk(2, &bound, 28, 1);
+	saver.DataChunk(3, &position, 12, 1);
+	saver.Add(4, &radius);
+	saver.DataChunk(6, &colour, 12, 1);
+	// The light box is made again from the position and the radius rather
+	// than read as a memory image.
+	if (saver.IsReading())
+	{
+		if (!std::isfinite(radius) || !std::isfinite(position.x + position.y + position.z))
+			radius = 0;
+		Place();
+	}
 	return 0;
 }
 
-void CDynamicPointLight::AddToLightState(SPerVertexLightState *state) { state->AddDynamicPointLight(position, radius, colour); }
+// ---- lights that follow an animated light ----
+const CAnimLight *CDynamicPointLight::GetShining()
+{
+	if (!IsValid(light))
+		return nullptr;
+	light->Refresh();
+	lightVersion = light->GetVersion();
+	const CAnimLight *value = light->GetValue();
+	if (!value || !value->active || value->finished)
+		return nullptr;
+	return value;
+}
+
+bool CDynamicPointLight::IsAffecting(const CTransformStack &view)
+{
+	const CAnimLight *value = GetShining();
+	return value && view.IsSphereVisible(CVec4(value->position.x, value->position.y, value->position.z, value->radius));
+}
+
+void CDynamicPointLight::AddToLightState(SPerVertexLightState *state)
+{
+	// A light of no reach lights nothing.
+	if (const CAnimLight *value = GetShining(); value && value->radius > 0)
+		state->AddDynamicPointLight(value->position, value->radius, value->color);
+}
+
+int CDynamicPointLight::Serialize(IBinSaver &saver)
+{
+	saver.AddObj(2, &light);
+	return 0;
+}
 
 // ---- the node ----
 void CLightStateNode::SetDirectionalLight(ILight *light)
@@ -277,7 +396,8 @@ float CDirectionalLight::GetShadowExtent(float needed)
 
 void CDirectionalLight::GetPassLight(float words[20]) const
 {
-	const CVec3 values[6] = {diffuse, ambient, diffuse, back, secondDiffuse, CVec3(-direction.x, -direction.y, -direction.z)};
+	const CVec3 values[6] = {sunColorNode.GetValue(), ambientNode.GetValue(), diffuseNode.GetValue(), backLightNode.GetValue(),
+		secondDiffuseNode.GetValue(), CVec3(-direction.x, -direction.y, -direction.z)};
 	words[0] = 1;
 	for (int i = 0; i < 6; ++i)
 	{

@@ -10,6 +10,7 @@
 #include "scene/view/object_creators.h"
 
 REGISTER_CLASS(0x442130, NGScene::CDecalGeometry)
+DEFINE_REGISTRATION_UNIT(EffectsDecals)
 
 namespace NGScene
 {
@@ -208,4 +209,10 @@ CPtrFuncBase<CObjectInfo> *MakeProjectedDecal(CPtrFuncBase<CObjectInfo> *source,
 } // namespace
 
 void InstallProjectedDecals() { GetObjectCreators().projectedDecal = MakeProjectedDecal; }
+
+namespace
+{
+// Linked with the class: a program that can load projected decals also makes them.
+const bool installed = (InstallProjectedDecals(), true);
+} // namespace
 } // namespace NGScene

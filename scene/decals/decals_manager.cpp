@@ -5,10 +5,9 @@
 #include "fileio/bin_saver.h"
 #include "misc/class_registry.h"
 
-// Our own ids: decals are made by the scene's owners at run time.
-REGISTER_CLASS(0x7E5C0012, NGScene::CDecalTarget)
-REGISTER_CLASS(0x7E5C0013, NGScene::CDecal)
-REGISTER_CLASS(0x7E5C0014, NGScene::CDecalsManager)
+REGISTER_CLASS(0x3c2142, NGScene::CDecalTarget)
+REGISTER_CLASS(0x3c2140, NGScene::CDecal)
+REGISTER_CLASS(0x3c2141, NGScene::CDecalsManager)
 DEFINE_REGISTRATION_UNIT(SceneDecals)
 
 namespace NGScene
@@ -23,6 +22,26 @@ int CDecalTarget::Serialize(IBinSaver &saver)
 {
 	saver.DataChunk(1, &desc, sizeof(SDecalDesc), 1);
 	saver.AddPtrVector(2, &parts);
+	// The keys: a count, then each key's owner and index.
+	int32_t count = static_cast<int32_t>(keys.size());
+	saver.DataChunk(3, &count, 4, 1);
+	if (saver.IsReading())
+	{
+		keys.clear();
+		count = std::clamp(count, 0, saver.CountChunks(4));
+	}
+	for (int32_t i = 0; i < count; ++i)
+	{
+		if (!saver.StartChunk(4, i + 1))
+			continue;
+		CPtr<CObjectBase> owner = saver.IsReading() ? nullptr : const_cast<CObjectBase *>(keys[static_cast<size_t>(i)].owner);
+		int32_t index = saver.IsReading() ? -1 : keys[static_cast<size_t>(i)].index;
+		saver.AddPtr(2, &owner);
+		saver.DataChunk(3, &index, 4, 1);
+		if (saver.IsReading())
+			keys.push_back(SDecalKey{owner.GetPtr(), index});
+		saver.FinishChunk();
+	}
 	return 0;
 }
 
@@ -31,23 +50,34 @@ CDecal::CDecal(CDecalsManager *manager, CDecalTarget *target, IMaterial *materia
 {
 	if (!IsValid(target))
 		return;
-	std::vector<SDecalKey> recorded;
 	for (const CPtr<CObjectBase> &part : target->GetParts())
 	{
 		if (!IsValid(part))
 			continue;
 		const SDecalKey key = GetDecalKey(part.GetPtr());
-		if (key.index != -1 && IsValid(manager) && std::find(recorded.begin(), recorded.end(), key) == recorded.end())
-		{
-			manager->DecalsOf(key).push_back(this);
-			recorded.push_back(key);
-		}
-		LayOn(part.GetPtr());
+		if (key.index == -1)
+			continue;
+		// A part not loaded yet takes the decal when it enters the scene; one
+		// loaded that cannot carry it is left out for good.
+		IDecalSurface *surface = dynamic_cast<IDecalSurface *>(part.GetPtr());
+		std::vector<CVec3> positions;
+		std::vector<uint16_t> triangles;
+		const bool ready = surface && surface->GetSurfaceGeometry(&positions, &triangles);
+		if (ready && !LayOn(part.GetPtr()))
+			continue;
+		target->GetKeys().push_back(key);
 	}
+	// The target keeps no parts: a later decal of it reaches its keys only
+	// through parts that enter the scene afterwards.
+	target->GetParts().clear();
+	if (IsValid(manager))
+		manager->RegisterDecal(this, target);
 }
 
 CDecal::~CDecal()
 {
+	if (IsValid(manager) && IsValid(target))
+		manager->UnregisterDecal(this, target);
 	for (CObj<CObjectBase> &part : decalParts)
 		if (IsValid(part))
 			part->ForceDestroyContents();
@@ -129,6 +159,31 @@ CDecal *CDecalsManager::CreateDecal(CDecalTarget *target, IMaterial *material)
 	if (!IsValid(target))
 		return nullptr;
 	return new CDecal(this, target, material);
+}
+
+void CDecalsManager::RegisterDecal(CDecal *decal, const CDecalTarget *target)
+{
+	for (const SDecalKey &key : target->GetKeys())
+	{
+		nstl::vector<CPtr<CDecal>> &decals = decalsByKey[key];
+		if (std::none_of(decals.begin(), decals.end(), [decal](const CPtr<CDecal> &entry) { return entry.GetPtr() == decal; }))
+			decals.push_back(decal);
+	}
+}
+
+void CDecalsManager::UnregisterDecal(const CDecal *decal, const CDecalTarget *target)
+{
+	for (const SDecalKey &key : target->GetKeys())
+	{
+		auto found = decalsByKey.find(key);
+		if (found == decalsByKey.end())
+			continue;
+		nstl::vector<CPtr<CDecal>> &decals = found->second;
+		decals.erase(std::remove_if(decals.begin(), decals.end(), [decal](const CPtr<CDecal> &entry) { return entry.GetPtr() == decal; }),
+			decals.end());
+		if (decals.empty())
+			decalsByKey.erase(found);
+	}
 }
 
 void CDecalsManager::AddTarget(CObjectBase *part)

@@ -17,6 +17,9 @@ namespace NGScene
 {
 class CDecalsManager;
 
+// The parts a decal volume touched when it was made (handed to the first
+// decal made from it, then let go) and the keys of the parts that decal
+// covers, under which later decals of the target are recorded too.
 class CDecalTarget : public CObjectBase
 {
 	OBJECT_NOCOPY_METHODS(CDecalTarget);
@@ -27,10 +30,13 @@ public:
 	const SDecalDesc &GetDesc() const { return desc; }
 	const nstl::vector<CPtr<CObjectBase>> &GetParts() const { return parts; }
 	nstl::vector<CPtr<CObjectBase>> &GetParts() { return parts; }
+	const nstl::vector<SDecalKey> &GetKeys() const { return keys; }
+	nstl::vector<SDecalKey> &GetKeys() { return keys; }
 	int Serialize(IBinSaver &saver) override;
 
 private:
 	SDecalDesc desc;
+	nstl::vector<SDecalKey> keys;
 	nstl::vector<CPtr<CObjectBase>> parts;
 };
 
@@ -40,8 +46,11 @@ class CDecal : public CObjectBase
 
 public:
 	CDecal() = default;
+	// Lays the decal on the target's parts and records it under their keys:
+	// a part whose geometry is not loaded yet is recorded too (it takes the
+	// decal when it enters the scene), one that cannot carry it is not.
 	CDecal(CDecalsManager *manager, CDecalTarget *target, IMaterial *material);
-	// The parts carrying the decal go with it.
+	// The parts carrying the decal go with it, and the manager forgets it.
 	~CDecal() override;
 
 	// Lays the decal on one part (once per part); true when a part carrying it was made.
@@ -83,6 +92,10 @@ public:
 	void AddTarget(CObjectBase *part);
 	// Drops dead decals from the map and lets the live ones update.
 	void Refresh();
+	// Records the decal under every key of its target (once per key).
+	void RegisterDecal(CDecal *decal, const CDecalTarget *target);
+	// Removes the decal from the entries of its target's keys; entries left empty go.
+	void UnregisterDecal(const CDecal *decal, const CDecalTarget *target);
 	int Serialize(IBinSaver &saver) override;
 
 private:

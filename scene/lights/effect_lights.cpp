@@ -42,7 +42,7 @@ nstl::vector<SEffectLight> CreateEffectLights(const NDb::SEffect *effect, CFuncB
 		light.animator->SetTime(time);
 		light.animator->SetTransform(placement);
 		light.animator->SetLoader(GetLightLoader(instance->AnimLight->GetRecordNumber()));
-		light.light = new CAnimatedPointLight(light.animator);
+		light.light = new CDynamicPointLight(light.animator);
 		lights.push_back(light);
 	}
 	return lights;

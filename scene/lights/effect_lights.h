@@ -12,7 +12,7 @@ namespace NGScene
 struct SEffectLight
 {
 	CObj<CLightAnimator> animator;
-	CObj<CAnimatedPointLight> light;
+	CObj<CDynamicPointLight> light;
 };
 
 // The local placement of an instance: translation(position) x rotation x

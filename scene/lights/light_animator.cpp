@@ -6,10 +6,8 @@
 #include "misc/class_registry.h"
 #include "platform/debug_output.h"
 
-REGISTER_CLASS(0x1206A381, NGScene::CAnimLight)
-REGISTER_CLASS(0x1206A382, NGScene::CLightLoader)
-REGISTER_CLASS(0x1206A383, NGScene::CLightAnimator)
-REGISTER_CLASS(0x1206A384, NGScene::CAnimatedPointLight)
+REGISTER_CLASS(0x11062161, NGScene::CLightLoader)
+REGISTER_CLASS(0x11062160, NGScene::CLightAnimator)
 
 namespace NGScene
 {
@@ -138,34 +136,4 @@ int CLightAnimator::Serialize(IBinSaver &saver)
 	return 0;
 }
 
-const CAnimLight *CAnimatedPointLight::GetShining()
-{
-	if (!light)
-		return nullptr;
-	light->Refresh();
-	lightVersion = light->GetVersion();
-	const CAnimLight *value = light->GetValue();
-	if (!value || !value->active || value->finished)
-		return nullptr;
-	return value;
-}
-
-bool CAnimatedPointLight::IsAffecting(const CTransformStack &volume)
-{
-	const CAnimLight *value = GetShining();
-	return value && volume.IsSphereVisible(CVec4(value->position.x, value->position.y, value->position.z, value->radius));
-}
-
-void CAnimatedPointLight::AddToLightState(SPerVertexLightState *state)
-{
-	// A light of no reach lights nothing.
-	if (const CAnimLight *value = GetShining(); value && value->radius > 0)
-		state->AddDynamicPointLight(value->position, value->radius, value->color);
-}
-
-int CAnimatedPointLight::Serialize(IBinSaver &saver)
-{
-	saver.Add(2, &light);
-	return 0;
-}
 } // namespace NGScene

@@ -13,23 +13,6 @@
 
 namespace NGScene
 {
-// The value of an animated light.
-class CAnimLight : public CObjectBase
-{
-	OBJECT_BASIC_METHODS(CAnimLight);
-
-public:
-	CVec3 position;
-	CVec3 color;
-	float radius = 0;
-	// 1 while the local time lies in the active interval.
-	uint8_t active = 0;
-	// 1 once the animation, with all its loops, is over.
-	uint8_t finished = 0;
-
-	int Serialize(IBinSaver &) override { return 0; }
-};
-
 // The "Lights" file of an animated-light record, keyed by its record number;
 // lazy. A missing file gives a description with empty tracks; a damaged one
 // keeps what was read before the fault, and the fault goes to the debug output.
@@ -82,24 +65,4 @@ private:
 	CNodeWatch<CLightLoader> infoNode;
 };
 
-// A point light that follows an animated light: it lights the state only
-// while the animation shines and has not finished.
-class CAnimatedPointLight : public ILight
-{
-	OBJECT_BASIC_METHODS(CAnimatedPointLight);
-
-public:
-	CAnimatedPointLight() = default;
-	explicit CAnimatedPointLight(CPtrFuncBase<CAnimLight> *light) : light(light) {}
-	bool IsAffecting(const CTransformStack &volume) override;
-	void AddToLightState(SPerVertexLightState *state) override;
-	int Serialize(IBinSaver &saver) override;
-
-private:
-	// The shining value, or null.
-	const CAnimLight *GetShining();
-
-	CObj<CPtrFuncBase<CAnimLight>> light;
-	int32_t lightVersion = 0;
-};
 } // namespace NGScene

@@ -21,6 +21,7 @@ public:
 	CFakeParticleLMTexture(CFuncBase<CVec3> *ambient, CFuncBase<CVec3> *sun) : ambientNode(ambient), sunNode(sun) {}
 	// A new sun colour node; its version is not yet seen.
 	void SetSunNode(CFuncBase<CVec3> *sun) { sunNode.SetNode(sun); }
+	void SetAmbientNode(CFuncBase<CVec3> *ambient) { ambientNode.SetNode(ambient); }
 	uint32_t GetUnlitColor() const { return unlitColor; }
 	uint32_t GetLitColor() const { return litColor; }
 

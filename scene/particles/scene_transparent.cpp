@@ -2,15 +2,25 @@
 
 namespace NGScene
 {
-namespace
-{
-CFakeParticleLMTexture *MakeLightTexture(const CVec3 &ambient, const CVec3 &sun)
-{
-	return new CFakeParticleLMTexture(new CCVec3(ambient), new CCVec3(sun));
-}
-} // namespace
+CSceneTransparent::CSceneTransparent() { MakeDefaultLighting(); }
 
-CSceneTransparent::CSceneTransparent() : lightTexture(MakeLightTexture(CVec3(0.25f, 0.25f, 0.25f), CVec3(0, 0, 0))) {}
+void CSceneTransparent::MakeDefaultLighting()
+{
+	if (!ambientAnimator)
+		ambientAnimator = new CAmbientAnimator(new CCVec3(CVec3(0.25f, 0.25f, 0.25f)), nullptr);
+	if (!lightTexture)
+		lightTexture = new CFakeParticleLMTexture(ambientAnimator, new CCVec3(CVec3(0, 0, 0)));
+}
+
+void CSceneTransparent::SetSunAndAmbient(CFuncBase<CVec3> *diffuse, CFuncBase<CVec3> *ambient)
+{
+	CObj<CPtrFuncBase<CAnimLight>> animation = ambientAnimator ? ambientAnimator->GetLightAnimation() : nullptr;
+	ambientAnimator = new CAmbientAnimator(ambient, animation);
+	lightTexture->SetSunNode(diffuse);
+	lightTexture->SetAmbientNode(ambientAnimator);
+}
+
+void CSceneTransparent::SetLightAnimator(CPtrFuncBase<CAnimLight> *animator) { ambientAnimator->SetLightAnimation(animator); }
 
 CParticles *CSceneTransparent::CreateParticles(CPtrFuncBase<CParticleEffect> *effectNode, CFuncBase<SFBTransform> *transformNode,
 	const SBound &localBound, uint16_t objectFlags, int32_t flags)
@@ -28,7 +38,6 @@ CPolyline *CSceneTransparent::CreatePolyline(CPtrFuncBase<NGfx::CGeometry> *geom
 	return polyline;
 }
 
-void CSceneTransparent::SetAmbientAndSun(const CVec3 &ambient, const CVec3 &sun) { lightTexture = MakeLightTexture(ambient, sun); }
 
 void CSceneTransparent::Update(CVolumeNode *root)
 {
@@ -77,12 +86,13 @@ CObj<CTransparentRenderer> CSceneTransparent::MakeRenderer(const CTransformStack
 
 NGfx::CTexture *CSceneTransparent::GetLightTexture() { return lightTexture->GetValue(); }
 
-void CSceneTransparent::SerializeChunks(IBinSaver &saver, uint8_t polylineChunk, uint8_t particleChunk, uint8_t textureChunk)
+void CSceneTransparent::SerializeChunks(IBinSaver &saver, uint8_t polylineChunk, uint8_t particleChunk, uint8_t textureChunk, uint8_t ambientChunk)
 {
 	saver.AddPtrVector(polylineChunk, &polylines);
 	saver.AddPtrVector(particleChunk, &particles);
 	saver.AddObj(textureChunk, &lightTexture);
-	if (saver.IsReading() && !lightTexture)
-		lightTexture = MakeLightTexture(CVec3(0.25f, 0.25f, 0.25f), CVec3(0, 0, 0));
+	saver.AddObj(ambientChunk, &ambientAnimator);
+	if (saver.IsReading())
+		MakeDefaultLighting();
 }
 } // namespace NGScene

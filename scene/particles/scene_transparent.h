@@ -9,6 +9,7 @@
 
 #include "misc/nstl/vector.h"
 #include "scene/nodes/scene_nodes.h"
+#include "scene/particles/ambient_animator.h"
 #include "scene/particles/particle_light_texture.h"
 #include "scene/particles/particle_set.h"
 #include "scene/particles/polyline.h"
@@ -24,8 +25,14 @@ public:
 	CParticles *CreateParticles(CPtrFuncBase<CParticleEffect> *effectNode, CFuncBase<SFBTransform> *transformNode, const SBound &localBound,
 		uint16_t objectFlags, int32_t flags);
 	CPolyline *CreatePolyline(CPtrFuncBase<NGfx::CGeometry> *geometryNode, const std::vector<int16_t> &indices, const CVec4 &color, uint8_t depthTest);
-	// The ambient and sun colours the lit texel of the fake light texture adds up.
-	void SetAmbientAndSun(const CVec3 &ambient, const CVec3 &sun);
+	// A new sun: the fake light texture's lit texel follows its diffuse node,
+	// and a new ambient animator over its ambient node keeps the light
+	// animation of the one it replaces.
+	void SetSunAndAmbient(CFuncBase<CVec3> *diffuse, CFuncBase<CVec3> *ambient);
+	// The animated light the ambient follows while it plays (null: none).
+	void SetLightAnimator(CPtrFuncBase<CAnimLight> *animator);
+	CAmbientAnimator *GetAmbientAnimator() const { return ambientAnimator.GetPtr(); }
+	CFakeParticleLMTexture *GetLightTextureNode() const { return lightTexture.GetPtr(); }
 
 	// Once per frame before the walk: every live set placed, the dead and
 	// finished ones dropped.
@@ -42,12 +49,16 @@ public:
 
 	int GetParticleCount() const { return static_cast<int>(particles.size()); }
 	int GetPolylineCount() const { return static_cast<int>(polylines.size()); }
-	// Chunks: the polylines, the particle sets, the light texture.
-	void SerializeChunks(IBinSaver &saver, uint8_t polylineChunk, uint8_t particleChunk, uint8_t textureChunk);
+	// Chunks: the polylines, the particle sets, the light texture, the ambient animator.
+	void SerializeChunks(IBinSaver &saver, uint8_t polylineChunk, uint8_t particleChunk, uint8_t textureChunk, uint8_t ambientChunk);
 
 private:
 	nstl::vector<CPtr<CPolyline>> polylines;
 	nstl::vector<CPtr<CParticles>> particles;
+	CObj<CAmbientAnimator> ambientAnimator;
 	CObj<CFakeParticleLMTexture> lightTexture;
+	// The ambient of the fake light texture is the ambient animator's colour,
+	// so an animated ambient shows on the particles too.
+	void MakeDefaultLighting();
 };
 } // namespace NGScene

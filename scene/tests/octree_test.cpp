@@ -21,6 +21,21 @@ public:
 	bool HoldsParts() const override { return parts > 0; }
 };
 
+// An animated light that shines where it is put.
+class CShiningLight : public CPtrFuncBase<CAnimLight>
+{
+	OBJECT_NOCOPY_METHODS(CShiningLight);
+
+public:
+	CShiningLight()
+	{
+		pValue = new CAnimLight;
+		pValue->active = 1;
+		pValue->radius = 5;
+		pValue->color = CVec3(1, 1, 1);
+	}
+};
+
 class CTestParticles : public IParticles
 {
 	OBJECT_NOCOPY_METHODS(CTestParticles);
@@ -218,7 +233,7 @@ TEST(LightState, NodeGathersLightsAndDropsDestroyedOnes)
 TEST(LightState, DynamicRecordsAdvanceTheVersionEveryFrame)
 {
 	CObj<CLightStateNode> node = new CLightStateNode;
-	CObj<CDynamicPointLight> light = new CDynamicPointLight(CVec3(0, 0, 0), 5, CVec3(1, 1, 1));
+	CObj<CDynamicPointLight> light = new CDynamicPointLight(new CShiningLight);
 	node->AddDynamicLight(light);
 	AdvanceFrameRing();
 	node->Refresh();

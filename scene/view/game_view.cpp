@@ -44,16 +44,35 @@ void CutDamagedCells(CVolumeNode *cell, std::unordered_set<const CVolumeNode *> 
 
 CGScene::CGScene() : root(CreateRootCell()), lightState(new CLightStateNode), material(new CShapeMaterial), cameraPosition(new CCVec4) {}
 
+void CGScene::SetSunAndAmbient(CFuncBase<CVec3> *diffuse, CFuncBase<CVec3> *sunColor, const CVec3 &direction, const CVec3 &shadowDirection,
+	float shadowRange, float, CFuncBase<CVec3> *ambient, CFuncBase<CVec3> *backLight, CFuncBase<CVec3> *secondDiffuse,
+	CPtrFuncBase<NGfx::CTexture> *cloudTexture, CFuncBase<SHMatrix> *cloudTransform)
+{
+	sun = new CDirectionalLight(diffuse, sunColor, direction, shadowDirection, shadowRange, ambient, backLight, secondDiffuse, cloudTexture,
+		cloudTransform);
+	lightState->SetDirectionalLight(sun);
+	transparent.SetSunAndAmbient(diffuse, ambient);
+}
+
 void CGScene::SetSun(const CVec3 &ambient, const CVec3 &diffuse, const CVec3 &shadowed, const CVec3 &direction)
 {
-	if (!sun)
-	{
-		sun = new CDirectionalLight;
-		lightState->SetDirectionalLight(sun);
-	}
-	sun->Set(ambient, diffuse, CVec3(0, 0, 0), shadowed, direction);
-	transparent.SetAmbientAndSun(ambient, diffuse);
+	CObj<CFuncBase<CVec3>> diffuseNode = new CCVec3(diffuse);
+	SetSunAndAmbient(diffuseNode, diffuseNode, direction, direction, 20.0f, 1.0f, new CCVec3(ambient), new CCVec3(CVec3(0, 0, 0)),
+		new CCVec3(shadowed), nullptr, nullptr);
 }
+
+void CGScene::SetLightAnimator(CVersioningBase *animator)
+{
+	lightAnimator = animator;
+	transparent.SetLightAnimator(dynamic_cast<CPtrFuncBase<CAnimLight> *>(animator));
+}
+
+CPtrFuncBase<NGfx::CTexture> *CGScene::GetCloudTexture() const
+{
+	return IsValid(sun) ? dynamic_cast<CPtrFuncBase<NGfx::CTexture> *>(sun->GetCloudTextureNode()) : nullptr;
+}
+
+CFuncBase<SHMatrix> *CGScene::GetCloudMatrix() const { return IsValid(sun) ? sun->GetCloudTransformNode() : nullptr; }
 
 CPointLight *CGScene::AddPointLight(const CVec3 &position, float radius, const CVec3 &colour)
 {
@@ -125,12 +144,6 @@ void CGScene::AddStaticPart(CStaticPart *part)
 		decals->AddTarget(part);
 }
 
-void CGScene::SetClouds(CPtrFuncBase<NGfx::CTexture> *texture, CFuncBase<SHMatrix> *matrix)
-{
-	cloudTexture = texture;
-	cloudMatrix = matrix;
-}
-
 void CGScene::SetSunFlares(CSunFlares *flares, CFuncBase<uint32_t> *clock)
 {
 	sunFlares = flares;
@@ -148,10 +161,8 @@ int CGScene::Serialize(IBinSaver &saver)
 	saver.AddPtrVector(6, &dynamicParts);
 	saver.AddPtrVector(19, &postProcessBinders);
 	saver.AddObj(21, &decals);
-	transparent.SerializeChunks(saver, 7, 8, 17);
+	transparent.SerializeChunks(saver, 7, 8, 17, 12);
 	saver.AddObj(9, &lightAnimator);
-	saver.AddObj(12, &cloudTexture);
-	saver.AddObj(13, &cloudMatrix);
 	saver.AddObj(25, &sunFlares);
 	saver.AddObj(26, &flareClock);
 	saver.DataChunk(27, &flareState.lastTime, 4, 1);

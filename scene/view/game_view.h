@@ -80,8 +80,22 @@ class CGScene : public CObjectBase, public IDecalQuery
 
 public:
 	CGScene();
-	// The sun: ambient, diffuse and shadowed colours and the direction the light travels.
+	// The sun from colour nodes: the diffuse colour, the sun's own colour
+	// (the light pass's first colour), the direction the light travels, the
+	// shadow projection's direction and range, a value the scene does not
+	// use, the ambient, back-light and second-diffuse colours, and the cloud
+	// shadows (a texture node and the cloud mover's matrix; both may be
+	// null). It replaces the sun as a whole, makes a new ambient animator
+	// over the ambient node and lights the fake particle light texture by
+	// the diffuse node.
+	void SetSunAndAmbient(CFuncBase<CVec3> *diffuse, CFuncBase<CVec3> *sunColor, const CVec3 &direction, const CVec3 &shadowDirection,
+		float shadowRange, float unused, CFuncBase<CVec3> *ambient, CFuncBase<CVec3> *backLight, CFuncBase<CVec3> *secondDiffuse,
+		CPtrFuncBase<NGfx::CTexture> *cloudTexture, CFuncBase<SHMatrix> *cloudTransform);
+	// A sun of constant colours: ambient, diffuse (also the sun's colour),
+	// the shadowed second diffuse and the direction the light travels.
 	void SetSun(const CVec3 &ambient, const CVec3 &diffuse, const CVec3 &shadowed, const CVec3 &direction);
+	CDirectionalLight *GetSun() const { return sun.GetPtr(); }
+	CAmbientAnimator *GetAmbientAnimator() const { return transparent.GetAmbientAnimator(); }
 	CPointLight *AddPointLight(const CVec3 &position, float radius, const CVec3 &colour);
 	// Places the part in the oc-tree cell its bound chooses, in a combined part with room.
 	void AddStaticPart(CStaticPart *part);
@@ -167,17 +181,17 @@ public:
 	CObjectBase *CreateParticles(const SParticlesRequest &request);
 	CObjectBase *CreatePolyline(const nstl::vector<CVec3> &points, int32_t a, int32_t b, int32_t c);
 	CObjectBase *CreatePostProcess(CObjectBase *object, CObjectBase *postProcess);
-	// The light animator of the scene's ambient (null: none).
-	void SetLightAnimator(CVersioningBase *animator) { lightAnimator = animator; }
+	// The light animator of the scene's ambient (null: none): while its
+	// animated light plays, the ambient animator yields the light's colour.
+	void SetLightAnimator(CVersioningBase *animator);
 	CVersioningBase *GetLightAnimator() const { return lightAnimator.GetPtr(); }
 	int GetDynamicPartCount() const { return static_cast<int>(dynamicParts.size()); }
 	CStaticPart *GetPart(int index) const { return parts[static_cast<size_t>(index)].GetPtr(); }
 
-	// The moving cloud shadows of the sun: the cloud texture and its matrix
-	// node (a cloud mover; null: the identity). No texture: no clouds.
-	void SetClouds(CPtrFuncBase<NGfx::CTexture> *texture, CFuncBase<SHMatrix> *matrix);
-	CPtrFuncBase<NGfx::CTexture> *GetCloudTexture() const { return cloudTexture.GetPtr(); }
-	CFuncBase<SHMatrix> *GetCloudMatrix() const { return cloudMatrix.GetPtr(); }
+	// The sun's moving cloud shadows: the texture node and the matrix node
+	// (null without a sun or without clouds).
+	CPtrFuncBase<NGfx::CTexture> *GetCloudTexture() const;
+	CFuncBase<SHMatrix> *GetCloudMatrix() const;
 
 	// The sun flares and the clock they fade by (both may be null: no flares).
 	void SetSunFlares(CSunFlares *flares, CFuncBase<uint32_t> *clock);
@@ -218,8 +232,6 @@ private:
 
 	void DrawTransparent(NGfx::SRenderContext &context, const CTransformStack &camera, CTransparentRenderer *renderer, const SSceneDraw &draw);
 	CObj<CVersioningBase> lightAnimator;
-	CObj<CPtrFuncBase<NGfx::CTexture>> cloudTexture;
-	CObj<CFuncBase<SHMatrix>> cloudMatrix;
 	CObj<CSunFlares> sunFlares;
 	CObj<CFuncBase<uint32_t>> flareClock;
 	SSunFlareState flareState;

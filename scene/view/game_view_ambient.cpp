@@ -36,8 +36,9 @@ void CGameView::ApplyAmbientLight(const NDb::SAmbientLight *record, bool fallbac
 	CSkyAdapter *sky = materials.GetSkyAdapter();
 	if (!record)
 	{
-		SetAmbient(CVec3(0.25f, 0.25f, 0.25f), CVec3(1, 1, 1), CVec3(0.707f, 0, -0.707f));
-		scene->SetClouds(nullptr, nullptr);
+		const CVec3 direction(0.707f, 0, -0.707f);
+		scene->SetSunAndAmbient(new CCVec3(CVec3(0.25f, 0.25f, 0.25f)), new CCVec3(CVec3(1, 1, 1)), direction, direction, 20.0f, 1.0f,
+			new CCVec3(CVec3(0.25f, 0.25f, 0.25f)), new CCVec3(CVec3(0, 0, 0)), new CCVec3(CVec3(0, 0, 0)), nullptr, nullptr);
 		if (sky)
 			sky->SetSource(nullptr);
 		return;
@@ -51,12 +52,17 @@ void CGameView::ApplyAmbientLight(const NDb::SAmbientLight *record, bool fallbac
 	}
 	backgroundColour = record->BackgroundColor;
 	const CVec3 direction = DirectionFromAngles(record->SunAngleA, record->SunAngleB);
-	SetAmbient(record->Color41, record->SunColor, direction);
+	const CVec3 shadowDirection = record->SecondAngleA == 100.0f ? direction : DirectionFromAngles(record->SecondAngleA, record->SecondAngleB);
 
 	// Clouds: the cloud texture (wrapped by its address mode) slid by a cloud mover over the time.
 	CObj<CFileTexture> cloud = record->CloudTexture ? GetTextureLoader(record->CloudTexture.GetPtr()) : nullptr;
 	CObj<CCloudMover> mover = (cloud && time) ? new CCloudMover(time, record->CloudMotion, record->Value66, record->Value65) : nullptr;
-	scene->SetClouds(cloud, mover);
+
+	// The record's back light and second diffuse are given on top of its ambient.
+	const CVec3 &ambientColour = record->Color41;
+	scene->SetSunAndAmbient(new CCVec3(record->Color51 - ambientColour), new CCVec3(record->SunColor), direction, shadowDirection,
+		record->ShadowRange(), record->Value50, new CCVec3(ambientColour), new CCVec3(record->Color46 - ambientColour),
+		new CCVec3(record->Color28 - ambientColour), cloud, mover);
 
 	sceneConstants[0] = record->Value40;
 	sceneConstants[1] = record->Color36.x;

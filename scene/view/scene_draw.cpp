@@ -19,7 +19,6 @@ constexpr int FOG_DISTANCE_CONSTANT = 14;
 constexpr int HEIGHT_FOG_CONSTANT = 5;
 constexpr int CAMERA_DEPTH_CONSTANT = 9;
 // The shadow of the scene's sun: its extent parameter.
-constexpr float SUN_SHADOW_RANGE = 20.0f;
 
 SFBTransform CurrentPair(const CTransformStack &stack)
 {
@@ -160,12 +159,10 @@ void CGScene::Draw(const SSceneDraw &draw)
 			input.clearColour = draw.clear.colour;
 			input.clearMode = draw.clear.mode;
 			input.drawOption = draw.drawOption;
-			input.shadowParams[0] = 0;
-			input.shadowParams[1] = 0;
-			input.shadowParams[2] = 1.0f / SUN_SHADOW_RANGE;
-			input.shadowParams[3] = 0;
-			input.shadowDirection = light->GetDirection();
-			input.shadowRange = SUN_SHADOW_RANGE;
+			for (int i = 0; i < 4; ++i)
+				input.shadowParams[i] = light->GetShadowParams()[i];
+			input.shadowDirection = light->GetShadowDirection();
+			input.shadowRange = light->GetShadowRange();
 			// The casters: solid parts of both sets the shadow camera sees.
 			input.shadowGeometry = [this](const CTransformStack &shadowCamera, SRenderLists &casters) {
 				CTransformStack clip = shadowCamera;
@@ -177,15 +174,11 @@ void CGScene::Draw(const SSceneDraw &draw)
 				drawnParts = drawn;
 				drawnCombined = combined;
 			};
-			if (IsValid(cloudTexture))
+			// The sun's cloud shadows: its texture node's value under the cloud mover's matrix.
+			if (auto *cloud = dynamic_cast<CPtrFuncBase<NGfx::CTexture> *>(light->RefreshCloudTexture()))
 			{
-				cloudTexture->Refresh();
-				input.cloudTexture = cloudTexture->GetValue();
-				if (IsValid(cloudMatrix))
-				{
-					cloudMatrix->Refresh();
-					input.cloudMatrix = cloudMatrix->GetValue();
-				}
+				input.cloudTexture = cloud->GetValue();
+				light->GetCloudMatrix(&input.cloudMatrix);
 			}
 			DrawLightPass(context, input);
 			if (draw.fogOfWar && draw.drawOption != 2)

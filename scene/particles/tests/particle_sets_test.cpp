@@ -8,13 +8,17 @@
 #include "fileio/structure_saver.h"
 #include "gfx/tests/draw_test_support.h"
 #include "gfx/texture_lock.h"
+#include "misc/class_registry.h"
 #include "scene/nodes/scene_nodes.h"
+#include "scene/particles/ambient_animator.h"
 #include "scene/particles/particle_light_texture.h"
 #include "scene/particles/particle_set.h"
 #include "scene/particles/scene_effects.h"
 #include "scene/particles/scene_transparent.h"
 #include "scene/particles/screen_texture_display.h"
 #include "scene/particles/tests/particle_test_effects.h"
+
+LINK_REGISTRATION_UNIT(SceneNodes)
 
 using namespace NGScene;
 using namespace NGScene::NTest;
@@ -368,4 +372,103 @@ TEST_F(ParticleDeviceTest, TheFakeLightTextureHoldsUnlitAndLitTexels)
 	AdvanceFrameRing();
 	texture->Refresh();
 	EXPECT_EQ(texture->GetLitColor(), NGfx::PackColor(CVec4(0.2f, 0.1f, 0.05f, 1)));
+}
+
+namespace
+{
+// An animated light whose value the test sets.
+class CTestAnimLight : public CPtrFuncBase<CAnimLight>
+{
+	OBJECT_NOCOPY_METHODS(CTestAnimLight);
+
+public:
+	CTestAnimLight() { pValue = new CAnimLight; }
+	CAnimLight *Light() { return pValue.GetPtr(); }
+};
+
+CVec3 AmbientOf(CAmbientAnimator *animator)
+{
+	AdvanceFrameRing();
+	animator->Refresh();
+	return animator->GetValue();
+}
+} // namespace
+
+// The ambient follows an animated light while it has not finished (also
+// outside its active interval, where the light keeps its last colour), and
+// its base node otherwise.
+TEST(AmbientAnimator, FollowsThePlayingLightElseTheBaseColour)
+{
+	CObj<CCVec3> base = new CCVec3(CVec3(0.2f, 0.3f, 0.4f));
+	CObj<CTestAnimLight> light = new CTestAnimLight;
+	light->Light()->color = CVec3(1, 0.5f, 0);
+	CObj<CAmbientAnimator> animator = new CAmbientAnimator(base, nullptr);
+	EXPECT_EQ(AmbientOf(animator), CVec3(0.2f, 0.3f, 0.4f));
+
+	animator->SetLightAnimation(light);
+	EXPECT_EQ(AmbientOf(animator), CVec3(1, 0.5f, 0));
+	// A new light colour with a new version is followed.
+	light->Light()->color = CVec3(0, 0, 1);
+	light->IncrementVersion();
+	EXPECT_EQ(AmbientOf(animator), CVec3(0, 0, 1));
+	// Finished: back to the base colour.
+	light->Light()->finished = 1;
+	light->IncrementVersion();
+	EXPECT_EQ(AmbientOf(animator), CVec3(0.2f, 0.3f, 0.4f));
+	// The base node is followed while no light plays.
+	base->SetValue(CVec3(0.1f, 0.1f, 0.1f));
+	base->IncrementVersion();
+	EXPECT_EQ(AmbientOf(animator), CVec3(0.1f, 0.1f, 0.1f));
+}
+
+TEST(AmbientAnimator, SavedWithBothNodes)
+{
+	CObj<CAmbientAnimator> animator = new CAmbientAnimator(new CCVec3(CVec3(0.5f, 0.25f, 0.125f)), nullptr);
+	CMemoryStream stream;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
+		saver->AddObj(1, &animator);
+	}
+	stream.Seek(0);
+	CObj<CAmbientAnimator> loaded;
+	CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
+	saver->AddObj(1, &loaded);
+	ASSERT_TRUE(loaded);
+	EXPECT_EQ(AmbientOf(loaded), CVec3(0.5f, 0.25f, 0.125f));
+	EXPECT_EQ(loaded->GetLightAnimation(), nullptr);
+}
+
+// A new sun gives the scene a new ambient animator over its ambient node that
+// keeps the light animation, and the fake light texture's lit texel the new
+// ambient plus the new diffuse colour.
+TEST_F(ParticleDeviceTest, ANewSunKeepsTheLightAnimationAndRelightsTheFakeTexture)
+{
+	CSceneTransparent transparent;
+	CAmbientAnimator *first = transparent.GetAmbientAnimator();
+	ASSERT_TRUE(first);
+	EXPECT_EQ(AmbientOf(first), CVec3(0.25f, 0.25f, 0.25f));
+	CObj<CTestAnimLight> light = new CTestAnimLight;
+	light->Light()->finished = 1;
+	transparent.SetLightAnimator(light);
+
+	transparent.SetSunAndAmbient(new CCVec3(CVec3(0.5f, 0.25f, 0)), new CCVec3(CVec3(0.1f, 0.2f, 0.3f)));
+	CAmbientAnimator *second = transparent.GetAmbientAnimator();
+	ASSERT_NE(second, first);
+	EXPECT_EQ(second->GetLightAnimation(), light.GetPtr());
+	EXPECT_EQ(AmbientOf(second), CVec3(0.1f, 0.2f, 0.3f));
+	CFakeParticleLMTexture *texture = transparent.GetLightTextureNode();
+	texture->Refresh();
+	texture->GetValue();
+	EXPECT_EQ(texture->GetLitColor(), NGfx::PackColor(CVec4(0.6f, 0.45f, 0.3f, 1)));
+
+	// While the light plays, the particles' lit texel takes its colour as the ambient.
+	light->Light()->finished = 0;
+	light->Light()->color = CVec3(0.5f, 0.5f, 0.5f);
+	light->IncrementVersion();
+	AdvanceFrameRing();
+	texture->Refresh();
+	texture->GetValue();
+	EXPECT_EQ(texture->GetLitColor(), NGfx::PackColor(CVec4(1.0f, 0.75f, 0.5f, 1)));
+	transparent.SetLightAnimator(nullptr);
+	EXPECT_EQ(AmbientOf(transparent.GetAmbientAnimator()), CVec3(0.1f, 0.2f, 0.3f));
 }

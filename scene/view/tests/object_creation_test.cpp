@@ -24,6 +24,8 @@
 #include "scene/view/game_view.h"
 #include "scene/particles/particle_set.h"
 #include "scene/view/model_mesh_loader.h"
+#include "scene/sky/cloud_mover.h"
+#include <cmath>
 
 LINK_REGISTRATION_UNIT(SceneRecords)
 
@@ -474,6 +476,57 @@ TEST_F(ObjectCreationTest, AmbientFourBringsSkyCloudsFlaresAndRain)
 	EXPECT_EQ(view->GetRain(), nullptr);
 	view->SetAmbientLight(nullptr, nullptr);
 	EXPECT_EQ(view->GetSkyAdapter()->GetSource(), nullptr);
+}
+
+// The sun a record gives: diffuse, back light and second diffuse on top of
+// the ambient, the sun's own colour, the directions from the angles, the
+// shadow range, the cloud mover; without a record the default sun.
+TEST_F(ObjectCreationTest, TheSunOfAnAmbientRecordAndTheDefaultSun)
+{
+	InstallCreators();
+	CObj<CGameView> view = new CGameView;
+	CObj<CCTime> time = new CCTime(5000);
+	const NDb::SAmbientLight *ambient = NDb::Get<NDb::SAmbientLight>(AMBIENT);
+	ASSERT_TRUE(ambient);
+	view->SetAmbientLight(ambient, time);
+	CDirectionalLight *sun = view->GetScene()->GetSun();
+	ASSERT_TRUE(sun);
+	AdvanceFrameRing();
+	sun->Refresh();
+	float words[20];
+	sun->GetPassLight(words);
+	const CVec3 expected[6] = {ambient->SunColor, ambient->Color41, ambient->Color51 - ambient->Color41, ambient->Color46 - ambient->Color41,
+		ambient->Color28 - ambient->Color41,
+		CVec3(float(-std::sin(ambient->SunAngleA * M_PI / 180) * std::cos(ambient->SunAngleB * M_PI / 180)),
+			float(-std::sin(ambient->SunAngleA * M_PI / 180) * std::sin(ambient->SunAngleB * M_PI / 180)), float(std::cos(ambient->SunAngleA * M_PI / 180)))};
+	for (int i = 0; i < 6; ++i)
+	{
+		EXPECT_NEAR(words[1 + 3 * i], expected[i].x, 1e-5f) << i;
+		EXPECT_NEAR(words[2 + 3 * i], expected[i].y, 1e-5f) << i;
+		EXPECT_NEAR(words[3 + 3 * i], expected[i].z, 1e-5f) << i;
+	}
+	EXPECT_EQ(sun->GetShadowRange(), ambient->ShadowRange());
+	EXPECT_EQ(ambient->SecondAngleA, 100.0f); // the shadow along the sun
+	EXPECT_EQ(sun->GetShadowDirection(), sun->GetDirection());
+	ASSERT_TRUE(dynamic_cast<CCloudMover *>(view->GetScene()->GetCloudMatrix()));
+	// The ambient animator follows the record's ambient.
+	CAmbientAnimator *animator = view->GetScene()->GetAmbientAnimator();
+	ASSERT_TRUE(animator);
+	animator->Refresh();
+	EXPECT_EQ(animator->GetValue(), ambient->Color41);
+
+	view->SetAmbientLight(nullptr, nullptr);
+	sun = view->GetScene()->GetSun();
+	AdvanceFrameRing();
+	sun->Refresh();
+	sun->GetPassLight(words);
+	const float defaults[20] = {1, 1, 1, 1, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0, 0, 0, 0, 0, 0, -0.707f, 0, 0.707f, 0};
+	for (int i = 0; i < 20; ++i)
+		EXPECT_FLOAT_EQ(words[i], defaults[i]) << i;
+	EXPECT_EQ(sun->GetShadowRange(), 20.0f);
+	EXPECT_EQ(view->GetScene()->GetCloudTexture(), nullptr);
+	SHMatrix m;
+	EXPECT_FALSE(sun->GetCloudMatrix(&m));
 }
 
 TEST_F(ObjectCreationTest, KindsWithoutACreatorAreLeftOutAndSaidOnce)

@@ -208,6 +208,60 @@ TEST(SceneDecals, ARecreatedPartReceivesTheDecalAgain)
 	EXPECT_FALSE(IsValid(laid));
 }
 
+// The manager's records follow the decals: a decal that found nothing
+// records nothing; two decals on one part are both laid, in the order they
+// were made, on the part its owner makes again; a second decal of a target
+// finds no parts of its own but reaches its keys through later parts; a
+// released decal leaves every record, and a record left empty goes.
+TEST(SceneDecals, TheManagerRecordsDecalsUnderTheirPartsAndForgetsThemWithTheDecal)
+{
+	CObj<CGScene> scene = new CGScene;
+	CObj<COwner> owner = new COwner, stranger = new COwner;
+	CStaticPart *first = AddBox(scene, CVec3(0, 0, 0), CVec3(2, 2, 2), owner, 3);
+
+	CObj<CDecalTarget> nothing = scene->CreateDecalTarget({stranger.GetPtr()}, DownDecal());
+	CObj<CDecal> empty = scene->CreateDecal(nothing, MakeDecalMaterial());
+	ASSERT_TRUE(empty);
+	EXPECT_EQ(empty->GetLaidCount(), 0);
+	EXPECT_EQ(scene->GetDecalsManager()->GetKeyCount(), 0);
+
+	CObj<CDecalTarget> target = scene->CreateDecalTarget({owner.GetPtr()}, DownDecal());
+	CObj<CDecal> a = scene->CreateDecal(target, MakeDecalMaterial());
+	CObj<CDecal> b = scene->CreateDecal(scene->CreateDecalTarget({owner.GetPtr()}, DownDecal(1.0f)), MakeDecalMaterial());
+	// Made from a target already used: no parts, the keys of the first.
+	CObj<CDecal> c = scene->CreateDecal(target, MakeDecalMaterial());
+	EXPECT_EQ(a->GetLaidCount(), 1);
+	EXPECT_EQ(b->GetLaidCount(), 1);
+	EXPECT_EQ(c->GetLaidCount(), 0);
+	EXPECT_TRUE(target->GetParts().empty());
+	ASSERT_EQ(target->GetKeys().size(), 1u);
+	EXPECT_EQ(target->GetKeys()[0], (SDecalKey{owner.GetPtr(), 3}));
+	ASSERT_EQ(scene->GetDecalsManager()->GetKeyCount(), 1);
+	const nstl::vector<CPtr<CDecal>> &recorded = scene->GetDecalsManager()->DecalsOf(SDecalKey{owner.GetPtr(), 3});
+	ASSERT_EQ(recorded.size(), 3u);
+	EXPECT_EQ(recorded[0].GetPtr(), a.GetPtr());
+	EXPECT_EQ(recorded[1].GetPtr(), b.GetPtr());
+	EXPECT_EQ(recorded[2].GetPtr(), c.GetPtr());
+
+	first->ForceDestroyContents();
+	CStaticPart *second = AddBox(scene, CVec3(0, 0, 0), CVec3(2, 2, 2), owner, 3);
+	EXPECT_EQ(a->GetLaidTarget(1), second);
+	EXPECT_EQ(b->GetLaidTarget(1), second);
+	ASSERT_EQ(c->GetLaidCount(), 1);
+	EXPECT_EQ(c->GetLaidTarget(0), second);
+
+	a = nullptr;
+	c = nullptr;
+	ASSERT_EQ(scene->GetDecalsManager()->DecalsOf(SDecalKey{owner.GetPtr(), 3}).size(), 1u);
+	b = nullptr;
+	EXPECT_EQ(scene->GetDecalsManager()->GetKeyCount(), 0);
+	// A manager gone first leaves the decal nothing to forget.
+	CObj<CDecal> last = scene->CreateDecal(scene->CreateDecalTarget({owner.GetPtr()}, DownDecal()), MakeDecalMaterial());
+	EXPECT_EQ(scene->GetDecalsManager()->GetKeyCount(), 1);
+	scene = nullptr;
+	last = nullptr;
+}
+
 TEST(SceneDecals, DecalsAreSavedWithTheScene)
 {
 	CObj<COwner> owner = new COwner;

@@ -159,12 +159,18 @@ TEST_F(SkyPictureOverGl, CloudsAndSunFlaresDrawTheReferencePicture)
 
 	// The clouds' shadows and the flares each show.
 	CGScene *scene = view->GetScene();
+	CObj<CDirectionalLight> cloudy = scene->GetSun();
+	const auto setSun = [&](CPtrFuncBase<NGfx::CTexture> *cloud, CFuncBase<SHMatrix> *mover) {
+		scene->SetSunAndAmbient(cloudy->GetDiffuseNode(), cloudy->GetSunColorNode(), cloudy->GetDirection(), cloudy->GetShadowDirection(),
+			cloudy->GetShadowRange(), 0, cloudy->GetAmbientNode(), cloudy->GetBackLightNode(), cloudy->GetSecondDiffuseNode(), cloud, mover);
+	};
 	CObj<CPtrFuncBase<NGfx::CTexture>> cloud = scene->GetCloudTexture();
 	CObj<CFuncBase<SHMatrix>> mover = scene->GetCloudMatrix();
-	scene->SetClouds(nullptr, nullptr);
+	ASSERT_TRUE(cloud);
+	setSun(nullptr, nullptr);
 	const std::vector<uint32_t> noClouds = DrawFrame(view);
 	EXPECT_GT(NGfxTest::CountDiffering(first, noClouds), 2000);
-	scene->SetClouds(cloud, mover);
+	setSun(cloud, mover);
 	CObj<CSunFlares> flares = scene->GetSunFlares();
 	scene->SetSunFlares(nullptr, nullptr);
 	const std::vector<uint32_t> noFlares = DrawFrame(view);
