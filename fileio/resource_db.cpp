@@ -17,6 +17,14 @@ namespace
 // Constant-initialised, so lookups made by static initialisers find them.
 TClassMap *classes = nullptr;
 bool creating = true;
+nstl::vector<SRecordKey> *missed = nullptr;
+
+nstl::vector<SRecordKey> &Missed()
+{
+	if (missed == nullptr)
+		missed = new nstl::vector<SRecordKey>;
+	return *missed;
+}
 
 TClassMap &Classes()
 {
@@ -62,7 +70,15 @@ bool ReadWholeStream(IDataStream *file, nstl::vector<uint8_t> *bytes, nstl::stri
 CResource *GetRecordObject(uint32_t classId, int32_t record)
 {
 	if (!creating)
-		return FindOrInsertSlot(classId, record).pRecord.GetPtr();
+	{
+		SRecordSlot &slot = FindOrInsertSlot(classId, record);
+		if (!slot.bLoaded && !slot.bMissed && classId != 0 && record != 0)
+		{
+			slot.bMissed = true;
+			Missed().push_back(SRecordKey{classId, record});
+		}
+		return slot.pRecord.GetPtr();
+	}
 	if (classId == 0 || record == 0)
 		return nullptr;
 	return GetOrCreateRecord(classId, record)->pRecord.GetPtr();
@@ -177,8 +193,21 @@ void PostLoadAll()
 	creating = false;
 }
 
+nstl::vector<SRecordKey> GetUndefinedRecords()
+{
+	nstl::vector<SRecordKey> found;
+	for (auto &classEntry : Classes())
+		for (auto &recordEntry : classEntry.second)
+			if (recordEntry.second.pRecord && !recordEntry.second.bLoaded)
+				found.push_back(SRecordKey{classEntry.first, recordEntry.first});
+	return found;
+}
+
+const nstl::vector<SRecordKey> &GetMissedLookups() { return Missed(); }
+
 void ClearCache()
 {
+	Missed().clear();
 	// The maps go first and the records after, so a record's destructor that
 	// looks something up meets an empty cache.
 	TClassMap released(1);
