@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "fileio/chunk_compressor.h"
 #include "fileio/data_storage.h"
 #include "fileio/data_stream.h"
+#include "fileio/record_checks.h"
 #include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
 #include "platform/debug_output.h"
@@ -17,12 +20,18 @@ namespace
 // Constant-initialised, so lookups made by static initialisers find them.
 TClassMap *classes = nullptr;
 bool creating = true;
-nstl::vector<SRecordKey> *missed = nullptr;
+// The look-ups that missed, in order and as a set (each is listed once).
+struct SMissed
+{
+	nstl::vector<SRecordKey> list;
+	std::set<std::pair<uint32_t, int32_t>> seen;
+};
+SMissed *missed = nullptr;
 
-nstl::vector<SRecordKey> &Missed()
+SMissed &Missed()
 {
 	if (missed == nullptr)
-		missed = new nstl::vector<SRecordKey>;
+		missed = new SMissed;
 	return *missed;
 }
 
@@ -72,11 +81,8 @@ CResource *GetRecordObject(uint32_t classId, int32_t record)
 	if (!creating)
 	{
 		SRecordSlot &slot = FindOrInsertSlot(classId, record);
-		if (!slot.bLoaded && !slot.bMissed && classId != 0 && record != 0)
-		{
-			slot.bMissed = true;
-			Missed().push_back(SRecordKey{classId, record});
-		}
+		if (!slot.bLoaded && classId != 0 && record != 0 && Missed().seen.insert({classId, record}).second)
+			Missed().list.push_back(SRecordKey{classId, record});
 		return slot.pRecord.GetPtr();
 	}
 	if (classId == 0 || record == 0)
@@ -203,11 +209,12 @@ nstl::vector<SRecordKey> GetUndefinedRecords()
 	return found;
 }
 
-const nstl::vector<SRecordKey> &GetMissedLookups() { return Missed(); }
+const nstl::vector<SRecordKey> &GetMissedLookups() { return Missed().list; }
 
 void ClearCache()
 {
-	Missed().clear();
+	Missed().list.clear();
+	Missed().seen.clear();
 	// The maps go first and the records after, so a record's destructor that
 	// looks something up meets an empty cache.
 	TClassMap released(1);

@@ -113,8 +113,6 @@ struct SRecordSlot
 {
 	CObj<CResource> pRecord;
 	bool bLoaded = false;
-	// Asked for after the post-load pass while no file had defined it.
-	bool bMissed = false;
 };
 using TRecordMap = nstl::hash_map<int32_t, SRecordSlot>;
 using TClassMap = nstl::hash_map<uint32_t, TRecordMap>;
@@ -142,20 +140,6 @@ void LoadRecord(IBinSaver &saver);
 // Checks the chunk structure of a whole database file in memory, so that only
 // sound files reach the reader. False with the reason when it is damaged.
 bool CheckDatabaseImage(const uint8_t *data, int size, nstl::string *reason);
-
-// A record named by its class id and number.
-struct SRecordKey
-{
-	uint32_t classId = 0;
-	int32_t record = 0;
-};
-// The records that no database file defined although a record named them
-// while the files loaded (their stubs stay empty), in the cache's order.
-nstl::vector<SRecordKey> GetUndefinedRecords();
-// The records looked up after the post-load pass that no database file
-// defined, each once, in the order of their first look-up; emptied by
-// ClearCache. The data's checks read it after running the game over it.
-const nstl::vector<SRecordKey> &GetMissedLookups();
 
 // Runs every record's PostLoad once and stops creating stubs.
 void PostLoadAll();

@@ -9,6 +9,7 @@
 // and the running game looks up are all in the database.
 #include <gtest/gtest.h>
 
+#include "fileio/record_checks.h"
 #include "fileio/record_source.h"
 #include "misc/class_registry.h"
 #include "effects/faders/object_fader.h"
