@@ -126,6 +126,8 @@ void CFileTexture::Recalc()
 	const NDb::STexture *record = NDb::Get<NDb::STexture>(key.record);
 	if (record == nullptr)
 	{
+		GetConsoleOut() << EConsoleColor::Red << "Texture record " << key.record << " missing: drawn with the missing-texture pattern"
+						<< CConsoleStream::EndLine;
 		SetMissingTexture();
 		return;
 	}
@@ -161,7 +163,12 @@ void CFileTexture::Recalc()
 	lowResolution = 0;
 	CMemoryStream &stream = pRequest->GetStream();
 	if (stream.GetSize() <= 0)
+	{
+		if (!record->FileName.empty())
+			GetConsoleOut() << EConsoleColor::Red << "Texture file " << record->FileName << " missing: drawn with the missing-texture pattern"
+							<< CConsoleStream::EndLine;
 		SetMissingTexture();
+	}
 	else
 	{
 		const SDDSBytes bytes{reinterpret_cast<const uint8_t *>(stream.GetBuffer()), size_t(stream.GetSize())};
