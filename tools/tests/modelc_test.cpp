@@ -426,9 +426,13 @@ TEST_F(CModelcTest, CreatureFiguresHaveTheirBonesTrimAndMotions)
 		EXPECT_EQ(std::string(figure.meshes[1].name.c_str()), std::string(kind.name) + "_trim");
 		EXPECT_EQ(figure.models[0].meshBindings.size(), 2u);
 		if (kind.flies)
+		{
 			EXPECT_GT(LowestPoint(figure), 0.4f);
+		}
 		else
+		{
 			EXPECT_NEAR(LowestPoint(figure), 0.0f, 1e-4f);
+		}
 		EXPECT_TRUE(fs::exists(tmp / "out" / "AIGeometries" / std::to_string(number)));
 
 		for (size_t m = 0; m < std::size(motions); ++m)
@@ -446,7 +450,9 @@ TEST_F(CModelcTest, CreatureFiguresHaveTheirBonesTrimAndMotions)
 				EXPECT_NE(std::find(bones.begin(), bones.end(), track.boneName.c_str()), bones.end()) << track.boneName.c_str();
 			const std::string motion = motions[m];
 			if (motion == "attack" || motion == "rangeattack" || motion == "cast")
+			{
 				EXPECT_EQ(MarkNames(animation), (std::vector<std::string>{"B_cut", "action", "E_cut"}));
+			}
 			if (motion == "death")
 			{
 				std::vector<std::string> fades;
