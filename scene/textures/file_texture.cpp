@@ -147,6 +147,9 @@ void CFileTexture::Recalc()
 		if (!record->FileName.empty())
 			GetConsoleOut() << EConsoleColor::Red << "Texture file outside the data folder refused: " << record->FileName
 							<< CConsoleStream::EndLine;
+		else
+			GetConsoleOut() << EConsoleColor::Red << "Texture record " << key.record << " names no file: drawn with the missing-texture pattern"
+							<< CConsoleStream::EndLine;
 		SetMissingTexture();
 		return;
 	}

@@ -277,7 +277,7 @@ TEST_F(TextureLoadersTest, MissingRecordsAndMissingOrDamagedFilesGiveThePatternA
 		const char *file;
 		const char *line; // part of the console line; null: none
 	} cases[] = {
-		{0, nullptr, "Texture record 99 missing"},
+		{0, nullptr, "Texture record 99 names no file"},
 		{11, "Textures/absent.dds", "Textures/absent.dds missing"},
 		{12, "Textures/empty.dds", "Textures/empty.dds missing"},
 		{13, "Textures/zero_width.dds", "width outside 1..8192"},
