@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "fileio/chunk_compressor.h"
 #include "fileio/data_storage.h"
 #include "fileio/data_stream.h"
+#include "fileio/record_checks.h"
 #include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
 #include "platform/debug_output.h"
@@ -17,6 +20,20 @@ namespace
 // Constant-initialised, so lookups made by static initialisers find them.
 TClassMap *classes = nullptr;
 bool creating = true;
+// The look-ups that missed, in order and as a set (each is listed once).
+struct SMissed
+{
+	nstl::vector<SRecordKey> list;
+	std::set<std::pair<uint32_t, int32_t>> seen;
+};
+SMissed *missed = nullptr;
+
+SMissed &Missed()
+{
+	if (missed == nullptr)
+		missed = new SMissed;
+	return *missed;
+}
 
 TClassMap &Classes()
 {
@@ -62,7 +79,12 @@ bool ReadWholeStream(IDataStream *file, nstl::vector<uint8_t> *bytes, nstl::stri
 CResource *GetRecordObject(uint32_t classId, int32_t record)
 {
 	if (!creating)
-		return FindOrInsertSlot(classId, record).pRecord.GetPtr();
+	{
+		SRecordSlot &slot = FindOrInsertSlot(classId, record);
+		if (!slot.bLoaded && classId != 0 && record != 0 && Missed().seen.insert({classId, record}).second)
+			Missed().list.push_back(SRecordKey{classId, record});
+		return slot.pRecord.GetPtr();
+	}
 	if (classId == 0 || record == 0)
 		return nullptr;
 	return GetOrCreateRecord(classId, record)->pRecord.GetPtr();
@@ -177,8 +199,22 @@ void PostLoadAll()
 	creating = false;
 }
 
+nstl::vector<SRecordKey> GetUndefinedRecords()
+{
+	nstl::vector<SRecordKey> found;
+	for (auto &classEntry : Classes())
+		for (auto &recordEntry : classEntry.second)
+			if (recordEntry.second.pRecord && !recordEntry.second.bLoaded)
+				found.push_back(SRecordKey{classEntry.first, recordEntry.first});
+	return found;
+}
+
+const nstl::vector<SRecordKey> &GetMissedLookups() { return Missed().list; }
+
 void ClearCache()
 {
+	Missed().list.clear();
+	Missed().seen.clear();
 	// The maps go first and the records after, so a record's destructor that
 	// looks something up meets an empty cache.
 	TClassMap released(1);

@@ -14,6 +14,7 @@
 
 #include "fileio/data_storage.h"
 #include "fileio/data_stream.h"
+#include "fileio/record_checks.h"
 #include "fileio/resource_db.h"
 #include "fileio/structure_saver.h"
 #include "fileio/text_records.h"
@@ -210,6 +211,31 @@ TEST_F(ResourceDbTest, ReferenceToRecordNoFileHoldsIsAStubThatOutlivesThePostLoa
 		empty += it->Get() == nullptr ? 1 : 0;
 	EXPECT_EQ(empty, 1);
 	EXPECT_EQ(CountRecords(UNIT), 3);
+}
+
+// The data's checks: a record named but never defined is listed as such;
+// the look-ups after the pass that find no defined record (an absent one, a
+// stub) are listed once each in their order, until the cache is cleared.
+TEST_F(ResourceDbTest, UndefinedRecordsAndMissedLookUpsAreListed)
+{
+	AddFile("units.gdb", MakeImage({{UNIT, 1, [](IBinSaver &s) { WriteRef(s, 3, UNIT, 42); }}, {UNIT, 2, nullptr}}));
+	Mount();
+	const nstl::vector<NDb::SRecordKey> undefined = NDb::GetUndefinedRecords();
+	ASSERT_EQ(undefined.size(), 1u);
+	EXPECT_EQ(undefined[0].classId, UNIT);
+	EXPECT_EQ(undefined[0].record, 42);
+	NDb::PostLoadAll();
+	EXPECT_TRUE(NDb::GetMissedLookups().empty()) << "the loading itself misses nothing";
+
+	for (int32_t number : {2, 77, 42, 77, 1, 0})
+		NDb::GetRecordObject(UNIT, number);
+	std::vector<int32_t> missed;
+	for (const NDb::SRecordKey &key : NDb::GetMissedLookups())
+		missed.push_back(key.record);
+	EXPECT_EQ(missed, (std::vector<int32_t>{77, 42}));
+	NDb::ClearCache();
+	EXPECT_TRUE(NDb::GetMissedLookups().empty());
+	EXPECT_TRUE(NDb::GetUndefinedRecords().empty());
 }
 
 TEST_F(ResourceDbTest, ReferenceToRecordOfAnotherClassReadsAsNull)

@@ -3,9 +3,14 @@
 // (no drawing): every world object gets its scene objects, a walking hero's
 // transform node follows its path while its skeleton plays the animations of
 // its timeline, and the world's checksum after a computer-played week is the
-// same with and without a render world following it.
+// same with and without a render world following it. The battle of map 149's
+// first hero against its first monster band is drawn on its arena without a
+// placeholder from its start to its end, and the records the demo data names
+// and the running game looks up are all in the database.
 #include <gtest/gtest.h>
 
+#include "fileio/record_checks.h"
+#include "fileio/record_source.h"
 #include "misc/class_registry.h"
 #include "effects/faders/object_fader.h"
 #include "render/object_builders.h"
@@ -19,6 +24,9 @@
 #include "transport/game_start.h"
 #include "transport/single_player_transceiver.h"
 #include "transport/tests/replay_test_folder.h"
+#include "world/advmap/adv_map_monster.h"
+#include "world/combat/battle_start.h"
+#include "world/combat/combat_run.h"
 #include "world/game/tests/demo_world_test_support.h"
 #include "world/view/terrain_region.h"
 
@@ -273,5 +281,98 @@ TEST_F(DemoWorldRenderTest, AWeekPlayedByTheComputerKeepsItsChecksumAndHeroesWal
 	EXPECT_LT(walk.worstError, 1e-3f);
 	EXPECT_GT(walk.movesPlayed, 0) << "the move animation starts with the move key ";
 	EXPECT_EQ(rendered.world->GetPlaceholderCount(), 0) << "nothing the week made or changed lacks a model";
+}
+
+// The records as "class id:number", for the failure messages.
+std::string ListRecords(const nstl::vector<NDb::SRecordKey> &records)
+{
+	std::string list;
+	for (const NDb::SRecordKey &key : records)
+	{
+		const NDb::SRecordSourceClass *source = NDb::FindRecordSource(key.classId);
+		list += " " + (source != nullptr ? std::string(source->name) : std::to_string(key.classId)) + ":" + std::to_string(key.record);
+	}
+	return list;
+}
+
+CAdvMapMonster *FirstMonster(IWorld *world)
+{
+	for (const CObj<CObjectBase> &object : world->GetFloor(0)->GetObjects())
+		if (auto *monster = dynamic_cast<CAdvMapMonster *>(object.GetPtr()); IsValid(monster))
+			return monster;
+	return nullptr;
+}
+
+// The units of both sides, the hero and the scattered rocks of the arena
+// have models: no placeholder while the battle starts, while the computer
+// fights it to its end (attacks, hits, deaths, casts), nor at any time of it.
+TEST_F(DemoWorldRenderTest, TheDemoBattleIsDrawnWithoutAPlaceholder)
+{
+	NTransportTest::CGameFolder folder;
+	SLocalGame game;
+	ASSERT_TRUE(CreateLocalGame(149, 1, true, &game));
+	IWorld *world = game.setup.pWorld;
+	IPlayer *player = game.setup.players[0];
+	ASSERT_FALSE(player->GetHeroes().empty());
+	IAdvMapHero *hero = world->FindHero(player->GetHeroes()[0]);
+	CAdvMapMonster *monster = FirstMonster(world);
+	ASSERT_TRUE(hero != nullptr && monster != nullptr);
+	ASSERT_TRUE(StartAdventureCombat(world, monster, hero));
+	// Held: the end of the battle takes it from the player.
+	const CObj<ICombat> combat = player->GetCombat();
+	ASSERT_NE(combat.GetPtr(), nullptr);
+	world->GetVersionTracker()->CommitVersion();
+
+	const CObj<NGScene::CGameView> view = new NGScene::CGameView;
+	const CObj<CSetRender> arena = new CSetRender(combat->GetSyncSource(), view);
+	arena->Update(nullptr, 0);
+	EXPECT_GT(view->GetScene()->GetDynamicPartCount(), 6) << "units, hero and scenery";
+	EXPECT_EQ(arena->GetPlaceholderCount(), 0) << "the arena as the battle starts";
+
+	const uint32_t waited = RunCombatToEnd(combat, 0);
+	world->GetVersionTracker()->CommitVersion();
+	EXPECT_GT(waited, 0u);
+	for (uint32_t time = 0; time <= static_cast<uint32_t>(combat->GetTime()) + 2000; time += 250)
+	{
+		arena->Update(nullptr, time);
+		AdvanceFrameRing();
+	}
+	EXPECT_EQ(arena->GetPlaceholderCount(), 0) << "the arena through the battle";
+}
+
+// Every record that a record of the demo data names is defined by the data
+// (an undefined one would stay an empty stub: a texture without a file, a
+// creature without a look).
+TEST_F(DemoWorldRenderTest, EveryRecordTheDemoDataNamesIsDefined)
+{
+	EXPECT_TRUE(NDb::GetUndefinedRecords().empty()) << "named but not defined:" << ListRecords(NDb::GetUndefinedRecords());
+}
+
+// The records the running game looks up by number while it plays map 46 for
+// a few days and the battle of map 149 are in the demo data; a miss would
+// be drawn as a placeholder (or not at all) and reported on the console.
+TEST_F(DemoWorldRenderTest, TheGameFindsEveryRecordItLooksUp)
+{
+	{
+		SRenderedGame played;
+		ASSERT_TRUE(played.Start(true));
+		played.PlayUntilDay(3, [](uint32_t) {});
+	}
+	{
+		NTransportTest::CGameFolder folder;
+		SLocalGame game;
+		ASSERT_TRUE(CreateLocalGame(149, 1, true, &game));
+		IPlayer *player = game.setup.players[0];
+		IAdvMapHero *hero = game.setup.pWorld->FindHero(player->GetHeroes()[0]);
+		ASSERT_TRUE(StartAdventureCombat(game.setup.pWorld, FirstMonster(game.setup.pWorld), hero));
+		const CObj<ICombat> combat = player->GetCombat();
+		ASSERT_NE(combat.GetPtr(), nullptr);
+		const CObj<NGScene::CGameView> view = new NGScene::CGameView;
+		const CObj<CSetRender> arena = new CSetRender(combat->GetSyncSource(), view);
+		RunCombatToEnd(combat, 0);
+		for (uint32_t time = 0; time <= static_cast<uint32_t>(combat->GetTime()) + 2000; time += 500)
+			arena->Update(nullptr, time);
+	}
+	EXPECT_TRUE(NDb::GetMissedLookups().empty()) << "looked up but missing:" << ListRecords(NDb::GetMissedLookups());
 }
 } // namespace

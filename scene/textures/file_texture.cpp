@@ -142,6 +142,8 @@ void CFileTexture::Recalc()
 	const NDb::STexture *record = NDb::Get<NDb::STexture>(key.record);
 	if (record == nullptr)
 	{
+		GetConsoleOut() << EConsoleColor::Red << "Texture record " << key.record << " missing: drawn with the missing-texture pattern"
+						<< CConsoleStream::EndLine;
 		SetMissingTexture();
 		return;
 	}
@@ -161,6 +163,9 @@ void CFileTexture::Recalc()
 		if (!record->FileName.empty())
 			GetConsoleOut() << EConsoleColor::Red << "Texture file outside the data folder refused: " << record->FileName
 							<< CConsoleStream::EndLine;
+		else
+			GetConsoleOut() << EConsoleColor::Red << "Texture record " << key.record << " names no file: drawn with the missing-texture pattern"
+							<< CConsoleStream::EndLine;
 		SetMissingTexture();
 		return;
 	}
@@ -177,7 +182,12 @@ void CFileTexture::Recalc()
 	lowResolution = 0;
 	CMemoryStream &stream = pRequest->GetStream();
 	if (stream.GetSize() <= 0)
+	{
+		if (!record->FileName.empty())
+			GetConsoleOut() << EConsoleColor::Red << "Texture file " << record->FileName << " missing: drawn with the missing-texture pattern"
+							<< CConsoleStream::EndLine;
 		SetMissingTexture();
+	}
 	else
 	{
 		const SDDSBytes bytes{reinterpret_cast<const uint8_t *>(stream.GetBuffer()), size_t(stream.GetSize())};

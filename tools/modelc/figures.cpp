@@ -1,8 +1,11 @@
 #include "tools/modelc/figures.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "tools/modelc/creature_figures.h"
 #include "tools/modelc/mesh_building.h"
 #include "tools/modelc/shapes.h"
 
@@ -13,17 +16,6 @@ using namespace NAnimation;
 namespace
 {
 constexpr float DEGREE = 3.14159265358979f / 180.0f;
-
-// A bone of a figure: name, parent, rest offset from the parent and the box
-// (extent and offset of its base from the bone) that the bone carries.
-struct SFigureBone
-{
-	const char *name;
-	int parent;
-	CVec3 offset;
-	CVec3 boxSize;
-	CVec3 boxOffset;
-};
 
 // Z up, facing -Y; arms hang and legs stand from their joints.
 const std::vector<SFigureBone> FIGURE_BONES = {
@@ -58,64 +50,10 @@ const std::vector<SFigureBone> *FindBones(const std::string &kind)
 		return &BANNER_BONES;
 	if (kind == "camera")
 		return &CAMERA_BONES;
-	return nullptr;
-}
-
-CVec3 GetRestWorldPosition(const std::vector<SFigureBone> &bones, int bone, const CVec3 &place)
-{
-	CVec3 position = place;
-	for (int b = bone; b >= 0; b = bones[b].parent)
-		position += bones[b].offset;
-	return position;
+	return FindCreatureBones(kind);
 }
 
 CQuat AxisAngle(const CVec3 &axis, float degrees) { return CQuat(degrees * DEGREE, axis); }
-
-// Orientation keys at evenly spaced times over the duration (the last at its end).
-void SetOrientationKeys(SCurve *curve, float duration, const CVec3 &axis, const std::vector<float> &degrees)
-{
-	curve->dimension = 4;
-	curve->interpolation = CI_LINEAR;
-	const size_t count = degrees.size();
-	for (size_t i = 0; i < count; ++i)
-	{
-		curve->times.push_back(count > 1 ? duration * static_cast<float>(i) / static_cast<float>(count - 1) : 0.0f);
-		const CQuat q = AxisAngle(axis, degrees[i]);
-		for (float v : {q.x, q.y, q.z, q.w})
-			curve->values.push_back(v);
-	}
-}
-
-void SetPositionKeys(SCurve *curve, float duration, const CVec3 &rest, const CVec3 &direction, const std::vector<float> &amounts)
-{
-	curve->dimension = 3;
-	curve->interpolation = CI_LINEAR;
-	const size_t count = amounts.size();
-	for (size_t i = 0; i < count; ++i)
-	{
-		curve->times.push_back(count > 1 ? duration * static_cast<float>(i) / static_cast<float>(count - 1) : 0.0f);
-		const CVec3 p = rest + direction * amounts[i];
-		for (float v : {p.x, p.y, p.z})
-			curve->values.push_back(v);
-	}
-}
-
-STransformTrack &AddTrack(STrackGroup *group, const char *bone)
-{
-	group->transformTracks.push_back(STransformTrack());
-	group->transformTracks.back().boneName = bone;
-	return group->transformTracks.back();
-}
-
-void AddTextKey(STrackGroup *group, float time, const char *text)
-{
-	if (group->textTracks.empty())
-	{
-		group->textTracks.push_back(STextTrack());
-		group->textTracks.back().name = "events";
-	}
-	group->textTracks.back().keys.push_back(STextKey{time, text});
-}
 
 // "flight": the camera closes in on the centre from behind and above,
 // pitching down a little more as it comes, so that the centre stays in
@@ -176,30 +114,96 @@ bool MakeFigureMotion(const std::string &motion, float d, STrackGroup *group)
 		SetPositionKeys(&root.position, d, FIGURE_BONES[0].offset, CVec3(0, 0, -1), {0, 0.2f, 0.5f, 0.75f});
 		AddTextKey(group, d * 0.6f, "action");
 		// The body fades out over the last half.
-		SVectorTrack fade;
-		fade.name = "figure.Transparency";
-		fade.curve.dimension = 1;
-		fade.curve.times = {0, d * 0.5f, d};
-		fade.curve.values = {0, 0, 1};
-		group->vectorTracks.push_back(fade);
+		AddFadeOut(group, "figure", d);
 		return true;
 	}
 	return false;
 }
 } // namespace
 
+CVec3 GetRestWorldPosition(const std::vector<SFigureBone> &bones, int bone)
+{
+	CVec3 position(0, 0, 0);
+	for (int b = bone; b >= 0; b = bones[b].parent)
+		position += bones[b].offset;
+	return position;
+}
+
+CVec3 GetRestOffset(const std::vector<SFigureBone> &bones, const char *name)
+{
+	for (const SFigureBone &bone : bones)
+		if (std::string(bone.name) == name)
+			return bone.offset;
+	return CVec3(0, 0, 0);
+}
+
+void SetOrientationKeys(SCurve *curve, float duration, const CVec3 &axis, const std::vector<float> &degrees)
+{
+	curve->dimension = 4;
+	curve->interpolation = CI_LINEAR;
+	const size_t count = degrees.size();
+	for (size_t i = 0; i < count; ++i)
+	{
+		curve->times.push_back(count > 1 ? duration * static_cast<float>(i) / static_cast<float>(count - 1) : 0.0f);
+		const CQuat q = AxisAngle(axis, degrees[i]);
+		for (float v : {q.x, q.y, q.z, q.w})
+			curve->values.push_back(v);
+	}
+}
+
+void SetPositionKeys(SCurve *curve, float duration, const CVec3 &rest, const CVec3 &direction, const std::vector<float> &amounts)
+{
+	curve->dimension = 3;
+	curve->interpolation = CI_LINEAR;
+	const size_t count = amounts.size();
+	for (size_t i = 0; i < count; ++i)
+	{
+		curve->times.push_back(count > 1 ? duration * static_cast<float>(i) / static_cast<float>(count - 1) : 0.0f);
+		const CVec3 p = rest + direction * amounts[i];
+		for (float v : {p.x, p.y, p.z})
+			curve->values.push_back(v);
+	}
+}
+
+STransformTrack &AddTrack(STrackGroup *group, const char *bone)
+{
+	group->transformTracks.push_back(STransformTrack());
+	group->transformTracks.back().boneName = bone;
+	return group->transformTracks.back();
+}
+
+void AddTextKey(STrackGroup *group, float time, const char *text)
+{
+	if (group->textTracks.empty())
+	{
+		group->textTracks.push_back(STextTrack());
+		group->textTracks.back().name = "events";
+	}
+	group->textTracks.back().keys.push_back(STextKey{time, text});
+}
+
+void AddFadeOut(STrackGroup *group, const std::string &mesh, float duration)
+{
+	SVectorTrack fade;
+	fade.name = (mesh + ".Transparency").c_str();
+	fade.curve.dimension = 1;
+	fade.curve.times = {0, duration * 0.5f, duration};
+	fade.curve.values = {0, 0, 1};
+	group->vectorTracks.push_back(fade);
+}
+
 bool MakeFigureFile(const std::string &kind, SFileInfo *file, std::string *error, const CVec3 &place, bool partPerBone)
 {
 	const std::vector<SFigureBone> *bones = FindBones(kind);
 	if (bones == nullptr)
 	{
-		*error = "unknown figure \"" + kind + "\" (figure, banner or camera)";
+		*error = "unknown figure \"" + kind + "\" (figure, banner, camera, humanoid, sprite, golem, beast, wyrm, leviathan or engine)";
 		return false;
 	}
 	*file = SFileInfo();
 	SSkeleton skeleton;
 	skeleton.name = kind.c_str();
-	SBuildMesh body;
+	SBuildMesh body, trim;
 	std::vector<SBuildMesh> pieces;
 	for (size_t b = 0; b < bones->size(); ++b)
 	{
@@ -209,7 +213,7 @@ bool MakeFigureFile(const std::string &kind, SFileInfo *file, std::string *error
 		bone.parent = source.parent;
 		bone.local.flags = TF_HAS_POSITION;
 		bone.local.position = source.parent < 0 ? source.offset + place : source.offset;
-		const CVec3 world = GetRestWorldPosition(*bones, static_cast<int>(b), place);
+		const CVec3 world = GetRestWorldPosition(*bones, static_cast<int>(b)) + place;
 		bone.inverseWorld.m[3][0] = -world.x;
 		bone.inverseWorld.m[3][1] = -world.y;
 		bone.inverseWorld.m[3][2] = -world.z;
@@ -220,7 +224,7 @@ bool MakeFigureFile(const std::string &kind, SFileInfo *file, std::string *error
 			SBuildMesh part = MakeBox(source.boxSize);
 			part.Translate(world + source.boxOffset);
 			part.BindRigidly(static_cast<uint8_t>(b));
-			body.Append(part);
+			(source.trim ? trim : body).Append(part);
 			pieces.push_back(part);
 		}
 	}
@@ -231,20 +235,29 @@ bool MakeFigureFile(const std::string &kind, SFileInfo *file, std::string *error
 		pole.BindRigidly(0);
 		body.Append(pole);
 	}
-	if (!partPerBone || pieces.empty())
-		pieces = {body};
+	file->skeletons.push_back(skeleton);
 	SModel model;
 	model.name = kind.c_str();
 	model.skeleton = 0;
-	for (size_t p = 0; p < pieces.size(); ++p)
+	// One part per bone when asked (each drawn carried by its bone); else the
+	// body and, when there is one, the trim as a second part with a material
+	// of its own.
+	std::vector<std::pair<std::string, const SBuildMesh *>> parts;
+	if (partPerBone && !pieces.empty())
+		for (size_t p = 0; p < pieces.size(); ++p)
+			parts.emplace_back(kind + std::to_string(p + 1), &pieces[p]);
+	else
+		parts = {{kind, &body}, {kind + "_trim", &trim}};
+	for (const auto &[name, built] : parts)
 	{
-		SMesh mesh = MakeMesh(partPerBone ? kind + std::to_string(p + 1) : kind, pieces[p], true);
+		if (built->vertices.empty())
+			continue;
+		SMesh mesh = MakeMesh(name, *built, true);
 		for (const SFigureBone &source : *bones)
 			mesh.boneBindings.push_back(SBoneBinding{source.name});
 		model.meshBindings.push_back(static_cast<int32_t>(file->meshes.size()));
 		file->meshes.push_back(mesh);
 	}
-	file->skeletons.push_back(skeleton);
 	file->models.push_back(model);
 	return true;
 }
@@ -253,7 +266,7 @@ bool MakeFigureAnimationFile(const std::string &kind, const std::string &motion,
 {
 	if (FindBones(kind) == nullptr)
 	{
-		*error = "unknown figure \"" + kind + "\" (figure, banner or camera)";
+		*error = "unknown figure \"" + kind + "\" (figure, banner, camera, humanoid, sprite, golem, beast, wyrm, leviathan or engine)";
 		return false;
 	}
 	if (!(duration > 0))
@@ -278,6 +291,8 @@ bool MakeFigureAnimationFile(const std::string &kind, const std::string &motion,
 		known = MakeFigureMotion(motion, duration, &group);
 	else if (kind == "camera")
 		known = MakeCameraMotion(motion, duration, &group);
+	else
+		known = MakeCreatureMotion(kind, motion, duration, &group);
 	if (!known)
 	{
 		*error = "figure \"" + kind + "\" has no motion \"" + motion + "\"";

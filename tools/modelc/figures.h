@@ -4,7 +4,9 @@
 // - "figure": a standing figure on bones "Bm_J_1" (pelvis) ... "Bm_J_7",
 //   a hand bone "Effect1" and a "camera" bone looking at it;
 // - "banner": a pole on bone "pole" with a flag on bone "flag";
-// - "camera": a cut-scene's camera rig, the bone "camera" on a root.
+// - "camera": a cut-scene's camera rig, the bone "camera" on a root;
+// - the creatures' kinds of creature_figures.h, whose trim is a second mesh
+//   ("<kind>_trim").
 // Each figure's mesh leans wholly on one bone per body part.
 #include <string>
 
@@ -21,8 +23,8 @@ bool MakeFigureFile(const std::string &kind, NAnimation::SFileInfo *file, std::s
 	bool partPerBone = false);
 
 // The file of one animation of a figure: "idle00", "move", "attack" or
-// "death" (the figure), "wave" (the banner), or "flight" and "subtitles"
-// (the camera). The animation runs for duration seconds; false with a
+// "death" (the figure), "wave" (the banner), "flight" and "subtitles"
+// (the camera), or a creature's motion (creature_figures.h). The animation runs for duration seconds; false with a
 // message for an unknown figure or motion.
 bool MakeFigureAnimationFile(const std::string &kind, const std::string &motion, float duration, NAnimation::SFileInfo *file, std::string *error);
 } // namespace NModelc

@@ -414,3 +414,124 @@ TEST_F(CModelcTest, APartsModelHasOneMeshPerShapeAtItsOffset)
 	}
 }
 } // namespace
+
+namespace
+{
+// The names of a file's text marks, in order.
+std::vector<std::string> MarkNames(const SFileAnimation &animation)
+{
+	std::vector<std::string> names;
+	for (const STextTrack &track : animation.trackGroups[0].textTracks)
+		for (const STextKey &key : track.keys)
+			names.push_back(key.text.c_str());
+	return names;
+}
+
+// The lowest point of a file's meshes at rest.
+float LowestPoint(const SFileInfo &info)
+{
+	float low = 1e9f;
+	for (const SMesh &mesh : info.meshes)
+	{
+		nstl::vector<CVec3> positions;
+		if (BuildPositionStream(mesh, &positions))
+			for (const CVec3 &p : positions)
+				low = std::min(low, p.z);
+	}
+	return low;
+}
+} // namespace
+
+// Every creature kind carries the bones the screens and the combat look for,
+// a body and a trim mesh, stands on (or, a flier, hovers over) the ground,
+// and has every motion the combat plays: the blows with their marks, the
+// death fading both meshes out. A kind or motion it does not know is refused.
+TEST_F(CModelcTest, CreatureFiguresHaveTheirBonesTrimAndMotions)
+{
+	struct SKind
+	{
+		const char *name;
+		bool flies;
+	};
+	const SKind kinds[] = {{"humanoid", false}, {"sprite", false}, {"golem", false}, {"beast", false}, {"wyrm", true},
+		{"leviathan", true}, {"engine", false}};
+	const char *motions[] = {"idle00", "move", "attack", "rangeattack", "cast", "hit", "death"};
+	{
+		std::ofstream out(tmp / "creatures.txt");
+		int number = 1;
+		for (const SKind &kind : kinds)
+		{
+			out << "figure " << number << " " << kind.name << "\n";
+			for (size_t m = 0; m < std::size(motions); ++m)
+				out << "animation " << number * 100 + int(m) << " " << kind.name << " " << motions[m] << " 1.5\n";
+			++number;
+		}
+	}
+	std::string err;
+	ASSERT_EQ(Run("demo creatures.txt -o out", &err), 0) << err;
+	for (size_t k = 0; k < std::size(kinds); ++k)
+	{
+		const SKind &kind = kinds[k];
+		SCOPED_TRACE(kind.name);
+		const int number = int(k) + 1;
+		SFileInfo figure;
+		ASSERT_TRUE(ReadModel(tmp / "out" / "Skeletons" / std::to_string(number), &figure, &err)) << err;
+		std::vector<std::string> bones;
+		for (const SBone &bone : figure.skeletons[0].bones)
+			bones.push_back(bone.name.c_str());
+		for (const char *wanted : {"Bm_J_1", "Bm_J_2", "Bm_J_3", "Bm_J_4", "Bm_J_5", "Bm_J_6", "Bm_J_7", "Effect1", "camera"})
+			EXPECT_NE(std::find(bones.begin(), bones.end(), wanted), bones.end()) << wanted;
+		ASSERT_EQ(figure.meshes.size(), 2u);
+		EXPECT_EQ(std::string(figure.meshes[0].name.c_str()), kind.name);
+		EXPECT_EQ(std::string(figure.meshes[1].name.c_str()), std::string(kind.name) + "_trim");
+		EXPECT_EQ(figure.models[0].meshBindings.size(), 2u);
+		if (kind.flies)
+		{
+			EXPECT_GT(LowestPoint(figure), 0.4f);
+		}
+		else
+		{
+			EXPECT_NEAR(LowestPoint(figure), 0.0f, 1e-4f);
+		}
+		EXPECT_TRUE(fs::exists(tmp / "out" / "AIGeometries" / std::to_string(number)));
+
+		for (size_t m = 0; m < std::size(motions); ++m)
+		{
+			SCOPED_TRACE(motions[m]);
+			SFileInfo info;
+			ASSERT_TRUE(ReadModel(tmp / "out" / "Animations" / std::to_string(number * 100 + int(m)), &info, &err)) << err;
+			ASSERT_EQ(info.animations.size(), 1u);
+			const SFileAnimation &animation = info.animations[0];
+			EXPECT_STREQ(animation.name.c_str(), motions[m]);
+			EXPECT_FLOAT_EQ(animation.duration, 1.5f);
+			ASSERT_EQ(animation.trackGroups.size(), 1u);
+			EXPECT_FALSE(animation.trackGroups[0].transformTracks.empty());
+			for (const STransformTrack &track : animation.trackGroups[0].transformTracks)
+				EXPECT_NE(std::find(bones.begin(), bones.end(), track.boneName.c_str()), bones.end()) << track.boneName.c_str();
+			const std::string motion = motions[m];
+			if (motion == "attack" || motion == "rangeattack" || motion == "cast")
+			{
+				EXPECT_EQ(MarkNames(animation), (std::vector<std::string>{"B_cut", "action", "E_cut"}));
+			}
+			if (motion == "death")
+			{
+				std::vector<std::string> fades;
+				for (const SVectorTrack &track : animation.trackGroups[0].vectorTracks)
+					fades.push_back(track.name.c_str());
+				EXPECT_EQ(fades, (std::vector<std::string>{std::string(kind.name) + ".Transparency", std::string(kind.name) + "_trim.Transparency"}));
+			}
+		}
+	}
+	struct SRefused
+	{
+		const char *line;
+		const char *said;
+	};
+	for (const SRefused &c : {SRefused{"figure 1 dragonfly", "unknown figure"}, SRefused{"animation 2 beast fly 1", "has no motion"},
+			 SRefused{"animation 3 engine attack 0", "positive duration"}})
+	{
+		std::ofstream(tmp / "bad.txt") << c.line << "\n";
+		EXPECT_EQ(Run("demo bad.txt -o bad", &err), 1) << c.line;
+		EXPECT_NE(err.find(c.said), std::string::npos) << err;
+	}
+}

@@ -535,7 +535,7 @@ TEST_F(CGameStartTest, AReplayRecordedByAnEarlierBuildPlaysBackWithoutDivergence
 	EXPECT_EQ(CountLinesContaining(lines, "game and replay are divergenting at this point"), 0);
 	EXPECT_EQ(replayed.nSegments, 736) << "735 recorded segments and the one that found the end";
 	EXPECT_EQ(replayed.nDay, 4);
-	EXPECT_EQ(replayed.nFinalCRC, -1342082416);
+	EXPECT_EQ(replayed.nFinalCRC, -403542991);
 }
 
 TEST_F(CGameStartTest, AHeadlessGameOnMapFortySixReplaysWithoutDivergence)

@@ -1,8 +1,9 @@
 // The texture loaders on the recording device: ImageMagick-made DDS files
 // (plain, DXT1, DXT5, mip chains) read into textures whose texels decode
 // (libsquish) to exactly what ImageMagick decodes from the same files; the
-// mip rules; 16-bit conversion; damaged files and cube textures giving the
-// missing-texture pattern with a console line; colour textures.
+// mip rules; 16-bit conversion; missing records, missing or damaged files
+// and cube textures giving the missing-texture pattern with a console line;
+// colour textures.
 #include <gtest/gtest.h>
 
 #include <squish.h>
@@ -316,7 +317,7 @@ TEST_F(TextureLoadersTest, SixteenBitConversionFollowsTheAlpha)
 	}
 }
 
-TEST_F(TextureLoadersTest, MissingAndDamagedFilesGiveThePatternAndDamagedOnesALine)
+TEST_F(TextureLoadersTest, MissingRecordsAndMissingOrDamagedFilesGiveThePatternAndALine)
 {
 	Write("empty.dds", {});
 	Write("zero_width.dds", MakeDDS({.width = 0}, 1024));
@@ -331,9 +332,9 @@ TEST_F(TextureLoadersTest, MissingAndDamagedFilesGiveThePatternAndDamagedOnesALi
 		const char *file;
 		const char *line; // part of the console line; null: none
 	} cases[] = {
-		{0, nullptr, nullptr},
-		{11, "Textures/absent.dds", nullptr},
-		{12, "Textures/empty.dds", nullptr},
+		{0, nullptr, "Texture record 99 names no file"},
+		{11, "Textures/absent.dds", "Textures/absent.dds missing"},
+		{12, "Textures/empty.dds", "Textures/empty.dds missing"},
 		{13, "Textures/zero_width.dds", "width outside 1..8192"},
 		{14, "Textures/zero_height.dds", "height outside 1..8192"},
 		{15, "Textures/oversized.dds", "width outside 1..8192"},

@@ -3,10 +3,10 @@
 // monster band of the map; the arena's scenery under its first ambient light
 // (fixed here, the screen picks one at random), the active-time bar with the
 // icons of both sides and the hero, the unit counts and the action buttons,
-// held against a stored reference picture. The demo creatures and the arena's
-// rocks have no models yet: they stand as the render world's magenta
-// placeholder boxes. Skips where no EGL context can be
-// made.
+// held against a stored reference picture. The creatures stand as their
+// figures in their colours, the hero as the heroes' figure, and the arena's
+// scattered rocks, stumps and boulders with their materials; nothing is a
+// placeholder box. Skips where no EGL context can be made.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
