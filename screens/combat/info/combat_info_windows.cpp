@@ -5,6 +5,7 @@
 #include "misc/string_utils.h"
 #include "fileio/resource_db.h"
 #include "fileio/text_records.h"
+#include "scene/view/game_view.h"
 #include "screens/boxes/message_box.h"
 #include "ui/virtual_screen.h"
 #include "widgets/background.h"
@@ -108,7 +109,7 @@ void CWindowHeroInfo::Fill(NWorld::ICombatHero *unit)
 	NWorld::CHero *hero = unit->GetHero();
 	if (!IsValid(hero))
 		return;
-	const SHeroInfo &info = hero->GetInfo();
+	const NWorld::SHeroInfo &info = hero->GetInfo();
 	SetChildText("Attack", Number(info.nOffence));
 	SetChildText("Defence", Number(info.nDefence));
 	SetChildText("Power", Number(info.nSpellPower));
@@ -208,6 +209,16 @@ void CWindowCreatureInfo::ShowModel(const NDb::SCreature *record)
 	view->Show(false);
 }
 
+bool CWindowCreatureInfo::IsChild(IWindow *window)
+{
+	if (!IsValid(window))
+		return false;
+	for (int32_t i = 0; i < GetChildCount(); ++i)
+		if (GetChildByIndex(i) == window)
+			return true;
+	return false;
+}
+
 void CWindowCreatureInfo::BindSpell(NDb::SSpell *spell, IWindow *window)
 {
 	for (SSpellWindow &entry : spellWindows)
@@ -272,7 +283,7 @@ void CWindowCreatureInfo::Draw(IUIVisitor *visitor)
 		const CTRect<float> r = view->GetAbsoluteRect();
 		SRectList shape;
 		shape.Add(r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, 256, 256, 0xFFFFFFFFu);
-		VirtualToScreenRects(&shape);
+		NWidgets::VirtualToScreenRects(&shape);
 		visitor->DrawDepthMask(shape, VirtualToScreenPoint(CVec2(0, 0)), whole, 1.0f);
 	}
 	const CVec2 origin = GetAbsolutePosition();
@@ -286,11 +297,11 @@ void CWindowCreatureInfo::Draw(IUIVisitor *visitor)
 		int32_t w = 0;
 		int32_t h = 0;
 		entry.window->GetPlacement(&x, &y, &w, &h);
-		const CVec2 size = GetTextureSize(icon);
+		const CVec2 size = NWidgets::GetTextureSize(icon);
 		SRectList rects;
 		rects.Add(origin.x + static_cast<float>(x), origin.y + static_cast<float>(y), static_cast<float>(w), static_cast<float>(h), 0, 0, size.x,
 			size.y, 0xFFFFFFFFu);
-		VirtualToScreenRects(&rects);
+		NWidgets::VirtualToScreenRects(&rects);
 		visitor->DrawElement(icon, 0, rects);
 	}
 }
@@ -327,7 +338,7 @@ int CWindowCreatureInfo::Serialize(IBinSaver &saver)
 		// entries go (the model is made again by the next fill).
 		nstl::vector<SSpellWindow> kept;
 		for (const SSpellWindow &entry : spellWindows)
-			if (entry.spell && IsValid(entry.window) && entry.window->GetParent() == this && kept.size() < static_cast<size_t>(SPELL_SLOTS))
+			if (entry.spell && IsChild(entry.window) && kept.size() < static_cast<size_t>(SPELL_SLOTS))
 				kept.push_back(entry);
 		spellWindows.swap(kept);
 	}

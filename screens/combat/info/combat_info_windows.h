@@ -13,6 +13,7 @@
 #include "scene/nodes/scene_nodes.h"
 #include "ui/ui_records.h"
 #include "ui/window.h"
+#include "world/records/db_creature.h"
 #include "world/records/db_spell.h"
 #include "world/state/combat_interface.h"
 
@@ -116,6 +117,8 @@ private:
 	bool OnOk(const SGameMessage &);
 	void ShowModel(const NDb::SCreature *record);
 	void BindSpell(NDb::SSpell *spell, IWindow *window);
+	// One of the window's own children (not a grandchild, not another's).
+	bool IsChild(IWindow *window);
 
 	CObj<CObjectBase> pModelObject;
 	CObj<NGScene::CCFBTransform> pModelPlacement;

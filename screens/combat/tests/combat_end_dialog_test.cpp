@@ -10,6 +10,7 @@
 #include <string>
 
 #include "screens/combat/combat_arena_screen.h"
+#include "widgets/text_view_interface.h"
 #include "screens/combat/combat_end_dialog.h"
 #include "screens/commands/combat_screen_command.h"
 #include "screens/commands/screen_opening.h"
@@ -35,6 +36,14 @@ namespace
 using namespace NAdvTest;
 
 std::string Narrow(const nstl::wstring &text) { return std::string(text.begin(), text.end()); }
+
+// What a window shows: a text view's text, else the window's own.
+nstl::wstring ShownText(NUI::IWindow *window)
+{
+	if (auto *view = dynamic_cast<NWidgets::ITextView *>(window))
+		return view->GetTextRef();
+	return window->GetText();
+}
 
 class CombatEndDialogTest : public CAdventureGameTest
 {
@@ -98,6 +107,16 @@ protected:
 		arena->GetTransceiver()->AddCommand(new NWorld::CKillCombatEnemyCmd(arena->GetCombat(), army));
 		arena->GetTransceiver()->AddCommand(new NWorld::CSetCombatTurnBased(arena->GetCombat(), false));
 	}
+	// Frames as the shell runs them, each followed by the interface commands,
+	// until the arena screen has left the top.
+	void BackToTheMap(NUI::CCombatArenaScreen *arena)
+	{
+		for (int i = 0; i < 40 && GetTopScreen() == arena; ++i)
+		{
+			ArenaFrames(arena, 1);
+			EXPECT_TRUE(RunInterfaceCommands());
+		}
+	}
 	int32_t Experience() const { return hero->GetInfo().nExperience; }
 
 	NUI::CAdventureScreen *adventure = nullptr;
@@ -127,7 +146,7 @@ TEST_F(CombatEndDialogTest, AWonBattleShowsTheExperienceAndReturnsToTheMapWithou
 	EXPECT_NE(text.find("Your losses: 0 creatures"), std::string::npos) << text;
 	NUI::IWindow *label = dialog->GetChild("Text", false);
 	ASSERT_NE(label, nullptr);
-	EXPECT_EQ(label->GetText(), dialog->GetMessageText()) << "shown in the dialog";
+	EXPECT_EQ(ShownText(label), dialog->GetMessageText()) << "shown in the dialog";
 
 	// The battle stands while the dialog is open: nothing closes it.
 	ArenaFrames(arena, 20);
@@ -137,10 +156,9 @@ TEST_F(CombatEndDialogTest, AWonBattleShowsTheExperienceAndReturnsToTheMapWithou
 	SGameMessage exit = NInput::MakeMessage("MB_Button_Exit", 0, 0, GMK_MOUSE_WINDOW_EVENT);
 	EXPECT_TRUE(arena->ProcessMessage(exit));
 	EXPECT_EQ(arena->GetScreenWindow()->GetChild("Options", true), nullptr) << "the dialog has left";
-	ArenaFrames(arena, 4);
+	BackToTheMap(arena);
 	EXPECT_EQ(Human()->GetCombat(), nullptr) << "the close has run";
-	ASSERT_TRUE(RunInterfaceCommands());
-	EXPECT_EQ(GetTopScreen(), adventure) << "back on the adventure map";
+	EXPECT_EQ(GetTopScreen(), adventure) << "back on the adventure map, not " << typeid(*GetTopScreen()).name();
 	EXPECT_FALSE(IsValid(monster) && FirstMonster() == monster.GetPtr()) << "the beaten monster has left the map";
 	EXPECT_NE(World()->FindHero(hero), nullptr) << "the winner stays on the map";
 }
@@ -170,8 +188,7 @@ TEST_F(CombatEndDialogTest, ALostBattleShowsTheDefeatAndTheHeroLeavesTheMap)
 
 	SGameMessage escape = NInput::MakeMessage("close_window", 0, 0, GMK_MOUSE_WINDOW_EVENT);
 	EXPECT_TRUE(arena->ProcessMessage(escape));
-	ArenaFrames(arena, 4);
-	ASSERT_TRUE(RunInterfaceCommands());
+	BackToTheMap(arena);
 	EXPECT_EQ(GetTopScreen(), adventure);
 	EXPECT_EQ(World()->FindHero(hero), nullptr) << "the beaten hero has left the map";
 }
@@ -205,6 +222,7 @@ TEST_F(CombatEndDialogTest, ExitAndEscapeEachCloseTheBattleOnceAndTheDialogIsCen
 	for (const char *message : {"MB_Button_Exit", "close_window"})
 	{
 		CObj<NUI::IWindow> parent = new NUI::CCombatEndDialog();
+		parent->InitByDesc(NDb::Get<NDb::SWindowSimple>(NUI::CCombatEndDialog::RECORD));
 		parent->SetPlacement(0, 0, 800, 600, 0xFFFF);
 		NUI::IWindow *shown = NUI::ShowCombatEndDialog(parent, arena->GetCombat(), counter, u"text");
 		ASSERT_NE(shown, nullptr);
