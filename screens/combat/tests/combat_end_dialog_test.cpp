@@ -5,20 +5,15 @@
 // made it: a won battle pays the hero its experience and the monster is
 // gone, a lost one takes the hero off the map. The dialog on its own: the
 // exit and Escape each post the close once and remove it, and it is centred.
-#include "screens/adventure/tests/adventure_test_game.h"
+#include "screens/combat/tests/arena_on_map_test_support.h"
 
 #include <string>
 
 #include "screens/combat/combat_arena_screen.h"
 #include "widgets/text_view_interface.h"
 #include "screens/combat/combat_end_dialog.h"
-#include "screens/commands/combat_screen_command.h"
-#include "screens/commands/screen_opening.h"
-#include "world/advmap/adv_map_monster.h"
-#include "world/combat/battle_start.h"
 #include "world/combat/combat_commands.h"
 #include "world/combat/combat_mode_commands.h"
-#include "world/kingdom/hero.h"
 
 LINK_REGISTRATION_UNIT(UIWindowRecords)
 LINK_REGISTRATION_UNIT(UIPartRecords)
@@ -45,51 +40,9 @@ nstl::wstring ShownText(NUI::IWindow *window)
 	return window->GetText();
 }
 
-class CombatEndDialogTest : public CAdventureGameTest
+class CombatEndDialogTest : public NArenaOnMapTest::CArenaOnMapTest
 {
 protected:
-	void TearDown() override
-	{
-		NUI::CScreenOpening<NUI::CCreateCombatArenaScreen>::SetBuilder(nullptr);
-		CAdventureGameTest::TearDown();
-	}
-	NWorld::CAdvMapMonster *FirstMonster()
-	{
-		for (const CObj<CObjectBase> &object : World()->GetFloor(0)->GetObjects())
-			if (auto *monster = dynamic_cast<NWorld::CAdvMapMonster *>(object.GetPtr()); IsValid(monster))
-				return monster;
-		return nullptr;
-	}
-	// The human hero attacks the first monster; the arena screen opens.
-	NUI::CCombatArenaScreen *OpenArena()
-	{
-		NUI::InstallAdventureScreen();
-		NUI::InstallCombatArenaScreen();
-		NWorld::QueueAdventureScreen(game.pTransceiver, game.setup, 0);
-		EXPECT_TRUE(RunInterfaceCommands());
-		adventure = dynamic_cast<NUI::CAdventureScreen *>(GetTopScreen());
-		if (adventure == nullptr)
-			return nullptr;
-		now = Settle(adventure, 1000);
-		hero = Human()->GetHeroes()[0];
-		monster = FirstMonster();
-		NWorld::IAdvMapHero *mapHero = World()->FindHero(hero);
-		if (mapHero == nullptr || monster == nullptr || !NWorld::StartAdventureCombat(World(), monster, mapHero))
-			return nullptr;
-		now = Frames(adventure, now, 2);
-		EXPECT_TRUE(RunInterfaceCommands());
-		return dynamic_cast<NUI::CCombatArenaScreen *>(GetTopScreen());
-	}
-	void ArenaFrames(NUI::CCombatArenaScreen *arena, int count)
-	{
-		for (int i = 0; i < count; ++i, now += 50)
-		{
-			SGameMessage tick = NInput::MakeMessage("", 0, 0, GMK_IDLE);
-			tick.time = now;
-			arena->ProcessMessage(tick);
-			arena->Step(true);
-		}
-	}
 	// Frames until the end dialog is open (or the limit).
 	NUI::CCombatEndDialog *UntilDialog(NUI::CCombatArenaScreen *arena)
 	{
@@ -107,22 +60,7 @@ protected:
 		arena->GetTransceiver()->AddCommand(new NWorld::CKillCombatEnemyCmd(arena->GetCombat(), army));
 		arena->GetTransceiver()->AddCommand(new NWorld::CSetCombatTurnBased(arena->GetCombat(), false));
 	}
-	// Frames as the shell runs them, each followed by the interface commands,
-	// until the arena screen has left the top.
-	void BackToTheMap(NUI::CCombatArenaScreen *arena)
-	{
-		for (int i = 0; i < 40 && GetTopScreen() == arena; ++i)
-		{
-			ArenaFrames(arena, 1);
-			EXPECT_TRUE(RunInterfaceCommands());
-		}
-	}
 	int32_t Experience() const { return hero->GetInfo().nExperience; }
-
-	NUI::CAdventureScreen *adventure = nullptr;
-	CPtr<NWorld::CHero> hero;
-	CPtr<NWorld::CAdvMapMonster> monster;
-	uint32_t now = 0;
 };
 
 TEST_F(CombatEndDialogTest, AWonBattleShowsTheExperienceAndReturnsToTheMapWithoutTheMonster)

@@ -4,7 +4,7 @@
 // figures of a stack, a war machine, a hero and a tower; two effects of one
 // spell give one icon; a pinned window is modal until its OK; a saved
 // window reads back with its spell places, a damaged one without the stray.
-#include "screens/adventure/tests/adventure_test_game.h"
+#include "screens/combat/tests/arena_on_map_test_support.h"
 
 #include "fileio/data_stream.h"
 #include "fileio/structure_saver.h"
@@ -12,10 +12,6 @@
 #include "screens/combat/combat_arena_screen.h"
 #include "widgets/text_view_interface.h"
 #include "screens/combat/info/combat_info_windows.h"
-#include "screens/commands/combat_screen_command.h"
-#include "screens/commands/screen_opening.h"
-#include "world/advmap/adv_map_monster.h"
-#include "world/combat/battle_start.h"
 #include "world/combat/combat_spell_effect.h"
 #include "world/kingdom/creature.h"
 #include "world/kingdom/hero.h"
@@ -127,12 +123,12 @@ public:
 	int32_t GetTownBonus() override { return 7; }
 };
 
-class CombatInfoWindowsTest : public CAdventureGameTest
+class CombatInfoWindowsTest : public NArenaOnMapTest::CArenaOnMapTest
 {
 protected:
 	void SetUp() override
 	{
-		CAdventureGameTest::SetUp();
+		CArenaOnMapTest::SetUp();
 		if (IsSkipped())
 			return;
 		tracker = NWorld::CreateVersionTracker();
@@ -141,8 +137,7 @@ protected:
 	void TearDown() override
 	{
 		NUI::SetCombatInfoWindowMaker(nullptr);
-		NUI::CScreenOpening<NUI::CCreateCombatArenaScreen>::SetBuilder(nullptr);
-		CAdventureGameTest::TearDown();
+		CArenaOnMapTest::TearDown();
 	}
 	static NDb::SCreature *FirstCreatureRecord()
 	{
@@ -162,28 +157,10 @@ protected:
 		unit->count = count;
 		return unit;
 	}
-	// The human hero attacks the first monster; the arena screen opens.
-	NUI::CCombatArenaScreen *OpenArena()
+	NUI::CCombatArenaScreen *OpenArenaWithWindows()
 	{
-		NUI::InstallAdventureScreen();
-		NUI::InstallCombatArenaScreen();
 		NUI::InstallCombatInfoWindows();
-		NWorld::QueueAdventureScreen(game.pTransceiver, game.setup, 0);
-		EXPECT_TRUE(RunInterfaceCommands());
-		auto *adventure = dynamic_cast<NUI::CAdventureScreen *>(GetTopScreen());
-		if (adventure == nullptr)
-			return nullptr;
-		uint32_t now = Settle(adventure, 1000);
-		NWorld::IAdvMapHero *mapHero = World()->FindHero(Human()->GetHeroes()[0]);
-		NWorld::CAdvMapMonster *monster = nullptr;
-		for (const CObj<CObjectBase> &object : World()->GetFloor(0)->GetObjects())
-			if (auto *found = dynamic_cast<NWorld::CAdvMapMonster *>(object.GetPtr()); IsValid(found) && monster == nullptr)
-				monster = found;
-		if (mapHero == nullptr || monster == nullptr || !NWorld::StartAdventureCombat(World(), monster, mapHero))
-			return nullptr;
-		Frames(adventure, now, 2);
-		EXPECT_TRUE(RunInterfaceCommands());
-		return dynamic_cast<NUI::CCombatArenaScreen *>(GetTopScreen());
+		return OpenArena();
 	}
 	static CVec2 PixelOf(NUI::CCombatArenaScreen *arena, const CVec3 &position)
 	{
@@ -208,7 +185,7 @@ protected:
 
 TEST_F(CombatInfoWindowsTest, HeldOverAnEnemyStackTheRightButtonShowsItsWindowAndTheReleaseHidesIt)
 {
-	NUI::CCombatArenaScreen *arena = OpenArena();
+	NUI::CCombatArenaScreen *arena = OpenArenaWithWindows();
 	ASSERT_NE(arena, nullptr);
 	NUI::IWindow *root = arena->GetScreenWindow();
 	ASSERT_NE(root, nullptr);
@@ -316,7 +293,7 @@ TEST_F(CombatInfoWindowsTest, AWarMachineHeroAndTowerShowTheirOwnFigures)
 	EXPECT_EQ(ChildText(towerWindow, "Damage"), "7");
 	EXPECT_EQ(ChildText(towerWindow, "Text"), "Tower");
 
-	NUI::CCombatArenaScreen *arena = OpenArena();
+	NUI::CCombatArenaScreen *arena = OpenArenaWithWindows();
 	ASSERT_NE(arena, nullptr);
 	auto *hero = dynamic_cast<NWorld::ICombatHero *>(arena->GetOwnHero());
 	ASSERT_NE(hero, nullptr);
