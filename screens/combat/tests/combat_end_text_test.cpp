@@ -64,14 +64,18 @@ TEST_F(CombatEndTextTest, EachOutcomeNamesItsAwards)
 		EXPECT_NE(text.find(NameOf(winner) + " gains " + std::to_string(gained) + " experience."), std::string::npos)
 			<< test.what << ": " << text;
 		if (test.result == 1)
+		{
 			EXPECT_GE(gained, 500) << "a beaten hero is worth 500 more";
+		}
 		if (test.result == 3)
 		{
 			EXPECT_NE(text.find("You paid " + std::to_string(price) + " gold"), std::string::npos) << text;
 			EXPECT_EQ(battle->red->GetResources().nGold, 5000 - price);
 		}
 		else
+		{
 			EXPECT_EQ(text.find("You paid"), std::string::npos) << test.what;
+		}
 		screen = nullptr;
 		transceiver = nullptr;
 		battle.reset();
