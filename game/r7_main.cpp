@@ -19,6 +19,8 @@
 #include "screens/cameras/mission_camera.h"
 #include "screens/adventure/adv_screen_command.h"
 #include "screens/combat/combat_arena_screen.h"
+#include "screens/combat/info/combat_info_windows.h"
+#include "screens/combat/shots/simple_combat_controller.h"
 #include "screens/cursor/cursor.h"
 #include "screens/cutscene/cutscene_screen.h"
 #include "game/sdl_system_cursors.h"
@@ -74,6 +76,9 @@ LINK_REGISTRATION_UNIT(ScreenCommands);
 LINK_REGISTRATION_UNIT(MultiplayerLobby);
 // The combat arena screen with its options dialog.
 LINK_REGISTRATION_UNIT(CombatArena);
+// The arena's cinematic shots and information windows.
+LINK_REGISTRATION_UNIT(CombatShots);
+LINK_REGISTRATION_UNIT(CombatInfo);
 
 namespace
 {
@@ -119,6 +124,9 @@ int main(int, char **)
 	NUI::InstallAdventureScreen();
 	// The human player's battles are fought on the arena screen.
 	NUI::InstallCombatArenaScreen();
+	// The arena shows events from cinematic shots and units in information windows.
+	NUI::InstallCombatCameraShots();
+	NUI::InstallCombatInfoWindows();
 	// The town's fort opens the fort screen.
 	NUI::InstallFortScreen();
 	// The adventure screen opens the cut-scene screen while a scene plays.

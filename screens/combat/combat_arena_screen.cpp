@@ -12,6 +12,7 @@
 #include "screens/base/loading_picture.h"
 #include "screens/cameras/camera_factory.h"
 #include "screens/combat/arena_music.h"
+#include "screens/combat/combat_end_dialog.h"
 #include "screens/combat/combat_surface.h"
 #include "screens/commands/combat_screen_command.h"
 #include "screens/commands/screen_opening.h"
@@ -379,7 +380,12 @@ void CCombatArenaScreen::Step(bool active)
 	}
 	if (pCombat->IsFinished() && !pCombat->IsBusy() && !bCloseSent)
 	{
-		pTransceiver->AddCommand(new NWorld::CCloseCombat(pCombat));
+		// The awards are shown first and the dialog's exit posts the close;
+		// without the dialog's window the battle closes at once.
+		const bool dialogShown = screenWindow && NDb::Get<NDb::SWindowSimple>(CCombatEndDialog::RECORD) != nullptr &&
+			ShowCombatEndDialog(screenWindow, pCombat, pTransceiver, MakeCombatEndText(pCombat, pPlayer)) != nullptr;
+		if (!dialogShown)
+			pTransceiver->AddCommand(new NWorld::CCloseCombat(pCombat));
 		bCloseSent = true;
 	}
 	if (IsValid(pActiveUnit) && (!GetAtbRecord(pActiveUnit).IsReady() || pActiveUnit->IsDead()))

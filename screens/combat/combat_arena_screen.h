@@ -9,7 +9,9 @@
 // the transceiver.
 //
 // The battle ends in this order: a command finishes it; once neither side is
-// busy the screen posts the close once; when that has run the player has no
+// busy the screen opens the end dialog with the awards (the battle waits
+// while it is open), whose exit posts the close once (without the dialog's
+// window the screen posts it at once); when that has run the player has no
 // combat left and the next step queues the screen's own close.
 #include <cstdint>
 #include <memory>

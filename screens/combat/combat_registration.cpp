@@ -1,12 +1,14 @@
-// The arena screen, its surface and its options dialog, registered by class
+// The arena screen, its surface, its options and end dialogs, registered by class
 // id so that a saved game holding them loads (LINK_REGISTRATION_UNIT(CombatArena)).
 #include "misc/class_registry.h"
 #include "screens/combat/combat_arena_screen.h"
+#include "screens/combat/combat_end_dialog.h"
 #include "screens/combat/combat_options.h"
 #include "screens/combat/combat_surface.h"
 
 REGISTER_CLASS(NUI::CCombatArenaScreen::CLASS_ID, NUI::CCombatArenaScreen)
 REGISTER_CLASS(NUI::CCombatSurface::CLASS_ID, NUI::CCombatSurface)
 REGISTER_CLASS(NUI::CCombatOptions::CLASS_ID, NUI::CCombatOptions)
+REGISTER_CLASS(NUI::CCombatEndDialog::CLASS_ID, NUI::CCombatEndDialog)
 
 DEFINE_REGISTRATION_UNIT(CombatArena)

@@ -45,13 +45,8 @@ void RunAtOnce(IWorld *world, CWorldCmd *command)
 
 void PayExperience(IWorld *world, ICombatArmy *loser, CHero *winnerHero, int32_t result)
 {
-	int32_t experience = loser->GetStartHealth() - loser->GetCurrentHealth();
-	if (GetWorldHero(loser) != nullptr && result == COMBAT_RESULT_BEATEN)
-		experience += BEATEN_HERO_EXPERIENCE;
-	if (IsValidObject(loser->GetTown()))
-		experience += BEATEN_TOWN_EXPERIENCE;
 	if (winnerHero != nullptr)
-		winnerHero->AddExperience(experience, world);
+		winnerHero->AddExperience(GetCombatExperience(loser, result), world);
 }
 
 void HandOverArtifacts(CHero *winnerHero, CHero *loserHero)
@@ -91,6 +86,18 @@ void SendLoserHeroAway(IWorld *world, ICombatArmy *loser, CHero *loserHero, int3
 	world->CheckGameState();
 }
 } // namespace
+
+int32_t GetCombatExperience(ICombatArmy *loser, int32_t result)
+{
+	if (!IsValid(loser))
+		return 0;
+	int32_t experience = loser->GetStartHealth() - loser->GetCurrentHealth();
+	if (GetWorldHero(loser) != nullptr && result == COMBAT_RESULT_BEATEN)
+		experience += BEATEN_HERO_EXPERIENCE;
+	if (IsValidObject(loser->GetTown()))
+		experience += BEATEN_TOWN_EXPERIENCE;
+	return experience;
+}
 
 TCombatReinforcer SetCombatReinforcer(TCombatReinforcer reinforcer)
 {

@@ -44,6 +44,10 @@ ICombatArmy *FindDefeatedArmy(ICombat *combat);
 // Every hero of the battle gives back the luck and morale of the map
 // buildings it visited since its last battle.
 void ReturnVisitBonuses(ICombat *combat);
+// The experience the winner's hero earns from beating the loser: the health
+// of the creatures the loser lost, +500 for a beaten (not retreating) hero,
+// +500 for a defended town.
+int32_t GetCombatExperience(ICombatArmy *loser, int32_t result);
 // The awards of a battle with a loser, in their order: experience, the
 // winner settled, artifacts, the loser hero pooled (and the surrender paid),
 // beaten guards, a winner without creatures leaving the map, the winner's
