@@ -81,6 +81,7 @@ public:
 	bool CanRunSegment(uint32_t *end) override;
 	void ResetClock() override { clock.Restart(); }
 	uint32_t GetDisplayTime() override;
+	bool IsNetworkGame() const override { return true; }
 
 	// The world's players in player order: commands acting for another
 	// player's heroes and towns are refused (see network_command_rules.h).

@@ -98,6 +98,8 @@ public:
 	// core: the segment loop of a step: the clock advances and every due
 	// segment runs, with the world-time command and the computer's turn.
 	void RunSegments();
+	// core: a segment has run under this screen since it was made or loaded.
+	bool HasRunSegment() const { return segmentRun; }
 	// core: the computer player of a player of kind computer, made on first
 	// use; null for human players.
 	NWorld::IPlayerAI *GetPlayerAI(NWorld::IPlayer *forPlayer);
@@ -318,6 +320,8 @@ protected:
 	CVec3 lastCameraTarget;
 	CObj<CObjectBase> music;
 	int32_t frameCount = 0;
+	// A segment has run since the screen was made or loaded (not saved).
+	bool segmentRun = false;
 	// The cursor kind chosen by the last interface update.
 	int32_t cursorKind = ADV_CURSOR_MAP;
 	// The world's objects and the transceiver refer to the version tracker

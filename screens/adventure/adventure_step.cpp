@@ -81,6 +81,7 @@ void CAdventureScreen::RunSegments()
 	{
 		NWorld::IPlayer *before = world->GetCurrentPlayer();
 		transceiver->RunSegment();
+		segmentRun = true;
 		if (world->GetCurrentPlayer() != before)
 			OnTurnChange();
 		transceiver->AddCommand(new NWorld::CSetWorldTime(world, end));
@@ -101,9 +102,21 @@ void CAdventureScreen::RunSegments()
 
 void CAdventureScreen::Step(bool active)
 {
-	if (!active || !NGfx::IsDeviceReady() || !IsValid(world) || !IsValid(transceiver) || !IsValid(player))
+	if (!IsValid(world) || !IsValid(transceiver) || !IsValid(player))
 	{
 		if (IsValid(transceiver))
+			transceiver->ResetClock();
+		return;
+	}
+	if (!active || !NGfx::IsDeviceReady())
+	{
+		// A local game pauses with its window. The other machines of a
+		// network game wait on this one's segments, so those go on (nothing
+		// is shown or answered meanwhile); otherwise two windows on one
+		// display, only one of them active, would stop each other.
+		if (transceiver->IsNetworkGame())
+			RunSegments();
+		else
 			transceiver->ResetClock();
 		return;
 	}
@@ -118,6 +131,14 @@ void CAdventureScreen::Step(bool active)
 	CheckCameraMove();
 
 	if (IsDialogOpen())
+	{
+		CBaseScreen::Step(active);
+		return;
+	}
+	// The commands queued before the first segment (the start's skip of the
+	// introduction) act on the world log before the screen reads it, so what
+	// is presented does not depend on how soon the clock first moves.
+	if (!segmentRun)
 	{
 		CBaseScreen::Step(active);
 		return;

@@ -9,7 +9,9 @@
 // Each frame an active screen calls AdvanceClock(true, now), then, while
 // CanRunSegment answers an end time t, RunSegment and queues its clock
 // command for t, and finally ProcessNetwork. An inactive or paused screen
-// calls ResetClock instead. Views draw at GetDisplayTime.
+// calls ResetClock instead, except that the adventure screen of a network
+// game goes on with its segments (the other machines wait on them). Views
+// draw at GetDisplayTime.
 #include <cstdint>
 
 #include "misc/object_base.h"
@@ -50,5 +52,8 @@ public:
 	virtual void ResetClock() {}
 	// The game time at which views draw the world.
 	virtual uint32_t GetDisplayTime() { return 0; }
+	// Whether other machines wait on this one's segments (a network game):
+	// such a game keeps running its segments while its window is inactive.
+	virtual bool IsNetworkGame() const { return false; }
 };
 } // namespace NWorld

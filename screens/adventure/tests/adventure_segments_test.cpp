@@ -12,6 +12,8 @@
 #include "screens/commands/town_screen_commands.h"
 #include "screens/menu/main_menu_command.h"
 #include "world/advmap/adv_map_commands.h"
+#include "world/advmap/dialog_entries.h"
+#include "world/kingdom/hero_visit_entry.h"
 #include "world/state/combat_interface.h"
 
 LINK_REGISTRATION_UNIT(UIWindowRecords)
@@ -123,6 +125,82 @@ TEST_F(AdventureSegmentsTest, SegmentsFollowTheClockAndTheMapIsDrawnASegmentBehi
 	Frame(screen, 60050);
 	EXPECT_EQ(spy->GetDisplayTime(), 800u) << "only the 50 ms after the pause count";
 	EXPECT_EQ(spy->segments, 5);
+}
+
+TEST_F(AdventureSegmentsTest, ANetworkGameRunsItsSegmentsWhileInactiveALocalGamePauses)
+{
+	struct SCase
+	{
+		const char *name;
+		bool network;
+		int segmentsWhileInactive;
+		int resets;
+	};
+	// Ten inactive frames 50 ms apart after a clock at 950: a network game's
+	// clock reaches 1450, past the starts of segments 1000, 1200 and 1400.
+	const SCase cases[] = {
+		{"a local game", false, 0, 10},
+		{"a network game", true, 3, 0},
+	};
+	for (const SCase &test : cases)
+	{
+		SCOPED_TRACE(test.name);
+		TearDown();
+		SetUp();
+		spy->networkGame = test.network;
+		CObj<NUI::CAdventureScreen> screen = MakeScreen();
+		uint32_t now = Frames(screen, 1000, 20);
+		ASSERT_EQ(spy->segments, 5);
+		const int frames = screen->GetFrameCount();
+		const size_t posted = spy->posted.size();
+		for (int i = 0; i < 10; ++i, now += 50)
+			Frame(screen, now, false);
+		EXPECT_EQ(spy->segments - 5, test.segmentsWhileInactive);
+		EXPECT_EQ(spy->resets, test.resets);
+		EXPECT_EQ(spy->Count("CSetWorldTime"), 5 + test.segmentsWhileInactive) << "each segment still gets its clock command";
+		EXPECT_EQ(spy->posted.size() - posted, size_t(test.segmentsWhileInactive)) << "nothing else is posted";
+		EXPECT_EQ(screen->GetFrameCount(), frames) << "no full step, nothing presented, while inactive";
+		screen = nullptr;
+	}
+}
+
+TEST_F(AdventureSegmentsTest, TheStartsCommandsActOnTheLogBeforeTheScreenReadsIt)
+{
+	struct SCase
+	{
+		const char *name;
+		bool skip;
+		bool introductionFirst; // the first entry presented is the introduction dialog
+	};
+	const SCase cases[] = {
+		{"the scene skipped", true, true},
+		{"the scene played", false, false},
+	};
+	for (const SCase &test : cases)
+	{
+		SCOPED_TRACE(test.name);
+		TearDown();
+		SetUp();
+		game = NWorld::SLocalGame();
+		ASSERT_TRUE(NWorld::CreateLocalGame(DEMO_MAP, 1, test.skip, &game));
+		spy = new CSpyTransceiver(game.pTransceiver);
+		answerLog = false;
+		closeBoxes = false;
+		CObj<NUI::CAdventureScreen> screen = MakeScreen();
+		// The first frame moves no time, so no segment runs in it.
+		Frame(screen, 1000);
+		ASSERT_EQ(spy->segments, 0);
+		EXPECT_EQ(screen->GetLastLogEntry(), nullptr) << "nothing is read before the first segment";
+		uint32_t now = 1050;
+		for (int i = 0; i < 40 && screen->GetLastLogEntry() == nullptr; ++i, now += 50)
+			Frame(screen, now);
+		CObjectBase *first = screen->GetLastLogEntry();
+		ASSERT_NE(first, nullptr);
+		EXPECT_EQ(dynamic_cast<NWorld::CHeroVisitDialogLogEntry *>(first) != nullptr, test.introductionFirst);
+		EXPECT_EQ(dynamic_cast<NWorld::CCutSceneLogEntry *>(first) != nullptr, !test.introductionFirst);
+		EXPECT_EQ(spy->Count("CEnterCutsceneCmd"), test.skip ? 0 : 1);
+		screen = nullptr;
+	}
 }
 
 TEST_F(AdventureSegmentsTest, TheComputerPlaysItsTurnAndHandsItBack)

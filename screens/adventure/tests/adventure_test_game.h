@@ -71,6 +71,8 @@ public:
 		target->ResetClock();
 	}
 	uint32_t GetDisplayTime() override { return target->GetDisplayTime(); }
+	// Claims to be a network game when networkGame is set.
+	bool IsNetworkGame() const override { return networkGame; }
 
 	// The posted commands whose class name holds the text.
 	int Count(const char *className) const
@@ -86,6 +88,7 @@ public:
 	std::vector<std::string> droppedClasses;
 	int segments = 0;
 	int resets = 0;
+	bool networkGame = false;
 };
 
 class CAdventureGameTest : public NGfxTest::CGfxDeviceTest
