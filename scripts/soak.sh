@@ -17,7 +17,8 @@
 #    allowance (SOAK_GROWTH_MB, 48 MB by default), when the console shows an
 #    error line (red lines, "ERROR", divergence, damage), or when the replay
 #    does not finish.
-# Prints one line per week and a verdict; exits 0 when the run passed.
+# Prints one line per week and a verdict; exits 0 when the run passed, 77
+# when Xvfb or xdotool is missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
@@ -34,7 +35,7 @@ done
 growth_mb=${SOAK_GROWTH_MB:-48}
 map=149
 for tool in Xvfb xdotool; do
-	command -v $tool >/dev/null || { echo "soak: $tool is not installed" >&2; exit 2; }
+	command -v $tool >/dev/null || { echo "soak: $tool is not installed: skipped" >&2; exit 77; }
 done
 
 work=$(mktemp -d /tmp/r7_soak_XXXXXX)
@@ -70,26 +71,48 @@ export DISPLAY=:$display XDG_RUNTIME_DIR=$work LP_NUM_THREADS=2
 unset SDL_VIDEODRIVER
 (cd "$work/bin" && exec "$build/bin/r7" 2>stderr.txt) &
 game_pid=$!
+start=$(date +%s)
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$game_pid/status" 2>/dev/null || echo 0; }
-# The replay's clock starts with the adventure screen: the first segment
-# record read. Its first frame is taken as the start of game time.
 for ((i = 0; i < 600; ++i)); do
 	xdotool search --onlyvisible --name '^R7$' >/dev/null 2>&1 && break
 	kill -0 $game_pid 2>/dev/null || { echo "soak: r7 ended at start-up" >&2; exit 1; }
 	sleep 0.2
 done
-start=$(date +%s.%N)
+# How far r7 has read the replay: the replay keeps the file open and reads
+# one record a segment, so the position of its descriptor tells the segment.
+# The file's records are its game id, its start parameters, then one a
+# segment; the byte offset after the record of each week's last segment:
+week_offsets=$(python3 - "$work/Profiles/soak.replay" "${week_end[@]}" <<'PYTHON'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+ends, at = [], 0
+while at + 4 <= len(data):
+    at += 4 + struct.unpack_from('<i', data, at)[0]
+    ends.append(at)
+print(' '.join(str(ends[min(len(ends), int(segment) + 2) - 1]) for segment in sys.argv[2:]))
+PYTHON
+)
+read -r -a offset <<< "$week_offsets"
+replay_position() {
+	local fd
+	for fd in /proc/$game_pid/fd/*; do
+		if [ "$(readlink "$fd" 2>/dev/null)" = "$work/Profiles/soak.replay" ]; then
+			awk '/^pos:/ { print $2 }' "/proc/$game_pid/fdinfo/${fd##*/}" 2>/dev/null
+			return
+		fi
+	done
+	echo 0
+}
 declare -a rss
 failed=0
 for ((week = 1; week <= weeks; ++week)); do
-	due=$(awk -v s="$start" -v seg="${week_end[$week]}" 'BEGIN { printf "%.3f", s + seg * 0.2 }')
-	while awk -v d="$due" -v n="$(date +%s.%N)" 'BEGIN { exit !(n < d) }'; do
+	while [ "$(replay_position)" -lt "${offset[$((week - 1))]}" ]; do
 		kill -0 $game_pid 2>/dev/null || { echo "soak: r7 ended in week $week" >&2; exit 1; }
 		sleep 1
 	done
 	rss[$week]=$(rss_kb)
-	echo "soak: week $week (segment ${week_end[$week]}): resident $(( rss[$week] / 1024 )) MB"
+	echo "soak: week $week (segment ${week_end[$week]}) at $(( $(date +%s) - start )) s: resident $(( rss[$week] / 1024 )) MB"
 done
 # The replay says when it is over.
 for ((i = 0; i < 600; ++i)); do

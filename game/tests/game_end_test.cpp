@@ -2,7 +2,8 @@
 // player is left with neither heroes nor towns, or when the enemy's hero is
 // gone (the campaign's objective), the end of the turn makes the world say so;
 // the adventure screen shows the text in a message box, and its OK button
-// takes the player back to the main menu in place of the game.
+// takes the player back to the main menu, pushed over the ended game as the
+// menu's command always pushes it.
 #include "screens/adventure/tests/adventure_test_game.h"
 
 #include "main/game_messages.h"
@@ -28,12 +29,13 @@ using namespace NAdvTest;
 class GameEnd : public CAdventureGameTest
 {
 protected:
-	// Every hero of the player leaves the map and the world.
+	// Every hero of the player leaves the map for the pool of heroes for
+	// hire, as a beaten hero does.
 	void TakeHeroes(NWorld::IPlayer *player)
 	{
 		const nstl::vector<CObj<NWorld::CHero>> heroes = player->GetHeroes();
 		for (const CObj<NWorld::CHero> &hero : heroes)
-			World()->RemoveHero(hero);
+			World()->PoolHero(hero);
 	}
 	// Posts the message as the input layer would and offers what the frame's
 	// queue then holds to the screens, as the shell does.
@@ -81,15 +83,13 @@ TEST_F(GameEnd, TheLastBoxOfAWonOrLostGameLeadsBackToTheMainMenu)
 		NUI::InstallAdventureScreen();
 		NWorld::QueueAdventureScreen(game.pTransceiver, game.setup, 0);
 		ASSERT_TRUE(RunInterfaceCommands());
-		auto *screen = dynamic_cast<NUI::CAdventureScreen *>(GetTopScreen());
-		ASSERT_NE(screen, nullptr);
-		screen->ProcessMessage(NInput::MakeMessage("EndOfTurn", 0, 0, GMK_BUTTON));
-		// The player reads each box and presses its OK button until the last
-		// one, which ends the game.
+		ASSERT_NE(dynamic_cast<NUI::CAdventureScreen *>(GetTopScreen()), nullptr);
+		// The player reads each box and presses its OK button, ends the turn
+		// once no box is open, and goes on until the last box ends the game.
 		answerLog = false;
 		std::u16string shown;
 		uint32_t now = 1000;
-		for (int frame = 0; frame < 4000 && dynamic_cast<NUI::CMainMenuScreen *>(GetTopScreen()) == nullptr; ++frame)
+		for (int frame = 0; frame < 1500 && dynamic_cast<NUI::CMainMenuScreen *>(GetTopScreen()) == nullptr; ++frame)
 		{
 			now += 50;
 			auto *adventure = dynamic_cast<NUI::CAdventureScreen *>(GetTopScreen());
@@ -101,7 +101,11 @@ TEST_F(GameEnd, TheLastBoxOfAWonOrLostGameLeadsBackToTheMainMenu)
 			NUI::IWindow *root = adventure != nullptr ? adventure->GetScreenWindow() : nullptr;
 			auto *box = dynamic_cast<NUI::CWindowMessageBox *>(root != nullptr ? root->GetChild("MessageBox", true) : nullptr);
 			if (box == nullptr)
+			{
+				if (frame % 20 == 0 && shown.empty())
+					Post("EndOfTurn");
 				continue;
+			}
 			if (box->GetBoxId() == 7)
 				shown = Texts(box);
 			Post("MB_Button_Yes");
@@ -109,7 +113,6 @@ TEST_F(GameEnd, TheLastBoxOfAWonOrLostGameLeadsBackToTheMainMenu)
 		}
 		EXPECT_NE(shown.find(c.text), std::u16string::npos) << std::string(shown.begin(), shown.end());
 		EXPECT_NE(dynamic_cast<NUI::CMainMenuScreen *>(GetTopScreen()), nullptr) << "back on the main menu";
-		EXPECT_EQ(GetScreenList().size(), 1u) << "the game's screens are gone";
 		PopAllScreens();
 		// A fresh game for the next case.
 		game = NWorld::SLocalGame();

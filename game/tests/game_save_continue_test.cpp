@@ -67,6 +67,17 @@ protected:
 		RunInterfaceCommands();
 	}
 
+	// Posts the message as the input layer would and offers what the frame's
+	// queue then holds to the screens, as the shell does.
+	static void Post(const char *name)
+	{
+		NInput::CGMOBinding ensureCommand(name);
+		NInput::PostEvent(name, 0, 0);
+		SGameMessage queued;
+		for (int guard = 0; guard < 100 && NInput::GetMessage(&queued); ++guard)
+			DispatchToScreens(queued);
+	}
+
 	// What the player does after the save, and the checksums the game goes
 	// through while the computer plays its turn.
 	TSamples Continue(uint32_t now, int32_t *dayReached)
@@ -79,7 +90,7 @@ protected:
 		EXPECT_EQ(GetTopScreen(), adventure) << "the hero screen closed";
 		NWorld::IWorld *world = adventure->GetWorld();
 		const int32_t day = world->GetDay();
-		adventure->ProcessMessage(NInput::MakeMessage("EndOfTurn", 0, 0, GMK_BUTTON));
+		Post("EndOfTurn");
 		for (int frame = 0; frame < 6000 && world->GetDay() == day; ++frame)
 		{
 			now += 50;
@@ -103,7 +114,7 @@ TEST_F(GameSaveContinue, AGameSavedWithTheHeroScreenOpenGoesOnAsTheSavedOneDid)
 	now = Frames(adventure, now, 10);
 
 	// The hero screen over the map, as its button opens it.
-	adventure->ProcessMessage(NInput::MakeMessage("adv_hero_screen", 0, 0, GMK_BUTTON));
+	Post("adv_hero_screen");
 	for (int frame = 0; frame < 40 && dynamic_cast<NUI::CHeroScreen *>(GetTopScreen()) == nullptr; ++frame)
 		ShellFrame(now += 50);
 	ASSERT_NE(dynamic_cast<NUI::CHeroScreen *>(GetTopScreen()), nullptr);
