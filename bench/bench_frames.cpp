@@ -17,7 +17,8 @@
 // frame lag) after that.
 //
 // BM_ReferenceClear: the outside reference, Mesa alone: a colour and depth
-// clear of the 1024 x 768 frame and glFinish, the least a frame costs here.
+// clear of the 1024 x 768 frame, four blended full-screen quads in plain
+// fixed-function OpenGL and glFinish, about the least a frame costs here.
 // The summary prints each screen's frames per second against the targets
 // (adventure 60, arena 30) and its frame time as a multiple of the reference.
 #include <benchmark/benchmark.h>
@@ -94,6 +95,10 @@ struct SScreenRun
 	NWorld::ITransceiver *transceiver = nullptr;
 	CVec2 projectionCentre;
 	uint32_t now = 1000;
+
+	// The arena's battle still runs (the screen draws nothing once it is over).
+	NWorld::IPlayer *player = nullptr;
+	bool IsRunning() const { return player == nullptr || IsValid(player->GetCombat()); }
 
 	void Frame()
 	{
@@ -206,9 +211,10 @@ bool OpenGame()
 	NDb::SArenaDesc *desc = player->GetCombat()->GetArenaDesc();
 	if (desc != nullptr && !desc->ambientLights.empty())
 		view->gameView->SetAmbientLight(desc->ambientLights[0], view->renderWorld->GetTime());
-	g.arena = {arena.GetPtr(), g.game.pTransceiver, CVec2(0, 0), g.adventure.now};
+	g.arena = {arena.GetPtr(), g.game.pTransceiver, CVec2(0, 0), g.adventure.now, player};
 	for (int frame = 0; frame < 60; ++frame)
 		g.arena.Frame();
+	std::printf("arena after warm-up: battle %s\n", g.arena.IsRunning() ? "runs" : "is over");
 	return true;
 }
 
@@ -251,6 +257,11 @@ void RunFrames(benchmark::State &state, SScreenRun *run, SMeasured *measured)
 	double total = 0;
 	for (auto _ : state)
 	{
+		if (!run->IsRunning())
+		{
+			state.SkipWithError("the screen's game is over");
+			return;
+		}
 		const TClock::time_point start = TClock::now();
 		run->Frame();
 		glFinish();
@@ -303,6 +314,72 @@ void BM_AdventureSplit(benchmark::State &state) { RunSplit(state, &Game().advent
 void BM_ArenaFrame(benchmark::State &state) { RunFrames(state, &Game().arena, &arenaMeasured); }
 void BM_ArenaSplit(benchmark::State &state) { RunSplit(state, &Game().arena, &arenaMeasured); }
 
+// Mesa's own work for a frame of the same size: a clear and four blended
+// full-screen quads (the overdraw of a 3-D view under a few layers of
+// interface) in plain fixed-function OpenGL, then glFinish.
+void DrawReferenceFrame()
+{
+	// A frame buffer of its own, so that the reference draws into real
+	// memory whatever the device has bound.
+	static GLuint framebuffer = 0;
+	if (framebuffer == 0)
+	{
+		GLuint buffers[2];
+		glGenRenderbuffers(2, buffers);
+		glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+		glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, WIDTH, HEIGHT);
+		glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+		glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, WIDTH, HEIGHT);
+		glGenFramebuffers(1, &framebuffer);
+		glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+		glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+		glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+	}
+	GLint previous = 0;
+	glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+	glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+	glPushAttrib(GL_ALL_ATTRIB_BITS);
+	glUseProgram(0);
+	glBindBuffer(GL_ARRAY_BUFFER, 0);
+	glViewport(0, 0, WIDTH, HEIGHT);
+	glDisable(GL_DEPTH_TEST);
+	glDisable(GL_CULL_FACE);
+	glDisable(GL_SCISSOR_TEST);
+	glDisable(GL_STENCIL_TEST);
+	glDisable(GL_TEXTURE_2D);
+	glDisable(GL_LIGHTING);
+	glDisable(GL_FOG);
+	glEnable(GL_BLEND);
+	glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+	glMatrixMode(GL_PROJECTION);
+	glPushMatrix();
+	glLoadIdentity();
+	glMatrixMode(GL_MODELVIEW);
+	glPushMatrix();
+	glLoadIdentity();
+	glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
+	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+	for (int layer = 0; layer < 4; ++layer)
+	{
+		glColor4f(0.25f * float(layer), 0.5f, 1.0f - 0.25f * float(layer), 0.5f);
+		glBegin(GL_QUADS);
+		glVertex2f(-1, -1);
+		glVertex2f(1, -1);
+		glVertex2f(1, 1);
+		glVertex2f(-1, 1);
+		glEnd();
+	}
+	glPopMatrix();
+	glMatrixMode(GL_PROJECTION);
+	glPopMatrix();
+	glPopAttrib();
+	// Read one pixel back so that the drawing is really done, as a frame
+	// shown on the screen is.
+	uint8_t pixel[4];
+	glReadPixels(WIDTH / 2, HEIGHT / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+	glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+}
+
 void BM_ReferenceClear(benchmark::State &state)
 {
 	if (!Game().ok)
@@ -310,14 +387,14 @@ void BM_ReferenceClear(benchmark::State &state)
 		state.SkipWithError("the game did not start");
 		return;
 	}
+	// Mesa compiles its programs for these states on the first frames.
+	for (int frame = 0; frame < 5; ++frame)
+		DrawReferenceFrame();
 	double total = 0;
 	for (auto _ : state)
 	{
 		const TClock::time_point start = TClock::now();
-		glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
-		glClearDepth(1.0);
-		glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-		glFinish();
+		DrawReferenceFrame();
 		total += Seconds(start, TClock::now());
 	}
 	referenceMs = total * 1000 / double(state.iterations());
@@ -334,7 +411,7 @@ BENCHMARK(BM_ArenaSplit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(
 void PrintSummary(const char *threads, const char *name, const SMeasured &m, double target)
 {
 	const double fps = m.frameMs > 0 ? 1000 / m.frameMs : 0;
-	std::printf("%s, %s threads: %.1f fps (target %.0f: %s), %.1f ms a frame = %.1f x the reference clear (%.2f ms); "
+	std::printf("%s, %s threads: %.1f fps (target %.0f: %s), %.1f ms a frame = %.1f x the reference frame (%.2f ms); "
 				"scene %.1f ms, interface %.1f ms, device %.1f ms\n",
 		name, threads, fps, target, fps >= target ? "met" : "not met", m.frameMs,
 		referenceMs > 0 ? m.frameMs / referenceMs : 0.0, referenceMs, m.sceneMs, m.interfaceMs, m.deviceMs);

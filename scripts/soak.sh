@@ -127,7 +127,10 @@ if ! grep -q "replay is finished" "$work/bin/console.txt"; then
 	echo "soak: the replay did not finish" >&2
 	failed=1
 fi
-errors=$(grep -a -i -E "ERROR|diverg|damaged|failed|can't|missing" "$work/bin/console.txt" "$work/bin/stderr.txt" || true)
+# The sound library's complaints about a machine without an audio device
+# are not the game's.
+errors=$( (grep -a -i -E "ERROR|diverg|damaged|failed|can't|missing" "$work/bin/console.txt" "$work/bin/stderr.txt" || true) |
+	grep -v -E "stderr.txt:ALSA lib " || true)
 if [ -n "$errors" ]; then
 	echo "soak: console error lines:" >&2
 	printf '%s\n' "$errors" | sort | uniq -c | sort -rn | head -n 20 >&2
