@@ -44,7 +44,17 @@ protected:
 		const uintmax_t size = fs::file_size(profiles / "current.replay", error);
 		return error ? 0 : size;
 	}
-	bool ConsoleHas(const std::string &text) const { return Console().find(text) != std::string::npos; }
+	// Whether the console's dump shows the text within a few seconds.
+	bool WaitForLine(const std::string &text) const
+	{
+		for (int poll = 0; poll < 60; ++poll)
+		{
+			if (Console().find(text) != std::string::npos)
+				return true;
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		}
+		return false;
+	}
 };
 
 TEST_F(R7SaveLoad, TheConsoleSavesAndLoadsTheRunningGameAndExits)
@@ -66,20 +76,24 @@ TEST_F(R7SaveLoad, TheConsoleSavesAndLoadsTheRunningGameAndExits)
 	Key("h");
 	std::this_thread::sleep_for(std::chrono::seconds(2));
 
-	const fs::path save = profiles / "default" / "Saves" / "e2e.sav";
+	// The console opens on its key; "help" answered shows it took the line.
 	ASSERT_TRUE(WaitUntil([&] {
 		Key("grave");
 		std::this_thread::sleep_for(std::chrono::milliseconds(500));
 		Key("BackSpace");
-		Type("save e2e");
-		std::this_thread::sleep_for(std::chrono::milliseconds(500));
-		return fs::exists(save) && fs::file_size(save) > 1000;
+		Type("help");
+		return WaitForLine("Total:");
 	})) << Console();
+	const fs::path save = profiles / "default" / "Saves" / "e2e.sav";
+	Type("save e2e");
+	ASSERT_TRUE(WaitUntil([&] { return fs::exists(save) && fs::file_size(save) > 1000; })) << Console();
 	const uintmax_t saved = ReplaySize();
 	EXPECT_TRUE(WaitUntil([&] { return ReplaySize() > saved; })) << "the game goes on after the save";
 
+	// The load starts the replay again where the save was made; the loaded
+	// game's segments make it grow from there.
 	Type("load e2e");
-	ASSERT_TRUE(WaitUntil([&] { return ConsoleHas("load e2e"); })) << Console();
+	ASSERT_TRUE(WaitForLine("load e2e")) << Console();
 	std::this_thread::sleep_for(std::chrono::seconds(2));
 	const uintmax_t loaded = ReplaySize();
 	EXPECT_TRUE(WaitUntil([&] { return ReplaySize() > loaded; })) << "the loaded game goes on";
