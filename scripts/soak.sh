@@ -18,7 +18,7 @@
 #    error line (red lines, "ERROR", divergence, damage), or when the replay
 #    does not finish.
 # Prints one line per week and a verdict; exits 0 when the run passed, 77
-# when Xvfb or xdotool is missing.
+# when Xvfb is missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
@@ -34,9 +34,7 @@ while [ $# -gt 0 ]; do
 done
 growth_mb=${SOAK_GROWTH_MB:-48}
 map=149
-for tool in Xvfb xdotool; do
-	command -v $tool >/dev/null || { echo "soak: $tool is not installed: skipped" >&2; exit 77; }
-done
+command -v Xvfb >/dev/null || { echo "soak: Xvfb is not installed: skipped" >&2; exit 77; }
 
 work=$(mktemp -d /tmp/r7_soak_XXXXXX)
 xvfb_pid=""
@@ -74,11 +72,6 @@ game_pid=$!
 start=$(date +%s)
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$game_pid/status" 2>/dev/null || echo 0; }
-for ((i = 0; i < 600; ++i)); do
-	xdotool search --onlyvisible --name '^R7$' >/dev/null 2>&1 && break
-	kill -0 $game_pid 2>/dev/null || { echo "soak: r7 ended at start-up" >&2; exit 1; }
-	sleep 0.2
-done
 # How far r7 has read the replay: the replay keeps the file open and reads
 # one record a segment, so the position of its descriptor tells the segment.
 # The file's records are its game id, its start parameters, then one a
