@@ -99,6 +99,8 @@ struct SScreenRun
 	// The arena's battle still runs (the screen draws nothing once it is over).
 	NWorld::IPlayer *player = nullptr;
 	bool IsRunning() const { return player == nullptr || IsValid(player->GetCombat()); }
+	// A new battle in place of one that ended; false when none can start.
+	bool (*restart)() = nullptr;
 
 	void Frame()
 	{
@@ -156,6 +158,8 @@ void AnswerDialogs(NUI::CAdventureScreen *screen, NWorld::IWorld *world, CPtr<CO
 		}
 }
 
+bool OpenArena();
+
 bool OpenGame()
 {
 	SGame &g = Game();
@@ -199,6 +203,16 @@ bool OpenGame()
 		g.adventure.Frame();
 	}
 
+	return OpenArena();
+}
+
+// The arena screen over a battle of player 1's first hero against the first
+// monster band left on the map.
+bool OpenArena()
+{
+	SGame &g = Game();
+	NWorld::IWorld *world = g.game.setup.pWorld;
+	NWorld::IPlayer *player = g.game.setup.players[0];
 	NWorld::IAdvMapHero *hero = player->GetHeroes().empty() ? nullptr : world->FindHero(player->GetHeroes()[0]);
 	NWorld::CAdvMapMonster *monster = FirstMonster(world);
 	if (hero == nullptr || monster == nullptr || !NWorld::StartAdventureCombat(world, monster, hero))
@@ -211,10 +225,11 @@ bool OpenGame()
 	NDb::SArenaDesc *desc = player->GetCombat()->GetArenaDesc();
 	if (desc != nullptr && !desc->ambientLights.empty())
 		view->gameView->SetAmbientLight(desc->ambientLights[0], view->renderWorld->GetTime());
-	g.arena = {arena.GetPtr(), g.game.pTransceiver, CVec2(0, 0), g.adventure.now, player};
+	const uint32_t now = g.arena.screen.GetPtr() != nullptr ? g.arena.now : g.adventure.now;
+	g.arena = {arena.GetPtr(), g.game.pTransceiver, CVec2(0, 0), now, player, &OpenArena};
 	for (int frame = 0; frame < 60; ++frame)
 		g.arena.Frame();
-	std::printf("arena after warm-up: battle %s\n", g.arena.IsRunning() ? "runs" : "is over");
+	return g.arena.IsRunning();
 	return true;
 }
 
@@ -257,9 +272,10 @@ void RunFrames(benchmark::State &state, SScreenRun *run, SMeasured *measured)
 	double total = 0;
 	for (auto _ : state)
 	{
-		if (!run->IsRunning())
+		// A battle that ended is followed by the next one, untimed.
+		if (!run->IsRunning() && (run->restart == nullptr || !run->restart()))
 		{
-			state.SkipWithError("the screen's game is over");
+			state.SkipWithError("no battle is left to draw");
 			return;
 		}
 		const TClock::time_point start = TClock::now();
