@@ -9,10 +9,15 @@ build=${BUILD_DIR:-$root/build}
 run=$build/run
 mkdir -p "$run/bin" "$run/Profiles"
 ln -sfn ../data "$run/data"
-# The start-up file opens the first screen; a player's own file is kept.
-if [ ! -f "$run/Profiles/autoexec.cfg" ]; then
-	printf 'mainmenu\r\n' > "$run/Profiles/autoexec.cfg"
-fi
+# The demo's profile files (the start-up file that opens the main menu, the
+# default profile's key bindings) are copied where the player has none yet,
+# so a player's own files are kept.
+(cd "$root/data/profiles" && find . -type f) | while read -r file; do
+	if [ ! -f "$run/Profiles/$file" ]; then
+		mkdir -p "$(dirname "$run/Profiles/$file")"
+		cp "$root/data/profiles/$file" "$run/Profiles/$file"
+	fi
+done
 cd "$run/bin"
 if [ -z "${DISPLAY:-}" ]; then
 	exec xvfb-run -a -s "-screen 0 1024x768x24" "$build/bin/r7" "$@"

@@ -130,11 +130,9 @@ TEST(AdventurePanelOverGl, ThePanelOfDemoMap149)
 		bar.clear();
 		NUI::SetMLFontTable(previous);
 	}
-	// The hero item's corner piece (texture record 121) is no part of the
-	// demo data; the item says so once and draws without it.
+	// Every record the panel asks for is in the demo data: nothing is reported.
 	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
-		if (std::string(line) != "object list: missing texture record 121")
-			ADD_FAILURE() << line;
+		ADD_FAILURE() << line;
 	NDemoWorldTest::UnmountDemoDatabase();
 	NUI::SetScreenSizeGlobal(1024, 768);
 	ASSERT_EQ(frame.size(), size_t(WIDTH * HEIGHT));

@@ -1,0 +1,475 @@
+// Frames per second of the game's two big screens at 1024 x 768 on llvmpipe
+// (headless EGL), once with 8 and once with 2 rasteriser threads
+// (LP_NUM_THREADS; each count runs in a child process of its own, since Mesa
+// reads it when the context is made).
+//
+// BM_AdventureFrame / BM_ArenaFrame: the screen's whole frame as the shell
+// runs it: the idle message, the step (segments, interface update, drawing,
+// the device's end of frame), then glFinish so that the frame is really
+// drawn. Demo map 149: the adventure screen on player 1's first hero after
+// the start's dialogs; the arena of that hero against the map's first
+// monster band.
+//
+// BM_AdventureSplit / BM_ArenaSplit: where the time of a frame goes. Scene:
+// the camera view drawn alone (render world update, the 3-D scene) up to
+// glFinish. Interface: the whole drawing of the screen up to glFinish less
+// the scene alone. Device: the device's end of frame (present, resources,
+// frame lag) after that.
+//
+// BM_ReferenceClear: the outside reference, Mesa alone: a colour and depth
+// clear of the 1024 x 768 frame, four blended full-screen quads in plain
+// fixed-function OpenGL and glFinish, about the least a frame costs here.
+// The summary prints each screen's frames per second against the targets
+// (adventure 60, arena 30) and its frame time as a multiple of the reference.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "anim/model_file_loaders.h"
+#include "console/console_buffer.h"
+#include "fileio/data_storage.h"
+#include "fileio/resource_db.h"
+#include "gfx/tests/gl/headless_gl_device.h"
+#include "main/game_messages.h"
+#include "misc/class_registry.h"
+#include "misc/singletons.h"
+#include "screens/adventure/adventure_screen.h"
+#include "screens/cameras/mission_camera.h"
+#include "screens/combat/combat_arena_screen.h"
+#include "transport/game_start.h"
+#include "ui/text/ml_font_table.h"
+#include "ui/ui_factory.h"
+#include "ui/virtual_screen.h"
+#include "world/advmap/adv_map_answer_commands.h"
+#include "world/advmap/adv_map_monster.h"
+#include "world/combat/battle_start.h"
+#include "world/kingdom/world_log.h"
+#include "world/records/db_arena.h"
+#include "world/state/version_tracker.h"
+
+LINK_REGISTRATION_UNIT(TextRecords)
+LINK_REGISTRATION_UNIT(UIWindowRecords)
+LINK_REGISTRATION_UNIT(UIPartRecords)
+LINK_REGISTRATION_UNIT(UIWidgetRecords)
+LINK_REGISTRATION_UNIT(UIContainerRecords)
+LINK_REGISTRATION_UNIT(UIScreen)
+LINK_REGISTRATION_UNIT(UIText)
+LINK_REGISTRATION_UNIT(Widgets)
+LINK_REGISTRATION_UNIT(ObjectLists)
+LINK_REGISTRATION_UNIT(ScreenBoxes)
+LINK_REGISTRATION_UNIT(ScreenDialogs)
+LINK_REGISTRATION_UNIT(CombatArena)
+LINK_REGISTRATION_UNIT(WorldModelClasses)
+LINK_REGISTRATION_UNIT(GameDataRecords)
+LINK_REGISTRATION_UNIT(SceneRecords)
+LINK_REGISTRATION_UNIT(RenderMaterials)
+LINK_REGISTRATION_UNIT(TransportClasses)
+LINK_REGISTRATION_UNIT(CameraRecords)
+
+namespace
+{
+constexpr int WIDTH = 1024;
+constexpr int HEIGHT = 768;
+constexpr int32_t DEMO_MAP = 149;
+constexpr uint32_t FRAME_MS = 16;
+
+using TClock = std::chrono::steady_clock;
+
+double Seconds(TClock::time_point from, TClock::time_point to)
+{
+	return std::chrono::duration<double>(to - from).count();
+}
+
+// A screen of the running game, stepped as the shell steps the top screen.
+struct SScreenRun
+{
+	CObj<NUI::CBaseScreen> screen;
+	NWorld::ITransceiver *transceiver = nullptr;
+	CVec2 projectionCentre;
+	uint32_t now = 1000;
+
+	// The arena's battle still runs (the screen draws nothing once it is over).
+	NWorld::IPlayer *player = nullptr;
+	bool IsRunning() const { return player == nullptr || IsValid(player->GetCombat()); }
+	// A new battle in place of one that ended; false when none can start.
+	bool (*restart)() = nullptr;
+
+	void Frame()
+	{
+		now += FRAME_MS;
+		SGameMessage tick = NInput::MakeMessage("", 0, 0, GMK_IDLE);
+		tick.time = now;
+		screen->ProcessMessage(tick);
+		screen->Step(true);
+	}
+};
+
+// Everything the screens stand on, kept for the whole run of one thread count.
+struct SGame
+{
+	NGfxDevice::TGfxPtr<NGfxDevice::IGfxSystem> system;
+	std::filesystem::path folder;
+	NWorld::SLocalGame game;
+	std::unique_ptr<NUIText::CMLFontTable> fonts;
+	SScreenRun adventure;
+	SScreenRun arena;
+	bool ok = false;
+};
+
+SGame &Game()
+{
+	static SGame game;
+	return game;
+}
+
+NWorld::CAdvMapMonster *FirstMonster(NWorld::IWorld *world)
+{
+	for (const CObj<CObjectBase> &object : world->GetFloor(0)->GetObjects())
+		if (auto *monster = dynamic_cast<NWorld::CAdvMapMonster *>(object.GetPtr()); IsValid(monster))
+			return monster;
+	return nullptr;
+}
+
+// The start's dialogs are answered and their boxes closed, as a player
+// would before looking at the map.
+void AnswerDialogs(NUI::CAdventureScreen *screen, NWorld::IWorld *world, CPtr<CObjectBase> *answered)
+{
+	if (CObjectBase *entry = world->GetWorldLog()->GetFirst(); entry != nullptr && entry != answered->GetPtr())
+	{
+		*answered = entry;
+		screen->GetTransceiver()->AddCommand(new NWorld::CRemoveLogEntry(world, entry));
+	}
+	NUI::IWindow *root = screen->GetScreenWindow();
+	for (const char *name : {"AdventureDialog", "MessageBox", "LevelUpBox", "ChestBox"})
+		for (int closed = 0; closed < 16 && root != nullptr; ++closed)
+		{
+			NUI::IWindow *box = root->GetChild(name, true);
+			if (box == nullptr || box->GetParent() == nullptr)
+				break;
+			box->GetParent()->RemoveChild(box);
+		}
+}
+
+bool OpenArena();
+
+bool OpenGame()
+{
+	SGame &g = Game();
+	if (NGfxTest::OpenHeadlessGlDevice(&g.system, "1024x768", NGfxTest::EShaders::PROGRAMMABLE) != NGfxTest::EDeviceOpen::OPENED)
+	{
+		std::fprintf(stderr, "no OpenGL context can be made here\n");
+		return false;
+	}
+	NAnimation::InstallModelFileReaders();
+	NDb::ClearCache();
+	if (!NDataStorage::Mount(ENGINE_BINARY_DIR "/data"))
+	{
+		std::fprintf(stderr, "the demo data is not built (%s)\n", ENGINE_BINARY_DIR "/data");
+		return false;
+	}
+	NDb::PostLoadAll();
+	NUI::SetScreenSizeGlobal(WIDTH, HEIGHT);
+	NUI::SetScreenOriginGlobal(0, 0);
+	SetSingleton(new NUI::CUIFactory(), SINGLETON_ID_UI_FACTORY);
+	// The game's replay goes to a folder of its own ("..\Profiles\").
+	char pattern[] = "/tmp/bench_frames_XXXXXX";
+	g.folder = mkdtemp(pattern);
+	std::filesystem::create_directories(g.folder / "bin");
+	std::filesystem::current_path(g.folder / "bin");
+	if (!NWorld::CreateLocalGame(DEMO_MAP, 1, true, &g.game))
+		return false;
+	NWorld::IWorld *world = g.game.setup.pWorld;
+	NWorld::IPlayer *player = g.game.setup.players[0];
+
+	CObj<NUI::CAdventureScreen> adventure = new NUI::CAdventureScreen(g.game.setup.pMap);
+	if (!adventure->Init(g.game.pTransceiver, world, player))
+		return false;
+	g.fonts = std::make_unique<NUIText::CMLFontTable>(adventure->GetView2D()->GetTextLocaleInfo());
+	NUI::SetMLFontTable(g.fonts.get());
+	const NCamera::SMissionCamera &mission = NCamera::GetMissionCamera();
+	g.adventure = {adventure.GetPtr(), g.game.pTransceiver, CVec2(mission.projCenterX, mission.projCenterY)};
+	CPtr<CObjectBase> answered;
+	for (int frame = 0; frame < 300; ++frame)
+	{
+		AnswerDialogs(adventure, world, &answered);
+		g.adventure.Frame();
+	}
+
+	return OpenArena();
+}
+
+// The arena screen over a battle of player 1's first hero against the first
+// monster band left on the map.
+bool OpenArena()
+{
+	SGame &g = Game();
+	NWorld::IWorld *world = g.game.setup.pWorld;
+	NWorld::IPlayer *player = g.game.setup.players[0];
+	NWorld::IAdvMapHero *hero = player->GetHeroes().empty() ? nullptr : world->FindHero(player->GetHeroes()[0]);
+	NWorld::CAdvMapMonster *monster = FirstMonster(world);
+	if (hero == nullptr || monster == nullptr || !NWorld::StartAdventureCombat(world, monster, hero))
+		return false;
+	world->GetVersionTracker()->CommitVersion();
+	CObj<NUI::CCombatArenaScreen> arena = new NUI::CCombatArenaScreen();
+	if (!arena->Init(world, player->GetCombat(), player, g.game.pTransceiver))
+		return false;
+	NUI::SCameraView *view = arena->GetCameraView(0);
+	NDb::SArenaDesc *desc = player->GetCombat()->GetArenaDesc();
+	if (desc != nullptr && !desc->ambientLights.empty())
+		view->gameView->SetAmbientLight(desc->ambientLights[0], view->renderWorld->GetTime());
+	const uint32_t now = g.arena.screen.GetPtr() != nullptr ? g.arena.now : g.adventure.now;
+	g.arena = {arena.GetPtr(), g.game.pTransceiver, CVec2(0, 0), now, player, &OpenArena};
+	for (int frame = 0; frame < 60; ++frame)
+		g.arena.Frame();
+	return g.arena.IsRunning();
+	return true;
+}
+
+void CloseGame()
+{
+	SGame &g = Game();
+	g.adventure = SScreenRun();
+	g.arena = SScreenRun();
+	g.game = NWorld::SLocalGame();
+	NUI::SetMLFontTable(nullptr);
+	g.fonts.reset();
+	SetSingleton(nullptr, SINGLETON_ID_UI_FACTORY);
+	NDataStorage::Shutdown();
+	NDb::ClearCache();
+	NGfxTest::CloseHeadlessGlDevice();
+	g.system = NGfxDevice::TGfxPtr<NGfxDevice::IGfxSystem>();
+	std::error_code ignored;
+	std::filesystem::current_path("/");
+	std::filesystem::remove_all(g.folder, ignored);
+}
+
+// Milliseconds per frame and per phase, as the summary quotes them.
+struct SMeasured
+{
+	double frameMs = 0;
+	double sceneMs = 0;
+	double interfaceMs = 0;
+	double deviceMs = 0;
+};
+SMeasured adventureMeasured, arenaMeasured;
+double referenceMs = 0;
+
+void RunFrames(benchmark::State &state, SScreenRun *run, SMeasured *measured)
+{
+	if (!Game().ok)
+	{
+		state.SkipWithError("the game did not start");
+		return;
+	}
+	double total = 0;
+	for (auto _ : state)
+	{
+		// A battle that ended is followed by the next one, untimed.
+		if (!run->IsRunning() && (run->restart == nullptr || !run->restart()))
+		{
+			state.SkipWithError("no battle is left to draw");
+			return;
+		}
+		const TClock::time_point start = TClock::now();
+		run->Frame();
+		glFinish();
+		total += Seconds(start, TClock::now());
+	}
+	measured->frameMs = total * 1000 / double(state.iterations());
+	state.counters["fps"] = double(state.iterations()) / total;
+}
+
+void RunSplit(benchmark::State &state, SScreenRun *run, SMeasured *measured)
+{
+	if (!Game().ok)
+	{
+		state.SkipWithError("the game did not start");
+		return;
+	}
+	double scene = 0, drawing = 0, device = 0;
+	NUI::CBaseScreen *screen = run->screen;
+	for (auto _ : state)
+	{
+		// The scene alone, then the device's end of that frame (not counted).
+		const TClock::time_point sceneStart = TClock::now();
+		NGScene::SDrawRequest request;
+		screen->UpdateCamera(&request, run->projectionCentre);
+		screen->DrawView(request, run->transceiver->GetDisplayTime());
+		glFinish();
+		scene += Seconds(sceneStart, TClock::now());
+		NGfx::EndFrame();
+		// The whole drawing of the screen, then the device's end of frame.
+		const TClock::time_point drawStart = TClock::now();
+		screen->Draw(true);
+		glFinish();
+		const TClock::time_point drawn = TClock::now();
+		NGfx::EndFrame();
+		glFinish();
+		drawing += Seconds(drawStart, drawn);
+		device += Seconds(drawn, TClock::now());
+	}
+	const double n = double(state.iterations());
+	measured->sceneMs = scene * 1000 / n;
+	measured->interfaceMs = (drawing - scene) * 1000 / n;
+	measured->deviceMs = device * 1000 / n;
+	state.counters["scene_ms"] = measured->sceneMs;
+	state.counters["interface_ms"] = measured->interfaceMs;
+	state.counters["device_ms"] = measured->deviceMs;
+}
+
+void BM_AdventureFrame(benchmark::State &state) { RunFrames(state, &Game().adventure, &adventureMeasured); }
+void BM_AdventureSplit(benchmark::State &state) { RunSplit(state, &Game().adventure, &adventureMeasured); }
+void BM_ArenaFrame(benchmark::State &state) { RunFrames(state, &Game().arena, &arenaMeasured); }
+void BM_ArenaSplit(benchmark::State &state) { RunSplit(state, &Game().arena, &arenaMeasured); }
+
+// Mesa's own work for a frame of the same size: a clear and four blended
+// full-screen quads (the overdraw of a 3-D view under a few layers of
+// interface) in plain fixed-function OpenGL, then glFinish.
+void DrawReferenceFrame()
+{
+	// A frame buffer of its own, so that the reference draws into real
+	// memory whatever the device has bound.
+	static GLuint framebuffer = 0;
+	if (framebuffer == 0)
+	{
+		GLuint buffers[2];
+		glGenRenderbuffers(2, buffers);
+		glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+		glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, WIDTH, HEIGHT);
+		glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+		glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, WIDTH, HEIGHT);
+		glGenFramebuffers(1, &framebuffer);
+		glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+		glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+		glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+	}
+	GLint previous = 0;
+	glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+	glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+	glPushAttrib(GL_ALL_ATTRIB_BITS);
+	glUseProgram(0);
+	glBindBuffer(GL_ARRAY_BUFFER, 0);
+	glViewport(0, 0, WIDTH, HEIGHT);
+	glDisable(GL_DEPTH_TEST);
+	glDisable(GL_CULL_FACE);
+	glDisable(GL_SCISSOR_TEST);
+	glDisable(GL_STENCIL_TEST);
+	glDisable(GL_TEXTURE_2D);
+	glDisable(GL_LIGHTING);
+	glDisable(GL_FOG);
+	glEnable(GL_BLEND);
+	glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+	glMatrixMode(GL_PROJECTION);
+	glPushMatrix();
+	glLoadIdentity();
+	glMatrixMode(GL_MODELVIEW);
+	glPushMatrix();
+	glLoadIdentity();
+	glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
+	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+	for (int layer = 0; layer < 4; ++layer)
+	{
+		glColor4f(0.25f * float(layer), 0.5f, 1.0f - 0.25f * float(layer), 0.5f);
+		glBegin(GL_QUADS);
+		glVertex2f(-1, -1);
+		glVertex2f(1, -1);
+		glVertex2f(1, 1);
+		glVertex2f(-1, 1);
+		glEnd();
+	}
+	glPopMatrix();
+	glMatrixMode(GL_PROJECTION);
+	glPopMatrix();
+	glPopAttrib();
+	// Read one pixel back so that the drawing is really done, as a frame
+	// shown on the screen is.
+	uint8_t pixel[4];
+	glReadPixels(WIDTH / 2, HEIGHT / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+	glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+}
+
+void BM_ReferenceClear(benchmark::State &state)
+{
+	if (!Game().ok)
+	{
+		state.SkipWithError("the game did not start");
+		return;
+	}
+	// Mesa compiles its programs for these states on the first frames.
+	for (int frame = 0; frame < 5; ++frame)
+		DrawReferenceFrame();
+	double total = 0;
+	for (auto _ : state)
+	{
+		const TClock::time_point start = TClock::now();
+		DrawReferenceFrame();
+		total += Seconds(start, TClock::now());
+	}
+	referenceMs = total * 1000 / double(state.iterations());
+	// The device applies its states by difference: give them back.
+	NGfx::ReapplyRenderStates();
+}
+
+BENCHMARK(BM_ReferenceClear)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_AdventureFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_AdventureSplit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ArenaFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ArenaSplit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void PrintSummary(const char *threads, const char *name, const SMeasured &m, double target)
+{
+	const double fps = m.frameMs > 0 ? 1000 / m.frameMs : 0;
+	std::printf("%s, %s threads: %.1f fps (target %.0f: %s), %.1f ms a frame = %.1f x the reference frame (%.2f ms); "
+				"scene %.1f ms, interface %.1f ms, device %.1f ms\n",
+		name, threads, fps, target, fps >= target ? "met" : "not met", m.frameMs,
+		referenceMs > 0 ? m.frameMs / referenceMs : 0.0, referenceMs, m.sceneMs, m.interfaceMs, m.deviceMs);
+}
+
+int RunForThreads(const char *threads, int argc, char **argv)
+{
+	setenv("LP_NUM_THREADS", threads, 1);
+	Game().ok = OpenGame();
+	benchmark::Initialize(&argc, argv);
+	benchmark::RunSpecifiedBenchmarks();
+	if (Game().ok)
+	{
+		PrintSummary(threads, "adventure map", adventureMeasured, 60);
+		PrintSummary(threads, "combat arena", arenaMeasured, 30);
+	}
+	// Lines the game printed while it ran: missing records and the like.
+	int lines = 0;
+	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
+		if (lines++ < 20)
+			std::printf("console: %s\n", line);
+	const bool ok = Game().ok;
+	CloseGame();
+	std::fflush(stdout);
+	return ok ? 0 : 1;
+}
+} // namespace
+
+// Each thread count in a child process of its own.
+int main(int argc, char **argv)
+{
+	int result = 0;
+	for (const char *threads : {"8", "2"})
+	{
+		std::fflush(stdout);
+		const pid_t child = fork();
+		if (child == 0)
+			_exit(RunForThreads(threads, argc, argv));
+		int status = 0;
+		waitpid(child, &status, 0);
+		if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+			result = 1;
+	}
+	return result;
+}

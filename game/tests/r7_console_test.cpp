@@ -1,0 +1,133 @@
+// The newcomer's console in r7 under a virtual X display, driven by xdotool:
+// the demo's key bindings (data/profiles, as scripts/run-demo.sh installs
+// them) bind the console key; on the main menu that key slides the console
+// window down over the top of the display, "help" typed on its input line
+// answers with the list of names, and the answer shows in the window (its
+// lines change where the window stands; the console's dump holds the list).
+// Skips without Xvfb and xdotool.
+#include "game/tests/r7_process_helpers.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace NR7Process;
+
+namespace
+{
+constexpr int WIDTH = 1024;
+constexpr int HEIGHT = 768;
+// The console window's band once it slid down: the top 240 rows.
+constexpr int CONSOLE_BOTTOM = 240;
+
+int RunTool(const std::vector<std::string> &args)
+{
+	return WaitForExit(Spawn(args, {}));
+}
+
+std::string ReadBytes(const std::string &command)
+{
+	std::string output;
+	if (FILE *pipe = popen(command.c_str(), "r"))
+	{
+		char buffer[65536];
+		size_t count;
+		while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+			output.append(buffer, count);
+		pclose(pipe);
+	}
+	return output;
+}
+
+class R7Console : public CR7Test
+{
+protected:
+	R7Console() : CR7Test("/tmp/r7_console_XXXXXX") {}
+
+	static void SetUpTestSuite() { StartDisplay("1024x768x24"); }
+
+	static std::string Display() { return ReadBytes("import -window root -depth 8 rgb:- 2>/dev/null"); }
+
+	// Pixels of the band whose colour moved by more than the limit in some
+	// channel: text appearing or scrolling, not the backdrop that the
+	// console's nearly opaque background lets through faintly.
+	static int StrongChanges(const std::string &a, const std::string &b, int top, int bottom, int limit)
+	{
+		if (a.size() != size_t(WIDTH * HEIGHT * 3) || b.size() != a.size())
+			return -1;
+		int count = 0;
+		for (size_t at = size_t(top * WIDTH * 3); at < size_t(bottom * WIDTH * 3); at += 3)
+			for (int c = 0; c < 3; ++c)
+				if (std::abs(int(uint8_t(a[at + c])) - int(uint8_t(b[at + c]))) > limit)
+				{
+					++count;
+					break;
+				}
+		return count;
+	}
+	// Pixels of the band darker than the level in every channel.
+	static int DarkPixels(const std::string &picture, int top, int bottom, int level)
+	{
+		if (picture.size() != size_t(WIDTH * HEIGHT * 3))
+			return -1;
+		int count = 0;
+		for (size_t at = size_t(top * WIDTH * 3); at < size_t(bottom * WIDTH * 3); at += 3)
+			count += uint8_t(picture[at]) < level && uint8_t(picture[at + 1]) < level && uint8_t(picture[at + 2]) < level;
+		return count;
+	}
+	static void Key(const char *key) { RunTool({"xdotool", "key", "--clearmodifiers", key}); }
+};
+
+TEST_F(R7Console, TheDemoKeyOpensTheConsoleAndHelpAnswersInIt)
+{
+	fs::copy_file(fs::path(ENGINE_SOURCE_DIR) / "data/profiles/default/input.cfg", profiles / "default" / "input.cfg");
+	WriteFile(profiles / "global.cfg", "game_writelog 1\r\n");
+	WriteFile(profiles / "autoexec.cfg", "mainmenu 1\r\n");
+	setenv("LP_NUM_THREADS", "2", 1);
+	game = Spawn({"sh", "-c", "exec '" + std::string(R7_PATH) + "' 2>stderr.txt"}, bin);
+	std::string window;
+	ASSERT_TRUE(WaitUntil([&] {
+		window = FindGameWindow();
+		return !window.empty() && RunTool({"xdotool", "windowfocus", "--sync", window}) == 0 &&
+			std::atoi(RunForOutput("import -window root -format %k info: 2>/dev/null").c_str()) > 100;
+	})) << Console();
+	const int band = WIDTH * (CONSOLE_BOTTOM - 30);
+	// The menu's backdrop is bright enough that most of the band is not dark.
+	ASSERT_LT(DarkPixels(Display(), 30, CONSOLE_BOTTOM, 70), band / 2);
+
+	// The window takes keys once the menu runs: press until the console is down.
+	ASSERT_TRUE(WaitUntil([&] {
+		Key("grave");
+		std::this_thread::sleep_for(std::chrono::milliseconds(400));
+		return DarkPixels(Display(), 30, CONSOLE_BOTTOM, 70) > band * 3 / 4;
+	})) << "the console comes down";
+	// Its input line has the focus: the key's own character went there, and
+	// is erased first.
+	Key("BackSpace");
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	const std::string before = Display();
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	const int still = StrongChanges(before, Display(), 25, CONSOLE_BOTTOM, 80);
+	RunTool({"xdotool", "type", "--delay", "60", "help"});
+	Key("Return");
+	std::string dump;
+	ASSERT_TRUE(WaitUntil([&] {
+		dump = Console();
+		return dump.find("Total:") != std::string::npos;
+	})) << dump;
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	const std::string after = Display();
+	// The lines of the answer replaced what the window showed; the window is
+	// still down.
+	EXPECT_GT(StrongChanges(before, after, 25, CONSOLE_BOTTOM, 80), still + 2000) << "still " << still;
+	EXPECT_GT(DarkPixels(after, 30, CONSOLE_BOTTOM, 70), band / 2);
+	// The answer lists the commands, among them the ones the newcomer needs.
+	for (const char *name : {"help", "save", "load", "exit", "mainmenu", "advmap"})
+		EXPECT_NE(std::string::npos, dump.find(std::string("\n") + name)) << name;
+	kill(game, SIGTERM);
+	EXPECT_EQ(0, WaitForExit(game));
+	game = 0;
+	const std::string errors = ReadFile(bin / "stderr.txt");
+	EXPECT_EQ(std::string::npos, errors.find("ERROR")) << errors;
+}
+} // namespace
