@@ -86,6 +86,7 @@ void CGScene::CheckCells()
 void CGScene::UpdateParts()
 {
 	CheckCells();
+	PlacePendingSkinned();
 	for (size_t i = 0; i < dynamicParts.size();)
 	{
 		if (!IsValid(dynamicParts[i]))
@@ -103,6 +104,32 @@ void CGScene::UpdateParts()
 			decals->Refresh();
 	}
 	transparent.Update(root.GetPtr());
+}
+
+// A skinned part waits until its geometry is there, then goes once into the
+// moving holder of the cell its fixed bound chooses: its vertices follow its
+// bones in every frame they move.
+void CGScene::PlacePendingSkinned()
+{
+	for (size_t i = 0; i < pendingSkinned.size();)
+	{
+		CStaticAnimatedPart *part = pendingSkinned[i].GetPtr();
+		if (!IsValid(part))
+		{
+			pendingSkinned.erase(pendingSkinned.begin() + static_cast<long>(i));
+			continue;
+		}
+		if (!IsValidObject(part->GetGeometry()))
+		{
+			++i;
+			continue;
+		}
+		// A part made without a bound is placed by its skinned vertices.
+		const SBound bound = part->GetBound().radius > 0 ? part->GetBound() : part->GetWorldBound();
+		// The combined part holds it from now on (and saves it with the cell).
+		CMeshCombiner::FindOrCreate(root->FindCell(bound.centre, bound.radius)->movingParts)->AddPart(part);
+		pendingSkinned.erase(pendingSkinned.begin() + static_cast<long>(i));
+	}
 }
 
 void CGScene::AddStaticAnimatedPart(CStaticAnimatedPart *part)

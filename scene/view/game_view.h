@@ -87,7 +87,8 @@ public:
 	void AddStaticPart(CStaticPart *part);
 	// Placed again every frame its transform moves.
 	void AddDynamicPart(CDynamicPart *part);
-	// Kept pending (and saved) until skinning can place it; not drawn yet.
+	// Kept pending (and saved) until its geometry is there; the next frame's
+	// update then places it in the moving holder of its bound's cell.
 	void AddStaticAnimatedPart(CStaticAnimatedPart *part);
 	int GetPendingSkinnedCount() const { return static_cast<int>(pendingSkinned.size()); }
 	CStaticAnimatedPart *GetPendingSkinned(int index) const { return pendingSkinned[index].GetPtr(); }
@@ -198,6 +199,7 @@ private:
 	// The cells of a loaded tree are checked once before their first use.
 	bool cellsChecked = false;
 	void CheckCells();
+	void PlacePendingSkinned();
 	CObj<CVolumeNode> root;
 	CObj<CLightStateNode> lightState;
 	CObj<CDirectionalLight> sun;
