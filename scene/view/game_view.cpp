@@ -87,6 +87,7 @@ void CGScene::UpdateParts()
 {
 	CheckCells();
 	PlacePendingSkinned();
+	PlaceMovedSkinned();
 	for (size_t i = 0; i < dynamicParts.size();)
 	{
 		if (!IsValid(dynamicParts[i]))
@@ -128,7 +129,35 @@ void CGScene::PlacePendingSkinned()
 		const SBound bound = part->GetBound().radius > 0 ? part->GetBound() : part->GetWorldBound();
 		// The combined part holds it from now on (and saves it with the cell).
 		CMeshCombiner::FindOrCreate(root->FindCell(bound.centre, bound.radius)->movingParts)->AddPart(part);
+		if (part->FollowsBound())
+			boundSkinned.push_back(part);
 		pendingSkinned.erase(pendingSkinned.begin() + static_cast<long>(i));
+	}
+}
+
+// A skinned part whose bound node moved goes to the moving holder of the
+// cell its new bound chooses.
+void CGScene::PlaceMovedSkinned()
+{
+	for (size_t i = 0; i < boundSkinned.size();)
+	{
+		CObj<CStaticAnimatedPart> part = boundSkinned[i].GetPtr();
+		if (!IsValid(part))
+		{
+			boundSkinned.erase(boundSkinned.begin() + static_cast<long>(i));
+			continue;
+		}
+		++i;
+		if (!part->RefreshBound())
+			continue;
+		CMeshCombiner *now = dynamic_cast<CMeshCombiner *>(part->GetCombinedPart());
+		const SBound &bound = part->GetBound();
+		CMeshCombiner *next = CMeshCombiner::FindOrCreate(root->FindCell(bound.centre, bound.radius)->movingParts);
+		if (next == now)
+			continue;
+		if (now)
+			now->RemovePart(part);
+		next->AddPart(part);
 	}
 }
 
@@ -172,6 +201,7 @@ int CGScene::Serialize(IBinSaver &saver)
 	saver.AddObjVector(4, &lights);
 	saver.AddObjVector(5, &parts);
 	saver.AddObjVector(24, &pendingSkinned);
+	saver.AddPtrVector(29, &boundSkinned);
 	saver.AddPtrVector(6, &dynamicParts);
 	saver.AddPtrVector(19, &postProcessBinders);
 	saver.AddObj(21, &decals);

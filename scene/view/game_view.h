@@ -200,12 +200,15 @@ private:
 	bool cellsChecked = false;
 	void CheckCells();
 	void PlacePendingSkinned();
+	void PlaceMovedSkinned();
 	CObj<CVolumeNode> root;
 	CObj<CLightStateNode> lightState;
 	CObj<CDirectionalLight> sun;
 	nstl::vector<CObj<CPointLight>> lights;
 	nstl::vector<CObj<CStaticPart>> parts;
 	nstl::vector<CObj<CStaticAnimatedPart>> pendingSkinned;
+	// Placed skinned parts whose bound follows a node (their combined parts hold them).
+	nstl::vector<CPtr<CStaticAnimatedPart>> boundSkinned;
 	nstl::vector<CPtr<CDynamicPart>> dynamicParts;
 	CObj<CShapeMaterial> material;
 	CObj<CFuncBase<CVec4>> cameraPosition;

@@ -41,6 +41,25 @@ CVec3 BlendNormal(const CVec3 &normal, const SPackedSkin &skin, const SHMatrix *
 
 static_assert(sizeof(SBound) == 28, "a bound is saved as its 28 bytes");
 
+CStaticAnimatedPart::CStaticAnimatedPart(CPtrFuncBase<CObjectInfo> *geometry, CFuncBase<nstl::vector<SHMatrix>> *boneMatrices,
+	CVersioningBase *compactMatrices, CFuncBase<SBound> *boundNode, uint32_t colour)
+	: CStaticPart(geometry, nullptr, colour), boneMatrices(boneMatrices), compactMatrices(compactMatrices), boundNode(boundNode)
+{
+	RefreshBound();
+}
+
+bool CStaticAnimatedPart::RefreshBound()
+{
+	if (!IsValid(boundNode))
+		return false;
+	boundNode->Refresh();
+	if (boundNode->GetVersion() == boundVersion)
+		return false;
+	boundVersion = boundNode->GetVersion();
+	bound = boundNode->GetValue();
+	return true;
+}
+
 const nstl::vector<SHMatrix> &CStaticAnimatedPart::GetBoneMatrices()
 {
 	static const nstl::vector<SHMatrix> none;
@@ -111,6 +130,7 @@ int CStaticAnimatedPart::Serialize(IBinSaver &saver)
 	saver.AddObj(2, &boneMatrices);
 	saver.AddObj(3, &compactMatrices);
 	saver.DataChunk(4, &bound, 28, 1);
+	saver.AddObj(5, &boundNode);
 	return 0;
 }
 } // namespace NGScene

@@ -22,8 +22,16 @@ public:
 		: CStaticPart(geometry, nullptr, colour), boneMatrices(boneMatrices), compactMatrices(compactMatrices), bound(bound)
 	{
 	}
+	// A part whose bound follows a bound node: placed by the node's value,
+	// placed again whenever the node moves (it is quantised, so seldom).
+	CStaticAnimatedPart(CPtrFuncBase<CObjectInfo> *geometry, CFuncBase<nstl::vector<SHMatrix>> *boneMatrices, CVersioningBase *compactMatrices,
+		CFuncBase<SBound> *boundNode, uint32_t colour);
 	// The bone matrices brought up to date (empty without a node).
 	const nstl::vector<SHMatrix> &GetBoneMatrices();
+	bool FollowsBound() const { return IsValid(boundNode); }
+	// Refreshes the bound node; true when its value moved since the last call
+	// (the bound is then the new value).
+	bool RefreshBound();
 	const SBound &GetBound() const { return bound; }
 	// The bone matrices' node: its versions move the vertices.
 	CVersioningBase *GetPlacementNode() const override { return boneMatrices.GetPtr(); }
@@ -39,5 +47,7 @@ private:
 	int32_t boneVersion = 0;
 	CObj<CVersioningBase> compactMatrices;
 	SBound bound;
+	CObj<CFuncBase<SBound>> boundNode;
+	int32_t boundVersion = 0;
 };
 } // namespace NGScene

@@ -40,6 +40,19 @@ public:
 	}
 };
 
+// A bound moved from outside, as an animated bound would move.
+class CSetBound : public CFuncBase<SBound>
+{
+	OBJECT_NOCOPY_METHODS(CSetBound);
+
+public:
+	void Set(const SBound &bound)
+	{
+		SetValue(bound);
+		IncrementVersion();
+	}
+};
+
 SSkinWeights Skin(uint8_t boneA, float weightA, uint8_t boneB, float weightB)
 {
 	SSkinWeights skin;
@@ -181,5 +194,37 @@ TEST_F(SkinnedPartsTest, BonesTheSkeletonLacksLeaveTheRestPose)
 	EXPECT_EQ((*vertices)[0].pos.x, 1.0f);
 	EXPECT_EQ((*vertices)[1].pos.y, 1.0f);
 	EXPECT_EQ((*vertices)[2].pos.z, 1.0f);
+}
+// A part whose bound follows a node is placed by the node's value and placed
+// again in the cell of its new value when the node moves.
+TEST_F(SkinnedPartsTest, APartFollowingABoundNodeMovesToTheCellOfTheNewBound)
+{
+	bones->Set({SHMatrix::Identity(), SHMatrix::Identity()});
+	geometry->Give(MakeTriangle(1));
+	CObj<CSetBound> node = new CSetBound;
+	node->Set(SBound{CVec3(2, 2, 1), 2, CVec3(1, 1, 1)});
+	CObj<CStaticAnimatedPart> part = new CStaticAnimatedPart(geometry, bones, compact, node, 0xFFFFFFFFu);
+	view->GetScene()->AddStaticAnimatedPart(part);
+	AdvanceFrameRing();
+	view->GetScene()->UpdateParts();
+	CVolumeNode *root = view->GetScene()->GetRoot();
+	CVolumeNode *first = root->FindCell(CVec3(2, 2, 1), 2);
+	ASSERT_EQ(first->movingParts.otherParts.size(), 1u);
+	CCombinedPart *before = first->movingParts.otherParts[0].GetPtr();
+	EXPECT_EQ(part->GetCombinedPart(), before);
+
+	// Unmoved: it stays.
+	AdvanceFrameRing();
+	view->GetScene()->UpdateParts();
+	EXPECT_EQ(part->GetCombinedPart(), before);
+
+	node->Set(SBound{CVec3(300, 400, 1), 2, CVec3(1, 1, 1)});
+	AdvanceFrameRing();
+	view->GetScene()->UpdateParts();
+	CVolumeNode *second = root->FindCell(CVec3(300, 400, 1), 2);
+	ASSERT_NE(second, first);
+	ASSERT_EQ(second->movingParts.otherParts.size(), 1u);
+	EXPECT_EQ(part->GetCombinedPart(), second->movingParts.otherParts[0].GetPtr());
+	EXPECT_FALSE(before->HoldsParts());
 }
 } // namespace

@@ -45,6 +45,8 @@ LINK_REGISTRATION_UNIT(UIWidgetRecords)
 LINK_REGISTRATION_UNIT(UIText)
 LINK_REGISTRATION_UNIT(Widgets)
 LINK_REGISTRATION_UNIT(ObjectLists)
+// The material classes the models' material records are made with.
+LINK_REGISTRATION_UNIT(RenderMaterials)
 
 using namespace NGfxDevice;
 using namespace NWidgets;
