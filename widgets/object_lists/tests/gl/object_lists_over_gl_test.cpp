@@ -95,7 +95,7 @@ SObjectListEntry HeroEntry(NWorld::IAdvMapHero *hero)
 TEST(ObjectListsOverGl, HeroesTownsArmyAndArtifactsOfTheDemoMap)
 {
 	TGfxPtr<IGfxSystem> system;
-	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "640x480", NGfxTest::EShaders::NO_PIXEL_SHADERS);
+	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "640x480", NGfxTest::EShaders::PROGRAMMABLE);
 	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
 		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
 	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
@@ -111,7 +111,11 @@ TEST(ObjectListsOverGl, HeroesTownsArmyAndArtifactsOfTheDemoMap)
 		NUI::SetMLFontTable(&table);
 		CObj<NGScene::CGameView> objects = new NGScene::CGameView;
 		objects->SetAmbientLight(NDb::Get<NDb::SAmbientLight>(WINDOW_OBJECTS_AMBIENT), nullptr);
+		// A screen over the whole virtual screen holds the lists.
+		CObj<NDb::SWindowScreen> screenRecord = new NDb::SWindowScreen;
+		screenRecord->placement.size.Set(CVec2(1024, 768));
 		CObj<NUI::CWindowScreen> screen = new NUI::CWindowScreen;
+		screen->Init(screenRecord, nullptr);
 		screen->SetViews(view, nullptr, objects);
 
 		const nstl::vector<CPtr<NWorld::IAdvMapHero>> &heroes = game.world->GetHeroesOnMap();
@@ -184,6 +188,9 @@ TEST(ObjectListsOverGl, HeroesTownsArmyAndArtifactsOfTheDemoMap)
 			EXPECT_NE(figures->GetItem(index)->GetModel(), nullptr) << index;
 		EXPECT_NE(artifacts->GetItem(0)->GetModel(), nullptr);
 
+		// A model's mesh comes at the loader's second asking: the first frame
+		// places the artifact, the second shows it.
+		DrawFrame(view, objects, {featured, row, towns, army, artifacts, figures});
 		frame = DrawFrame(view, objects, {featured, row, towns, army, artifacts, figures});
 		NUI::SetMLFontTable(previous);
 	}
