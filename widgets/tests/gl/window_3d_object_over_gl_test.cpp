@@ -4,9 +4,10 @@
 // at the plane from far away with a narrow angle, close to the screens'
 // orthographic view: a rock fixed at the left quarter, a rock on a node that
 // is then turned (lower, as turned models stand), and a rock on a node at the
-// right quarter, high; the demo banner pole skinned by its animator at the
-// right quarter, drawn by the scene with its bones; a view-less creation
-// draws nothing. Skips where no EGL context can be made. With WINDOW_3D_OBJECT_WRITE=1 in the environment the
+// right quarter, high; the demo banner pole skinned by its animator is made
+// (its mesh comes at the loader's second asking, after the one frame drawn
+// here); a view-less creation draws nothing. Skips where no EGL context can
+// be made. With WINDOW_3D_OBJECT_WRITE=1 in the environment the
 // reference is written again (and the test fails, so that it is looked at).
 #include <gtest/gtest.h>
 
