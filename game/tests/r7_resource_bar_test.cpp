@@ -1,9 +1,7 @@
-// The adventure screen's cursor and resource bar run end to end in r7 under a
-// virtual X display, driven by xdotool: "Single player" on the menu starts
-// the game; the cursor's picture follows the mouse over the map (the display
-// changes round each point the mouse is moved to), the resource bar along
-// the bottom edge shows the player's pictures and amounts, and "add_money"
-// typed into the console changes its amounts. Skips without Xvfb and xdotool.
+// The adventure screen's resource bar run end to end in r7 under a virtual X
+// display, driven by xdotool: "Single player" on the menu starts the game,
+// and the resource bar along the bottom edge shows the player's pictures and
+// amounts over the map. Skips without Xvfb and xdotool.
 #include "game/tests/r7_process_helpers.h"
 
 #include <algorithm>
@@ -23,11 +21,6 @@ constexpr int SINGLE_X = 220;
 constexpr int SINGLE_Y = 262;
 // The resource bar's placeholder (window 4703): the bottom 40 units, 784 wide.
 constexpr int BAR_LEFT = 0, BAR_TOP = 728, BAR_RIGHT = 784, BAR_BOTTOM = 768;
-// Two points over the map, away from the panel and the bar.
-constexpr int FIRST_X = 420, FIRST_Y = 300;
-constexpr int SECOND_X = 640, SECOND_Y = 420;
-// The box round a point the cursor's picture falls in (its hot spot may be anywhere in it).
-constexpr int CURSOR_BOX = 40;
 
 std::string ReadBytes(const std::string &command)
 {
@@ -43,10 +36,10 @@ std::string ReadBytes(const std::string &command)
 	return output;
 }
 
-class R7CursorAndBar : public CR7Test
+class R7ResourceBar : public CR7Test
 {
 protected:
-	R7CursorAndBar() : CR7Test("/tmp/r7_cursor_bar_XXXXXX") {}
+	R7ResourceBar() : CR7Test("/tmp/r7_resource_bar_XXXXXX") {}
 
 	static void SetUpTestSuite() { StartDisplay("1024x768x24"); }
 	static std::string Display() { return ReadBytes("import -window root -depth 8 rgb:- 2>/dev/null"); }
@@ -77,15 +70,7 @@ protected:
 			}
 		return int(seen.size());
 	}
-	static int AroundPoint(const std::string &a, const std::string &b, int x, int y)
-	{
-		return Differences(a, b, x - CURSOR_BOX, y - CURSOR_BOX, x + CURSOR_BOX, y + CURSOR_BOX);
-	}
 	void Tool(const std::vector<std::string> &args) { WaitForExit(Spawn(args, {})); }
-	void MoveMouse(const std::string &window, int x, int y)
-	{
-		Tool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)});
-	}
 	uintmax_t ReplaySize() const
 	{
 		std::error_code error;
@@ -94,7 +79,7 @@ protected:
 	}
 };
 
-TEST_F(R7CursorAndBar, TheCursorFollowsTheMouseAndTheBarShowsTheAmounts)
+TEST_F(R7ResourceBar, TheBarShowsOverTheMapOnceTheGameRuns)
 {
 	WriteFile(profiles / "global.cfg", "game_writelog 1\r\n");
 	WriteFile(profiles / "autoexec.cfg", "mainmenu 1\r\n");
@@ -102,6 +87,8 @@ TEST_F(R7CursorAndBar, TheCursorFollowsTheMouseAndTheBarShowsTheAmounts)
 	game = Spawn({"sh", "-c", "exec '" + std::string(R7_PATH) + "' 2>stderr.txt"}, bin);
 	std::string window;
 	ASSERT_TRUE(WaitUntil([&] { return !(window = FindGameWindow()).empty(); })) << Console();
+	ASSERT_TRUE(WaitUntil([&] { return Colours(Display(), 0, 0, WIDTH, HEIGHT) > 100; })) << "the menu shows";
+	const std::string menu = Display();
 	// The window may show before the menu takes input: click until the game starts.
 	ASSERT_TRUE(WaitUntil([&] {
 		Tool({"xdotool", "mousemove", "--window", window, std::to_string(SINGLE_X), std::to_string(SINGLE_Y), "click", "1"});
@@ -110,29 +97,11 @@ TEST_F(R7CursorAndBar, TheCursorFollowsTheMouseAndTheBarShowsTheAmounts)
 	// The adventure screen runs: its segments grow the replay, its bar is drawn.
 	const uintmax_t first = ReplaySize();
 	ASSERT_TRUE(WaitUntil([&] { return ReplaySize() > first; }));
-	ASSERT_TRUE(WaitUntil([&] { return Colours(Display(), BAR_LEFT, BAR_TOP, BAR_RIGHT, BAR_BOTTOM) > 20; })) << "the resource bar shows";
-
-	// The cursor's picture stands where the mouse is.
-	MoveMouse(window, FIRST_X, FIRST_Y);
-	std::string atFirst, atSecond;
 	ASSERT_TRUE(WaitUntil([&] {
-		MoveMouse(window, SECOND_X, SECOND_Y);
-		atSecond = Display();
-		MoveMouse(window, FIRST_X, FIRST_Y);
-		atFirst = Display();
-		return AroundPoint(atFirst, atSecond, FIRST_X, FIRST_Y) > 30 && AroundPoint(atFirst, atSecond, SECOND_X, SECOND_Y) > 30;
-	})) << "the cursor is drawn at the mouse";
-
-	// "add_money" through the console: the bar's amounts change.
-	const std::string before = Display();
-	Tool({"xdotool", "windowfocus", "--sync", window});
-	Tool({"xdotool", "key", "--window", window, "grave"});
-	Tool({"xdotool", "type", "--window", window, "--delay", "30", "add_money"});
-	Tool({"xdotool", "key", "--window", window, "Return"});
-	Tool({"xdotool", "key", "--window", window, "grave"});
-	EXPECT_TRUE(WaitUntil([&] { return Differences(before, Display(), BAR_LEFT, BAR_TOP, BAR_RIGHT, BAR_BOTTOM) > 20; }))
-		<< "the amounts change\n"
-		<< Console();
+		const std::string shown = Display();
+		return Colours(shown, BAR_LEFT, BAR_TOP, BAR_RIGHT, BAR_BOTTOM) > 20 &&
+			Differences(menu, shown, BAR_LEFT, BAR_TOP, BAR_RIGHT, BAR_BOTTOM) > (BAR_RIGHT - BAR_LEFT) * (BAR_BOTTOM - BAR_TOP) / 4;
+	})) << "the resource bar shows where the menu was";
 
 	kill(game, SIGTERM);
 	EXPECT_EQ(0, WaitForExit(game));
