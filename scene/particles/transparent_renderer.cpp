@@ -178,6 +178,7 @@ void CTransparentRenderer::AddParticles(IParticles *source, bool lit, const SBou
 	systemEffect->EmitQuads(this);
 	EndRecord();
 	totalQuads += systemQuads;
+	++particleSystems;
 	if (lit)
 		litQuads += systemQuads;
 	effect = nullptr;

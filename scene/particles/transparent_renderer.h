@@ -150,6 +150,8 @@ public:
 	const STransparentRecord &GetRecord(int32_t index) const { return records[index]; }
 	int32_t GetEntryCount() const { return entryCount; }
 	int32_t GetTotalQuads() const { return totalQuads; }
+	// The particle sets that gave quads (empty effects are not counted).
+	int32_t GetParticleSystemCount() const { return particleSystems; }
 	int32_t GetLitQuads() const { return litQuads; }
 	CVec3 GetBoundMin() const { return boundMin; }
 	CVec3 GetBoundMax() const { return boundMax; }
@@ -184,6 +186,7 @@ private:
 	std::vector<uint32_t> entries;
 	std::vector<uint32_t> batchStarts;
 	int32_t entryCount = 0;
+	int32_t particleSystems = 0;
 	uint32_t recordWord = 0;
 	uint32_t normal = 0;
 	CObj<CBaseParticlesGeometry> geometry;

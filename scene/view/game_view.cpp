@@ -105,6 +105,8 @@ void CGScene::CheckCells()
 void CGScene::UpdateParts()
 {
 	CheckCells();
+	PlacePendingSkinned();
+	PlaceMovedSkinned();
 	for (size_t i = 0; i < dynamicParts.size();)
 	{
 		if (!IsValid(dynamicParts[i]))
@@ -122,6 +124,60 @@ void CGScene::UpdateParts()
 			decals->Refresh();
 	}
 	transparent.Update(root.GetPtr());
+}
+
+// A skinned part waits until its geometry is there, then goes once into the
+// moving holder of the cell its fixed bound chooses: its vertices follow its
+// bones in every frame they move.
+void CGScene::PlacePendingSkinned()
+{
+	for (size_t i = 0; i < pendingSkinned.size();)
+	{
+		CStaticAnimatedPart *part = pendingSkinned[i].GetPtr();
+		if (!IsValid(part))
+		{
+			pendingSkinned.erase(pendingSkinned.begin() + static_cast<long>(i));
+			continue;
+		}
+		if (!IsValidObject(part->GetGeometry()))
+		{
+			++i;
+			continue;
+		}
+		// A part made without a bound is placed by its skinned vertices.
+		const SBound bound = part->GetBound().radius > 0 ? part->GetBound() : part->GetWorldBound();
+		// The combined part holds it from now on (and saves it with the cell).
+		CMeshCombiner::FindOrCreate(root->FindCell(bound.centre, bound.radius)->movingParts)->AddPart(part);
+		if (part->FollowsBound())
+			boundSkinned.push_back(part);
+		pendingSkinned.erase(pendingSkinned.begin() + static_cast<long>(i));
+	}
+}
+
+// A skinned part whose bound node moved goes to the moving holder of the
+// cell its new bound chooses.
+void CGScene::PlaceMovedSkinned()
+{
+	for (size_t i = 0; i < boundSkinned.size();)
+	{
+		CObj<CStaticAnimatedPart> part = boundSkinned[i].GetPtr();
+		if (!IsValid(part))
+		{
+			boundSkinned.erase(boundSkinned.begin() + static_cast<long>(i));
+			continue;
+		}
+		++i;
+		if (!part->RefreshBound())
+			continue;
+		CMeshCombiner *now = dynamic_cast<CMeshCombiner *>(part->GetCombinedPart());
+		const SBound &bound = part->GetBound();
+		CMeshCombiner *next = CMeshCombiner::FindOrCreate(root->FindCell(bound.centre, bound.radius)->movingParts);
+		if (next == now)
+			continue;
+		if (now)
+			now->RemovePart(part);
+		next->AddPart(part);
+	}
 }
 
 void CGScene::AddStaticAnimatedPart(CStaticAnimatedPart *part)
@@ -158,6 +214,7 @@ int CGScene::Serialize(IBinSaver &saver)
 	saver.AddObjVector(4, &lights);
 	saver.AddObjVector(5, &parts);
 	saver.AddObjVector(24, &pendingSkinned);
+	saver.AddPtrVector(29, &boundSkinned);
 	saver.AddPtrVector(6, &dynamicParts);
 	saver.AddPtrVector(19, &postProcessBinders);
 	saver.AddObj(21, &decals);

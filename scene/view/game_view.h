@@ -101,7 +101,8 @@ public:
 	void AddStaticPart(CStaticPart *part);
 	// Placed again every frame its transform moves.
 	void AddDynamicPart(CDynamicPart *part);
-	// Kept pending (and saved) until skinning can place it; not drawn yet.
+	// Kept pending (and saved) until its geometry is there; the next frame's
+	// update then places it in the moving holder of its bound's cell.
 	void AddStaticAnimatedPart(CStaticAnimatedPart *part);
 	int GetPendingSkinnedCount() const { return static_cast<int>(pendingSkinned.size()); }
 	CStaticAnimatedPart *GetPendingSkinned(int index) const { return pendingSkinned[index].GetPtr(); }
@@ -212,12 +213,16 @@ private:
 	// The cells of a loaded tree are checked once before their first use.
 	bool cellsChecked = false;
 	void CheckCells();
+	void PlacePendingSkinned();
+	void PlaceMovedSkinned();
 	CObj<CVolumeNode> root;
 	CObj<CLightStateNode> lightState;
 	CObj<CDirectionalLight> sun;
 	nstl::vector<CObj<CPointLight>> lights;
 	nstl::vector<CObj<CStaticPart>> parts;
 	nstl::vector<CObj<CStaticAnimatedPart>> pendingSkinned;
+	// Placed skinned parts whose bound follows a node (their combined parts hold them).
+	nstl::vector<CPtr<CStaticAnimatedPart>> boundSkinned;
 	nstl::vector<CPtr<CDynamicPart>> dynamicParts;
 	CObj<CShapeMaterial> material;
 	CObj<CFuncBase<CVec4>> cameraPosition;

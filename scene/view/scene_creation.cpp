@@ -31,13 +31,13 @@ CStaticAnimatedPart *CGScene::CreateAnimatedPart(TGeometryNode *geometry, IMater
 {
 	if (!Usable(geometry) || !IsValid(material))
 		return nullptr;
-	SBound now;
-	if (IsValid(bound))
-	{
-		bound->Refresh();
-		now = bound->GetValue();
-	}
-	return CreateStaticAnimatedPart(geometry, material, bind, matrices, now, info);
+	if (!IsValid(bound))
+		return CreateStaticAnimatedPart(geometry, material, bind, matrices, SBound(), info);
+	CStaticAnimatedPart *part = new CStaticAnimatedPart(geometry, bind, matrices, bound, MATERIAL_PART_COLOUR);
+	part->SetInfo(info);
+	part->SetMaterial(material);
+	AddStaticAnimatedPart(part);
+	return part;
 }
 
 CDynamicPart *CGScene::CreateDynamicPart(TGeometryNode *geometry, IMaterial *material, CFuncBase<SFBTransform> *transform, const SPartInfo &info)

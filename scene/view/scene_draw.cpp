@@ -7,6 +7,7 @@
 #include "scene/culling.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/view/fill_rate_overlay.h"
+#include "scene/view/frame_statistics.h"
 #include "scene/view/game_view.h"
 #include "scene/view/light_passes.h"
 
@@ -214,6 +215,9 @@ void CGScene::Draw(const SSceneDraw &draw)
 	if (draw.passType == PASS_OVERDRAW)
 		DrawFillRateOverlay(context);
 	lastTriangles = lists.triangleCount;
+	const SPerVertexLightState &lights = lightState->GetValue();
+	AddSceneDrawStats(lists.triangleCount, transparentRenderer->GetParticleSystemCount(), particleQuads,
+		static_cast<int32_t>(lights.staticLights.size() + lights.dynamicLights.size()));
 	context.SetStencil(0, 0, -1);
 }
 } // namespace NGScene

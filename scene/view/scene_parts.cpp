@@ -18,9 +18,7 @@ DEFINE_REGISTRATION_UNIT(SceneParts)
 
 namespace NGScene
 {
-namespace
-{
-uint32_t PackNormal(CVec3 n)
+uint32_t PackPartNormal(CVec3 n)
 {
 	Normalize(&n);
 	auto b = [](float f) {
@@ -31,6 +29,8 @@ uint32_t PackNormal(CVec3 n)
 	return b(n.z) | (b(n.y) << 8) | (b(n.x) << 16) | (255u << 24);
 }
 
+namespace
+{
 void AddVertex(CObjectInfo *info, const CVec3 &position, const CVec3 &normal)
 {
 	info->positions.push_back(position);
@@ -130,6 +130,17 @@ void SetPartFade(CObjectBase *object, float value)
 {
 	if (CStaticPart *part = dynamic_cast<CStaticPart *>(object))
 		part->SetFade(value);
+}
+
+void CStaticPart::ComputeWorldVertices(const CObjectInfo &info, std::vector<CVec3> *positions, std::vector<uint32_t> *normals)
+{
+	const SHMatrix m = IsValid(pTransform) ? pTransform->GetValue().forward : SHMatrix::Identity();
+	positions->clear();
+	for (const CVec3 &p : info.positions)
+		positions->push_back(m.TransformPoint(p).GetXYZ());
+	normals->resize(info.packedVertices.size());
+	for (size_t v = 0; v < info.packedVertices.size(); ++v)
+		(*normals)[v] = PackPartNormal(m.RotateVector(info.packedVertices[v].normal));
 }
 
 SBound CStaticPart::GetWorldBound()
@@ -382,13 +393,13 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 	transformVersions.resize(parts.size(), 0);
 	for (size_t i = 0; i < parts.size(); ++i)
 	{
-		CFuncBase<SFBTransform> *transform = IsValid(parts[i]) ? parts[i]->GetTransform() : nullptr;
-		if (!IsValid(transform))
+		CVersioningBase *placement = IsValid(parts[i]) ? parts[i]->GetPlacementNode() : nullptr;
+		if (!IsValid(placement))
 			continue;
-		transform->Refresh();
-		if (transform->GetVersion() != transformVersions[i])
+		placement->Refresh();
+		if (placement->GetVersion() != transformVersions[i])
 		{
-			transformVersions[i] = transform->GetVersion();
+			transformVersions[i] = placement->GetVersion();
 			changed = true;
 			boundValid = false;
 		}
@@ -426,19 +437,14 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 			continue;
 		CStaticPart *part = parts[i].GetPtr();
 		CObjectInfo *info = part->GetGeometry();
-		const SHMatrix &m = part->GetTransform()->GetValue().forward;
-		worldPositions.clear();
-		for (const CVec3 &p : info->positions)
-			worldPositions.push_back(m.TransformPoint(p).GetXYZ());
 		const int n = counts[i];
-		normals.resize(n);
+		part->ComputeWorldVertices(*info, &worldPositions, &normals);
 		colours.assign(n, part->GetColour());
 		records.assign(n, SVertexRecord());
 		// A blend weight per vertex rides in the normal's alpha (full without one).
 		const nstl::vector<uint32_t> &weights = FindEntryByKey16(*info, VERTEX_COLOUR_ARRAY_KEY);
 		for (int v = 0; v < n; ++v)
 		{
-			normals[v] = PackNormal(m.RotateVector(info->packedVertices[v].normal));
 			if (v < static_cast<int>(weights.size()))
 				normals[v] = (normals[v] & 0x00FFFFFFu) | (weights[v] & 0xFF000000u);
 			records[v].tu0 = info->packedVertices[v].u;

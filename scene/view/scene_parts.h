@@ -90,7 +90,12 @@ public:
 	uint32_t GetColour() const { return colour; }
 	SPartLighting &GetLighting() { return lighting; }
 	// The world bound of the geometry (zero when there is none).
-	SBound GetWorldBound();
+	virtual SBound GetWorldBound();
+	// The node whose new versions move the part's vertices (its transform).
+	virtual CVersioningBase *GetPlacementNode() const { return pTransform.GetPtr(); }
+	// The geometry's positions and normals (packed) in world space, one
+	// normal per vertex record.
+	virtual void ComputeWorldVertices(const CObjectInfo &info, std::vector<CVec3> *positions, std::vector<uint32_t> *normals);
 	// Null: drawn with the scene's material.
 	IMaterial *GetMaterial() const { return pMaterial.GetPtr(); }
 	void SetMaterial(IMaterial *material) { pMaterial = material; }
@@ -128,6 +133,9 @@ private:
 	float fFade = 1;
 	CObj<CPtrFuncBase<NGfx::CTexture>> pLightmap;
 };
+
+// A unit normal as the combiners pack it: bytes z, y, x from the lowest, top byte 255.
+uint32_t PackPartNormal(CVec3 normal);
 
 // Gives a part its fade; any other object ignores it.
 void SetPartFade(CObjectBase *object, float value);

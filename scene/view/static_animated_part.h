@@ -1,10 +1,9 @@
 #pragma once
 // A skinned part that never moves as a whole: its geometry is blended by
-// bone matrices from a node, and it is placed once, by a fixed bound, in a
-// moving holder (its vertices change with its bones). The scene keeps it in
-// its pending skinned static parts until skinning can turn its vertices into
-// world vertices; the blending and the combined parts of skinned vertices
-// come with the skeletal animation.
+// bone matrices from a node (the placement is in them), and it is placed
+// once, by a fixed bound, in a moving holder, where its combined part takes
+// its vertices again whenever the bones move. The scene keeps it pending
+// until its geometry is there.
 #include "misc/nstl/vector.h"
 
 #include "scene/view/scene_parts.h"
@@ -23,9 +22,24 @@ public:
 		: CStaticPart(geometry, nullptr, colour), boneMatrices(boneMatrices), compactMatrices(compactMatrices), bound(bound)
 	{
 	}
+	// A part whose bound follows a bound node: placed by the node's value,
+	// placed again whenever the node moves (it is quantised, so seldom).
+	CStaticAnimatedPart(CPtrFuncBase<CObjectInfo> *geometry, CFuncBase<nstl::vector<SHMatrix>> *boneMatrices, CVersioningBase *compactMatrices,
+		CFuncBase<SBound> *boundNode, uint32_t colour);
 	// The bone matrices brought up to date (empty without a node).
 	const nstl::vector<SHMatrix> &GetBoneMatrices();
+	bool FollowsBound() const { return IsValid(boundNode); }
+	// Refreshes the bound node; true when its value moved since the last call
+	// (the bound is then the new value).
+	bool RefreshBound();
 	const SBound &GetBound() const { return bound; }
+	// The bone matrices' node: its versions move the vertices.
+	CVersioningBase *GetPlacementNode() const override { return boneMatrices.GetPtr(); }
+	// Positions blended over their bones and normals turned by the compact
+	// copies of the bone matrices; without usable bones the rest pose.
+	void ComputeWorldVertices(const CObjectInfo &info, std::vector<CVec3> *positions, std::vector<uint32_t> *normals) override;
+	// The box of the skinned positions.
+	SBound GetWorldBound() override;
 	int Serialize(IBinSaver &saver) override;
 
 private:
@@ -33,5 +47,7 @@ private:
 	int32_t boneVersion = 0;
 	CObj<CVersioningBase> compactMatrices;
 	SBound bound;
+	CObj<CFuncBase<SBound>> boundNode;
+	int32_t boundVersion = 0;
 };
 } // namespace NGScene

@@ -1,7 +1,6 @@
 #include "screens/base/base_screen.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "console/console_stream.h"
 #include "gfx/device_state.h"
@@ -9,6 +8,7 @@
 #include "misc/singletons.h"
 #include "render/render_world.h"
 #include "scene/records/light_records.h"
+#include "scene/view/frame_statistics.h"
 #include "screens/base/cursor_interface.h"
 #include "screens/base/ui_visitor.h"
 #include "sound/fm_layer.h"
@@ -29,11 +29,6 @@ constexpr float OVERLAY_LAYOUT_WIDTH = 1024;
 
 bool wireframe = false;
 
-uint64_t NowMicroseconds()
-{
-	return static_cast<uint64_t>(
-		std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
-}
 } // namespace
 
 bool IsWireframe()
@@ -205,11 +200,7 @@ void CBaseScreen::Step(bool active)
 	UpdateInterface();
 	UpdateCursorMode();
 	Draw(active);
-	NGfx::EndFrame();
-	const uint64_t now = NowMicroseconds();
-	if (lastFrameStamp != 0)
-		lastFrameTime = static_cast<float>(static_cast<double>(now - lastFrameStamp) * 1e-6);
-	lastFrameStamp = now;
+	NGScene::EndFrame();
 	NFMSound::Update();
 	if (screenWindow)
 		screenWindow->Segment(static_cast<int32_t>(screenTime - lastStepTime));
@@ -262,27 +253,27 @@ void CBaseScreen::DrawOverlayText(CUIVisitor *visitor, const nstl::wstring &text
 
 SFrameStatistics CBaseScreen::GatherFrameStatistics() const
 {
+	NGScene::SFrameStats frame;
+	NGScene::GetFrameStats(&frame);
 	SFrameStatistics stats;
-	stats.frameTime = lastFrameTime;
-	if (currentCameraView >= 0 && currentCameraView < static_cast<int32_t>(cameraViews.size()))
-	{
-		const SCameraView &view = cameraViews[static_cast<size_t>(currentCameraView)];
-		if (view.gameView && view.gameView->GetScene() != nullptr)
-		{
-			const NGScene::CGScene *scene = view.gameView->GetScene();
-			stats.triangles = scene->GetLastTriangleCount();
-			// The scene counts parts and particle quads; it keeps no vertex or
-			// texture-memory figures, which stay 0.
-			stats.counters[0] = scene->GetDrawnParts();
-			stats.counters[1] = scene->GetParticleQuads();
-		}
-	}
+	stats.vertices = frame.vertices;
+	stats.triangles = frame.triangles;
+	stats.counters[0] = frame.drawCalls;
+	stats.counters[1] = frame.particles;
+	stats.counters[2] = frame.particleQuads;
+	stats.frameTime = frame.frameTime;
+	stats.staticGeometryTrashing = frame.staticGeometryTrashing != 0;
+	stats.textureCacheTrashing = frame.textureCacheTrashing != 0;
+	stats.transparentCacheTrashing = frame.transparentCacheTrashing != 0;
+	stats.lightmapBufferTrashing = frame.lightmapBufferTrashing != 0;
+	stats.dynamicGeometryTrashing = frame.dynamicGeometryTrashing != 0;
+	stats.pointLights = frame.pointLights;
 	return stats;
 }
 
 nstl::wstring CBaseScreen::GetStatisticsText() const
 {
-	return FormatStatisticsOverlay(GatherFrameStatistics(), 0);
+	return FormatStatisticsOverlay(GatherFrameStatistics(), static_cast<double>(NGScene::GetRecentTextureBytes()));
 }
 
 nstl::wstring CBaseScreen::GetCameraText() const

@@ -169,7 +169,7 @@ public:
 	NGScene::CGameView *GetWindowObjectsView() const { return windowObjectsView.GetPtr(); }
 	CFloatingIconList &GetFloatingIcons() { return floatingIcons; }
 	NInput::CGMORegContainer &GetPriorityObservers() { return priorityObservers; }
-	// The figures the statistics overlay shows for the last frame.
+	// The figures the statistics overlay shows: the frame's so far, the last frame's time.
 	SFrameStatistics GatherFrameStatistics() const;
 	// The texts of the overlays as drawn now; the readout is empty without a camera.
 	nstl::wstring GetStatisticsText() const;
@@ -217,9 +217,6 @@ protected:
 	CObj<CWindowTooltip> tooltip;
 	CFloatingIconList floatingIcons;
 	NInput::CGMORegContainer priorityObservers;
-	// Seconds between the last two frame steps, for the statistics overlay.
-	float lastFrameTime = 0;
-	uint64_t lastFrameStamp = 0;
 };
 
 // Pushes a screen whose initialisation succeeded; otherwise writes a console

@@ -12,6 +12,7 @@
 #include "misc/class_registry.h"
 #include "screens/base/base_screen.h"
 #include "screens/base/cursor_interface.h"
+#include "scene/view/frame_statistics.h"
 #include "ui/tests/ui_test_window.h"
 #include "ui/widget_records.h"
 
@@ -221,6 +222,26 @@ TEST_F(BaseScreenTest, DebugKeysToggleTheOverlaysAndTheInterface)
 	EXPECT_TRUE(NUI::IsWireframe());
 	EXPECT_TRUE(Send("wireframe"));
 	EXPECT_FALSE(NUI::IsWireframe());
+}
+
+// The statistics overlay shows what the scenes drew this frame; the frame's
+// end starts the figures again.
+TEST_F(BaseScreenTest, StatisticsOverlayShowsTheFramesFigures)
+{
+	NGScene::EndFrame();
+	NGScene::AddSceneDrawStats(400, 7, 90, 149);
+	const NUI::SFrameStatistics stats = screen->GatherFrameStatistics();
+	EXPECT_EQ(stats.triangles, 400);
+	EXPECT_EQ(stats.counters[1], 7);
+	EXPECT_EQ(stats.counters[2], 90);
+	EXPECT_EQ(stats.pointLights, 149);
+	const nstl::wstring text = screen->GetStatisticsText();
+	const std::u16string shown(text.c_str(), text.size());
+	EXPECT_NE(shown.find(u"<br>Tris = 400<br>Particles = 7(90)<br>"), std::u16string::npos);
+	EXPECT_NE(shown.find(u"PointLights = 149<br><color=red>too many point lights with shadows"), std::u16string::npos);
+	NGScene::EndFrame();
+	EXPECT_EQ(screen->GatherFrameStatistics().triangles, 0);
+	EXPECT_EQ(screen->GatherFrameStatistics().pointLights, 0);
 }
 
 // The render-mode and fog keys switch the current camera view's game view,

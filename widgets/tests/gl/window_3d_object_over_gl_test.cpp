@@ -5,8 +5,9 @@
 // orthographic view: a rock fixed at the left quarter, a rock on a node that
 // is then turned (lower, as turned models stand), and a rock on a node at the
 // right quarter, high; the demo banner pole skinned by its animator is made
-// and kept aside by the scene; a view-less creation draws nothing. Skips where no EGL context
-// can be made. With WINDOW_3D_OBJECT_WRITE=1 in the environment the
+// (its mesh comes at the loader's second asking, after the one frame drawn
+// here); a view-less creation draws nothing. Skips where no EGL context can
+// be made. With WINDOW_3D_OBJECT_WRITE=1 in the environment the
 // reference is written again (and the test fails, so that it is looked at).
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ TEST(Window3DObjectOverGl, ModelsStandAtTheirWindowPoints)
 		ASSERT_TRUE(animator);
 		ASSERT_TRUE(figureNode);
 		ASSERT_TRUE(skinned);
-		// The scene keeps skinned parts aside (it does not draw them yet).
+		// The skinned part waits for the first frame to place it.
 		EXPECT_EQ(view->GetScene()->GetPendingSkinnedCount(), 1);
 		// A model without a skeleton gets no animator and follows the node.
 		CObj<NGScene::CCFBTransform> rockNode;
