@@ -131,8 +131,14 @@ TEST(TexturedQuadsOverGl, TexturesByRecordDrawTheReferencePicture)
 		const uint32_t colours[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
 		renderer.AddFreeQuad(corners, colours, floor, CTRect<float>(0, 0, 128, 64), 0);
 	}
+	// The one texture whose file is absent says so; nothing else may.
+	int missing = 0;
 	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
-		ADD_FAILURE() << line;
+		if (std::string(line).find("absent.dds missing") != std::string::npos)
+			++missing;
+		else
+			ADD_FAILURE() << line;
+	EXPECT_EQ(missing, 1);
 	ASSERT_EQ(GFX_OK, NGfx::EndFrame());
 
 	CArray2D<uint32_t> image;

@@ -343,8 +343,12 @@ TEST_F(ObjectListWorldTest, AHeroItemDrawsItsPictureStatusFrameAndBars)
 	list->AddItem(heroes[0]);
 	SRecordingVisitor visitor;
 	list->Draw(&visitor);
-	// The small picture box, the status frame, the movement bar's three calls
-	// and the empty spell bar's two.
+	// The corner piece over the item's top left comes first.
+	ASSERT_FALSE(visitor.calls.empty());
+	EXPECT_EQ(visitor.calls[0].texture, NDb::Get<NDb::STexture>(CWindowAdvHeroInfo::CORNER_TEXTURE));
+	visitor.calls.erase(visitor.calls.begin());
+	// Then the small picture box, the status frame, the movement bar's three
+	// calls and the empty spell bar's two.
 	ASSERT_EQ(visitor.calls.size(), 7u);
 	EXPECT_EQ(visitor.calls[0].kind, 't');
 	EXPECT_EQ(RectOf(visitor.calls[0].rects[0]), CTRect<float>(0, 0, 58, 58));
