@@ -2,32 +2,13 @@
 // flare pass asks whether anything solid stands between the camera and the sun.
 #include <cmath>
 
+#include "misc/ray_triangle.h"
 #include "scene/view/game_view.h"
 
 namespace NGScene
 {
 namespace
 {
-// Moller-Trumbore: the fraction of the segment from + t * d at the hit, or false.
-bool HitTriangle(const CVec3 &from, const CVec3 &d, const CVec3 &a, const CVec3 &b, const CVec3 &c, float *t)
-{
-	const CVec3 e1 = b - a, e2 = c - a;
-	const CVec3 p = Cross(d, e2);
-	const float det = Dot(e1, p);
-	if (std::fabs(det) < 1e-12f)
-		return false;
-	const float inv = 1.0f / det;
-	const CVec3 s = from - a;
-	const float u = Dot(s, p) * inv;
-	if (u < 0 || u > 1)
-		return false;
-	const CVec3 q = Cross(s, e1);
-	const float v = Dot(d, q) * inv;
-	if (v < 0 || u + v > 1)
-		return false;
-	*t = Dot(e2, q) * inv;
-	return *t >= 0;
-}
 
 CVec3 ToVec3(const CVec4 &v) { return CVec3(v.x, v.y, v.z); }
 } // namespace
@@ -63,7 +44,7 @@ bool CGScene::TraceSolid(const CVec3 &from, const CVec3 &to, const SSelectionMas
 				corner[k] = info->positions[v];
 			}
 			float t = 0;
-			if (inside && HitTriangle(a, d, corner[0], corner[1], corner[2], &t) && t <= best)
+			if (inside && IntersectRayTriangle(a, d, corner[0], corner[1], corner[2], &t) && t <= best)
 			{
 				best = t;
 				hit = true;

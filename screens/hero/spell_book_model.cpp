@@ -6,6 +6,7 @@
 #include "anim/mesh_streams.h"
 #include "anim/model_file_loaders.h"
 #include "anim/model_file_object.h"
+#include "misc/ray_triangle.h"
 #include "scene/decals/post_colorer.h"
 #include "screens/hero/bone_carried_parts.h"
 #include "scene/materials/material_params.h"
@@ -73,26 +74,6 @@ bool IsRestLabelPart(int32_t part)
 	return false;
 }
 
-// Moller-Trumbore: the distance along the unit direction to the triangle, or false.
-bool HitTriangle(const CVec3 &from, const CVec3 &d, const CVec3 &a, const CVec3 &b, const CVec3 &c, float *t)
-{
-	const CVec3 e1 = b - a, e2 = c - a;
-	const CVec3 p = Cross(d, e2);
-	const float det = Dot(e1, p);
-	if (std::fabs(det) < 1e-12f)
-		return false;
-	const float inv = 1.0f / det;
-	const CVec3 s = from - a;
-	const float u = Dot(s, p) * inv;
-	if (u < 0 || u > 1)
-		return false;
-	const CVec3 q = Cross(s, e1);
-	const float v = Dot(d, q) * inv;
-	if (v < 0 || u + v > 1)
-		return false;
-	*t = Dot(e2, q) * inv;
-	return *t >= 0;
-}
 
 // A point by a row matrix: the point as a row, the translation in the last row.
 CVec3 ByRowMatrix(const NAnimation::SRowMatrix &m, const CVec3 &p)
@@ -295,7 +276,7 @@ int32_t CSpellBookModel::PickPart(const CVec2 &point)
 		for (size_t i = 0; i + 2 < corners.size(); i += 3)
 		{
 			float t = 0;
-			if (HitTriangle(origin, direction, corners[i], corners[i + 1], corners[i + 2], &t) && t < best)
+			if (IntersectRayTriangle(origin, direction, corners[i], corners[i + 1], corners[i + 2], &t) && t < best)
 			{
 				best = t;
 				found = part;
