@@ -118,7 +118,8 @@ TEST_F(GeometryCombinersTest, PartsAreOrderedByBatchKeyFromFourOn)
 	for (size_t i = 0; i < 7; ++i)
 		EXPECT_EQ(sorted[i].GetPtr(), parts[expected[i]].GetPtr()) << i;
 	// A part that is not listed is not removed; a listed one is.
-	combiner->RemovePart(MakePart(3, CVec3(0, 0, 0)));
+	CObj<CStaticPart> stranger = MakePart(3, CVec3(0, 0, 0));
+	combiner->RemovePart(stranger);
 	EXPECT_FALSE(combiner->NeedUpdate());
 	combiner->RemovePart(parts[3]);
 	EXPECT_TRUE(combiner->NeedUpdate());
