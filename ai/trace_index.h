@@ -33,14 +33,12 @@ public:
 	// the tree's depth-first order (children in their index order).
 	void CollectSlots(const CTracer &tracer, nstl::vector<const SSlot *> *out) const;
 
-	int32_t GetCellCount() const { return int32_t(cells.size()); }
-	int32_t GetSlotCount() const { return int32_t(slots.size()); }
-
 private:
 	// 32 bytes. The slots of cell i end where those of cell i + 1 begin (a
-	// closing cell ends the array). A loaded cell knows no box and is given the whole space; a
-	// cell that never held a hull (nor did any below it) is left out, and a
-	// cell holding nothing above a single child is replaced by that child.
+	// closing cell ends the array). A loaded cell knows no box and is given
+	// the whole space; a cell that never held a hull (nor did any below it)
+	// is left out, and a cell holding nothing above a single child is
+	// replaced by that child.
 	struct SCell
 	{
 		CVec3 contentMin;
