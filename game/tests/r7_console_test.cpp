@@ -95,12 +95,31 @@ TEST_F(R7Console, TheDemoKeyOpensTheConsoleAndHelpAnswersInIt)
 	// The menu's backdrop is bright enough that most of the band is not dark.
 	ASSERT_LT(DarkPixels(Display(), 30, CONSOLE_BOTTOM, 70), band / 2);
 
-	// The window takes keys once the menu runs: press until the console is down.
+	// The window takes keys once the menu runs: press until the console is
+	// down. A press is given its time: on a loaded machine the slide takes
+	// seconds, and a second press while it slides would send it back up.
+	const auto Dark = [&] { return DarkPixels(Display(), 30, CONSOLE_BOTTOM, 70); };
 	ASSERT_TRUE(WaitUntil([&] {
+		const int idle = Dark();
 		Key("grave");
-		std::this_thread::sleep_for(std::chrono::milliseconds(400));
-		return DarkPixels(Display(), 30, CONSOLE_BOTTOM, 70) > band * 3 / 4;
+		const auto pressed = std::chrono::steady_clock::now();
+		for (;;)
+		{
+			std::this_thread::sleep_for(std::chrono::milliseconds(200));
+			const int dark = Dark();
+			if (dark > band * 3 / 4)
+				return true;
+			const auto waited = std::chrono::steady_clock::now() - pressed;
+			// Nothing moved: the menu does not take keys yet.
+			if (waited > std::chrono::seconds(2) && std::abs(dark - idle) < WIDTH)
+				return false;
+			if (waited > std::chrono::seconds(20))
+				return false;
+		}
 	})) << "the console comes down";
+	// It stays down.
+	std::this_thread::sleep_for(std::chrono::milliseconds(800));
+	ASSERT_GT(Dark(), band * 3 / 4) << "the console stays down";
 	// Its input line has the focus: the key's own character went there, and
 	// is erased first.
 	Key("BackSpace");
