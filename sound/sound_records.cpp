@@ -3,11 +3,11 @@
 #include "fileio/record_source.h"
 #include "misc/class_registry.h"
 
-REGISTER_CLASS(NDb::SSound::typeID, NDb::SSound)
 REGISTER_CLASS(NDb::SMusic::typeID, NDb::SMusic)
 REGISTER_CLASS(NDb::SSoundInstance::typeID, NDb::SSoundInstance)
 REGISTER_CLASS(NDb::SSoundEffect::typeID, NDb::SSoundEffect)
 DEFINE_REGISTRATION_UNIT(SoundRecords)
+LINK_REGISTRATION_UNIT(SoundRecord)
 
 namespace NDb
 {
@@ -23,14 +23,6 @@ template <class T> void AddField(IBinSaver &saver, uint8_t id, T *field)
 		saver.Add(id, field);
 }
 
-constexpr SFieldInfo SOUND_FIELDS[] = {
-	{1, "Priority", EFieldKind::Int},
-	{2, "Looped", EFieldKind::Bool},
-	{3, "MaxDistance", EFieldKind::Float},
-	{4, "MinDistance", EFieldKind::Float},
-	{5, "LoopEnd", EFieldKind::Int},
-	{6, "LoopStart", EFieldKind::Int},
-};
 constexpr SFieldInfo MUSIC_FIELDS[] = {
 	{1, "Value1", EFieldKind::Int},
 	{2, "FileName", EFieldKind::String},
@@ -55,21 +47,9 @@ constexpr SFieldInfo SOUND_EFFECT_ITEM[] = {{1, "Item", EFieldKind::RecordRef, {
 constexpr SFieldInfo SOUND_EFFECT_FIELDS[] = {{1, "Instances", EFieldKind::Vector, SOUND_EFFECT_ITEM}};
 } // namespace
 
-REGISTER_RECORD_SOURCE(SSound, "SSound", SOUND_FIELDS)
 REGISTER_RECORD_SOURCE(SMusic, "SMusic", MUSIC_FIELDS)
 REGISTER_RECORD_SOURCE(SSoundInstance, "SSoundInstance", SOUND_INSTANCE_FIELDS)
 REGISTER_RECORD_SOURCE(SSoundEffect, "SSoundEffect", SOUND_EFFECT_FIELDS)
-
-int SSound::Serialize(IBinSaver &saver)
-{
-	AddField(saver, 1, &Priority);
-	AddField(saver, 2, &Looped);
-	AddField(saver, 3, &MaxDistance);
-	AddField(saver, 4, &MinDistance);
-	AddField(saver, 5, &LoopEnd);
-	AddField(saver, 6, &LoopStart);
-	return 0;
-}
 
 int SMusic::Serialize(IBinSaver &saver)
 {

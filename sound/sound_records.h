@@ -1,7 +1,7 @@
 #pragma once
-// The database records of sound. A sound record's file is not named by the
-// record: it is "bin\Sounds\<record number>" in the data storage. A music
-// record names its file, which is streamed from the data folder.
+// The database records of sound. The sound record itself (SSound) lives with
+// the scene's records, which name it. A music record names its file, which
+// is streamed from the data folder.
 // SSoundInstance and SSoundEffect are kept for the records that refer to
 // them; nothing plays them.
 #include <cstdint>
@@ -9,24 +9,10 @@
 #include "fileio/resource_db.h"
 #include "misc/nstl/string.h"
 #include "misc/nstl/vector.h"
+#include "scene/records/sound_record.h"
 
 namespace NDb
 {
-struct SSound : public CResource
-{
-	DB_RECORD_METHODS(SSound, 0x4E118380);
-
-public:
-	uint8_t Looped = 0;       // loops, between the loop points when either is positive
-	float MinDistance = 0;    // 3D playback, world units
-	float MaxDistance = 0;
-	int32_t Priority = 0;     // of the 3D sample, 0 least important
-	int32_t LoopStart = 0;    // frames
-	int32_t LoopEnd = 0;      // frames; positive also keeps the 3D sample off hardware 3D
-
-	int Serialize(IBinSaver &saver) override;
-};
-
 struct SMusic : public CResource
 {
 	DB_RECORD_METHODS(SMusic, 0x4E119B01);

@@ -6,7 +6,6 @@
 
 REGISTER_CLASS(NDb::SAnimSet::typeID, NDb::SAnimSet)
 REGISTER_CLASS(NDb::SBasicSkelAnim::typeID, NDb::SBasicSkelAnim)
-REGISTER_CLASS(NDb::SSound::typeID, NDb::SSound)
 REGISTER_CLASS(NDb::SCharacter::typeID, NDb::SCharacter)
 DEFINE_REGISTRATION_UNIT(AnimationRecords)
 
@@ -14,9 +13,6 @@ namespace NDb
 {
 namespace
 {
-// Sources write these records without fields: <SSound ID="2003" />.
-constexpr std::span<const SFieldInfo> NO_FIELDS;
-
 // The animation base part carries no fields of its own.
 constexpr SFieldInfo SKEL_ANIM_FIELDS[] = {
 	{1, "AnimBase", EFieldKind::Struct},
@@ -41,7 +37,6 @@ constexpr SFieldInfo CHARACTER_FIELDS[] = {
 
 REGISTER_RECORD_SOURCE(SAnimSet, "SAnimSet", ANIM_SET_FIELDS)
 REGISTER_RECORD_SOURCE(SBasicSkelAnim, "SBasicSkelAnim", SKEL_ANIM_FIELDS)
-REGISTER_RECORD_SOURCE(SSound, "SSound", NO_FIELDS)
 REGISTER_RECORD_SOURCE(SCharacter, "SCharacter", CHARACTER_FIELDS)
 
 int SBasicSkelAnim::Serialize(IBinSaver &saver)

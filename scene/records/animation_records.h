@@ -2,23 +2,18 @@
 // The animation records of models and figures: one skeletal animation (its
 // record number names its animation file) and how it plays, the named
 // animations of a figure, and the models and animation sets of a creature or
-// a hero. The sound record an animation plays is named here by its class;
-// its fields belong to the sound code.
+// a hero, and the sound record an animation plays.
 #include <cstdint>
 
 #include "fileio/resource_db.h"
 #include "misc/nstl/string.h"
 #include "misc/nstl/vector.h"
+#include "scene/records/sound_record.h"
 
 namespace NDb
 {
 struct SEffect;
 struct SModel;
-
-struct SSound : public CResource
-{
-	DB_RECORD_METHODS(SSound, 0x4E118380);
-};
 
 struct SBasicSkelAnim : public CResource
 {

@@ -1,10 +1,12 @@
 // The sound records read from chunks as the database files hold them: the
 // chunk number of every field, the defaults of absent chunks, references to
-// other records and the record sources the record compiler reads.
+// other records and the record sources the record compiler reads; the sound
+// records of the demo database carry their distances.
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "fileio/data_storage.h"
 #include "fileio/data_stream.h"
 #include "fileio/record_source.h"
 #include "fileio/structure_saver.h"
@@ -12,6 +14,9 @@
 #include "sound/sound_records.h"
 
 LINK_REGISTRATION_UNIT(SoundRecords)
+// The scene's records name the sound record too: linked together, they and
+// the sound code must agree on one class with its fields.
+LINK_REGISTRATION_UNIT(SceneRecords)
 
 namespace
 {
@@ -189,5 +194,46 @@ TEST(SoundRecordsTest, RecordSourcesCompileAndDumpBack)
 	EXPECT_NE(text.find("<LoopEnd>1000</LoopEnd>"), std::string::npos) << text;
 	EXPECT_NE(text.find("<MinDistance>2.5</MinDistance>"), std::string::npos) << text;
 	EXPECT_NE(text.find("<FileName>Music\\Theme.ogg</FileName>"), std::string::npos) << text;
+}
+
+TEST(SoundRecordsTest, TheRegistryMakesTheSoundClassWithItsFields)
+{
+	CObj<CObjectBase> made = NClassRegistry::CreateObjectById(NDb::SSound::typeID);
+	auto *sound = dynamic_cast<NDb::SSound *>(made.GetPtr());
+	ASSERT_NE(sound, nullptr);
+	ReadRecord(sound, [](IBinSaver &saver) {
+		Put<float>(saver, 3, 400.0f);
+		Put<float>(saver, 4, 20.0f);
+	});
+	EXPECT_EQ(sound->MinDistance, 20.0f);
+	EXPECT_EQ(sound->MaxDistance, 400.0f);
+}
+
+// The sounds heard where they happen fall off from a minimum distance; at 0
+// the mixer would silence them everywhere but at the listener.
+TEST(SoundRecordsTest, TheDemoSoundsHeardInTheWorldHaveTheirDistances)
+{
+	NDb::ClearCache();
+	if (!NDataStorage::Mount(ENGINE_BINARY_DIR "/data") || NDb::GetRecordObject(NDb::SSound::typeID, 4) == nullptr)
+	{
+		NDataStorage::Shutdown();
+		GTEST_SKIP() << "the demo database is not built";
+	}
+	struct SCase
+	{
+		int32_t record;
+		float minDistance, maxDistance;
+	};
+	const SCase cases[] = {{4, 20.0f, 400.0f}, {5, 15.0f, 300.0f}, {6, 8.0f, 200.0f}};
+	for (const SCase &c : cases)
+	{
+		SCOPED_TRACE(c.record);
+		const NDb::SSound *sound = NDb::Get<NDb::SSound>(c.record);
+		ASSERT_NE(sound, nullptr);
+		EXPECT_EQ(sound->MinDistance, c.minDistance);
+		EXPECT_EQ(sound->MaxDistance, c.maxDistance);
+	}
+	NDataStorage::Shutdown();
+	NDb::ClearCache();
 }
 } // namespace
