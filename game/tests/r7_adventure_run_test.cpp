@@ -1,292 +1,35 @@
 // A session on the adventure map run end to end in r7 under a virtual X
 // display, driven by xdotool: the main menu, "Single player", the scenario's
 // introduction answered, a path set on the map (its markers shown) and
-// walked (the camera following the hero), the end of the turn (the computer
-// plays and hands the turn back with the second day's income), then the
-// program ended; at each stage the display is held
-// against a stored picture within a tolerance, and the replay the session
-// recorded plays back in r7_headless without a divergence. Each stage waits
-// for its picture or for its command in the replay file, not for a fixed
-// time. Skips without Xvfb and xdotool.
-#include "game/tests/r7_process_helpers.h"
-#include "platform/gfxdevice/gl/tests/picture_compare.h"
+// walked (the camera following the hero, no marker left behind), the end of
+// the turn (the computer plays and hands the turn back with the second day's
+// income), on the second day a treasure chest visited (its box opened and
+// the gold taken, the resource bar showing it), the game saved and loaded
+// from the console with the same world, then the program ended; at each
+// stage the display is held against a stored picture within a tolerance,
+// and the replay the session recorded plays back in r7_headless without a
+// divergence. Skips without Xvfb and xdotool.
+#include "game/tests/r7_adventure_stages.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <string>
-#include <vector>
-
-using namespace NR7Process;
+using namespace NR7Adventure;
 
 namespace
 {
-constexpr int WIDTH = 1024;
-constexpr int HEIGHT = 768;
-inline const char R7_HEADLESS_PATH[] = ENGINE_BINARY_DIR "/bin/r7_headless";
-inline const char REFERENCES[] = ENGINE_SOURCE_DIR "/game/tests/data/";
-// Set to 1, the stages' references are written anew from this run.
-inline const char WRITE_VARIABLE[] = "R7_ADVENTURE_RUN_WRITE";
-// A stage's picture may take this long to show (loading, the computer's turn).
-constexpr auto STAGE_TIMEOUT = std::chrono::seconds(180);
-
-// The class ids of the commands the session must have recorded.
-constexpr uint32_t SET_WALK_PATH = 0x2014E4C0;
-constexpr uint32_t START_MOVE_HERO = 0x2014E4C2;
-constexpr uint32_t END_OF_TURN = 0x751294C0;
-
-struct SRect
-{
-	int left, top, right, bottom;
-	int Width() const { return right - left; }
-	int Height() const { return bottom - top; }
-};
-
-// Points on the display (window screen 20 of the demo data for the menu,
-// window screen 4 for the adventure map).
-constexpr int MENU_X = 220;
-constexpr int SINGLE_Y = 262;
-constexpr int INTRO_OK_X = 511;
-constexpr int INTRO_OK_Y = 463;
-constexpr int PATH_X = 575;
-constexpr int PATH_Y = 150;
-constexpr int END_OF_TURN_X = 962;
-constexpr int END_OF_TURN_Y = 594;
-
-// The parts of the display each stage compares: what stands still there
-// (the menu's backdrop orbits, the map's birds fly; those are left out or
-// covered by the tolerance).
-constexpr SRect SINGLE_BUTTON = {80, 240, 360, 284};
-constexpr SRect INTRODUCTION_BOX = {290, 262, 736, 508};
-// The left of the map view: the town, the hero, the mine north of them; the
-// river to the right is animated.
-constexpr SRect MAP_VIEW = {100, 0, 560, 720};
-// The path's markers: the target's flag and the steps along the road east of the town.
-constexpr SRect PATH_MARKERS = {605, 265, 662, 348};
-constexpr SRect RESOURCE_BAR = {0, 728, 784, 768};
-constexpr SRect CALENDAR = {900, 642, 1000, 742};
-
-std::string ReadBytes(const std::string &command)
-{
-	std::string output;
-	if (FILE *pipe = popen(command.c_str(), "r"))
-	{
-		char buffer[65536];
-		size_t count;
-		while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-			output.append(buffer, count);
-		pclose(pipe);
-	}
-	return output;
-}
-
-// The replay file's records: a 4-byte length, then the record.
-std::vector<std::string> ReplayRecords(const fs::path &path)
-{
-	const std::string file = ReadFile(path);
-	std::vector<std::string> records;
-	for (size_t at = 0; at + 4 <= file.size();)
-	{
-		const size_t length = uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8 |
-			uint32_t(uint8_t(file[at + 2])) << 16 | uint32_t(uint8_t(file[at + 3])) << 24;
-		if (at + 4 + length > file.size())
-			break;
-		records.push_back(file.substr(at + 4, length));
-		at += 4 + length;
-	}
-	return records;
-}
-
-// Segment records (from the third record on: the game id and the start come
-// first) that hold a command of the class: its id as a little-endian word
-// after the record's command count and checksum.
-int CountCommands(const fs::path &path, uint32_t classId)
-{
-	const std::vector<std::string> records = ReplayRecords(path);
-	const char id[4] = {char(classId & 0xFF), char(classId >> 8 & 0xFF), char(classId >> 16 & 0xFF), char(classId >> 24)};
-	int count = 0;
-	for (size_t i = 2; i < records.size(); ++i)
-		for (size_t at = records[i].find(std::string(id, 4), 8); at != std::string::npos;
-			 at = records[i].find(std::string(id, 4), at + 4))
-			++count;
-	return count;
-}
-
-class R7AdventureRun : public CR7Test
+class R7AdventureRun : public CAdventureStages
 {
 protected:
-	R7AdventureRun() : CR7Test("/tmp/r7_adventure_run_XXXXXX") {}
-
-	static void SetUpTestSuite() { StartDisplay("1024x768x24"); }
-
-	// The display's pixels in a rectangle as A8R8G8B8 words; empty when
-	// the display could not be read.
-	static std::vector<uint32_t> Grab(const SRect &rect)
-	{
-		const std::string rgb = ReadBytes("import -window root -depth 8 rgb:- 2>/dev/null");
-		std::vector<uint32_t> pixels;
-		if (rgb.size() != size_t(WIDTH * HEIGHT * 3))
-			return pixels;
-		for (int y = rect.top; y < rect.bottom; ++y)
-			for (int x = rect.left; x < rect.right; ++x)
-			{
-				const size_t at = size_t((y * WIDTH + x) * 3);
-				pixels.push_back(0xFF000000u | uint32_t(uint8_t(rgb[at])) << 16 | uint32_t(uint8_t(rgb[at + 1])) << 8 |
-					uint32_t(uint8_t(rgb[at + 2])));
-			}
-		return pixels;
-	}
-
-	static NGfxTest::SPictureCheck Check(const std::string &stage, const SRect &rect, uint32_t shareDivisor)
-	{
-		NGfxTest::SPictureCheck check{std::string(REFERENCES) + "adventure_run_" + stage + ".png",
-			"adventure_run_" + stage + ".png", WRITE_VARIABLE, uint32_t(rect.Width()), uint32_t(rect.Height())};
-		// The scene is drawn by llvmpipe while it lives (the hero breathes,
-		// the birds fly): a stage matches while few of its pixels differ much.
-		check.nChannelSteps = 40;
-		check.nShareDivisor = shareDivisor;
-		return check;
-	}
-	static bool Writing()
-	{
-		const char *write = std::getenv(WRITE_VARIABLE);
-		return write != nullptr && std::string(write) == "1";
-	}
-
-	// Polls the display until the stage's part matches its reference (the
-	// last mismatch when it never does). While the references are written
-	// anew, the part is written after `settle` instead.
-	::testing::AssertionResult WaitForStage(
-		const std::string &stage, const SRect &rect, uint32_t shareDivisor, std::chrono::seconds settle)
-	{
-		const NGfxTest::SPictureCheck check = Check(stage, rect, shareDivisor);
-		if (Writing())
-		{
-			std::this_thread::sleep_for(settle);
-			return NGfxTest::MatchesReference(Grab(rect), check);
-		}
-		std::vector<uint32_t> reference;
-		if (!NGfxTest::ReadPng(check.szReference, &reference, check.nWidth, check.nHeight))
-			return NGfxTest::MatchesReference(Grab(rect), check);
-		const auto deadline = std::chrono::steady_clock::now() + STAGE_TIMEOUT;
-		::testing::AssertionResult last = ::testing::AssertionFailure() << "the display could not be read";
-		while (std::chrono::steady_clock::now() < deadline)
-		{
-			const std::vector<uint32_t> frame = Grab(rect);
-			if (!frame.empty())
-			{
-				last = NGfxTest::MatchesReference(frame, check);
-				if (last)
-					return last;
-			}
-			std::this_thread::sleep_for(std::chrono::milliseconds(500));
-		}
-		return last << " (stage " << stage << ")";
-	}
-
-	// Whether the part matches the stage's stored picture now (nothing written).
-	bool Shows(const std::string &stage, const SRect &rect, uint32_t shareDivisor)
-	{
-		const NGfxTest::SPictureCheck check = Check(stage, rect, shareDivisor);
-		std::vector<uint32_t> reference;
-		const std::vector<uint32_t> frame = Grab(rect);
-		if (frame.empty() || !NGfxTest::ReadPng(check.szReference, &reference, check.nWidth, check.nHeight))
-			return false;
-		return uint32_t(NGfxTest::CountDiffering(frame, reference, check.nChannelSteps)) <=
-			check.nWidth * check.nHeight / check.nShareDivisor;
-	}
-
-	void Click(int x, int y)
-	{
-		RunForOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-			" click 1 2>/dev/null");
-	}
-	fs::path Replay() const { return profiles / "current.replay"; }
-	bool Recorded(uint32_t classId, int atLeast = 1) const { return CountCommands(Replay(), classId) >= atLeast; }
-
-	std::string window;
+	R7AdventureRun() : CAdventureStages("/tmp/r7_adventure_run_XXXXXX") {}
 };
 
-TEST_F(R7AdventureRun, MenuMapPathEndOfTurnAndTheReplayPlaysBack)
+TEST_F(R7AdventureRun, MenuMapPathEndOfTurnChestSaveLoadAndTheReplayPlaysBack)
 {
-	WriteFile(profiles / "global.cfg", "game_writelog 1\r\n");
-	WriteFile(profiles / "autoexec.cfg", "mainmenu 1\r\n");
-	setenv("LP_NUM_THREADS", "2", 1);
-	game = Spawn({"sh", "-c", "exec '" + std::string(R7_PATH) + "' 2>stderr.txt"}, bin);
-	// The window may show black before the menu is drawn.
-	ASSERT_TRUE(WaitUntil([&] {
-		window = FindGameWindow();
-		if (window.empty())
-			return false;
-		const std::string colours = RunForOutput("import -window root -format %k info: 2>/dev/null");
-		return std::atoi(colours.c_str()) > 100;
-	})) << Console();
-	using std::chrono::seconds;
-
-	// The main menu: its "Single player" button.
-	EXPECT_TRUE(WaitForStage("menu", SINGLE_BUTTON, 100, seconds(5)));
-	// "Single player": clicked until the game has started (its replay exists).
-	ASSERT_TRUE(WaitUntil([&] {
-		Click(MENU_X, SINGLE_Y);
-		return fs::exists(Replay());
-	})) << Console();
-
-	// The scenario's introduction over the map, then answered.
-	EXPECT_TRUE(WaitForStage("introduction", INTRODUCTION_BOX, 50, seconds(20)));
-	ASSERT_TRUE(WaitUntil([&] {
-		Click(INTRO_OK_X, INTRO_OK_Y);
-		std::this_thread::sleep_for(std::chrono::milliseconds(300));
-		return !Shows("introduction", INTRODUCTION_BOX, 50);
-	}));
-
-	// A click on the map sets the hero's path (a world command the replay
-	// records; the computer's heroes record theirs too, so counts are compared).
-	const int paths = CountCommands(Replay(), SET_WALK_PATH);
-	ASSERT_TRUE(WaitUntil([&] {
-		Click(PATH_X, PATH_Y);
-		std::this_thread::sleep_for(std::chrono::milliseconds(500));
-		return CountCommands(Replay(), SET_WALK_PATH) > paths;
-	}));
-	EXPECT_TRUE(WaitForStage("path_markers", PATH_MARKERS, 20, seconds(3)));
-	EXPECT_TRUE(WaitForStage("path", MAP_VIEW, 12, seconds(1)));
-	// A second click on the same place sends him; the camera follows him there.
-	const int moves = CountCommands(Replay(), START_MOVE_HERO);
-	ASSERT_TRUE(WaitUntil([&] {
-		Click(PATH_X, PATH_Y);
-		std::this_thread::sleep_for(std::chrono::milliseconds(500));
-		return CountCommands(Replay(), START_MOVE_HERO) > moves;
-	}));
-	EXPECT_TRUE(WaitForStage("walked", MAP_VIEW, 12, seconds(25)));
-
-	// The end of the turn: the computer plays its turn (it ends it with a
-	// command of its own) and hands the turn back; the second day's income
-	// shows on the resource bar and the calendar.
-	const int ends = CountCommands(Replay(), END_OF_TURN);
-	ASSERT_TRUE(WaitUntil([&] {
-		Click(END_OF_TURN_X, END_OF_TURN_Y);
-		std::this_thread::sleep_for(std::chrono::milliseconds(500));
-		return CountCommands(Replay(), END_OF_TURN) > ends;
-	}));
-	const auto turnLimit = std::chrono::steady_clock::now() + STAGE_TIMEOUT;
-	while (CountCommands(Replay(), END_OF_TURN) < ends + 2 && std::chrono::steady_clock::now() < turnLimit)
-		std::this_thread::sleep_for(std::chrono::seconds(1));
-	ASSERT_GE(CountCommands(Replay(), END_OF_TURN), ends + 2) << "the computer ended its turn";
-	EXPECT_TRUE(WaitForStage("resources_day_2", RESOURCE_BAR, 200, seconds(10)));
-	EXPECT_TRUE(WaitForStage("calendar_day_2", CALENDAR, 100, seconds(2)));
-
-	kill(game, SIGTERM);
-	EXPECT_EQ(0, WaitForExit(game));
-	game = 0;
-
-	// The session played back without the program: every segment, no divergence.
-	// The game's segment records, without the empty record that ends the file.
-	const std::vector<std::string> records = ReplayRecords(Replay());
-	const size_t segments =
-		std::count_if(records.begin() + 2, records.end(), [](const std::string &record) { return !record.empty(); });
-	const std::string output = RunForOutput("cd '" + bin.string() + "' && '" + R7_HEADLESS_PATH + "' --data '" +
-		DEMO_DATA + "' replay ../Profiles/current.replay 2>&1");
-	// The playback counts the segment that finds the end of the file too.
-	EXPECT_NE(output.find("segments " + std::to_string(segments + 1) + " "), std::string::npos)
-		<< segments << " recorded: " << output;
-	EXPECT_NE(output.find(" divergent 0 "), std::string::npos) << output;
+	ASSERT_NO_FATAL_FAILURE(StartOnMenu());
+	ASSERT_NO_FATAL_FAILURE(StartSinglePlayer());
+	ASSERT_NO_FATAL_FAILURE(SetPathAndWalk());
+	ASSERT_NO_FATAL_FAILURE(EndTurn("day_2"));
+	ASSERT_NO_FATAL_FAILURE(OpenChestAndTakeGold());
+	ASSERT_NO_FATAL_FAILURE(SaveAndLoad("adventure"));
+	ASSERT_NO_FATAL_FAILURE(EndProgram());
+	PlayBackReplay();
 }
 } // namespace

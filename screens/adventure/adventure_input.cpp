@@ -90,6 +90,15 @@ NWorld::TCellPath CAdventureScreen::FindPathTo(const CTPoint<int32_t> &tile, COb
 	return path;
 }
 
+bool CAdventureScreen::IsPathEndObject(NWorld::IAdvMapHero *hero, CObjectBase *object)
+{
+	if (object == nullptr || !IsValid(world) || hero->GetWalkPath().empty())
+		return false;
+	NWorld::IAdvMapFloor *floor = world->GetFloor(currentCameraView);
+	NWorld::IAdvMapObject *atEnd = floor != nullptr ? NWorld::FindObjectAtCell(hero->GetDestination(), floor, selected) : nullptr;
+	return atEnd != nullptr && static_cast<CObjectBase *>(atEnd) == object;
+}
+
 bool CAdventureScreen::StartMoveHero(NWorld::IWorld *inWorld, CObjectBase *hero, NWorld::ITransceiver *through)
 {
 	auto *mapHero = dynamic_cast<NWorld::IAdvMapHero *>(hero);
@@ -229,7 +238,11 @@ bool CAdventureScreen::OnLeftButtonUp(const SGameMessage &message)
 	{
 		if (world->GetWorldTime() <= hero->GetMoveEndTime())
 			return true;
-		if (pick.tile == hero->GetDestination() && StartMoveHero(world, hero, transceiver))
+		// The second click on the end of the shown path. A path to an object
+		// ends on the object's cell, but the ray hits the object's model
+		// wherever it rises over the map, often above a neighbouring cell:
+		// a click on the object the path ends at counts as on its end.
+		if ((pick.tile == hero->GetDestination() || IsPathEndObject(hero, pick.object)) && StartMoveHero(world, hero, transceiver))
 			return true;
 	}
 	auto *pickedHero = dynamic_cast<NWorld::IAdvMapHero *>(pick.object);

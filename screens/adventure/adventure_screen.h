@@ -167,6 +167,8 @@ public:
 	// input: posts the start of the hero's walk along its path; false for an
 	// empty path or a hero without movement points.
 	bool StartMoveHero(NWorld::IWorld *inWorld, CObjectBase *hero, NWorld::ITransceiver *through);
+	// Whether the object is the one the hero's walk path ends at.
+	bool IsPathEndObject(NWorld::IAdvMapHero *hero, CObjectBase *object);
 	// input: the camera follows the object's scene node (cleared for none).
 	void CameraFollow(CObjectBase *object, bool moveNow);
 	// input: the camera looks at the selection, else at the first town.

@@ -32,7 +32,11 @@ CObj<CObjectBase> CGameMapDisplayView::CreateMarker(int32_t modelRecord, const C
 	if (parts.empty())
 		return nullptr;
 	terrain->Refresh();
-	const CVec3 ground(position.x, position.y, NVisit::GetTerrainHeight(terrain->GetValue(), position.x, position.y));
+	// The height grid is sampled in cells (two world units each), as the
+	// hero stands on it; sampled in world units the marker would float or
+	// sink, and be seen away from the cell it marks.
+	const CVec3 ground(
+		position.x, position.y, NVisit::GetTerrainHeight(terrain->GetValue(), position.x * 0.5f, position.y * 0.5f));
 	return CObj<CObjectBase>(NRender::CreateTerraAlignedObject(view, &parts, terrain, ground, nullptr, heading & 3));
 }
 

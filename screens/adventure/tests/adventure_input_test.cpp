@@ -5,7 +5,9 @@
 #include "screens/adventure/tests/adventure_test_game.h"
 
 #include "scene/records/model_records.h"
+#include "world/advmap/adv_map_simple_objects.h"
 #include "world/kingdom/hero.h"
+#include "world/records/db_map_shared.h"
 #include "world/rules/cell_geometry.h"
 
 LINK_REGISTRATION_UNIT(UIWindowRecords)
@@ -109,6 +111,66 @@ TEST_F(AdventureInputTest, AClickSetsThePathASecondMovesTheHeroAndTheCameraFollo
 		now = Frames(screen, now, 1);
 	const CVec3 end = heroObject->GetPosition();
 	EXPECT_EQ(NWorld::WorldToTile(end.x, end.y), destination);
+	// The walked path leaves no marker behind.
+	now = Frames(screen, now, 2);
+	EXPECT_TRUE(hero->GetWalkPath().empty());
+	EXPECT_TRUE(screen->GetPathDisplay().markers.empty()) << "no marker is left after the walk";
+	EXPECT_TRUE(screen->GetPathDisplay().path.empty());
+}
+
+// The map's treasure chest (the treasure of type 9).
+NWorld::IAdvMapObject *FindChest(NWorld::IWorld *world)
+{
+	for (const CPtr<NWorld::IAdvMapObject> &object : world->GetFloor(0)->GetInteractiveObjects())
+		if (auto *treasure = dynamic_cast<NWorld::CAdvMapTreasure *>(object.GetPtr()))
+			if (auto *shared = dynamic_cast<const NDb::SAdvMapTreasureShared *>(treasure->GetShared()); shared != nullptr && shared->type == 9)
+				return object;
+	return nullptr;
+}
+
+TEST_F(AdventureInputTest, ASecondClickOnAChestSendsTheHeroThereAndItsBoxOpens)
+{
+	CObj<NUI::CAdventureScreen> screen = MakeScreen();
+	uint32_t now = Settle(screen, 1000);
+	// The box is left open to be seen.
+	answerLog = false;
+	closeBoxes = false;
+	auto *hero = dynamic_cast<NWorld::IAdvMapHero *>(screen->GetSelected());
+	ASSERT_NE(hero, nullptr);
+	NWorld::IAdvMapObject *chest = FindChest(World());
+	ASSERT_NE(chest, nullptr) << "map 149 has a chest";
+	// The whole way there in one day.
+	hero->GetHero()->SetMovementPoints(100000);
+	const CVec3 at = chest->GetPosition();
+	const NWorld::TCell chestTile = NWorld::WorldToTile(at.x, at.y);
+
+	LookAt(screen, at, now += 50);
+	NUI::SMapPick pick;
+	const CVec2 size = screen->GetView2D()->GetScreenSize();
+	ASSERT_TRUE(screen->PickAt(CVec2(size.x / 2, size.y / 2), &pick));
+	ASSERT_EQ(pick.object, dynamic_cast<CObjectBase *>(chest)) << "the click is on the chest";
+	ASSERT_TRUE(ClickCentre(screen));
+	EXPECT_EQ(spy->Count("CSetWalkPathCmd"), 1);
+	now = Frames(screen, now + 50, 6);
+	ASSERT_GE(hero->GetWalkPath().size(), 2u);
+	EXPECT_EQ(hero->GetDestination(), chestTile) << "the path ends on the chest, the hero stops in front of it";
+
+	// The second click on the chest itself, wherever on it the ray hits.
+	LookAt(screen, at, now += 50);
+	ASSERT_TRUE(ClickCentre(screen));
+	EXPECT_EQ(spy->Count("CStartMoveHeroCmd"), 1);
+	EXPECT_EQ(spy->Count("CSetWalkPathCmd"), 1) << "the second click does not set the path again";
+	NUI::IWindow *box = nullptr;
+	for (int i = 0; i < 600 && box == nullptr; ++i)
+	{
+		now = Frames(screen, now, 1);
+		box = screen->GetScreenWindow()->GetChild("ChestBox", true);
+	}
+	EXPECT_NE(box, nullptr) << "the chest's box opened at the chest";
+	const CVec3 end = dynamic_cast<NWorld::IAdvMapObject *>(hero)->GetPosition();
+	const NWorld::TCell endTile = NWorld::WorldToTile(end.x, end.y);
+	EXPECT_LE(std::abs(endTile.x - chestTile.x), 1);
+	EXPECT_LE(std::abs(endTile.y - chestTile.y), 1);
 }
 
 TEST_F(AdventureInputTest, CursorKindsMapToTheCursorRecords)

@@ -1,0 +1,425 @@
+// The stages of a session on the adventure map of map 149, played in r7
+// under a virtual X display and driven by xdotool, for the end-to-end runs
+// that walk through the game: the main menu, "Single player", the scenario's
+// introduction answered, a path set and walked, the end of the turn (the
+// computer plays and hands the turn back), a treasure chest visited and its
+// box answered, the game saved and loaded from the console, the program
+// ended and its replay played back by r7_headless. Each stage waits for its
+// picture, its command in the replay file or its file, never for a fixed
+// time alone, and holds the display against a stored picture within a
+// tolerance. A test derives its fixture from CAdventureStages and calls the
+// stages in order, each under ASSERT_NO_FATAL_FAILURE.
+#pragma once
+
+#include "game/tests/r7_process_helpers.h"
+#include "platform/gfxdevice/gl/tests/picture_compare.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace NR7Adventure
+{
+using namespace NR7Process;
+
+inline constexpr int WIDTH = 1024;
+inline constexpr int HEIGHT = 768;
+inline const char R7_HEADLESS_PATH[] = ENGINE_BINARY_DIR "/bin/r7_headless";
+inline const char REFERENCES[] = ENGINE_SOURCE_DIR "/game/tests/data/";
+// Set to 1, the stages' references are written anew from this run.
+inline const char WRITE_VARIABLE[] = "R7_ADVENTURE_RUN_WRITE";
+// A stage's picture may take this long to show (loading, the computer's turn).
+inline constexpr auto STAGE_TIMEOUT = std::chrono::seconds(180);
+
+// The class ids of the commands the session must have recorded.
+inline constexpr uint32_t SET_WALK_PATH = 0x2014E4C0;
+inline constexpr uint32_t START_MOVE_HERO = 0x2014E4C2;
+inline constexpr uint32_t END_OF_TURN = 0x751294C0;
+inline constexpr uint32_t TAKE_CHEST = 0x2D12DC80;
+
+struct SRect
+{
+	int left, top, right, bottom;
+	int Width() const { return right - left; }
+	int Height() const { return bottom - top; }
+};
+
+// Points on the display (window screen 20 of the demo data for the menu,
+// window screen 4 for the adventure map, the chest box of window record 68
+// centred over it).
+inline constexpr int MENU_X = 220;
+inline constexpr int SINGLE_Y = 262;
+inline constexpr int INTRO_OK_X = 511;
+inline constexpr int INTRO_OK_Y = 463;
+inline constexpr int PATH_X = 575;
+inline constexpr int PATH_Y = 150;
+inline constexpr int END_OF_TURN_X = 962;
+inline constexpr int END_OF_TURN_Y = 594;
+// The chest south of the hero's town, as the camera shows it on day 2.
+inline constexpr int CHEST_X = 0;
+inline constexpr int CHEST_Y = 0;
+// The chest box (420 x 300 centred in 1024 x 768): its gold picture and OK.
+inline constexpr int CHEST_GOLD_X = 302 + 110 + 32;
+inline constexpr int CHEST_GOLD_Y = 234 + 140 + 32;
+inline constexpr int CHEST_OK_X = 302 + 162 + 48;
+inline constexpr int CHEST_OK_Y = 234 + 256 + 14;
+
+// The parts of the display each stage compares: what stands still there
+// (the menu's backdrop orbits, the map's birds fly; those are left out or
+// covered by the tolerance).
+inline constexpr SRect SINGLE_BUTTON = {80, 240, 360, 284};
+inline constexpr SRect INTRODUCTION_BOX = {290, 262, 736, 508};
+// The left of the map view: the town, the hero, the mine north of them; the
+// river to the right is animated.
+inline constexpr SRect MAP_VIEW = {100, 0, 560, 720};
+// The path's markers: the target's flag and the steps along the road east of the town.
+inline constexpr SRect PATH_MARKERS = {605, 265, 662, 348};
+inline constexpr SRect RESOURCE_BAR = {0, 728, 784, 768};
+inline constexpr SRect CALENDAR = {900, 642, 1000, 742};
+inline constexpr SRect CHEST_BOX = {302, 234, 722, 534};
+
+inline std::string ReadBytes(const std::string &command)
+{
+	std::string output;
+	if (FILE *pipe = popen(command.c_str(), "r"))
+	{
+		char buffer[65536];
+		size_t count;
+		while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+			output.append(buffer, count);
+		pclose(pipe);
+	}
+	return output;
+}
+
+// The replay file's records: a 4-byte length, then the record.
+inline std::vector<std::string> ReplayRecords(const fs::path &path)
+{
+	const std::string file = ReadFile(path);
+	std::vector<std::string> records;
+	for (size_t at = 0; at + 4 <= file.size();)
+	{
+		const size_t length = uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8 |
+			uint32_t(uint8_t(file[at + 2])) << 16 | uint32_t(uint8_t(file[at + 3])) << 24;
+		if (at + 4 + length > file.size())
+			break;
+		records.push_back(file.substr(at + 4, length));
+		at += 4 + length;
+	}
+	return records;
+}
+
+// Segment records (from the third record on: the game id and the start come
+// first) that hold a command of the class: its id as a little-endian word
+// after the record's command count and checksum.
+inline int CountCommands(const fs::path &path, uint32_t classId)
+{
+	const std::vector<std::string> records = ReplayRecords(path);
+	const char id[4] = {char(classId & 0xFF), char(classId >> 8 & 0xFF), char(classId >> 16 & 0xFF), char(classId >> 24)};
+	int count = 0;
+	for (size_t i = 2; i < records.size(); ++i)
+		for (size_t at = records[i].find(std::string(id, 4), 8); at != std::string::npos;
+			 at = records[i].find(std::string(id, 4), at + 4))
+			++count;
+	return count;
+}
+
+class CAdventureStages : public CR7Test
+{
+protected:
+	explicit CAdventureStages(const char *pattern) : CR7Test(pattern) {}
+
+	static void SetUpTestSuite() { StartDisplay("1024x768x24"); }
+
+	// The display's pixels in a rectangle as A8R8G8B8 words; empty when
+	// the display could not be read.
+	static std::vector<uint32_t> Grab(const SRect &rect)
+	{
+		const std::string rgb = ReadBytes("import -window root -depth 8 rgb:- 2>/dev/null");
+		std::vector<uint32_t> pixels;
+		if (rgb.size() != size_t(WIDTH * HEIGHT * 3))
+			return pixels;
+		for (int y = rect.top; y < rect.bottom; ++y)
+			for (int x = rect.left; x < rect.right; ++x)
+			{
+				const size_t at = size_t((y * WIDTH + x) * 3);
+				pixels.push_back(0xFF000000u | uint32_t(uint8_t(rgb[at])) << 16 | uint32_t(uint8_t(rgb[at + 1])) << 8 |
+					uint32_t(uint8_t(rgb[at + 2])));
+			}
+		return pixels;
+	}
+
+	static NGfxTest::SPictureCheck Check(const std::string &stage, const SRect &rect, uint32_t shareDivisor)
+	{
+		NGfxTest::SPictureCheck check{std::string(REFERENCES) + "adventure_run_" + stage + ".png",
+			"adventure_run_" + stage + ".png", WRITE_VARIABLE, uint32_t(rect.Width()), uint32_t(rect.Height())};
+		// The scene is drawn by llvmpipe while it lives (the hero breathes,
+		// the birds fly): a stage matches while few of its pixels differ much.
+		check.nChannelSteps = 40;
+		check.nShareDivisor = shareDivisor;
+		return check;
+	}
+	static bool Writing()
+	{
+		const char *write = std::getenv(WRITE_VARIABLE);
+		return write != nullptr && std::string(write) == "1";
+	}
+
+	// Polls the display until the stage's part matches its reference (the
+	// last mismatch when it never does). While the references are written
+	// anew, the part is written after `settle` instead.
+	::testing::AssertionResult WaitForStage(
+		const std::string &stage, const SRect &rect, uint32_t shareDivisor, std::chrono::seconds settle)
+	{
+		const NGfxTest::SPictureCheck check = Check(stage, rect, shareDivisor);
+		if (Writing())
+		{
+			std::this_thread::sleep_for(settle);
+			return NGfxTest::MatchesReference(Grab(rect), check);
+		}
+		std::vector<uint32_t> reference;
+		if (!NGfxTest::ReadPng(check.szReference, &reference, check.nWidth, check.nHeight))
+		{
+			std::this_thread::sleep_for(settle);
+			return NGfxTest::MatchesReference(Grab(rect), check);
+		}
+		const auto deadline = std::chrono::steady_clock::now() + STAGE_TIMEOUT;
+		::testing::AssertionResult last = ::testing::AssertionFailure() << "the display could not be read";
+		while (std::chrono::steady_clock::now() < deadline)
+		{
+			const std::vector<uint32_t> frame = Grab(rect);
+			if (!frame.empty())
+			{
+				last = NGfxTest::MatchesReference(frame, check);
+				if (last)
+					return last;
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(500));
+		}
+		return last << " (stage " << stage << ")";
+	}
+
+	// Whether the part matches the stage's stored picture now (nothing written).
+	bool Shows(const std::string &stage, const SRect &rect, uint32_t shareDivisor)
+	{
+		const NGfxTest::SPictureCheck check = Check(stage, rect, shareDivisor);
+		std::vector<uint32_t> reference;
+		const std::vector<uint32_t> frame = Grab(rect);
+		if (frame.empty() || !NGfxTest::ReadPng(check.szReference, &reference, check.nWidth, check.nHeight))
+			return false;
+		return uint32_t(NGfxTest::CountDiffering(frame, reference, check.nChannelSteps)) <=
+			check.nWidth * check.nHeight / check.nShareDivisor;
+	}
+
+	void Click(int x, int y)
+	{
+		RunForOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+			" click 1 2>/dev/null");
+	}
+	fs::path Replay() const { return profiles / "current.replay"; }
+	int Count(uint32_t classId) const { return CountCommands(Replay(), classId); }
+
+	// Clicks at the point until the replay holds one more command of the class.
+	void ClickUntilRecorded(int x, int y, uint32_t classId, const char *what)
+	{
+		const int before = Count(classId);
+		ASSERT_TRUE(WaitUntil([&] {
+			Click(x, y);
+			std::this_thread::sleep_for(std::chrono::milliseconds(500));
+			return Count(classId) > before;
+		})) << what << "\n"
+			<< Console();
+	}
+
+	static int RunTool(const std::vector<std::string> &args) { return WaitForExit(Spawn(args, {})); }
+	static void Key(const char *key) { RunTool({"xdotool", "key", "--clearmodifiers", key}); }
+	// Whether the console's dump shows the text within a few seconds.
+	bool WaitForLine(const std::string &text) const
+	{
+		for (int poll = 0; poll < 100; ++poll)
+		{
+			if (Console().find(text) != std::string::npos)
+				return true;
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		}
+		return false;
+	}
+
+	// ---- The stages ----------------------------------------------------------------------
+
+	// r7 started on the main menu (its window drawn), its "Single player" button shown.
+	void StartOnMenu()
+	{
+		WriteFile(profiles / "global.cfg", "game_writelog 1\r\n");
+		WriteFile(profiles / "autoexec.cfg", "mainmenu 1\r\n");
+		setenv("LP_NUM_THREADS", "2", 1);
+		game = Spawn({"sh", "-c", "exec '" + std::string(R7_PATH) + "' 2>stderr.txt"}, bin);
+		// The window may show black before the menu is drawn.
+		ASSERT_TRUE(WaitUntil([&] {
+			window = FindGameWindow();
+			if (window.empty())
+				return false;
+			const std::string colours = RunForOutput("import -window root -format %k info: 2>/dev/null");
+			return std::atoi(colours.c_str()) > 100;
+		})) << Console();
+		EXPECT_TRUE(WaitForStage("menu", SINGLE_BUTTON, 100, std::chrono::seconds(5)));
+	}
+
+	// "Single player", clicked until the game has started (its replay
+	// exists); the scenario's introduction over the map, then answered.
+	void StartSinglePlayer()
+	{
+		ASSERT_TRUE(WaitUntil([&] {
+			Click(MENU_X, SINGLE_Y);
+			return fs::exists(Replay());
+		})) << Console();
+		EXPECT_TRUE(WaitForStage("introduction", INTRODUCTION_BOX, 50, std::chrono::seconds(20)));
+		ASSERT_TRUE(WaitUntil([&] {
+			Click(INTRO_OK_X, INTRO_OK_Y);
+			std::this_thread::sleep_for(std::chrono::milliseconds(300));
+			return !Shows("introduction", INTRODUCTION_BOX, 50);
+		}));
+	}
+
+	// A click on the map sets the hero's path (a world command the replay
+	// records; the computer's heroes record theirs too, so counts are
+	// compared), its markers shown; a second click on the same place sends
+	// him, the camera follows him there, and no marker is left behind him.
+	void SetPathAndWalk()
+	{
+		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(PATH_X, PATH_Y, SET_WALK_PATH, "the path was set"));
+		EXPECT_TRUE(WaitForStage("path_markers", PATH_MARKERS, 20, std::chrono::seconds(3)));
+		EXPECT_TRUE(WaitForStage("path", MAP_VIEW, 12, std::chrono::seconds(1)));
+		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(PATH_X, PATH_Y, START_MOVE_HERO, "the hero was sent"));
+		EXPECT_TRUE(WaitForStage("walked", MAP_VIEW, 12, std::chrono::seconds(25)));
+	}
+
+	// The end of the turn: the computer plays its turn (it ends it with a
+	// command of its own) and hands the turn back; the next day's income
+	// shows on the resource bar and the calendar.
+	void EndTurn(const std::string &day)
+	{
+		const int ends = Count(END_OF_TURN);
+		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(END_OF_TURN_X, END_OF_TURN_Y, END_OF_TURN, "the turn was ended"));
+		const auto turnLimit = std::chrono::steady_clock::now() + STAGE_TIMEOUT;
+		while (Count(END_OF_TURN) < ends + 2 && std::chrono::steady_clock::now() < turnLimit)
+			std::this_thread::sleep_for(std::chrono::seconds(1));
+		ASSERT_GE(Count(END_OF_TURN), ends + 2) << "the computer ended its turn";
+		EXPECT_TRUE(WaitForStage("resources_" + day, RESOURCE_BAR, 200, std::chrono::seconds(10)));
+		EXPECT_TRUE(WaitForStage("calendar_" + day, CALENDAR, 100, std::chrono::seconds(2)));
+	}
+
+	// A click on the chest sets the path to the cell in front of it, a
+	// second click on the chest sends the hero; at the chest its box opens
+	// (gold or experience); the gold picked and confirmed, the box closes
+	// with the world command that takes the chest, and the resource bar
+	// shows the gold.
+	void OpenChestAndTakeGold()
+	{
+		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(CHEST_X, CHEST_Y, SET_WALK_PATH, "the path to the chest was set"));
+		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(CHEST_X, CHEST_Y, START_MOVE_HERO, "the hero was sent to the chest"));
+		EXPECT_TRUE(WaitForStage("chest_box", CHEST_BOX, 50, std::chrono::seconds(25)));
+		Click(CHEST_GOLD_X, CHEST_GOLD_Y);
+		std::this_thread::sleep_for(std::chrono::milliseconds(500));
+		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(CHEST_OK_X, CHEST_OK_Y, TAKE_CHEST, "the chest was taken"));
+		EXPECT_TRUE(WaitForStage("resources_chest_gold", RESOURCE_BAR, 200, std::chrono::seconds(5)));
+	}
+
+	// The console opened on its key and a line typed into it.
+	void TypeConsoleLine(const std::string &line)
+	{
+		RunTool({"xdotool", "type", "--delay", "40", line});
+		Key("Return");
+	}
+	void OpenConsole()
+	{
+		RunTool({"xdotool", "windowfocus", "--sync", window});
+		// "help" answered shows the console took the line.
+		const size_t answers = Count("Total:");
+		ASSERT_TRUE(WaitUntil([&] {
+			Key("grave");
+			std::this_thread::sleep_for(std::chrono::milliseconds(700));
+			Key("BackSpace");
+			TypeConsoleLine("help");
+			for (int poll = 0; poll < 30; ++poll)
+			{
+				if (Count("Total:") > answers)
+					return true;
+				std::this_thread::sleep_for(std::chrono::milliseconds(100));
+			}
+			return false;
+		})) << Console();
+	}
+	void CloseConsole()
+	{
+		Key("grave");
+		std::this_thread::sleep_for(std::chrono::milliseconds(700));
+	}
+	size_t Count(const std::string &text) const
+	{
+		const std::string console = Console();
+		size_t count = 0;
+		for (size_t at = console.find(text); at != std::string::npos; at = console.find(text, at + 1))
+			++count;
+		return count;
+	}
+
+	// "save NAME" and "load NAME" typed into the console: the save file is
+	// written; the game that goes on after the save and the game loaded
+	// from it record the same segments, world checksums included, for as
+	// long as both ran (no command is given meanwhile).
+	void SaveAndLoad(const std::string &name)
+	{
+		ASSERT_NO_FATAL_FAILURE(OpenConsole());
+		const fs::path save = profiles / "default" / "Saves" / (name + ".sav");
+		TypeConsoleLine("save " + name);
+		ASSERT_TRUE(WaitUntil([&] { return fs::exists(save) && fs::file_size(save) > 1000; })) << Console();
+		const size_t saved = ReplayRecords(Replay()).size();
+		// The saved game goes on for a few seconds of game time.
+		constexpr size_t GO_ON = 40;
+		ASSERT_TRUE(WaitUntil([&] { return ReplayRecords(Replay()).size() > saved + GO_ON; }))
+			<< "the game goes on after the save";
+		const std::vector<std::string> before = ReplayRecords(Replay());
+		TypeConsoleLine("load " + name);
+		ASSERT_TRUE(WaitForLine("load " + name)) << Console();
+		// The load starts the replay again where the save was made.
+		ASSERT_TRUE(WaitUntil([&] {
+			const size_t now = ReplayRecords(Replay()).size();
+			return now < before.size() - GO_ON / 2;
+		})) << "the replay was rewound to the save";
+		ASSERT_TRUE(WaitUntil([&] { return ReplayRecords(Replay()).size() >= before.size(); }))
+			<< "the loaded game goes on";
+		const std::vector<std::string> after = ReplayRecords(Replay());
+		for (size_t i = 0; i < before.size(); ++i)
+			ASSERT_EQ(before[i], after[i]) << "record " << i + 1 << " of " << before.size() << " (saved at " << saved << ")";
+		CloseConsole();
+	}
+
+	// The program ended by the system's request, with 0.
+	void EndProgram()
+	{
+		kill(game, SIGTERM);
+		EXPECT_EQ(0, WaitForExit(game));
+		game = 0;
+	}
+
+	// The session played back without the program: every segment, no divergence.
+	void PlayBackReplay()
+	{
+		// The game's segment records, without the empty record that ends the file.
+		const std::vector<std::string> records = ReplayRecords(Replay());
+		const size_t segments =
+			std::count_if(records.begin() + 2, records.end(), [](const std::string &record) { return !record.empty(); });
+		const std::string output = RunForOutput("cd '" + bin.string() + "' && '" + R7_HEADLESS_PATH + "' --data '" +
+			DEMO_DATA + "' replay ../Profiles/current.replay 2>&1");
+		// The playback counts the segment that finds the end of the file too.
+		EXPECT_NE(output.find("segments " + std::to_string(segments + 1) + " "), std::string::npos)
+			<< segments << " recorded: " << output;
+		EXPECT_NE(output.find(" divergent 0 "), std::string::npos) << output;
+	}
+
+	std::string window;
+};
+} // namespace NR7Adventure
