@@ -73,6 +73,7 @@ void CWindowConsole::InitByDesc(const NDb::SUIDesc *record)
 	const NDb::SWindowConsole *desc = dynamic_cast<const NDb::SWindowConsole *>(record);
 	pInstance = desc ? dynamic_cast<NDb::SWindowConsole *>(desc->Clone()) : nullptr;
 	InitWindowByDesc(desc);
+	SetPriority(PRIORITY);
 	pShared = desc ? dynamic_cast<NDb::SWindowConsoleShared *>(desc->shared.GetPtr()) : nullptr;
 	if (pShared && pShared->inputLine)
 	{
@@ -351,6 +352,12 @@ void CWindowConsole::FeedDebugWindows()
 }
 
 void CWindowConsole::Draw(NUI::IUIVisitor *visitor)
+{
+	if (!drawnLast)
+		DrawLast(visitor);
+}
+
+void CWindowConsole::DrawLast(NUI::IUIVisitor *visitor)
 {
 	NUI::CWindow::Draw(visitor);
 	if (!IsVisible())

@@ -45,6 +45,9 @@ public:
 	static constexpr float TEXT_LEFT = 20;
 	static constexpr float BOTTOM_GAP = 40;
 	static constexpr const char *SHOW_SEQUENCE = "ShowConsole";
+	// Above every window a screen adds (message boxes, dialogs, the tooltip),
+	// whenever they come: a parent draws its children in priority order.
+	static constexpr int32_t PRIORITY = 0x7F000000;
 
 	CWindowConsole();
 
@@ -52,7 +55,15 @@ public:
 	void InitByDesc(const NDb::SUIDesc *record) override;
 	void ResetState() override;
 	void Segment(int32_t elapsed) override;
+	// Nothing while the screen draws the console itself, after everything
+	// else it draws (SetDrawnLast).
 	void Draw(NUI::IUIVisitor *visitor) override;
+	// A screen that draws more than its window tree (a map, bars, models in
+	// windows, the tooltip) draws the console last with DrawLast, so that
+	// the window tree's drawing leaves it out.
+	void SetDrawnLast(bool last) { drawnLast = last; }
+	bool IsDrawnLast() const { return drawnLast; }
+	void DrawLast(NUI::IUIVisitor *visitor);
 	void Reposition(const CTRect<float> &parentRect) override;
 	void SetParent(NUI::CWindow *window) override;
 	NDb::SWindow *GetInstanceDesc() const override { return pInstance.GetPtr(); }
@@ -95,6 +106,7 @@ private:
 	nstl::hash_map<nstl::string, uint8_t> names{10};
 	CObj<CWindowEditLine> pEditLine;
 	int32_t nReserved = 0;
+	bool drawnLast = false;
 	int32_t nScroll = 0;
 	int32_t nHistoryIndex = 0;
 };

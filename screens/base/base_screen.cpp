@@ -16,6 +16,7 @@
 #include "ui/ui_factory.h"
 #include "ui/virtual_screen.h"
 #include "ui/widget_records.h"
+#include "widgets/console_window.h"
 #include "widgets/window_3d_object.h"
 
 namespace NUI
@@ -155,6 +156,7 @@ bool CBaseScreen::CreateScreenWindow(int32_t screenRecord, const nstl::vector<CS
 			{
 				screenWindow->AddChild(consoleWindow, true);
 				consoleWindow->ResetState();
+				DrawConsoleLast();
 			}
 		}
 	}
@@ -298,11 +300,22 @@ void CBaseScreen::Draw(bool active)
 	view2D->Flush();
 	// The models shown in windows, over the windows that hold them.
 	DrawWindowObjects();
-	if (ICursor *cursor = GetCursor())
-		cursor->Draw(&visitor);
 	if (tooltip && tooltip->IsVisible())
 		tooltip->Draw(&visitor);
+	// The console over all of the screen, only the cursor over it.
+	if (NWidgets::CWindowConsole *console = DrawConsoleLast())
+		console->DrawLast(&visitor);
+	if (ICursor *cursor = GetCursor())
+		cursor->Draw(&visitor);
 	view2D->Flush();
+}
+
+NWidgets::CWindowConsole *CBaseScreen::DrawConsoleLast() const
+{
+	auto *console = dynamic_cast<NWidgets::CWindowConsole *>(consoleWindow.GetPtr());
+	if (console != nullptr)
+		console->SetDrawnLast(true);
+	return console;
 }
 
 void CBaseScreen::RunSegmentsToScreenTime(NWorld::ITransceiver *transceiver) const
@@ -398,6 +411,8 @@ int CBaseScreen::Serialize(IBinSaver &saver)
 	saver.AddVector(5, &cameraViews);
 	saver.AddObj(6, &screenWindow);
 	saver.AddObj(7, &consoleWindow);
+	if (saver.IsReading())
+		DrawConsoleLast();
 	saver.AddObj(8, &camera);
 	saver.AddObjVector(9, &aiGeometryObjects);
 	saver.Add(10, &currentCameraView);

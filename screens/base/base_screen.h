@@ -33,6 +33,11 @@
 #include "world/state/transceiver_interface.h"
 #include "world/state/vis_obj.h"
 
+namespace NWidgets
+{
+class CWindowConsole;
+}
+
 namespace NUI
 {
 class CUIVisitor;
@@ -183,6 +188,9 @@ protected:
 	bool ToggleCameraReadout(const SGameMessage &message);
 	bool ToggleFps(const SGameMessage &message);
 	bool ToggleConsole(const SGameMessage &message);
+	// The console window, told that this screen draws it after everything
+	// else (null when the console is not the console widget).
+	NWidgets::CWindowConsole *DrawConsoleLast() const;
 	bool ToggleAIGeometry(const SGameMessage &message);
 	bool PassTime(const SGameMessage &message);
 	bool TakeScreenshot(const SGameMessage &message);

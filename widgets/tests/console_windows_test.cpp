@@ -248,6 +248,44 @@ TEST_F(ConsoleWindowTest, DrawsTheNewestLinesUpwardsAndTheMarkerWhenScrolledBack
 	EXPECT_EQ(rows[1], 160.0f);
 }
 
+// Windows a screen adds after its console (a message box one above its
+// parent, the tooltip far above every screen window) are still drawn under
+// the shown console, and the console has the first look at messages.
+TEST_F(ConsoleWindowTest, DrawnOverEveryWindowAddedAfterIt)
+{
+	ShowConsole();
+	const int32_t priorities[] = {0, 1, 0x1000000};
+	std::vector<CObj<NUI::IWindow>> added;
+	for (int32_t priority : priorities)
+	{
+		CObj<NUI::IWindow> window = factory->CreateWindow(NDb::Get<NDb::SWindowConsoleOutput>(1902));
+		ASSERT_TRUE(window);
+		window->SetPriority(priority);
+		screen->AddChild(window, true);
+		window->Show(true);
+		added.push_back(window);
+	}
+	NWidgetsTest::CRecordingVisitor visitor;
+	screen->Draw(&visitor);
+	// The console's background covers the top 240 rows from edge to edge;
+	// each added window's stands at (516, 300).
+	int lastAdded = -1, consoleBackground = -1;
+	for (size_t i = 0; i < visitor.drawn.size(); ++i)
+	{
+		const NWidgetsTest::CRecordingVisitor::SRect &r = visitor.drawn[i];
+		if (r.left == 516 && r.top == 300)
+			lastAdded = int(i);
+		if (r.left == 0 && r.top == 0 && r.right == 1024 && r.bottom == 240)
+			consoleBackground = int(i);
+	}
+	ASSERT_GE(lastAdded, 0);
+	ASSERT_GE(consoleBackground, 0);
+	EXPECT_GT(consoleBackground, lastAdded);
+	// Typed keys reach the console's edit line, not the windows above it in the list.
+	Type(u"ok");
+	EXPECT_EQ(EditText(), "ok");
+}
+
 TEST_F(ConsoleWindowTest, DebugCommandShowsTheDebugWindowsWhichTheConsoleFeeds)
 {
 	NUI::IWindow *container = debug->GetDebugContainer();

@@ -3,6 +3,7 @@
 #include "fileio/bin_saver.h"
 #include "misc/class_registry.h"
 #include "world/game/adv_map_floor.h"
+#include "world/game/campaign_scenario.h"
 #include "world/game/world_objectives.h"
 #include "world/kingdom/dialog_log_entry.h"
 #include "world/kingdom/hero.h"
@@ -25,9 +26,9 @@ constexpr int32_t OBJECTIVE_TAKE_TOWN = 0;
 constexpr int32_t OBJECTIVE_DEFEAT_HERO = 1;
 constexpr int32_t SCENARIO_PLAYER = 1;
 constexpr int32_t SCENARIO_ENEMY = 2;
-// Game content of that map.
-constexpr const char16_t *SCENARIO_TOWN = u"Greywater";
-constexpr const char16_t *SCENARIO_HERO = u"Morvane";
+// Game content of that map (the map's data names the same town and hero).
+constexpr const char16_t *SCENARIO_TOWN = CAMPAIGN_TOWN_NAME;
+constexpr const char16_t *SCENARIO_HERO = CAMPAIGN_HERO_NAME;
 constexpr const char16_t *SCENARIO_SPEAKER = u"Scout";
 constexpr const char16_t *SCENARIO_STORY = u"Morvane has fled the field. The valley is ours.";
 constexpr const char16_t *TEXT_MISSION_COMPLETE = u"Mission Complete!";
