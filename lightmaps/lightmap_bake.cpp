@@ -205,7 +205,16 @@ void CollectLightmapOccluders(CGScene *scene, std::vector<SLMDrawMesh> *occluder
 	}
 }
 
-bool BakeLightmapPage(const SLMLightSet &lights, const std::vector<SLMDrawMesh> &occluders, SLMPage *page)
+void FillLightmapOccluders(CGScene *scene, CTransformStack &camera, SRenderLists &lists)
+{
+	if (!IsValid(scene))
+		return;
+	SSelectionMask solid;
+	solid.all = 0x8000;
+	scene->FillRenderLists(camera, lists, solid);
+}
+
+bool BakeLightmapPage(CGScene *scene, const SLMLightSet &lights, SLMPage *page)
 {
 	CVec3 lo(1e38f, 1e38f, 1e38f), hi(-1e38f, -1e38f, -1e38f);
 	std::vector<SLMDrawMesh> parts;
@@ -221,7 +230,7 @@ bool BakeLightmapPage(const SLMLightSet &lights, const std::vector<SLMDrawMesh> 
 		CObj<CLMGeometryGen> generator = new CLMGeometryGen(SourceGeometry(entry.part), true, entry.offset[0], entry.offset[1], entry.density);
 		bakingParts.push_back(new CLMPart(entry.part, generator, combiner));
 		CObj<CIBCombiner> triangles = new CIBCombiner(combiner, 1);
-		CObj<CVBCombiner> vertices = new CVBCombiner(combiner, 0);
+		CObj<CVBCombiner> vertices = new CVBCombiner(combiner, 0, IsValid(scene) ? scene->GetLightState() : nullptr);
 		triangles->Refresh();
 		vertices->Refresh();
 		if (vertices->GetValue() == nullptr)
@@ -237,7 +246,7 @@ bool BakeLightmapPage(const SLMLightSet &lights, const std::vector<SLMDrawMesh> 
 	}
 	SLMPageInput input;
 	input.parts = &parts;
-	input.occluders = &occluders;
+	input.occluders = [scene](CTransformStack &camera, SRenderLists &lists) { FillLightmapOccluders(scene, camera, lists); };
 	input.centre = (lo + hi) * 0.5f;
 	input.radius = std::max(Length(hi - lo) * 0.5f, 1e-3f);
 	input.lights = &lights;
@@ -306,6 +315,32 @@ CObj<CLightmapsHolder> BuildLightmapsHolder(std::vector<SLMPage> *pages)
 	return holder;
 }
 
+void MakeLightmapLightSet(CGScene *scene, int32_t quality, SLMLightSet *lights)
+{
+	*lights = SLMLightSet();
+	CLightStateNode *state = IsValid(scene) ? scene->GetLightState() : nullptr;
+	if (!IsValid(state))
+		return;
+	// The scene's box for the light set's traces: what a walk of the whole
+	// arena's box finds.
+	CTransformStack everything;
+	everything.SetOrthographic(1000, 1000, -1000, 1000);
+	SRenderLists all;
+	FillLightmapOccluders(scene, everything, all);
+	const CVec3 lo = all.boundMin.x <= all.boundMax.x ? all.boundMin : CVec3(0, 0, 0);
+	const CVec3 hi = all.boundMin.x <= all.boundMax.x ? all.boundMax : CVec3(0, 0, 0);
+	state->Refresh();
+	int32_t skyCounter = 0;
+	CObj<IPhotonScene> traced;
+	if (quality == LM_QUALITY_FINAL)
+	{
+		std::vector<SLMDrawMesh> occluders;
+		CollectLightmapOccluders(scene, &occluders);
+		traced = MakeLightmapPhotonScene(occluders);
+	}
+	FillLightmapLightSet(lights, &skyCounter, state->GetValue(), quality, traced.GetPtr(), (lo + hi) * 0.5f, Length(hi - lo) * 0.5f);
+}
+
 CObj<CLightmapsHolder> GenerateLightmaps(CGScene *scene, CObjectBase *owner, int32_t idFilter, const SLMFocus &focus, int32_t quality)
 {
 	if (!NGfx::EnableLightmapCalc())
@@ -315,33 +350,17 @@ CObj<CLightmapsHolder> GenerateLightmaps(CGScene *scene, CObjectBase *owner, int
 	}
 	if (!IsValid(scene))
 		return nullptr;
+	// Every part the scene places (and so every occluder) exists before the walks.
+	scene->UpdateParts();
 	std::vector<CObj<CStaticPart>> parts;
 	CollectLightmapParts(scene, owner, idFilter, &parts);
-	std::vector<SLMDrawMesh> occluders;
-	CollectLightmapOccluders(scene, &occluders);
-	// The scene's bound for the light set's traces.
-	CVec3 lo(1e38f, 1e38f, 1e38f), hi(-1e38f, -1e38f, -1e38f);
-	for (const SLMDrawMesh &mesh : occluders)
-	{
-		lo = CVec3(std::min(lo.x, mesh.boundMin.x), std::min(lo.y, mesh.boundMin.y), std::min(lo.z, mesh.boundMin.z));
-		hi = CVec3(std::max(hi.x, mesh.boundMax.x), std::max(hi.y, mesh.boundMax.y), std::max(hi.z, mesh.boundMax.z));
-	}
 	SLMLightSet lights;
-	CLightStateNode *state = scene->GetLightState();
-	if (IsValid(state))
-	{
-		state->Refresh();
-		int32_t skyCounter = 0;
-		CObj<IPhotonScene> traced;
-		if (quality == LM_QUALITY_FINAL)
-			traced = MakeLightmapPhotonScene(occluders);
-		FillLightmapLightSet(&lights, &skyCounter, state->GetValue(), quality, traced.GetPtr(), (lo + hi) * 0.5f, Length(hi - lo) * 0.5f);
-	}
+	MakeLightmapLightSet(scene, quality, &lights);
 	std::vector<SLMPage> pages;
 	for (const CObj<CStaticPart> &part : parts)
 		LayoutLightmapPart(&pages, focus, part);
 	for (SLMPage &page : pages)
-		if (!BakeLightmapPage(lights, occluders, &page))
+		if (!BakeLightmapPage(scene, lights, &page))
 		{
 			GetConsoleOut() << "Lightmap generation requires gfx_lm_calc = 1 and hw supporting fp32 textures" << CConsoleStream::EndLine;
 			return nullptr;

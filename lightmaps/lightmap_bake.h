@@ -61,14 +61,23 @@ void CollectLightmapParts(CGScene *scene, CObjectBase *owner, int32_t idFilter, 
 // (the layout lowers the density until the part fits a page first).
 bool LayoutLightmapPart(std::vector<SLMPage> *pages, const SLMFocus &focus, CStaticPart *part);
 // Renders the page and cuts each entry's image out of it, completing the
-// texels of quads that hold a single triangle. False when the device has
-// no lightmap targets.
-bool BakeLightmapPage(const SLMLightSet &lights, const std::vector<SLMDrawMesh> &occluders, SLMPage *page);
+// texels of quads that hold a single triangle; the scene's walk gives the
+// occluders of each pass and its light state lights the page's vertices.
+// False when the device has no lightmap targets.
+bool BakeLightmapPage(CGScene *scene, const SLMLightSet &lights, SLMPage *page);
 // Packs the entries' images into atlases and maps each part's full id to
 // its atlas, corner and density.
 CObj<CLightmapsHolder> BuildLightmapsHolder(std::vector<SLMPage> *pages);
-// What casts shadows while baking: every part of the scene with geometry.
+// What casts shadows while baking: the solid parts (pass bit 0x8000) the
+// scene's walk finds for the camera.
+void FillLightmapOccluders(CGScene *scene, CTransformStack &camera, SRenderLists &lists);
+// The occluders' triangles in world space, for the final quality's traces.
 void CollectLightmapOccluders(CGScene *scene, std::vector<SLMDrawMesh> *occluders);
+
+// The light set a bake of the quality uses: the sky and point lights of
+// the scene's light state and, in the final quality, the surface lights
+// traced through its occluders within the box the scene's walk finds.
+void MakeLightmapLightSet(CGScene *scene, int32_t quality, SLMLightSet *lights);
 
 // The whole bake; null (with a console line) when lightmap mode cannot be
 // turned on. Quality 0 preview, 1 final; any other bakes with no light.

@@ -15,6 +15,8 @@ constexpr float LINEAR_EXPONENT = 2.4f;
 // reaches four cubes.
 constexpr int32_t SURFACE_LIGHT_CELLS = 8;
 constexpr float SURFACE_LIGHT_REACH = 4.0f;
+// The share of the direct light the lit surfaces send on.
+constexpr float BOUNCE_ALBEDO = 0.5f;
 } // namespace
 
 void GatherSurfaceLights(const nstl::vector<SPhoton> &photons, const CVec3 &centre, float radius, nstl::vector<SLMSurfaceLight> *lights)
@@ -91,5 +93,21 @@ void FillLightmapLightSet(SLMLightSet *set, int32_t *skyCounter, const SPerVerte
 	int32_t counter = 0;
 	photons.Scatter(counter, centre, radius, state, scene, directions);
 	GatherSurfaceLights(photons.photons, centre, radius, &set->surfaceLights);
+	// The photons' powers are relative (each keeps its power within a fixed
+	// range), so the clusters give the shares of the bounced light, not its
+	// amount: every receiver sees most surface lights, so together they send
+	// on what a surface of BOUNCE_ALBEDO reflects of the direct light (the
+	// three channels summed).
+	CVec3 total(0, 0, 0);
+	for (const SLMSurfaceLight &light : set->surfaceLights)
+		total = total + light.colour;
+	CVec3 direct = LightmapLinearColour(state.diffuseColor) + set->skyColour;
+	for (const SLMPointLight &light : set->pointLights)
+		direct = direct + light.colour;
+	// One factor for all keeps their order and their colours.
+	const float sum = total.x + total.y + total.z;
+	const float scale = sum > 0 ? BOUNCE_ALBEDO * (direct.x + direct.y + direct.z) / sum : 0;
+	for (SLMSurfaceLight &light : set->surfaceLights)
+		light.colour = light.colour * scale;
 }
 } // namespace NGScene

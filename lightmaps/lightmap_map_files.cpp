@@ -13,8 +13,27 @@ SLMFocus GetArenaLightmapFocus()
 	return focus;
 }
 
+void DrawViewBeforeBake(CGameView *view)
+{
+	if (!IsValid(view))
+		return;
+	// Through the lightmap pass: the walk makes every part's combined
+	// geometry, loading what it needs, without the cost of the light pass.
+	const int32_t mode = view->GetRenderMode();
+	view->SetRenderMode(RENDER_MODE_LIGHTMAPS);
+	SDrawRequest request;
+	request.orthographic = true;
+	request.plane = CVec2(10, 10);
+	request.nearZ = 0.1f;
+	request.farZ = 1000;
+	view->Draw(request);
+	// The view shows what it showed before: the bake is no reason to change the player's display.
+	view->SetRenderMode(mode);
+}
+
 bool BakeLightmapsToFile(CGameView *view, CObjectBase *owner, int32_t idFilter, int32_t quality, const nstl::string &name)
 {
+	DrawViewBeforeBake(view);
 	CObj<CLightmapsHolder> holder = GenerateViewLightmaps(view, owner, idFilter, GetArenaLightmapFocus(), quality);
 	if (!holder)
 		return false;

@@ -34,6 +34,11 @@ protected:
 // The focus of the arena's lightmaps.
 SLMFocus GetArenaLightmapFocus();
 
+// The one draw before a bake: the view drawn once in its lightmap render
+// mode through an orthographic camera 10 wide and high (depth 0.1 to 1000),
+// so that every part exists and every geometry is loaded before parts are
+// collected; the view's render mode is put back after.
+void DrawViewBeforeBake(CGameView *view);
 // Bakes the owner's parts (of the id, when not 0) and writes them under the
 // data-relative name; false when nothing was baked or written.
 bool BakeLightmapsToFile(CGameView *view, CObjectBase *owner, int32_t idFilter, int32_t quality, const nstl::string &name);

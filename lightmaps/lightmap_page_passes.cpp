@@ -9,6 +9,7 @@
 #include "gfx/quads_renderer.h"
 #include "gfx/render_target_sets.h"
 #include "misc/grid_routines.h"
+#include "scene/view/effect_states.h"
 
 namespace NGScene
 {
@@ -101,6 +102,21 @@ template <class TBefore> void DrawMeshes(NGfx::SRenderContext &context, const st
 	}
 }
 
+// The occluders the camera of the view matrix sees, filled into fresh
+// render lists by the input and drawn with the context's program after
+// before() set its constants.
+template <class TBefore> void DrawOccluders(NGfx::SRenderContext &context, const SLMPageInput &input, const SHMatrix &view, TBefore &&before)
+{
+	CTransformStack camera;
+	camera.SetProjection(view);
+	SRenderLists lists;
+	if (input.occluders)
+		input.occluders(camera, lists);
+	context.Apply();
+	before();
+	DrawOccluderLists(context, lists);
+}
+
 // The parts' accumulation context: no depth test, no blending, both faces.
 void PrepareAccumulation(NGfx::SRenderContext &context, NGfx::CTexture *target, const SFBTransform &texelSpace, int32_t program)
 {
@@ -149,7 +165,7 @@ void RenderHeightMaps(NGfx::CTexture *heightMap, const SLMPageInput &input, int3
 		context.SetTransform(MakePair(view));
 		context.SetProgram(PROGRAM_DIFFUSE);
 		context.SetProgramParam(NGfx::VERTEX_PROGRAM_LM_HEIGHT);
-		DrawMeshes(context, *input.occluders, [](const SLMDrawMesh &) { VertexConstant(24, HEIGHT_ROW); });
+		DrawOccluders(context, input, view, [] { VertexConstant(24, HEIGHT_ROW); });
 	}
 	context.SetColorWriteMask(15);
 	context.Apply();
@@ -224,7 +240,7 @@ void RenderDistanceCube(NGfx::CCubeTexture *cube, const SLMPageInput &input, con
 		context.SetTransform(MakePair(MakeCubeFaceView(face, position, radius)));
 		context.SetProgram(NGfx::PROGRAM_LM_DISTANCE);
 		context.SetProgramParam(NGfx::VERTEX_PROGRAM_LM_DISTANCE);
-		DrawMeshes(context, *input.occluders, [&](const SLMDrawMesh &) {
+		DrawOccluders(context, input, MakeCubeFaceView(face, position, radius), [&] {
 			VertexConstant(15, CVec4(position.x, position.y, position.z, 1));
 			VertexConstant(16, CVec4(1.0f / radius, 0, 0, 0));
 		});
@@ -298,6 +314,17 @@ bool MakeLMDrawMesh(const CObjectInfo &info, const SHMatrix &placement, const CV
 	mesh->boundMin = lo;
 	mesh->boundMax = hi;
 	return true;
+}
+
+void DrawOccluderLists(NGfx::SRenderContext &context, SRenderLists &lists)
+{
+	for (int32_t b = 1; b < lists.GetBucketCount(); ++b)
+	{
+		if (b < int32_t(lists.bucketStates.size()) && lists.bucketStates[size_t(b)] != 0)
+			continue;
+		DrawBatchItems(context, lists.GetBucket(b).items, lists, 1, 0);
+	}
+	context.FlushGeometry();
 }
 
 SHMatrix MakeTexelSpaceTransform(int32_t width, int32_t height)
@@ -377,7 +404,7 @@ bool RenderLightmapPage(const SLMPageInput &input, CArray2D<uint32_t> *image)
 	if (distanceCube.name.empty())
 		distanceCube.name = "LMPointDepth";
 	NGfx::CCubeTexture *cube = NGfx::GetNamedCubeTexture(&distanceCube);
-	if (!targets[0] || !targets[1] || !result || !heightMap || !cube || !input.parts || !input.occluders || !input.lights)
+	if (!targets[0] || !targets[1] || !result || !heightMap || !cube || !input.parts || !input.lights)
 		return false;
 	int current = 0;
 	{

@@ -10,9 +10,11 @@
 // The sky is three directions per pass, each shadowed by a height map drawn
 // from its direction into one colour channel of "ParticleLight"; point and
 // surface lights are shadowed by a distance cube drawn around the light into
-// "LMPointDepth". Shadows come from the occluders: every solid part of the
-// scene, page or not.
+// "LMPointDepth". Shadows come from the occluders: the solid parts of the
+// scene, page or not, that the scene's walk puts into the render lists of
+// each height-map or cube-face camera.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "gfx/render_context.h"
@@ -20,6 +22,8 @@
 #include "lightmaps/lightmap_light_set.h"
 #include "misc/matrix.h"
 #include "misc/nstl/array2d.h"
+#include "misc/transform_stack.h"
+#include "scene/render_lists.h"
 #include "scene/view/scene_parts.h"
 
 namespace NGScene
@@ -44,12 +48,15 @@ struct SLMDrawMesh
 // The world-space mesh of a geometry description placed by a transform.
 bool MakeLMDrawMesh(const CObjectInfo &info, const SHMatrix &placement, const CVec3 &backColour, SLMDrawMesh *mesh);
 
+// Fills render lists with the occluders a camera sees (the scene's walk).
+using TLMOccluderFill = std::function<void(CTransformStack &camera, SRenderLists &lists)>;
+
 struct SLMPageInput
 {
 	// The page's parts, laid out in the page.
 	const std::vector<SLMDrawMesh> *parts = nullptr;
 	// What casts shadows.
-	const std::vector<SLMDrawMesh> *occluders = nullptr;
+	TLMOccluderFill occluders;
 	// The page's bounding sphere.
 	CVec3 centre;
 	float radius = 1;
@@ -67,6 +74,10 @@ void MakeShadowLookupRows(const SHMatrix &view, int32_t size, CVec4 *rowX, CVec4
 // The view of cube face (+X, +Y, +Z, -X, -Y, -Z) from a light: x, y and w
 // follow the cube lookup of that face, depth from radius / 3000 to 2 radius.
 SHMatrix MakeCubeFaceView(int32_t face, const CVec3 &light, float radius);
+
+// Draws every element of the material buckets (bucket 0, the lit particles,
+// casts no lightmap shadow) with the program the context holds.
+void DrawOccluderLists(NGfx::SRenderContext &context, SRenderLists &lists);
 
 // Renders the page; the image becomes 1024 x 1024 32-bit ARGB. False when
 // the device has no lightmap targets (gfx_lm_calc off).

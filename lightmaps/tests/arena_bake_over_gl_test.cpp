@@ -1,18 +1,22 @@
-// A tiny arena baked in preview quality headless on EGL (llvmpipe): a floor,
-// two boxes, a sun (whose direct light the preview does not bake) and a
-// point light. Every floor texel is checked against a plain CPU loop over
-// the same sky directions and point light with exact ray-box visibility;
-// the side of a box that faces the light is brighter than its far side by
-// the ratio the loop gives; the point light's shadow of the near box ends
-// on the floor where the box's far top edge puts it. The lightmaps are
-// written to a file in a data folder of their own, read back byte for byte
-// and applied: each part draws through its atlas texture with its lightmap
-// coordinates, and the picture shows the shadow in the same place; the
-// view's lightmap pass (render mode 1) draws the applied lightmaps alone,
-// numerically from above and as a stored reference picture. Lights
-// that give no light change nothing; without lights a bake is black; an
-// arena object set's files are written inside the data folder only. With
-// LM_ARENA_ATLAS set the atlas is written there as a PNG.
+// A tiny arena baked headless on EGL (llvmpipe): a floor, two boxes, a sun
+// (whose direct light is not baked) and a point light, in preview quality
+// and in final quality (1,500 sky directions and the surface lights the lit
+// surfaces send on). Every floor texel is checked against a plain CPU loop
+// over the very light set the bake used, with exact ray-box visibility; the
+// side of a box that faces the light is brighter than its far side by the
+// ratio the loop gives; the point light's shadow of the near box ends on the
+// floor where the box's far top edge puts it. Occluders are what the scene's
+// walk finds for each pass's camera: a part that is not solid casts no
+// shadow. The lightmaps are written to a file in a data folder of their
+// own, read back byte for byte and applied: each part draws through its
+// atlas texture with its lightmap coordinates, and the picture shows the
+// shadow in the same place; the view's lightmap pass (render mode 1) draws
+// the applied lightmaps alone, through the scene's geometry combiners,
+// numerically from above and as a stored reference picture. Lights that
+// give no light change nothing; without lights a bake is black; an arena
+// object set's files are written inside the data folder only, each after
+// one draw of the view. With LM_ARENA_ATLAS (LM_ARENA_FINAL_ATLAS) set the
+// preview (final) atlas is written there as a PNG.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +42,7 @@
 #include "platform/gfxdevice/gl/tests/picture_compare.h"
 #include "platform/gfxdevice/gl/tests/png_file.h"
 #include "scene/view/game_view.h"
+#include "scene/view/geometry_combiners.h"
 
 using namespace NGfxDevice;
 using namespace NGScene;
@@ -147,6 +152,21 @@ float ReferenceLight(const SLMLightSet &lights, const CVec3 &point, const CVec3 
 		if (a > 0 && !HitsBox(origin, toLight, 0.999f))
 			sum += a * std::max(0.0f, 1 - q) * light.colour.x;
 	}
+	// Surface lights as point lights that shine into their half-space only.
+	for (const SLMSurfaceLight &light : lights.surfaceLights)
+	{
+		if (Dot(point - light.position, light.direction) <= -0.001f * light.radius)
+			continue;
+		const CVec3 v = (point - light.position) * (1.0f / light.radius);
+		const float q = std::min(1.0f, Length2(v));
+		if (q >= 1 || Length2(v) < 1e-12f)
+			continue;
+		CVec3 l = v;
+		Normalize(&l);
+		const float a = std::max(0.0f, -Dot(l, normal));
+		if (a > 0 && !HitsBox(origin, light.position - origin, 0.999f))
+			sum += a * (1 - q) * light.colour.x;
+	}
 	return sum;
 }
 
@@ -234,7 +254,25 @@ struct SLookup
 };
 } // namespace
 
-TEST_F(ArenaBakeOverGl, PreviewBakeMatchesTheLightAndShadowsOfTheGeometry)
+namespace
+{
+// How close a bake of one quality must come to the plain loop.
+struct SBakeCase
+{
+	int32_t quality;
+	size_t skyDirections;
+	double meanError; // bytes over the open floor
+	int closePercent; // texels within 4 bytes
+	float ratioTolerance; // of the lit to shadowed side ratio
+	float edgeTolerance; // world units
+};
+
+// The tiny arena baked in the case's quality: every open floor texel
+// against the loop over the very light set the bake used; the near box's
+// side that faces the point light against its far side by the loop's
+// ratio; the point light's shadow of the near box on the floor ending
+// where the ray over the box's far top edge meets the floor.
+void ExpectBakeMatchesTheGeometry(const SBakeCase &c)
 {
 	SArena arena;
 	BuildArena(&arena);
@@ -243,11 +281,11 @@ TEST_F(ArenaBakeOverGl, PreviewBakeMatchesTheLightAndShadowsOfTheGeometry)
 	SLMFocus focus;
 	focus.centre = CVec3(0, 0, 0);
 	focus.radius = 40;
-	CObj<CLightmapsHolder> holder = GenerateLightmaps(arena.view->GetScene(), arena.owner, 0, focus, LM_QUALITY_PREVIEW);
+	CObj<CLightmapsHolder> holder = GenerateLightmaps(arena.view->GetScene(), arena.owner, 0, focus, c.quality);
 	ASSERT_TRUE(holder);
 	ASSERT_EQ(holder->map.size(), 3u);
 	ASSERT_EQ(holder->images.size(), 1u);
-	if (const char *path = std::getenv("LM_ARENA_ATLAS"))
+	if (const char *path = std::getenv(c.quality == LM_QUALITY_FINAL ? "LM_ARENA_FINAL_ATLAS" : "LM_ARENA_ATLAS"))
 	{
 		std::vector<uint32_t> pixels;
 		for (int y = 0; y < 1024; ++y)
@@ -255,14 +293,17 @@ TEST_F(ArenaBakeOverGl, PreviewBakeMatchesTheLightAndShadowsOfTheGeometry)
 				pixels.push_back(holder->images[0][y][x] | 0xFF000000u);
 		NGfxTest::WritePng(path, pixels, 1024, 1024);
 	}
-	// The reference lights: the same sequence of sky directions.
+	// The reference lights: the light set the bake made.
 	SLMLightSet lights;
-	int32_t counter = 0;
-	arena.view->GetScene()->GetLightState()->Refresh();
-	FillLightmapLightSet(&lights, &counter, arena.view->GetScene()->GetLightState()->GetValue(), LM_QUALITY_PREVIEW, nullptr, CVec3(0, 0, 0), 20);
-	ASSERT_EQ(lights.skyDirections.size(), 150u);
+	MakeLightmapLightSet(arena.view->GetScene(), c.quality, &lights);
+	ASSERT_EQ(lights.skyDirections.size(), c.skyDirections);
 	ASSERT_EQ(lights.pointLights.size(), 1u);
 	EXPECT_NEAR(lights.pointLights[0].colour.x, std::pow(0.8f, 2.4f), 1e-4f);
+	if (c.quality == LM_QUALITY_FINAL)
+		EXPECT_FALSE(lights.surfaceLights.empty());
+	else
+		EXPECT_TRUE(lights.surfaceLights.empty());
+	::testing::Test::RecordProperty("surface_lights", std::to_string(lights.surfaceLights.size()));
 
 	SLookup lookup{holder, &arena, {}};
 	for (int i = 0; i < 3; ++i)
@@ -295,10 +336,10 @@ TEST_F(ArenaBakeOverGl, PreviewBakeMatchesTheLightAndShadowsOfTheGeometry)
 			++compared;
 		}
 	ASSERT_GT(compared, 1000);
-	RecordProperty("floor_mean_error", std::to_string(totalError / compared));
-	RecordProperty("floor_close", std::to_string(close) + "/" + std::to_string(compared));
-	EXPECT_LE(totalError / compared, 1.0) << "mean error in bytes";
-	EXPECT_GE(close, compared * 98 / 100);
+	::testing::Test::RecordProperty("floor_mean_error", std::to_string(totalError / compared));
+	::testing::Test::RecordProperty("floor_close", std::to_string(close) + "/" + std::to_string(compared));
+	EXPECT_LE(totalError / compared, c.meanError) << "mean error in bytes";
+	EXPECT_GE(close, compared * c.closePercent / 100);
 
 	// The near box's side towards the light against its far side.
 	const CVec3 litPoint(-2, 0, 1), darkPoint(-4, 0, 1);
@@ -307,8 +348,8 @@ TEST_F(ArenaBakeOverGl, PreviewBakeMatchesTheLightAndShadowsOfTheGeometry)
 	const float expectedRatio = ReferenceLight(lights, litPoint, CVec3(1, 0, 0)) / ReferenceLight(lights, darkPoint, CVec3(-1, 0, 0));
 	ASSERT_GT(dark, 0.0f);
 	EXPECT_GT(expectedRatio, 2.0f);
-	EXPECT_NEAR(lit / dark, expectedRatio, 0.06f * expectedRatio);
-	RecordProperty("side_ratio", std::to_string(lit / dark) + " expected " + std::to_string(expectedRatio));
+	EXPECT_NEAR(lit / dark, expectedRatio, c.ratioTolerance * expectedRatio);
+	::testing::Test::RecordProperty("side_ratio", std::to_string(lit / dark) + " expected " + std::to_string(expectedRatio));
 
 	// The point light's shadow of the near box ends where the ray over its
 	// far top edge (-4, 0, 2) meets the floor: x = -8.
@@ -327,8 +368,8 @@ TEST_F(ArenaBakeOverGl, PreviewBakeMatchesTheLightAndShadowsOfTheGeometry)
 			edge = x;
 			break;
 		}
-	EXPECT_NEAR(edge, -8.0f, 0.15f);
-	RecordProperty("shadow_end", std::to_string(edge));
+	EXPECT_NEAR(edge, -8.0f, c.edgeTolerance);
+	::testing::Test::RecordProperty("shadow_end", std::to_string(edge));
 	// Sideways at x = -6 the shadow reaches y = +/-2 (the top face's corners
 	// projected from the light).
 	float side = 0;
@@ -338,10 +379,23 @@ TEST_F(ArenaBakeOverGl, PreviewBakeMatchesTheLightAndShadowsOfTheGeometry)
 			side = y;
 			break;
 		}
-	EXPECT_NEAR(side, 2.0f, 0.15f);
-	RecordProperty("shadow_side", std::to_string(side));
+	EXPECT_NEAR(side, 2.0f, c.edgeTolerance);
+	::testing::Test::RecordProperty("shadow_side", std::to_string(side));
 	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
 		EXPECT_EQ(std::string(line), "1 lightmaps generated");
+}
+} // namespace
+
+TEST_F(ArenaBakeOverGl, PreviewBakeMatchesTheLightAndShadowsOfTheGeometry)
+{
+	ExpectBakeMatchesTheGeometry({LM_QUALITY_PREVIEW, 150, 1.0, 98, 0.06f, 0.15f});
+}
+
+// The final quality: 1,500 sky directions and the light the lit surfaces
+// send on (surface lights traced through the arena), the same checks.
+TEST_F(ArenaBakeOverGl, FinalBakeMatchesTheLightAndShadowsOfTheGeometry)
+{
+	ExpectBakeMatchesTheGeometry({LM_QUALITY_FINAL, 1500, 1.0, 98, 0.06f, 0.15f});
 }
 
 namespace
@@ -473,6 +527,32 @@ TEST_F(ArenaBakeOverGl, BakedFilesReadBackByteForByteAndApply)
 	EXPECT_LT(ToLinear(PixelAt(frame, -6, 0.3f)), 0.7f * ToLinear(PixelAt(frame, -9.3f, 0.3f)));
 }
 
+// The occluders of each pass are what the scene's walk puts into the render
+// lists for its camera: a part that is not solid (no pass bit 0x8000) is
+// baked but casts no shadow.
+TEST_F(ArenaBakeOverGl, OnlySolidPartsCastShadowsInTheBake)
+{
+	SArena arena;
+	BuildArena(&arena);
+	arena.parts[1]->SetPassBits(uint16_t(CStaticPart::SHAPE_PASS_BITS & ~0x8000));
+	CObj<CLightmapsHolder> holder = GenerateLightmaps(arena.view->GetScene(), arena.owner, 0, SLMFocus(), LM_QUALITY_PREVIEW);
+	ASSERT_TRUE(holder);
+	ASSERT_EQ(holder->map.size(), 3u);
+	SLookup lookup{holder, &arena, {}};
+	const SLightmapInfo &info = holder->map.find(BOXES[0].id)->second;
+	lookup.laid[0] = new CLMGeometryGen(arena.parts[0]->GetGeometryNode(), false, info.x, info.y, info.density);
+	const CVec3 up(0, 0, 1);
+	// Where the near box's shadow would lie the floor is lit as the loop
+	// lights it without that box: nearer the light, brighter than beyond.
+	const float behind = ToLinear(lookup.At(0, CVec3(-6, 0.3f, 0), up));
+	const float beyond = ToLinear(lookup.At(0, CVec3(-9.3f, 0.3f, 0), up));
+	EXPECT_GT(behind, beyond);
+	// The tall box still shadows the floor behind it from the point light.
+	const float shadowed = ToLinear(lookup.At(0, CVec3(6.5f, 4.9f, 0), up));
+	const float open = ToLinear(lookup.At(0, CVec3(6.5f, -2.5f, 0), up));
+	EXPECT_LT(shadowed, 0.7f * open);
+}
+
 TEST_F(ArenaBakeOverGl, ABakeWithoutLightsReadsBackBlack)
 {
 	SArena arena;
@@ -569,8 +649,13 @@ TEST_F(ArenaBakeOverGl, AnObjectSetBakesItsFilesInsideTheDataFolder)
 	BuildArena(&arena);
 	CFakeObjectSet set;
 	set.owner = arena.owner;
+	const int32_t frames = arena.view->GetScene()->GetFrameNumber();
 	EXPECT_TRUE(CalcMapLightmaps(&set, arena.view, LM_QUALITY_PREVIEW));
 	EXPECT_EQ(set.counter, 5);
+	// One draw of the view before each of the three bakes, and the view's
+	// display as it was.
+	EXPECT_EQ(arena.view->GetScene()->GetFrameNumber(), frames + 3);
+	EXPECT_EQ(arena.view->GetRenderMode(), RENDER_MODE_NORMAL);
 	const std::vector<std::string> expectedCalls = {"gate 0 0", "..\\..\\evil 0 0", "gate 1 0", "gate 1 1"};
 	EXPECT_EQ(set.calls, expectedCalls);
 	const std::filesystem::path folder = dataFolder / "bin" / "lightmaps";
@@ -629,6 +714,17 @@ TEST_F(ArenaBakeOverGl, TheViewsLightmapPassDrawsTheAppliedLightmaps)
 	ASSERT_EQ(RunViewLightmapPasses(arena.view, arena.owner, holder), 3);
 	const std::vector<uint32_t> frame = DrawViewFrame(arena.view, above);
 	ASSERT_EQ(frame.size(), size_t(WIDTH * HEIGHT));
+	// The lightmapped parts were drawn through their combined parts' geometry combiners.
+	for (const CObj<CStaticPart> &part : arena.parts)
+	{
+		CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(part->GetCombinedPart());
+		ASSERT_TRUE(combined);
+		CCombinerSet *set = dynamic_cast<CCombinerSet *>(combined->GetLightmapCombiners());
+		ASSERT_TRUE(set);
+		const auto &listed = set->GetPerMaterialCombiner()->GetValue();
+		EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const CPtr<CStaticPart> &p) { return p.GetPtr() == part.GetPtr(); }));
+		EXPECT_EQ(combined->GetVertexCount(), 0);
+	}
 	// Seen from above, x right and y up, 10 units to the left and right edges
 	// and 7.5 to the top and bottom: each floor pixel shows its stored texels.
 	SLookup lookup{holder, &arena, {}};

@@ -129,6 +129,10 @@ public:
 	// With a transparent renderer the particle sets of those cells go to it.
 	void WalkVisible(CTransformStack &clip, SRenderLists &lists, const SSelectionMask &selection, CVolumeNode *cell,
 		CTransparentRenderer *transparentRenderer = nullptr);
+	// What a camera other than the view's sees (a lightmap bake's height-map
+	// and cube-face cameras): the draw walk from the root into the lists,
+	// leaving the last frame's figures as they were.
+	void FillRenderLists(CTransformStack &camera, SRenderLists &lists, const SSelectionMask &selection);
 	// The per-frame update before the walk: dynamic parts placed again, dead ones dropped.
 	void UpdateParts();
 

@@ -12,6 +12,8 @@
 REGISTER_CLASS(0x02741133, NGScene::CPerMaterialCombiner)
 REGISTER_CLASS(0x02741134, NGScene::CVBCombiner)
 REGISTER_CLASS(0x02741135, NGScene::CIBCombiner)
+// Our own id: the set of combiners a combined part draws its lightmapped parts through.
+REGISTER_CLASS(0x7E5C7501, NGScene::CCombinerSet)
 
 namespace NGScene
 {
@@ -124,8 +126,15 @@ bool CVBCombiner::NeedUpdate()
 {
 	if (!IsValid(pCombiner))
 		return false;
+	bool changed = false;
+	if (IsValid(pLighting))
+	{
+		pLighting->Refresh();
+		changed = pLighting->GetVersion() != lightingVersion;
+		lightingVersion = pLighting->GetVersion();
+	}
 	pCombiner->Refresh();
-	bool changed = pCombiner->GetVersion() != combinerVersion;
+	changed = pCombiner->GetVersion() != combinerVersion || changed;
 	combinerVersion = pCombiner->GetVersion();
 	changed = parts.Refresh(pCombiner->GetValue()) || changed;
 	return changed;
@@ -140,38 +149,43 @@ void CVBCombiner::Recalc()
 	if (!IsValid(pCombiner))
 		return;
 	pCombiner->Refresh();
+	static const SPerVertexLightState noLights;
+	const SPerVertexLightState &state = IsValid(pLighting) ? pLighting->GetValue() : noLights;
 	const nstl::vector<CPtr<CStaticPart>> &list = pCombiner->GetValue();
 	CVec3 lo(1e38f, 1e38f, 1e38f), hi(-1e38f, -1e38f, -1e38f);
+	std::vector<SShaderLitVertex> lit;
 	for (const CPtr<CStaticPart> &pointer : list)
 	{
 		CStaticPart *part = pointer.GetPtr();
 		CObjectInfo *info = PartGeometry(part);
-		const size_t count = info ? std::min(info->packedVertices.size(), info->positionMap.size()) : 0;
-		CVec3 partLo(1e38f, 1e38f, 1e38f), partHi(-1e38f, -1e38f, -1e38f);
-		if (count > 0)
+		const size_t count = info ? info->packedVertices.size() : 0;
+		lit.assign(count, SShaderLitVertex());
+		SBound partBound;
+		// A part the writer refuses still takes its place, unlit, so that the
+		// index combiner's blocks and offsets stay those of these vertices.
+		if (count > 0 && !WritePartLitVertices(part, *info, state, lit.data(), &partBound))
 		{
 			const SHMatrix placement = PartPlacement(part);
 			for (size_t v = 0; v < count; ++v)
 			{
-				const uint16_t position = info->positionMap[v];
-				const SPackedVertex &packed = info->packedVertices[v];
-				NGfx::SGeomVecFull out{};
-				out.pos = CVec3(0, 0, 0);
-				if (position < info->positions.size())
-					out.pos = placement.TransformPoint(info->positions[position]).GetXYZ();
-				CVec3 normal = placement.RotateVector(packed.normal);
-				if (Length2(normal) > 0)
-					Normalize(&normal);
-				out.normal = PackNormal(normal);
-				out.tex1[0] = packed.u;
-				out.tex1[1] = packed.v;
-				out.tex2[0] = packed.u2;
-				out.tex2[1] = packed.v2;
-				partLo = CVec3(std::min(partLo.x, out.pos.x), std::min(partLo.y, out.pos.y), std::min(partLo.z, out.pos.z));
-				partHi = CVec3(std::max(partHi.x, out.pos.x), std::max(partHi.y, out.pos.y), std::max(partHi.z, out.pos.z));
-				vertices.push_back(out);
+				const uint16_t position = v < info->positionMap.size() ? info->positionMap[v] : 0;
+				const CVec3 p = position < info->positions.size() ? placement.TransformPoint(info->positions[position]).GetXYZ() : CVec3(0, 0, 0);
+				lit[v].x = p.x;
+				lit[v].y = p.y;
+				lit[v].z = p.z;
 			}
 		}
+		CVec3 partLo(1e38f, 1e38f, 1e38f), partHi(-1e38f, -1e38f, -1e38f);
+		for (const SShaderLitVertex &v : lit)
+		{
+			partLo = CVec3(std::min(partLo.x, v.x), std::min(partLo.y, v.y), std::min(partLo.z, v.z));
+			partHi = CVec3(std::max(partHi.x, v.x), std::max(partHi.y, v.y), std::max(partHi.z, v.z));
+		}
+		const size_t first = vertices.size();
+		vertices.resize(first + count);
+		// Both are plain 32-byte vertices; the lit layout is the one the programs read.
+		if (count > 0)
+			std::memcpy(static_cast<void *>(&vertices[first]), lit.data(), count * sizeof(SShaderLitVertex));
 		if (count == 0)
 		{
 			spheres.push_back(CVec4(0, 0, 0, 0));
@@ -211,8 +225,12 @@ int CVBCombiner::Serialize(IBinSaver &saver)
 		spheres.assign(saved.begin(), saved.end());
 	saver.AddObj(4, &pCombiner);
 	saver.DataChunk(5, &index, 4, 1);
+	saver.AddObj(6, &pLighting);
 	if (saver.IsReading())
+	{
 		combinerVersion = 0;
+		lightingVersion = 0;
+	}
 	return 0;
 }
 
@@ -294,5 +312,14 @@ int CIBCombiner::Serialize(IBinSaver &saver)
 	if (saver.IsReading())
 		combinerVersion = 0;
 	return 0;
+}
+CCombinerSet::CCombinerSet(CFuncBase<SPerVertexLightState> *lighting)
+	: pCombiner(new CPerMaterialCombiner), pVertices(new CVBCombiner(pCombiner, 0, lighting))
+{
+	pTriangles[0] = new CIBCombiner(pCombiner, 0);
+	pTriangles[1] = new CIBCombiner(pCombiner, 1);
+	triple.nodes[0] = pVertices.GetPtr();
+	triple.nodes[1] = pTriangles[0].GetPtr();
+	triple.nodes[2] = pTriangles[1].GetPtr();
 }
 } // namespace NGScene

@@ -5,9 +5,10 @@
 // every part, placed in world space, into one device geometry with the bound
 // of all and a sphere per part; an index combiner makes each part's triangle
 // list over that geometry, a part that would overflow 16-bit indices starting
-// a new block of vertices. The lightmap baker draws the parts of a page
-// through them; the vertices carry positions, packed normals and both sets of
-// texture coordinates, not light.
+// a new block of vertices. The scene draws its lightmapped parts through
+// them and the lightmap baker the parts of a page; the vertices carry
+// positions, packed normals, both sets of texture coordinates and the light
+// of the lighting node (none without one) in the shader-lit layout.
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
 	void AddPart(CStaticPart *part);
 	// Nothing when the part is not listed.
 	void RemovePart(CStaticPart *part);
+	// The next refresh counts as a change (a part's geometry node or lightmap was replaced).
+	void MarkChanged() { changed = 1; }
 	bool NeedUpdate() override { return changed != 0; }
 	// Fewer than four parts keep their order; more are sorted by ascending
 	// unsigned batch key, parts of equal keys in their order.
@@ -54,7 +57,10 @@ class CVBCombiner : public CPtrFuncBase<NGfx::CGeometry>
 
 public:
 	CVBCombiner() = default;
-	CVBCombiner(CPerMaterialCombiner *combiner, int32_t index) : pCombiner(combiner), index(index) {}
+	CVBCombiner(CPerMaterialCombiner *combiner, int32_t index, CFuncBase<SPerVertexLightState> *lighting = nullptr)
+		: pCombiner(combiner), index(index), pLighting(lighting)
+	{
+	}
 
 	bool NeedUpdate() override;
 	// The parts' vertices in the per-material combiner's order; no geometry
@@ -66,13 +72,16 @@ public:
 	// The vertices as written to the device.
 	const std::vector<NGfx::SGeomVecFull> &GetVertices() const { return vertices; }
 	CPerMaterialCombiner *GetPerMaterialCombiner() const { return pCombiner.GetPtr(); }
-	// Chunk 2 the bound (28 bytes), 3 the spheres, 4 the per-material combiner, 5 the index.
+	// Chunk 2 the bound (28 bytes), 3 the spheres, 4 the per-material
+	// combiner, 5 the index, 6 the lighting node.
 	int Serialize(IBinSaver &saver) override;
 
 private:
 	CObj<CPerMaterialCombiner> pCombiner;
 	int32_t combinerVersion = 0;
 	int32_t index = 0;
+	CObj<CFuncBase<SPerVertexLightState>> pLighting;
+	int32_t lightingVersion = 0;
 	SPartVersions parts;
 	SBound bound;
 	std::vector<CVec4> spheres;
@@ -102,5 +111,27 @@ private:
 	int32_t set = 1;
 	SPartVersions parts;
 	std::vector<uint16_t> indices;
+};
+
+// The combiners of one list of parts as the render lists draw them: the
+// per-material combiner, its vertex combiner (lit by the lighting node) and
+// its index combiners of sets 0 and 1, in a geometry triple.
+class CCombinerSet : public CObjectBase
+{
+	OBJECT_NOCOPY_METHODS(CCombinerSet);
+
+public:
+	CCombinerSet() = default;
+	explicit CCombinerSet(CFuncBase<SPerVertexLightState> *lighting);
+	CPerMaterialCombiner *GetPerMaterialCombiner() const { return pCombiner.GetPtr(); }
+	CVBCombiner *GetVertices() const { return pVertices.GetPtr(); }
+	CIBCombiner *GetTriangles(int set) const { return pTriangles[set & 1].GetPtr(); }
+	SGeometryTriple *GetTriple() { return &triple; }
+
+private:
+	CObj<CPerMaterialCombiner> pCombiner;
+	CObj<CVBCombiner> pVertices;
+	CObj<CIBCombiner> pTriangles[2];
+	SGeometryTriple triple;
 };
 } // namespace NGScene

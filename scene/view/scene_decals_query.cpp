@@ -254,8 +254,8 @@ void CGScene::RunPostProcesses(NGfx::SRenderContext &context, const SFBTransform
 		// Only parts whose combined part this frame's walk drew.
 		if (!IsValid(part) || !IsValid(combined) || combined->lastDrawnFrame != frameNumber)
 			continue;
-		CBlockVertices *vertices = nullptr;
-		CBlockTriLists *triLists = nullptr;
+		CPtrFuncBase<NGfx::CGeometry> *vertices = nullptr;
+		CFuncBase<std::vector<NGfx::STriListRange>> *triLists = nullptr;
 		SPostProcessEntry entry;
 		CVec4 sphere;
 		if (!combined->FindElement(part, &vertices, &triLists, &entry.index, &sphere) || !selection.Selects(part->GetPassBits()) ||

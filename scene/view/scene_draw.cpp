@@ -69,6 +69,14 @@ void CGScene::WalkVisible(CTransformStack &clip, SRenderLists &lists, const SSel
 	});
 }
 
+void CGScene::FillRenderLists(CTransformStack &camera, SRenderLists &lists, const SSelectionMask &selection)
+{
+	const int drawn = drawnParts, combined = drawnCombined;
+	WalkVisible(camera, lists, selection, root.GetPtr());
+	drawnParts = drawn;
+	drawnCombined = combined;
+}
+
 // After the opaque pass: the polylines, then what the transparent renderer
 // collected (premultiplied, back to front, lit by the fake particle light
 // texture); the overdraw pass counts the transparent elements into the stencil.

@@ -8,6 +8,7 @@
 #include "console/console_stream.h"
 #include "gfx/linear_buffer.h"
 #include "misc/class_registry.h"
+#include "scene/view/geometry_combiners.h"
 
 REGISTER_CLASS(0x02662161, NGScene::CStaticPart)
 REGISTER_CLASS(0x02662163, NGScene::CDynamicPart)
@@ -186,6 +187,13 @@ void CStaticPart::SetGeometryNode(CPtrFuncBase<CObjectInfo> *geometry)
 		combined->MarkChanged();
 }
 
+void CStaticPart::SetLightmapTexture(CPtrFuncBase<NGfx::CTexture> *texture)
+{
+	pLightmap = texture;
+	if (CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(pCombined.GetPtr()))
+		combined->MarkChanged();
+}
+
 bool CStaticPart::GetSurfaceGeometry(std::vector<CVec3> *positions, std::vector<uint16_t> *triangles)
 {
 	CObjectInfo *info = GetGeometry();
@@ -227,6 +235,39 @@ SPartInfo CStaticPart::GetInfo() const
 	info.owner = pOwner;
 	info.id = id;
 	return info;
+}
+
+bool WritePartLitVertices(CStaticPart *part, const CObjectInfo &info, const SPerVertexLightState &state, SShaderLitVertex *out, SBound *worldBound)
+{
+	const int n = static_cast<int>(info.packedVertices.size());
+	if (n == 0 || info.positionMap.size() < info.packedVertices.size())
+		return false;
+	std::vector<CVec3> worldPositions;
+	std::vector<uint32_t> normals;
+	part->ComputeWorldVertices(info, &worldPositions, &normals);
+	std::vector<uint32_t> colours(n, part->GetColour());
+	std::vector<SVertexRecord> records(n);
+	// A blend weight per vertex rides in the normal's alpha (full without one).
+	const nstl::vector<uint32_t> &weights = FindEntryByKey16(info, VERTEX_COLOUR_ARRAY_KEY);
+	for (int v = 0; v < n; ++v)
+	{
+		if (v < static_cast<int>(weights.size()))
+			normals[v] = (normals[v] & 0x00FFFFFFu) | (weights[v] & 0xFF000000u);
+		records[v].tu0 = info.packedVertices[v].u;
+		records[v].tv0 = info.packedVertices[v].v;
+		records[v].tu1 = info.packedVertices[v].u2;
+		records[v].tv1 = info.packedVertices[v].v2;
+	}
+	*worldBound = part->GetWorldBound();
+	SLitGeometry geometry;
+	geometry.positions = worldPositions.data();
+	geometry.positionCount = static_cast<int>(worldPositions.size());
+	geometry.vertices = records.data();
+	geometry.positionIndex = info.positionMap.data();
+	geometry.normals = normals.data();
+	geometry.vertexCount = n;
+	geometry.colourStream = colours.data();
+	return WriteShaderLitVertices(out, geometry, state, part->GetLighting(), *worldBound);
 }
 
 std::vector<SBlockPlace> PlaceInBlocks(const std::vector<int32_t> &vertexCounts, int32_t *blockCount)
@@ -370,6 +411,99 @@ SBound CMeshCombiner::GetBound()
 	return bound;
 }
 
+namespace
+{
+bool DrawnThroughCombiners(const CStaticPart *part) { return IsValid(part) && IsValid(part->GetLightmapTexture()); }
+} // namespace
+
+void CMeshCombiner::MarkChanged()
+{
+	changed = true;
+	boundValid = false;
+	// A replaced geometry node may start at the version the old one had.
+	if (CCombinerSet *set = dynamic_cast<CCombinerSet *>(pLightmapped.GetPtr()))
+		set->GetPerMaterialCombiner()->MarkChanged();
+}
+
+void CMeshCombiner::UpdateLightmapped(CLightStateNode *lightState)
+{
+	CCombinerSet *set = dynamic_cast<CCombinerSet *>(pLightmapped.GetPtr());
+	const bool any = std::any_of(parts.begin(), parts.end(), [](const CObj<CStaticPart> &part) { return DrawnThroughCombiners(part); });
+	if (!set && !any)
+		return;
+	if (!set)
+	{
+		pLightmapped = new CCombinerSet(lightState);
+		set = static_cast<CCombinerSet *>(pLightmapped.GetPtr());
+	}
+	CPerMaterialCombiner *combiner = set->GetPerMaterialCombiner();
+	// Parts that lost their lightmap (or left) leave; new ones join in the
+	// order of this combined part.
+	std::vector<CStaticPart *> listed;
+	for (const CPtr<CStaticPart> &part : combiner->GetValue())
+		listed.push_back(part.GetPtr());
+	for (CStaticPart *part : listed)
+	{
+		const bool held = std::any_of(parts.begin(), parts.end(), [part](const CObj<CStaticPart> &p) { return p.GetPtr() == part; });
+		if (!held || !DrawnThroughCombiners(part))
+			combiner->RemovePart(part);
+	}
+	for (const CObj<CStaticPart> &part : parts)
+		if (DrawnThroughCombiners(part) && std::find(listed.begin(), listed.end(), part.GetPtr()) == listed.end())
+			combiner->AddPart(part);
+}
+
+int32_t CMeshCombiner::AddLightmappedToRenderLists(SRenderLists &lists, CTransformStack &clip, const SSelectionMask &selection, IMaterial *material)
+{
+	CCombinerSet *set = dynamic_cast<CCombinerSet *>(pLightmapped.GetPtr());
+	if (!set)
+		return 0;
+	CPerMaterialCombiner *combiner = set->GetPerMaterialCombiner();
+	combiner->Refresh();
+	const nstl::vector<CPtr<CStaticPart>> &listed = combiner->GetValue();
+	if (listed.empty())
+		return 0;
+	CVBCombiner *vertices = set->GetVertices();
+	vertices->Refresh();
+	if (!vertices->GetValue())
+		return 0;
+	const SBound bound = vertices->GetBound();
+	const std::vector<CVec4> &spheres = vertices->GetPartSpheres();
+	const int32_t group = lists.AddGroup(this, set->GetTriple(), bound);
+	if (!clip.PushClipMask(CVec4(bound.centre, bound.radius)))
+		return 0;
+	int32_t visibleCount = 0;
+	std::vector<std::pair<IMaterial *, CObjectBase *>> materials;
+	std::vector<std::array<uint32_t, 8>> visible;
+	const bool planesLeft = clip.GetClipMask() != 0;
+	for (size_t e = 0; e < listed.size() && e < 256 && e < spheres.size(); ++e)
+	{
+		const CStaticPart *part = listed[e].GetPtr();
+		if (!IsValid(part) || !selection.Selects(part->GetPassBits()))
+			continue;
+		if (planesLeft && !clip.IsSphereVisible(spheres[e]))
+			continue;
+		IMaterial *own = IsValid(part->GetMaterial()) ? part->GetMaterial() : material;
+		const std::pair<IMaterial *, CObjectBase *> key(own, part->GetLightmapTexture());
+		const size_t m = std::find(materials.begin(), materials.end(), key) - materials.begin();
+		if (m == materials.size())
+		{
+			materials.push_back(key);
+			visible.push_back({});
+		}
+		visible[m][e / 32] |= 1u << (e % 32);
+		++visibleCount;
+	}
+	clip.PopClipMask();
+	for (size_t m = 0; m < materials.size(); ++m)
+		lists.AddBucketItems(group, visible[m].data(), materials[m].first, 1.0f, 0, materials[m].second);
+	CIBCombiner *triangles = set->GetTriangles(1);
+	triangles->Refresh();
+	for (const NGfx::STriListRange &range : triangles->GetValue())
+		lists.triangleCount += range.triCount;
+	return visibleCount;
+}
+
 int CMeshCombiner::GetVertexCount() const
 {
 	int count = 0;
@@ -409,10 +543,11 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 	changed = false;
 	static const SPerVertexLightState noLights;
 	const SPerVertexLightState &state = lightState ? lightState->GetValue() : noLights;
+	UpdateLightmapped(lightState);
 	std::vector<int32_t> counts;
 	for (auto &part : parts)
 	{
-		CObjectInfo *info = IsValid(part) ? part->GetGeometry() : nullptr;
+		CObjectInfo *info = IsValid(part) && !DrawnThroughCombiners(part) ? part->GetGeometry() : nullptr;
 		counts.push_back(info ? static_cast<int32_t>(info->packedVertices.size()) : 0);
 	}
 	int32_t blockCount = 0;
@@ -427,9 +562,6 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 	blocks.clear();
 	for (int32_t b = 0; b < blockCount; ++b)
 		blocks.push_back(std::make_unique<SBlock>());
-	std::vector<CVec3> worldPositions;
-	std::vector<uint32_t> normals, colours;
-	std::vector<SVertexRecord> records;
 	std::vector<SShaderLitVertex> lit;
 	for (size_t i = 0; i < parts.size(); ++i)
 	{
@@ -438,31 +570,9 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 		CStaticPart *part = parts[i].GetPtr();
 		CObjectInfo *info = part->GetGeometry();
 		const int n = counts[i];
-		part->ComputeWorldVertices(*info, &worldPositions, &normals);
-		colours.assign(n, part->GetColour());
-		records.assign(n, SVertexRecord());
-		// A blend weight per vertex rides in the normal's alpha (full without one).
-		const nstl::vector<uint32_t> &weights = FindEntryByKey16(*info, VERTEX_COLOUR_ARRAY_KEY);
-		for (int v = 0; v < n; ++v)
-		{
-			if (v < static_cast<int>(weights.size()))
-				normals[v] = (normals[v] & 0x00FFFFFFu) | (weights[v] & 0xFF000000u);
-			records[v].tu0 = info->packedVertices[v].u;
-			records[v].tv0 = info->packedVertices[v].v;
-			records[v].tu1 = info->packedVertices[v].u2;
-			records[v].tv1 = info->packedVertices[v].v2;
-		}
-		const SBound worldBound = part->GetWorldBound();
-		SLitGeometry geometry;
-		geometry.positions = worldPositions.data();
-		geometry.positionCount = static_cast<int>(worldPositions.size());
-		geometry.vertices = records.data();
-		geometry.positionIndex = info->positionMap.data();
-		geometry.normals = normals.data();
-		geometry.vertexCount = n;
-		geometry.colourStream = colours.data();
 		lit.assign(n, SShaderLitVertex());
-		if (!WriteShaderLitVertices(lit.data(), geometry, state, part->GetLighting(), worldBound))
+		SBound worldBound;
+		if (!WritePartLitVertices(part, *info, state, lit.data(), &worldBound))
 			continue;
 		SBuild &build = builds[places[i].block];
 		SBlock &block = *blocks[places[i].block];
@@ -538,10 +648,11 @@ int32_t CMeshCombiner::AddToRenderLists(SRenderLists &lists, CTransformStack &cl
 			lists.AddBucketItems(group, visible[m].data(), materials[m].first, 1.0f, 0, materials[m].second);
 		lists.triangleCount += block.triLists->GetTriangleCount();
 	}
-	return visibleCount;
+	return visibleCount + AddLightmappedToRenderLists(lists, clip, selection, material);
 }
 
-bool CMeshCombiner::FindElement(const CStaticPart *part, CBlockVertices **vertices, CBlockTriLists **triLists, int32_t *element, CVec4 *sphere) const
+bool CMeshCombiner::FindElement(const CStaticPart *part, CPtrFuncBase<NGfx::CGeometry> **vertices,
+	CFuncBase<std::vector<NGfx::STriListRange>> **triLists, int32_t *element, CVec4 *sphere)
 {
 	for (const auto &pointer : blocks)
 		for (size_t e = 0; e < pointer->elementParts.size(); ++e)
@@ -553,6 +664,23 @@ bool CMeshCombiner::FindElement(const CStaticPart *part, CBlockVertices **vertic
 				*sphere = pointer->elementSpheres[e];
 				return true;
 			}
+	CCombinerSet *set = dynamic_cast<CCombinerSet *>(pLightmapped.GetPtr());
+	if (!set)
+		return false;
+	const nstl::vector<CPtr<CStaticPart>> &listed = set->GetPerMaterialCombiner()->GetValue();
+	for (size_t e = 0; e < listed.size(); ++e)
+		if (listed[e].GetPtr() == part)
+		{
+			set->GetVertices()->Refresh();
+			const std::vector<CVec4> &spheres = set->GetVertices()->GetPartSpheres();
+			if (e >= spheres.size())
+				return false;
+			*vertices = set->GetVertices();
+			*triLists = set->GetTriangles(1);
+			*element = static_cast<int32_t>(e);
+			*sphere = spheres[e];
+			return true;
+		}
 	return false;
 }
 

@@ -86,7 +86,8 @@ public:
 	void SetGeometryNode(CPtrFuncBase<CObjectInfo> *geometry);
 	// The lightmap texture applied to the part (null: none).
 	CPtrFuncBase<NGfx::CTexture> *GetLightmapTexture() const { return pLightmap.GetPtr(); }
-	void SetLightmapTexture(CPtrFuncBase<NGfx::CTexture> *texture) { pLightmap = texture; }
+	// Moves the part between its combined part's blocks and its lightmapped parts.
+	void SetLightmapTexture(CPtrFuncBase<NGfx::CTexture> *texture);
 	uint32_t GetColour() const { return colour; }
 	SPartLighting &GetLighting() { return lighting; }
 	// The world bound of the geometry (zero when there is none).
@@ -136,6 +137,11 @@ private:
 
 // A unit normal as the combiners pack it: bytes z, y, x from the lowest, top byte 255.
 uint32_t PackPartNormal(CVec3 normal);
+
+// The part's vertices in world space, lit per vertex by the state, one per
+// vertex record of the geometry; the part's world bound comes back too.
+// False when the geometry has no vertices or its tables do not agree.
+bool WritePartLitVertices(CStaticPart *part, const CObjectInfo &info, const SPerVertexLightState &state, SShaderLitVertex *out, SBound *worldBound);
 
 // Gives a part its fade; any other object ignores it.
 void SetPartFade(CObjectBase *object, float value);
@@ -230,7 +236,10 @@ private:
 
 // The combined part of one holder of a cell: up to 256 static parts drawn
 // from one vertex array, rebuilt when a part came or left, a part's
-// transform moved or the lights changed.
+// transform moved or the lights changed. Parts that carry a lightmap are
+// drawn instead through the geometry combiners: a per-material combiner of
+// those parts, its vertex combiner and its two index combiners, each rebuilt
+// by the value-node rule when what feeds it changed.
 class CMeshCombiner : public CCombinedPart
 {
 	OBJECT_NOCOPY_METHODS(CMeshCombiner);
@@ -245,11 +254,7 @@ public:
 	void AddPart(CStaticPart *part);
 	void RemovePart(CStaticPart *part);
 	// The next update builds the vertices again (a part's geometry changed).
-	void MarkChanged()
-	{
-		changed = true;
-		boundValid = false;
-	}
+	void MarkChanged();
 	// The first combined part of the holder with room, or a new one.
 	static CMeshCombiner *FindOrCreate(SPartHolder &holder);
 	// The bound of every part's world bound, computed on floats.
@@ -265,9 +270,14 @@ public:
 	int GetVertexCount() const;
 	// The vertices and triangle lists of a block as the render lists draw them.
 	const SGeometryTriple &GetBlockGeometry(int block) const { return blocks[block]->triple; }
-	// Where a part is drawn: its block's vertices and triangle lists, its
-	// element index there and its sphere; false when the part is not drawn here.
-	bool FindElement(const CStaticPart *part, CBlockVertices **vertices, CBlockTriLists **triLists, int32_t *element, CVec4 *sphere) const;
+	// The combiners of the lightmapped parts (a CCombinerSet), made on first
+	// use; null while no part carried a lightmap.
+	CObjectBase *GetLightmapCombiners() const { return pLightmapped.GetPtr(); }
+	// Where a part is drawn: its block's (or the combiners') vertices and
+	// triangle lists, its element index there and its sphere; false when the
+	// part is not drawn here.
+	bool FindElement(const CStaticPart *part, CPtrFuncBase<NGfx::CGeometry> **vertices, CFuncBase<std::vector<NGfx::STriListRange>> **triLists,
+		int32_t *element, CVec4 *sphere);
 	// The scene's frame number of the last walk that drew this combined part.
 	int32_t lastDrawnFrame = 0;
 	int Serialize(IBinSaver &saver) override;
@@ -283,7 +293,13 @@ private:
 		std::vector<CVec4> elementSpheres;
 		SBound bound;
 	};
+	// Lists the lightmapped parts in the combiners (made on first need).
+	void UpdateLightmapped(CLightStateNode *lightState);
+	int32_t AddLightmappedToRenderLists(SRenderLists &lists, CTransformStack &clip, const SSelectionMask &selection, IMaterial *material);
+
 	nstl::vector<CObj<CStaticPart>> parts;
+	// A CCombinerSet (scene/view/geometry_combiners.h): the parts with a lightmap.
+	CObj<CObjectBase> pLightmapped;
 	// The transform versions the vertices were made with, one per part.
 	std::vector<int32_t> transformVersions;
 	// Held by pointer: the render lists keep the triples' addresses for a draw.

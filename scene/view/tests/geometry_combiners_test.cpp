@@ -2,13 +2,20 @@
 // combiner's order (insertion order below four parts, then ascending batch
 // keys with ties in insertion order), the index combiner's blocks of at most
 // 65,535 vertices and its two index sets, the vertex combiner's world-space
-// vertices, spheres and bound, and rebuilds when a part's placement moves.
+// vertices, spheres and bound, and rebuilds when a part's placement moves;
+// the scene's combined part drawing its lightmapped parts through them, lit
+// as its blocks light the others.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
 
 #include "gfx/tests/draw_test_support.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/scene_registration.h"
+#include "scene/view/game_view.h"
 #include "scene/view/geometry_combiners.h"
+#include "scene/view/shape_material.h"
 
 using namespace NGScene;
 
@@ -204,4 +211,104 @@ TEST_F(GeometryCombinersTest, VerticesStandInWorldSpaceAndFollowAMove)
 	vertices->Refresh();
 	EXPECT_NE(vertices->GetVersion(), version);
 	EXPECT_EQ(vertices->GetVertices()[0].pos.x, -10.0f);
+}
+
+namespace
+{
+// A lightmap texture node as the scene sees it: only its identity matters here.
+class CNoTexture : public CPtrFuncBase<NGfx::CTexture>
+{
+	OBJECT_NOCOPY_METHODS(CNoTexture);
+};
+} // namespace
+
+TEST_F(GeometryCombinersTest, TheSceneDrawsLightmappedPartsThroughTheCombiners)
+{
+	CObj<CGScene> scene = new CGScene;
+	scene->SetSun(CVec3(0.2f, 0.2f, 0.2f), CVec3(0.8f, 0.8f, 0.8f), CVec3(0.1f, 0.1f, 0.1f), CVec3(0.3f, 0.1f, -1));
+	scene->AddPointLight(CVec3(10, 10, 5), 8, CVec3(1, 0.5f, 0.25f));
+	// Two boxes of the same size at the same place: one keeps its per-vertex
+	// light in the blocks, the other gets a lightmap.
+	SFBTransform placement;
+	MakeFBTransformPos(&placement, CVec3(10, 10, 2));
+	CObj<CStaticPart> plain = new CStaticPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), new CCFBTransform(placement), 0xFFFF8040u);
+	CObj<CStaticPart> mapped = new CStaticPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), new CCFBTransform(placement), 0xFFFF8040u);
+	scene->AddStaticPart(plain);
+	scene->AddStaticPart(mapped);
+	CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(mapped->GetCombinedPart());
+	ASSERT_TRUE(combined);
+	ASSERT_EQ(combined, plain->GetCombinedPart());
+	NextFrame();
+	combined->Update(scene->GetLightState());
+	EXPECT_EQ(combined->GetVertexCount(), 48);
+	EXPECT_EQ(combined->GetLightmapCombiners(), nullptr);
+
+	CObj<CNoTexture> lightmap = new CNoTexture;
+	mapped->SetLightmapTexture(lightmap);
+	NextFrame();
+	combined->Update(scene->GetLightState());
+	// The blocks keep the plain part alone; the mapped one is the combiners'.
+	EXPECT_EQ(combined->GetVertexCount(), 24);
+	CCombinerSet *set = dynamic_cast<CCombinerSet *>(combined->GetLightmapCombiners());
+	ASSERT_TRUE(set);
+	CTransformStack clip;
+	clip.SetOrthographic(100, 100, -100, 100);
+	SRenderLists lists;
+	CObj<CShapeMaterial> material = new CShapeMaterial;
+	EXPECT_EQ(combined->AddToRenderLists(lists, clip, SSelectionMask(), material), 2);
+	ASSERT_EQ(lists.GetGroupCount(), 2);
+	SGeometryTriple *triple = lists.GetGroupGeometry(1);
+	ASSERT_TRUE(triple);
+	EXPECT_EQ(triple->nodes[0].GetPtr(), set->GetVertices());
+	EXPECT_EQ(triple->nodes[1].GetPtr(), set->GetTriangles(0));
+	EXPECT_EQ(triple->nodes[2].GetPtr(), set->GetTriangles(1));
+	// The mapped part's bucket carries its lightmap; its one element is the part.
+	int32_t mappedBuckets = 0;
+	for (int32_t b = 1; b < lists.GetBucketCount(); ++b)
+		if (lists.GetBucket(b).object.GetPtr() == lightmap.GetPtr())
+		{
+			++mappedBuckets;
+			ASSERT_EQ(lists.GetBucket(b).items.size(), 1u);
+			EXPECT_EQ(lists.GetBucket(b).items[0].group, 1);
+			EXPECT_EQ(lists.GetBucket(b).items[0].mask, 1u);
+		}
+	EXPECT_EQ(mappedBuckets, 1);
+	ASSERT_EQ(set->GetPerMaterialCombiner()->GetValue().size(), 1u);
+	EXPECT_EQ(set->GetPerMaterialCombiner()->GetValue()[0].GetPtr(), mapped.GetPtr());
+	ExpectSphere(set->GetVertices()->GetPartSpheres()[0], 10, 10, 2, std::sqrt(3.0f));
+	// Lit as the blocks light it: the same 32 bytes a vertex, light included.
+	const std::vector<NGfx::SGeomVecFull> &throughCombiners = set->GetVertices()->GetVertices();
+	CBlockVertices *block = dynamic_cast<CBlockVertices *>(combined->GetBlockGeometry(0).nodes[0].GetPtr());
+	ASSERT_TRUE(block);
+	ASSERT_EQ(throughCombiners.size(), 24u);
+	ASSERT_EQ(block->GetVertices().size(), 24u);
+	EXPECT_EQ(std::memcmp(throughCombiners.data(), block->GetVertices().data(), 24 * sizeof(NGfx::SGeomVecFull)), 0);
+	EXPECT_NE(throughCombiners[0].tangent0 & 0xFFFFFFu, 0u);
+	// The index combiners draw its twelve triangles over those vertices.
+	set->GetTriangles(1)->Refresh();
+	ASSERT_EQ(set->GetTriangles(1)->GetValue().size(), 1u);
+	EXPECT_EQ(set->GetTriangles(1)->GetValue()[0].triCount, 12);
+
+	// A new light state lights the combiners' vertices again.
+	const int32_t version = set->GetVertices()->GetVersion();
+	scene->AddPointLight(CVec3(8, 10, 2), 5, CVec3(0, 1, 0));
+	NextFrame();
+	combined->Update(scene->GetLightState());
+	SRenderLists again;
+	combined->AddToRenderLists(again, clip, SSelectionMask(), material);
+	EXPECT_NE(set->GetVertices()->GetVersion(), version);
+	block = dynamic_cast<CBlockVertices *>(combined->GetBlockGeometry(0).nodes[0].GetPtr());
+	ASSERT_TRUE(block);
+	EXPECT_EQ(std::memcmp(set->GetVertices()->GetVertices().data(), block->GetVertices().data(), 24 * sizeof(NGfx::SGeomVecFull)), 0);
+
+	// Without its lightmap the part goes back to the blocks.
+	mapped->SetLightmapTexture(nullptr);
+	NextFrame();
+	combined->Update(scene->GetLightState());
+	EXPECT_EQ(combined->GetVertexCount(), 48);
+	set->GetPerMaterialCombiner()->Refresh();
+	EXPECT_TRUE(set->GetPerMaterialCombiner()->GetValue().empty());
+	SRenderLists after;
+	EXPECT_EQ(combined->AddToRenderLists(after, clip, SSelectionMask(), material), 2);
+	EXPECT_EQ(after.GetGroupCount(), 1);
 }
