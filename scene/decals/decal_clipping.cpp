@@ -19,23 +19,33 @@ struct SPlane
 	float Distance(const CVec3 &p) const { return Dot(normal, p) + offset; }
 };
 
-// Sutherland-Hodgman against each plane in turn.
-void ClipPolygon(std::vector<CVec3> *polygon, const SPlane *planes, int planeCount)
+// A polygon corner with its weights on the source triangle's corners.
+struct SClipPoint
 {
-	std::vector<CVec3> next;
+	CVec3 p;
+	CVec3 w;
+};
+
+// Sutherland-Hodgman against each plane in turn.
+void ClipPolygon(std::vector<SClipPoint> *polygon, const SPlane *planes, int planeCount)
+{
+	std::vector<SClipPoint> next;
 	for (int i = 0; i < planeCount && !polygon->empty(); ++i)
 	{
 		next.clear();
 		const size_t n = polygon->size();
 		for (size_t k = 0; k < n; ++k)
 		{
-			const CVec3 &a = (*polygon)[k];
-			const CVec3 &b = (*polygon)[(k + 1) % n];
-			const float da = planes[i].Distance(a), db = planes[i].Distance(b);
+			const SClipPoint &a = (*polygon)[k];
+			const SClipPoint &b = (*polygon)[(k + 1) % n];
+			const float da = planes[i].Distance(a.p), db = planes[i].Distance(b.p);
 			if (da >= 0)
 				next.push_back(a);
 			if ((da >= 0) != (db >= 0))
-				next.push_back(a + (b - a) * (da / (da - db)));
+			{
+				const float t = da / (da - db);
+				next.push_back(SClipPoint{a.p + (b.p - a.p) * t, a.w + (b.w - a.w) * t});
+			}
 		}
 		polygon->swap(next);
 	}
@@ -43,10 +53,12 @@ void ClipPolygon(std::vector<CVec3> *polygon, const SPlane *planes, int planeCou
 
 template <class TKeep, class TMap>
 void ClipTriangles(const std::vector<CVec3> &positions, const std::vector<uint16_t> &triangles, const SPlane *planes, int planeCount, TKeep &&keep,
-	TMap &&map, SDecalMesh *mesh)
+	TMap &&map, SDecalMesh *mesh, std::vector<SDecalSource> *sources)
 {
 	mesh->Clear();
-	std::vector<CVec3> polygon;
+	if (sources)
+		sources->clear();
+	std::vector<SClipPoint> polygon;
 	for (size_t t = 0; t + 2 < triangles.size(); t += 3)
 	{
 		if (triangles[t] >= positions.size() || triangles[t + 1] >= positions.size() || triangles[t + 2] >= positions.size())
@@ -57,18 +69,20 @@ void ClipTriangles(const std::vector<CVec3> &positions, const std::vector<uint16
 		if (!(length > 0) || !keep(a, normal))
 			continue;
 		normal = normal * (1.0f / length);
-		polygon.assign({a, b, c});
+		polygon.assign({SClipPoint{a, CVec3(1, 0, 0)}, SClipPoint{b, CVec3(0, 1, 0)}, SClipPoint{c, CVec3(0, 0, 1)}});
 		ClipPolygon(&polygon, planes, planeCount);
 		if (polygon.size() < 3 || mesh->vertices.size() + polygon.size() > MAX_DECAL_VERTICES)
 			continue;
 		const uint16_t first = static_cast<uint16_t>(mesh->vertices.size());
-		for (const CVec3 &p : polygon)
+		for (const SClipPoint &point : polygon)
 		{
 			SDecalVertex vertex;
-			vertex.position = p + normal * DECAL_LIFT;
+			vertex.position = point.p + normal * DECAL_LIFT;
 			vertex.normal = normal;
-			map(p, normal, &vertex.u, &vertex.v);
+			map(point.p, normal, &vertex.u, &vertex.v);
 			mesh->vertices.push_back(vertex);
+			if (sources)
+				sources->push_back(SDecalSource{static_cast<uint32_t>(t), point.w});
 		}
 		for (size_t k = 1; k + 1 < polygon.size(); ++k)
 		{
@@ -93,7 +107,7 @@ int SDecalMesh::Serialize(IBinSaver &saver)
 }
 
 void ClipToDecalBox(const std::vector<CVec3> &positions, const std::vector<uint16_t> &triangles, const CVec3 &centre, const CVec3 &forward,
-	const CVec2 &size, const CVec2 &texCentre, SDecalMesh *mesh)
+	const CVec2 &size, const CVec2 &texCentre, SDecalMesh *mesh, std::vector<SDecalSource> *sources)
 {
 	CVec3 f = forward;
 	Normalize(&f);
@@ -113,6 +127,8 @@ void ClipToDecalBox(const std::vector<CVec3> &positions, const std::vector<uint1
 	if (!(size.x > 0) || !(size.y > 0))
 	{
 		mesh->Clear();
+		if (sources)
+			sources->clear();
 		return;
 	}
 	ClipTriangles(
@@ -122,15 +138,17 @@ void ClipToDecalBox(const std::vector<CVec3> &positions, const std::vector<uint1
 			*tu = texCentre.x + Dot(d, u) / size.x;
 			*tv = texCentre.y - Dot(d, v) / size.y;
 		},
-		mesh);
+		mesh, sources);
 }
 
 void ClipToDecalSphere(const std::vector<CVec3> &positions, const std::vector<uint16_t> &triangles, const CVec3 &centre, float radius,
-	SDecalMesh *mesh)
+	SDecalMesh *mesh, std::vector<SDecalSource> *sources)
 {
 	if (!(radius > 0))
 	{
 		mesh->Clear();
+		if (sources)
+			sources->clear();
 		return;
 	}
 	const SPlane planes[6] = {
@@ -162,7 +180,29 @@ void ClipToDecalSphere(const std::vector<CVec3> &positions, const std::vector<ui
 				*tv = 0.5f - d.z;
 			}
 		},
-		mesh);
+		mesh, sources);
+}
+
+void PlaceOnPositions(const std::vector<SDecalSource> &sources, const std::vector<CVec3> &positions, const std::vector<uint16_t> &triangles,
+	SDecalMesh *mesh)
+{
+	if (sources.size() != mesh->vertices.size())
+		return;
+	for (size_t i = 0; i < sources.size(); ++i)
+	{
+		const uint32_t t = sources[i].firstIndex;
+		if (t + 2 >= triangles.size() || triangles[t] >= positions.size() || triangles[t + 1] >= positions.size() ||
+			triangles[t + 2] >= positions.size())
+			continue;
+		const CVec3 &a = positions[triangles[t]], &b = positions[triangles[t + 1]], &c = positions[triangles[t + 2]];
+		CVec3 normal = Cross(b - a, c - a);
+		const float length = Length(normal);
+		normal = length > 0 ? normal * (1.0f / length) : mesh->vertices[i].normal;
+		const CVec3 &w = sources[i].weights;
+		SDecalVertex &vertex = mesh->vertices[i];
+		vertex.position = a * w.x + b * w.y + c * w.z + normal * DECAL_LIFT;
+		vertex.normal = normal;
+	}
 }
 
 CObjectInfo *MakeDecalObjectInfo(const SDecalMesh &mesh)

@@ -46,8 +46,16 @@ void CPerPolyDecal::Recalc()
 	if (!surface->GetSurfaceGeometry(&positions, &triangles))
 		return;
 	if (positions.size() != partVertices.size())
-		partVertices = nstl::vector<CVec3>(positions.begin(), positions.end());
-	ClipPart(std::vector<CVec3>(partVertices.begin(), partVertices.end()), triangles);
+	{
+		// Captured again: the part's world positions now.
+		const SHMatrix placement = surface->GetSurfacePlacement();
+		partVertices.clear();
+		for (const CVec3 &p : positions)
+			partVertices.push_back(placement.TransformPoint(p).GetXYZ());
+	}
+	std::vector<SDecalSource> sources;
+	ClipPart(std::vector<CVec3>(partVertices.begin(), partVertices.end()), triangles, &sources);
+	PlaceOnPositions(sources, positions, triangles, &mesh);
 	pValue = MakeDecalObjectInfo(mesh);
 }
 
@@ -59,9 +67,9 @@ int CPerPolyDecal::Serialize(IBinSaver &saver)
 	return 0;
 }
 
-void CPerPolyDecalGeometry::ClipPart(const std::vector<CVec3> &positions, const std::vector<uint16_t> &triangles)
+void CPerPolyDecalGeometry::ClipPart(const std::vector<CVec3> &positions, const std::vector<uint16_t> &triangles, std::vector<SDecalSource> *sources)
 {
-	ClipToDecalBox(positions, triangles, decalPosition, -projection, size, texCentre, &mesh);
+	ClipToDecalBox(positions, triangles, decalPosition, -projection, size, texCentre, &mesh, sources);
 }
 
 int CPerPolyDecalGeometry::Serialize(IBinSaver &saver)
@@ -79,9 +87,9 @@ int CPerPolyDecalGeometry::Serialize(IBinSaver &saver)
 	return 0;
 }
 
-void CExplosionDecalGeometry::ClipPart(const std::vector<CVec3> &positions, const std::vector<uint16_t> &triangles)
+void CExplosionDecalGeometry::ClipPart(const std::vector<CVec3> &positions, const std::vector<uint16_t> &triangles, std::vector<SDecalSource> *sources)
 {
-	ClipToDecalSphere(positions, triangles, decalPosition, radius, &mesh);
+	ClipToDecalSphere(positions, triangles, decalPosition, radius, &mesh, sources);
 }
 
 int CExplosionDecalGeometry::Serialize(IBinSaver &saver)

@@ -1,8 +1,11 @@
 #pragma once
 // The geometry of a decal on one part: a value node whose value is the
-// part's triangles cut to the decal volume. It cuts again when the part's
-// vertex count changed, and empties itself (letting the part go) once the
-// part is gone.
+// part's triangles cut to the decal volume. The cut is made on the world
+// positions the part's vertices had when the decal was made (captured), so
+// the decal stays on the same triangles; its vertices are then placed on
+// the part's own positions now, in the part's space, so it moves and bends
+// with the part. It captures again when the part's vertex count changed,
+// and empties itself (letting the part go) once the part is gone.
 #include <cstdint>
 #include <vector>
 
@@ -18,24 +21,27 @@ class CPerPolyDecal : public CPtrFuncBase<CObjectInfo>
 {
 public:
 	CPerPolyDecal() = default;
-	CPerPolyDecal(CObjectBase *part, const std::vector<CVec3> &vertices);
+	// captured: world positions of the part's vertices (empty: taken at the first cut).
+	CPerPolyDecal(CObjectBase *part, const std::vector<CVec3> &captured);
 
 	bool NeedUpdate() override;
 	void Recalc() override;
-	// Cuts the part's triangles into the mesh.
-	virtual void ClipPart(const std::vector<CVec3> &positions, const std::vector<uint16_t> &triangles) = 0;
+	// Cuts the part's triangles, at the captured world positions, into the mesh.
+	virtual void ClipPart(const std::vector<CVec3> &positions, const std::vector<uint16_t> &triangles, std::vector<SDecalSource> *sources) = 0;
 
 	CObjectBase *GetPart() const { return part.GetPtr(); }
 	const SDecalMesh &GetMesh() const { return mesh; }
+	const nstl::vector<CVec3> &GetCaptured() const { return partVertices; }
 	int Serialize(IBinSaver &saver) override;
 
 protected:
 	CPtr<CObjectBase> part;
 	SDecalMesh mesh;
+	// The captured world positions.
 	nstl::vector<CVec3> partVertices;
 };
 
-// A decal thrown along a direction onto the part, in the part's own space.
+// A decal thrown along a direction onto the part (all in world space).
 class CPerPolyDecalGeometry : public CPerPolyDecal
 {
 	OBJECT_BASIC_METHODS(CPerPolyDecalGeometry);
@@ -47,7 +53,7 @@ public:
 		: CPerPolyDecal(part, vertices), decalPosition(position), projection(projection), size(size), param(param), texCentre(texCentre)
 	{
 	}
-	void ClipPart(const std::vector<CVec3> &positions, const std::vector<uint16_t> &triangles) override;
+	void ClipPart(const std::vector<CVec3> &positions, const std::vector<uint16_t> &triangles, std::vector<SDecalSource> *sources) override;
 	int Serialize(IBinSaver &saver) override;
 
 private:
@@ -70,7 +76,7 @@ public:
 		: CPerPolyDecal(part, vertices), decalPosition(position), radius(radius), param(param)
 	{
 	}
-	void ClipPart(const std::vector<CVec3> &positions, const std::vector<uint16_t> &triangles) override;
+	void ClipPart(const std::vector<CVec3> &positions, const std::vector<uint16_t> &triangles, std::vector<SDecalSource> *sources) override;
 	int Serialize(IBinSaver &saver) override;
 
 private:

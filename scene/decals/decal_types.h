@@ -42,12 +42,40 @@ struct SDecalKeyHash
 	}
 };
 
+// A part's key with the geometry node it was made with: the positions a
+// decal captured of a part are valid again for a part re-created over the
+// same node.
+struct SDecalPartKey
+{
+	const CObjectBase *owner = nullptr;
+	int32_t index = -1;
+	const CObjectBase *geometry = nullptr;
+
+	friend bool operator==(const SDecalPartKey &a, const SDecalPartKey &b)
+	{
+		return a.owner == b.owner && a.index == b.index && a.geometry == b.geometry;
+	}
+};
+struct SDecalPartKeyHash
+{
+	size_t operator()(const SDecalPartKey &key) const
+	{
+		return static_cast<size_t>(static_cast<uint32_t>(key.index) ^ static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key.owner)) ^
+			static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key.geometry)));
+	}
+};
+
 // A scene part as decals see it: its key and its geometry in its own space
 // (the space its placement moves into the world).
 class IDecalSurface
 {
 public:
 	virtual SDecalKey GetDecalKey() const = 0;
+	// The node that yields the part's geometry.
+	virtual const CObjectBase *GetSurfaceNode() const = 0;
+	// Keeps a part that draws a decal on this one (an owning reference); the
+	// list lets go of dead entries whenever its length reaches a multiple of 32.
+	virtual void HoldDecalPart(CObjectBase *decalPart) = 0;
 	// Positions and triangles (three position indices each); false while the
 	// geometry is not loaded.
 	virtual bool GetSurfaceGeometry(std::vector<CVec3> *positions, std::vector<uint16_t> *triangles) = 0;
@@ -66,8 +94,9 @@ class IDecalQuery
 {
 public:
 	// The new decal part (no reference taken), or null when the part or the
-	// material has no decal form.
-	virtual CObjectBase *BuildDecalGeometry(CObjectBase *target, const std::vector<CVec3> &partVertices, const SDecalDesc &desc,
+	// material has no decal form. captured: the world positions of the
+	// part's vertices when the decal was made (empty: take them now).
+	virtual CObjectBase *BuildDecalGeometry(CObjectBase *target, const std::vector<CVec3> &captured, const SDecalDesc &desc,
 		IMaterial *material) = 0;
 	// Appends the parts inside the volume whose owner is a candidate.
 	virtual void FindPartsInVolume(const SDecalDesc &desc, const TDecalCandidates &candidates, std::vector<CPtr<CObjectBase>> *parts) = 0;

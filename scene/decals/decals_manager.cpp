@@ -18,6 +18,33 @@ SDecalKey GetDecalKey(CObjectBase *part)
 	return surface ? surface->GetDecalKey() : SDecalKey();
 }
 
+SDecalPartKey GetDecalPartKey(CObjectBase *part)
+{
+	const IDecalSurface *surface = IsValid(part) ? dynamic_cast<const IDecalSurface *>(part) : nullptr;
+	if (!surface)
+		return SDecalPartKey();
+	const SDecalKey key = surface->GetDecalKey();
+	return SDecalPartKey{key.owner, key.index, surface->GetSurfaceNode()};
+}
+
+bool GetWorldSurfacePositions(CObjectBase *part, std::vector<CVec3> *positions)
+{
+	IDecalSurface *surface = IsValid(part) ? dynamic_cast<IDecalSurface *>(part) : nullptr;
+	std::vector<uint16_t> triangles;
+	if (!surface || !surface->GetSurfaceGeometry(positions, &triangles))
+		return false;
+	const SHMatrix placement = surface->GetSurfacePlacement();
+	for (CVec3 &p : *positions)
+		p = placement.TransformPoint(p).GetXYZ();
+	return true;
+}
+
+const std::vector<CVec3> *CDecalTarget::FindCaptured(const SDecalPartKey &key) const
+{
+	auto found = captured.find(key);
+	return found == captured.end() ? nullptr : &found->second;
+}
+
 int CDecalTarget::Serialize(IBinSaver &saver)
 {
 	saver.DataChunk(1, &desc, sizeof(SDecalDesc), 1);
@@ -42,6 +69,46 @@ int CDecalTarget::Serialize(IBinSaver &saver)
 			keys.push_back(SDecalKey{owner.GetPtr(), index});
 		saver.FinishChunk();
 	}
+	// The captured positions: a count, then each part key and its positions.
+	int32_t capturedCount = static_cast<int32_t>(captured.size());
+	saver.DataChunk(5, &capturedCount, 4, 1);
+	if (saver.IsReading())
+	{
+		captured.clear();
+		capturedCount = std::clamp(capturedCount, 0, saver.CountChunks(6));
+		for (int32_t i = 0; i < capturedCount; ++i)
+		{
+			if (!saver.StartChunk(6, i + 1))
+				continue;
+			CPtr<CObjectBase> owner, geometry;
+			int32_t index = -1;
+			nstl::vector<CVec3> positions;
+			saver.AddPtr(2, &owner);
+			saver.DataChunk(3, &index, 4, 1);
+			saver.AddPtr(4, &geometry);
+			saver.AddRawVector(5, &positions);
+			captured[SDecalPartKey{owner.GetPtr(), index, geometry.GetPtr()}].assign(positions.begin(), positions.end());
+			saver.FinishChunk();
+		}
+	}
+	else
+	{
+		int32_t i = 0;
+		for (auto &[key, positions] : captured)
+		{
+			if (saver.StartChunk(6, ++i))
+			{
+				CPtr<CObjectBase> owner = const_cast<CObjectBase *>(key.owner), geometry = const_cast<CObjectBase *>(key.geometry);
+				int32_t index = key.index;
+				nstl::vector<CVec3> saved(positions.begin(), positions.end());
+				saver.AddPtr(2, &owner);
+				saver.DataChunk(3, &index, 4, 1);
+				saver.AddPtr(4, &geometry);
+				saver.AddRawVector(5, &saved);
+				saver.FinishChunk();
+			}
+		}
+	}
 	return 0;
 }
 
@@ -58,13 +125,16 @@ CDecal::CDecal(CDecalsManager *manager, CDecalTarget *target, IMaterial *materia
 		if (key.index == -1)
 			continue;
 		// A part not loaded yet takes the decal when it enters the scene; one
-		// loaded that cannot carry it is left out for good.
-		IDecalSurface *surface = dynamic_cast<IDecalSurface *>(part.GetPtr());
+		// loaded that cannot carry it is left out for good. A loaded part's
+		// positions are captured now: the decal stays on the triangles they
+		// place under it, wherever the part moves afterwards.
 		std::vector<CVec3> positions;
-		std::vector<uint16_t> triangles;
-		const bool ready = surface && surface->GetSurfaceGeometry(&positions, &triangles);
-		if (ready && !LayOn(part.GetPtr()))
-			continue;
+		if (GetWorldSurfacePositions(part.GetPtr(), &positions))
+		{
+			target->Capture(GetDecalPartKey(part.GetPtr())) = std::move(positions);
+			if (!LayOn(part.GetPtr()))
+				continue;
+		}
 		target->GetKeys().push_back(key);
 	}
 	// The target keeps no parts: a later decal of it reaches its keys only
@@ -78,9 +148,9 @@ CDecal::~CDecal()
 {
 	if (IsValid(manager) && IsValid(target))
 		manager->UnregisterDecal(this, target);
-	for (CObj<CObjectBase> &part : decalParts)
-		if (IsValid(part))
-			part->ForceDestroyContents();
+	// Letting go of the held references ends the decal parts, whatever the
+	// parts they lie on still hold.
+	decalParts.clear();
 }
 
 bool CDecal::LayOn(CObjectBase *part)
@@ -98,9 +168,11 @@ bool CDecal::LayOn(CObjectBase *part)
 	std::vector<uint16_t> triangles;
 	if (!surface->GetSurfaceGeometry(&positions, &triangles))
 		return false;
-	CObj<CObjectBase> decalPart = query->BuildDecalGeometry(part, positions, target->GetDesc(), material.GetPtr());
+	const std::vector<CVec3> *captured = target->FindCaptured(GetDecalPartKey(part));
+	CObjectBase *decalPart = query->BuildDecalGeometry(part, captured ? *captured : std::vector<CVec3>(), target->GetDesc(), material.GetPtr());
 	if (!decalPart)
 		return false;
+	surface->HoldDecalPart(decalPart);
 	laidOn.push_back(part);
 	decalParts.push_back(decalPart);
 	return true;

@@ -32,12 +32,18 @@ public:
 	nstl::vector<CPtr<CObjectBase>> &GetParts() { return parts; }
 	const nstl::vector<SDecalKey> &GetKeys() const { return keys; }
 	nstl::vector<SDecalKey> &GetKeys() { return keys; }
+	// The world positions of a part's vertices when a decal of the target
+	// was laid on it (null when none were taken for that part key).
+	const std::vector<CVec3> *FindCaptured(const SDecalPartKey &key) const;
+	std::vector<CVec3> &Capture(const SDecalPartKey &key) { return captured[key]; }
+	int GetCapturedCount() const { return static_cast<int>(captured.size()); }
 	int Serialize(IBinSaver &saver) override;
 
 private:
 	SDecalDesc desc;
 	nstl::vector<SDecalKey> keys;
 	nstl::vector<CPtr<CObjectBase>> parts;
+	std::unordered_map<SDecalPartKey, std::vector<CVec3>, SDecalPartKeyHash> captured{10};
 };
 
 class CDecal : public CObjectBase
@@ -53,9 +59,12 @@ public:
 	// The parts carrying the decal go with it, and the manager forgets it.
 	~CDecal() override;
 
-	// Lays the decal on one part (once per part); true when a part carrying it was made.
+	// Lays the decal on one part (once per part) over the positions the
+	// target captured of it (none: the part's positions now); true when a
+	// part carrying it was made.
 	bool LayOn(CObjectBase *part);
-	// Lets go of the decal parts whose target part is gone.
+	// Lets go of the decal parts that are gone (with the part they lay on,
+	// which held them).
 	void Refresh();
 	int GetLaidCount() const { return static_cast<int>(decalParts.size()); }
 	CObjectBase *GetDecalPart(int index) const { return decalParts[index].GetPtr(); }
@@ -66,9 +75,10 @@ private:
 	CPtr<CDecalsManager> manager;
 	CObj<CDecalTarget> target;
 	CObj<IMaterial> material;
-	// laidOn[i] carries decalParts[i].
+	// laidOn[i] carries decalParts[i]. The part laid on holds its decal
+	// part too: whichever of the two lets go first ends it.
 	nstl::vector<CPtr<CObjectBase>> laidOn;
-	nstl::vector<CObj<CObjectBase>> decalParts;
+	nstl::vector<CHeldObj<CObjectBase>> decalParts;
 };
 
 class CDecalsManager : public CObjectBase
@@ -105,4 +115,8 @@ private:
 
 // The key of a part that shows itself to decals (index -1 for any other object).
 SDecalKey GetDecalKey(CObjectBase *part);
+// The key with the part's geometry node.
+SDecalPartKey GetDecalPartKey(CObjectBase *part);
+// The world positions of a part's vertices now; false while its geometry is not loaded.
+bool GetWorldSurfacePositions(CObjectBase *part, std::vector<CVec3> *positions);
 } // namespace NGScene

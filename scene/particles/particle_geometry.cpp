@@ -5,6 +5,7 @@
 
 #include "gfx/linear_buffer.h"
 #include "gfx/programs.h"
+#include "gfx/quads_renderer.h"
 #include "scene/particle_animators.h"
 
 namespace NGScene
@@ -82,6 +83,24 @@ void CBaseParticlesGeometry::Recalc()
 		buffer->Unlock();
 	}
 	pValue = geometry;
+}
+
+void CParticlesTriList::Recalc()
+{
+	changed = false;
+	value.clear();
+	// Quad q of the shared list is the triangles (4q, 4q+1, 4q+2), (4q, 4q+2, 4q+3).
+	const NGfx::STriListRange all = NGfx::GetQuadTriangles(PARTICLE_GEOMETRY_QUADS);
+	int32_t first = 0;
+	for (int32_t quads : recordQuads)
+	{
+		NGfx::STriListRange range;
+		const int32_t count = std::clamp(quads, 0, std::max(PARTICLE_GEOMETRY_QUADS - first, 0));
+		range.indices = all.indices ? all.indices + static_cast<size_t>(first) * 6 : nullptr;
+		range.triCount = range.indices ? count * 2 : 0;
+		value.push_back(range);
+		first += count;
+	}
 }
 
 // --- Fixed function: position, lit colour, uv floats, two zero words ---

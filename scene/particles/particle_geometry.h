@@ -113,22 +113,26 @@ private:
 	uint32_t normal = 0;
 };
 
-// The quad count of each record of a particle geometry, with a flag that
-// says it changed; the light passes draw lit particle records through it.
-class CParticlesTriList : public CFuncBase<std::vector<int32_t>>
+// The triangle lists of a particle geometry's records, one per record: the
+// record's quads over the device's shared quad index list. The light pass
+// draws lit particle records through them, as the render lists draw any
+// group's elements.
+class CParticlesTriList : public CFuncBase<std::vector<NGfx::STriListRange>>
 {
 	OBJECT_NOCOPY_METHODS(CParticlesTriList);
 
 public:
 	void AddRecord(int32_t quads)
 	{
-		value.push_back(quads);
+		recordQuads.push_back(quads);
 		changed = true;
 	}
+	const std::vector<int32_t> &GetRecordQuads() const { return recordQuads; }
 	bool NeedUpdate() override { return changed; }
-	void Recalc() override { changed = false; }
+	void Recalc() override;
 
 private:
+	std::vector<int32_t> recordQuads;
 	bool changed = false;
 };
 } // namespace NGScene

@@ -72,7 +72,8 @@ int CParticles::Serialize(IBinSaver &saver)
 
 void SLitParticlesAdder::OnRecord(CBaseParticlesGeometry *geometry, CParticlesTriList *triList, int32_t boundIndex, int32_t quads, const CVec4 &sphere)
 {
-	(void)quads;
+	if (quads == 0)
+		return;
 	SBound bound;
 	bound.centre = CVec3(sphere.x, sphere.y, sphere.z);
 	bound.radius = sphere.w;

@@ -77,11 +77,14 @@ void CSceneTransparent::AddCellParticles(CVolumeNode *cell, CTransparentRenderer
 	}
 }
 
-CObj<CTransparentRenderer> CSceneTransparent::MakeRenderer(const CTransformStack &camera, const SPerVertexLightState *lightState)
+CObj<CTransparentRenderer> CSceneTransparent::MakeRenderer(const CTransformStack &camera, const SPerVertexLightState *lightState, int32_t lightWidth,
+	int32_t lightHeight)
 {
 	lightTexture->Refresh();
 	lightTexture->GetValue();
-	return new CTransparentRenderer(camera, 2, 1, true, lightTexture->GetLitColor(), lightTexture->GetUnlitColor(), lightState);
+	const bool fake = lightWidth <= 0 || lightHeight <= 0;
+	return new CTransparentRenderer(camera, fake ? 2 : lightWidth, fake ? 1 : lightHeight, fake, lightTexture->GetLitColor(),
+		lightTexture->GetUnlitColor(), lightState);
 }
 
 NGfx::CTexture *CSceneTransparent::GetLightTexture() { return lightTexture->GetValue(); }

@@ -41,8 +41,11 @@ public:
 	// Lit sets give their records to the render lists through the adder.
 	void AddCellParticles(CVolumeNode *cell, CTransparentRenderer *renderer, SRenderLists *lists, const CTransformStack &clip, uint16_t any,
 		uint16_t all, int32_t walkFlags);
-	// A renderer for a frame, lit by the fake light texture's colours.
-	CObj<CTransparentRenderer> MakeRenderer(const CTransformStack &camera, const SPerVertexLightState *lightState);
+	// A renderer for a frame, lit by the fake light texture's colours; with a
+	// light target of lightWidth x lightHeight (the light pass) its lit
+	// particles read their own blocks of it instead.
+	CObj<CTransparentRenderer> MakeRenderer(const CTransformStack &camera, const SPerVertexLightState *lightState, int32_t lightWidth = 0,
+		int32_t lightHeight = 0);
 	// The fake light texture (made when missing).
 	NGfx::CTexture *GetLightTexture();
 	void DrawPolylines(NGfx::SRenderContext &context) { NGScene::DrawPolylines(context, &polylines); }

@@ -156,7 +156,7 @@ public:
 	// Made with the first decal target: it holds a plain reference back to the
 	// scene, which a scene reset by its constructor must not be left with.
 	CDecalsManager *GetDecalsManager() const { return decals.GetPtr(); }
-	CObjectBase *BuildDecalGeometry(CObjectBase *target, const std::vector<CVec3> &partVertices, const SDecalDesc &desc, IMaterial *material) override;
+	CObjectBase *BuildDecalGeometry(CObjectBase *target, const std::vector<CVec3> &captured, const SDecalDesc &desc, IMaterial *material) override;
 	void FindPartsInVolume(const SDecalDesc &desc, const TDecalCandidates &candidates, std::vector<CPtr<CObjectBase>> *parts) override;
 	// Post processes: a binding of a post process to a scene part (null when
 	// the object is not one), run after the main passes of every frame.
@@ -238,6 +238,8 @@ private:
 	int32_t lastTriangles = 0;
 	CSceneTransparent transparent;
 	int32_t particleQuads = 0;
+	// The particle light target while a light pass draws (not saved).
+	CObj<NGfx::CTexture> particleLight;
 
 	void DrawTransparent(NGfx::SRenderContext &context, const CTransformStack &camera, CTransparentRenderer *renderer, const SSceneDraw &draw);
 	CObj<CVersioningBase> lightAnimator;

@@ -94,6 +94,7 @@ NGfx::CTexture *MakeFilled(CObj<NGfx::CTexture> *holder, const std::vector<uint3
 
 CObj<NGfx::CTexture> noShadow;
 CObj<NGfx::CTexture> white;
+CObj<NGfx::CTexture> noCaster;
 CObj<NGfx::CCubeTexture> normalisationCube;
 uint32_t normalisationState = NORMALISATION_DITHER_START;
 CObj<NGfx::CTexture> fogTable;
@@ -147,6 +148,13 @@ NGfx::CTexture *GetNoShadowTexture()
 	if (!IsValid(noShadow))
 		MakeFilled(&noShadow, {0x00000000u}, 1, 1);
 	return noShadow.GetPtr();
+}
+
+NGfx::CTexture *GetNoCasterTexture()
+{
+	if (!IsValid(noCaster))
+		MakeFilled(&noCaster, {0x00FFFFFFu}, 1, 1);
+	return noCaster.GetPtr();
 }
 
 NGfx::CTexture *GetWhiteTexture()

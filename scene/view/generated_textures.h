@@ -32,6 +32,9 @@ std::vector<uint32_t> BuildNormalisationFace(int32_t face, uint32_t *state);
 constexpr uint32_t NORMALISATION_DITHER_START = 0x0165DEF1u;
 
 NGfx::CTexture *GetNoShadowTexture();
+// 1 x 1: nothing nearer the sun (alpha 0) and full cloud light (white); the
+// lit particles read it when shadows are off.
+NGfx::CTexture *GetNoCasterTexture();
 NGfx::CTexture *GetWhiteTexture();
 NGfx::CCubeTexture *GetNormalisationCube();
 // The table of the record, rebuilt only when the record differs.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "gfx/device_state.h"
 #include "gfx/gfx_device.h"
+#include "gfx/quads_renderer.h"
 #include "gfx/quality_presets.h"
 #include "gfx/render_target_sets.h"
 #include "gfx/texture.h"
@@ -16,6 +18,8 @@ namespace
 CObj<NGfx::CTexture> currentShadowMap;
 NGfx::SNamedTexture depthMap{CObj<NGfx::CTexture>(), nstl::string("DepthMap")};
 const CVec4 OVERDRAW_COLOUR(0, 0, 0, 0);
+// Every particle lighting batch points at these: lit, then unlit colour.
+float particleLightColours[6] = {};
 
 // Draws the casters into the shadow map; the shadow transform gets the fitted projection.
 int32_t DrawShadowMap(const SLightPassInput &input, float transform[16], const SLightSetup &light)
@@ -64,7 +68,75 @@ int32_t DrawShadowMap(const SLightPassInput &input, float transform[16], const S
 		DrawCloudShadows(target, input.cloudTexture, clouds);
 	return static_cast<int32_t>(batches.size());
 }
+// Lights the lit particles: each record's quads drawn into its block of the
+// particle light target, lit or unlit by the sun's shadow map at the
+// particles' world places; the unlit particles' block becomes the plain
+// unlit grey.
+int32_t DrawParticleLighting(const SLightPassInput &input, const float transform[16], NGfx::CTexture *shadowMap, const SLightSetup &light)
+{
+	if (!input.particleLight || !input.lists || input.particleLightWidth <= 0 || input.particleLightHeight <= 0)
+		return 0;
+	GetParticleLightColours(light, particleLightColours);
+	NGfx::SRenderContext target;
+	target.SetTargetTexture(input.particleLight, 0);
+	// The quads' winding flips in texture space: draw both sides.
+	target.SetCullMode(NGfx::CULLING_NONE);
+	const float *unlit = particleLightColours + 3;
+	NGfx::ClearColor(target, NGfx::PackColor(CVec4(unlit[0], unlit[1], unlit[2], 1.0f)));
+
+	// The programs take the shadow transform in the clip-space form the
+	// casters were drawn with.
+	static SHMatrix matrix;
+	matrix = MakeShadowBatchMatrix(transform, NGfx::GetDepthTextureSize());
+	SRenderLists &lists = *input.lists;
+	SRenderBucket &bucket = lists.GetBucket(0);
+	std::vector<SEffectBatch> batches;
+	SRenderPass request;
+	request.batches = &batches;
+	request.bucket = &bucket;
+	request.word = bucket.word;
+	request.AddBatch(8, 10, 0xB8, 0, &matrix, shadowMap, particleLightColours);
+	DrawRenderLists(MakeTargetTexelCamera(input.particleLightWidth, input.particleLightHeight), target, batches, lists, light, nullptr);
+
+	target.SetBlendMode(0);
+	NGfx::SRenderContext quadsContext = target;
+	quadsContext.SetBlendMode(8);
+	const CVec2 screen(static_cast<float>(input.particleLightWidth), static_cast<float>(input.particleLightHeight));
+	NGfx::C2DQuadsRenderer quads(quadsContext, screen, NGfx::QUADS_DEPTH_OFF | NGfx::QUADS_COLOR);
+	const CTRect<float> block(0, 0, input.unlitBlockWidth, input.unlitBlockHeight);
+	quads.AddRect(block, nullptr, block, NGfx::PackColor(CVec4(0.25f, 0.25f, 0.25f, 1.0f)), 1.0f);
+	quads.Flush();
+	return static_cast<int32_t>(batches.size());
+}
 } // namespace
+
+SFBTransform MakeTargetTexelCamera(int32_t w, int32_t h)
+{
+	// Texel centres land on pixel centres: x = 2u - 1 - 1/w, y = 1 - 2v + 1/h.
+	const float fw = static_cast<float>(std::max(w, 1)), fh = static_cast<float>(std::max(h, 1));
+	SFBTransform camera;
+	camera.forward = SHMatrix::Identity();
+	camera.forward.m[0][0] = 2.0f;
+	camera.forward.m[0][3] = -1.0f - 1.0f / fw;
+	camera.forward.m[1][1] = -2.0f;
+	camera.forward.m[1][3] = 1.0f + 1.0f / fh;
+	camera.forward.m[2][2] = 0.0f;
+	camera.backward = SHMatrix::Identity();
+	camera.backward.m[0][0] = 0.5f;
+	camera.backward.m[0][3] = (1.0f + 1.0f / fw) * 0.5f;
+	camera.backward.m[1][1] = -0.5f;
+	camera.backward.m[1][3] = (1.0f + 1.0f / fh) * 0.5f;
+	return camera;
+}
+
+void GetParticleLightColours(const SLightSetup &light, float colours[6])
+{
+	for (int i = 0; i < 3; ++i)
+	{
+		colours[i] = light.words[4 + i] + light.words[7 + i];
+		colours[3 + i] = light.words[4 + i] + light.words[10 + i];
+	}
+}
 
 void ResetShadowTransform(float transform[16])
 {
@@ -130,6 +202,9 @@ SLightPassResult DrawLightPass(NGfx::SRenderContext &context, const SLightPassIn
 	ResetShadowTransform(result.shadowTransform);
 	if (!result.shadowsOff)
 		result.shadowBatches = DrawShadowMap(input, result.shadowTransform, light);
+	// Without shadows the particles read a map with no caster and full cloud
+	// light (the no-shadow map's black would leave them all unlit).
+	result.particleBatches = DrawParticleLighting(input, result.shadowTransform, result.shadowsOff ? GetNoCasterTexture() : currentShadowMap.GetPtr(), light);
 
 	if (input.clearMode == 2)
 		NGfx::ClearTarget(context, input.clearColour);

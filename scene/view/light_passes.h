@@ -44,6 +44,13 @@ struct SLightPassInput
 	// The moving cloud shadows (no texture: none) and the cloud texture matrix.
 	NGfx::CTexture *cloudTexture = nullptr;
 	SHMatrix cloudMatrix = SHMatrix::Identity();
+	// The light target of the lit particles (null: no particle lighting), its
+	// size, and the size in texels of the block every unlit particle reads.
+	NGfx::CTexture *particleLight = nullptr;
+	int32_t particleLightWidth = 512;
+	int32_t particleLightHeight = 512;
+	float unlitBlockWidth = 4;
+	float unlitBlockHeight = 4;
 };
 
 struct SLightPassResult
@@ -54,6 +61,8 @@ struct SLightPassResult
 	NGfx::CTexture *shadowMap = nullptr;
 	int32_t materialBatches = 0;
 	int32_t shadowBatches = 0;
+	// Batches that lit particles into the particle light target.
+	int32_t particleBatches = 0;
 };
 
 // The shadow transform every pass starts with.
@@ -71,6 +80,12 @@ int32_t DrawOverdrawPass(NGfx::SRenderContext &context, const SFBTransform &came
 int32_t DrawLightmapPass(NGfx::SRenderContext &context, const SFBTransform &camera, SRenderLists &lists);
 // Asks every material bucket from 1 on for its batches.
 void AddMaterialBatches(std::vector<SEffectBatch> *batches, SRenderLists &lists, const SPassLighting &lighting);
+// The camera that draws into a target of w x h texels at texture
+// coordinates: (u, v) lands on the texel whose centre it names.
+SFBTransform MakeTargetTexelCamera(int32_t w, int32_t h);
+// The particle light colours of a light set-up: lit (ambient + diffuse),
+// then unlit (ambient + back light).
+void GetParticleLightColours(const SLightSetup &light, float colours[6]);
 // The shadow map's texture while a light pass draws (null outside one).
 NGfx::CTexture *GetCurrentShadowMap();
 } // namespace NGScene

@@ -155,7 +155,7 @@ void CGScene::FindPartsInVolume(const SDecalDesc &desc, const TDecalCandidates &
 	AppendSelected(entries, candidates, parts);
 }
 
-CObjectBase *CGScene::BuildDecalGeometry(CObjectBase *target, const std::vector<CVec3> &partVertices, const SDecalDesc &desc, IMaterial *material)
+CObjectBase *CGScene::BuildDecalGeometry(CObjectBase *target, const std::vector<CVec3> &captured, const SDecalDesc &desc, IMaterial *material)
 {
 	CStaticPart *part = dynamic_cast<CStaticPart *>(target);
 	if (!IsValid(part) || !IsValid(part->GetTransform()))
@@ -179,25 +179,22 @@ CObjectBase *CGScene::BuildDecalGeometry(CObjectBase *target, const std::vector<
 		AddStaticPart(decalPart);
 		return decalPart;
 	}
-	// The decal is cut in the part's own space and placed like the part.
-	const SFBTransform &placement = part->GetTransform()->GetValue();
-	const CVec3 position = placement.backward.TransformPoint(desc.position).GetXYZ();
-	const float scale = Length(placement.backward.RotateVector(CVec3(1, 0, 0)));
-	const float size = desc.size * scale;
+	// The decal is cut in world space on the positions captured when it was
+	// made, and its vertices placed like the part on the part's own positions.
 	CObj<CPerPolyDecal> geometry;
 	IMaterial *drawn = nullptr;
 	if (desc.IsExplosion())
 	{
 		drawn = IsValid(material) ? material : nullptr;
 		if (drawn)
-			geometry = new CExplosionDecalGeometry(part, partVertices, position, size, desc.param);
+			geometry = new CExplosionDecalGeometry(part, captured, desc.position, desc.size, desc.param);
 	}
 	else
 	{
 		drawn = GetDecalMaterial(material);
-		const CVec3 direction = placement.backward.RotateVector(desc.direction);
 		if (drawn)
-			geometry = new CPerPolyDecalGeometry(part, partVertices, position, -direction, CVec2(size, size), desc.param, CVec2(0.5f, 0.5f));
+			geometry = new CPerPolyDecalGeometry(part, captured, desc.position, -desc.direction, CVec2(desc.size, desc.size), desc.param,
+				CVec2(0.5f, 0.5f));
 	}
 	if (!drawn || !geometry)
 		return nullptr;

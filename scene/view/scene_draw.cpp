@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gfx/gfx_device.h"
+#include "gfx/render_target_sets.h"
 #include "scene/culling.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/view/fill_rate_overlay.h"
@@ -19,7 +20,9 @@ namespace
 constexpr int FOG_DISTANCE_CONSTANT = 14;
 constexpr int HEIGHT_FOG_CONSTANT = 5;
 constexpr int CAMERA_DEPTH_CONSTANT = 9;
-// The shadow of the scene's sun: its extent parameter.
+// The light pass lights lit particles in blocks of this target.
+NGfx::SNamedTexture particleLightTarget{CObj<NGfx::CTexture>(), nstl::string("ParticleLight")};
+constexpr int32_t PARTICLE_LIGHT_SIDE = 512;
 
 SFBTransform CurrentPair(const CTransformStack &stack)
 {
@@ -94,6 +97,8 @@ void CGScene::DrawTransparent(NGfx::SRenderContext &context, const CTransformSta
 	params.lightState = &lightState->GetValue();
 	if (draw.passType == PASS_OVERDRAW)
 		params.passMode = TRANSP_PASS_STENCIL;
+	else if (draw.passType == PASS_LIGHT && IsValid(particleLight))
+		params.particleLightTexture = particleLight;
 	else
 		params.particleLightTexture = transparent.GetLightTexture();
 	renderer->Draw(params);
@@ -129,7 +134,11 @@ void CGScene::Draw(const SSceneDraw &draw)
 	drawnCombined = 0;
 	drawnParts = 0;
 	shadowCasters = 0;
-	CObj<CTransparentRenderer> transparentRenderer = transparent.MakeRenderer(*draw.camera, &lightState->GetValue());
+	// The light pass lights lit particles in the particle light target; a
+	// mode without it draws them with the fake light texture.
+	particleLight = draw.passType == PASS_LIGHT ? NGfx::GetNamedTexture(&particleLightTarget) : nullptr;
+	const int32_t lightSide = IsValid(particleLight) ? PARTICLE_LIGHT_SIDE : 0;
+	CObj<CTransparentRenderer> transparentRenderer = transparent.MakeRenderer(*draw.camera, &lightState->GetValue(), lightSide, lightSide);
 	WalkVisible(*draw.clip, lists, draw.selection, root.GetPtr(), transparentRenderer);
 	transparentRenderer->CloseGeometry();
 	// The box of the lists takes in the particle systems' box; an empty box
@@ -189,6 +198,13 @@ void CGScene::Draw(const SSceneDraw &draw)
 				input.cloudTexture = cloud->GetValue();
 				light->GetCloudMatrix(&input.cloudMatrix);
 			}
+			if (IsValid(particleLight))
+			{
+				input.particleLight = particleLight;
+				input.particleLightWidth = input.particleLightHeight = PARTICLE_LIGHT_SIDE;
+				input.unlitBlockWidth = transparentRenderer->GetUnlitCursor().blockWidth;
+				input.unlitBlockHeight = transparentRenderer->GetUnlitCursor().blockHeight;
+			}
 			DrawLightPass(context, input);
 			if (draw.fogOfWar && draw.drawOption != 2)
 				draw.fogOfWar->Draw(context, camera, lists);
@@ -222,6 +238,7 @@ void CGScene::Draw(const SSceneDraw &draw)
 	}
 	if (draw.passType == PASS_OVERDRAW)
 		DrawFillRateOverlay(context);
+	particleLight = nullptr;
 	lastTriangles = lists.triangleCount;
 	const SPerVertexLightState &lights = lightState->GetValue();
 	AddSceneDrawStats(lists.triangleCount, transparentRenderer->GetParticleSystemCount(), particleQuads,

@@ -177,7 +177,24 @@ int CStaticPart::Serialize(IBinSaver &saver)
 	saver.DataChunk(9, &partFlags, 2, 1);
 	saver.DataChunk(10, &id, 4, 1);
 	saver.AddObj(11, &pLightmap);
+	saver.AddObjVector(12, &decalParts);
 	return 0;
+}
+
+CStaticPart::~CStaticPart()
+{
+	for (CObj<CObjectBase> &decalPart : decalParts)
+		if (IsValid(decalPart))
+			decalPart->ForceDestroyContents();
+}
+
+void CStaticPart::HoldDecalPart(CObjectBase *decalPart)
+{
+	// Dead entries are let go only now and then: at every 32nd entry.
+	if (decalParts.size() % 32 == 0)
+		decalParts.erase(std::remove_if(decalParts.begin(), decalParts.end(), [](const CObj<CObjectBase> &held) { return !IsValid(held); }),
+			decalParts.end());
+	decalParts.push_back(decalPart);
 }
 
 void CStaticPart::SetGeometryNode(CPtrFuncBase<CObjectInfo> *geometry)

@@ -12,6 +12,7 @@
 #include "gfx/programs.h"
 #include "gfx/render_context.h"
 #include "gfx/texture.h"
+#include "misc/nstl/vector.h"
 #include "misc/transform_stack.h"
 #include "scene/decals/decal_types.h"
 #include "scene/light_state.h"
@@ -73,6 +74,8 @@ public:
 		: pGeometry(geometry), pTransform(transform), colour(colour)
 	{
 	}
+	// The decal parts lying on it end with it.
+	~CStaticPart() override;
 	uint16_t GetPassBits() const { return passBits; }
 	void SetPassBits(uint16_t bits) { passBits = bits; }
 	// The part's info from the view (pass bits included) and the material it is drawn with.
@@ -110,6 +113,10 @@ public:
 	SDecalKey GetDecalKey() const override { return SDecalKey{pOwner.GetPtr(), nIndex}; }
 	bool GetSurfaceGeometry(std::vector<CVec3> *positions, std::vector<uint16_t> *triangles) override;
 	SHMatrix GetSurfacePlacement() const override;
+	const CObjectBase *GetSurfaceNode() const override { return pGeometry.GetPtr(); }
+	void HoldDecalPart(CObjectBase *decalPart) override;
+	// The decal parts kept (dead ones included until the next compaction).
+	int GetHeldDecalPartCount() const { return static_cast<int>(decalParts.size()); }
 	// The combined part that lists the part (null while it is in none).
 	CCombinedPart *GetCombinedPart() const { return pCombined.GetPtr(); }
 	void SetCombinedPart(CCombinedPart *combined) { pCombined = combined; }
@@ -133,6 +140,8 @@ private:
 	int32_t id = 0;
 	float fFade = 1;
 	CObj<CPtrFuncBase<NGfx::CTexture>> pLightmap;
+	// The parts drawing decals on this one: they go with it.
+	nstl::vector<CObj<CObjectBase>> decalParts;
 };
 
 // A unit normal as the combiners pack it: bytes z, y, x from the lowest, top byte 255.

@@ -59,13 +59,14 @@ const char LINEAR_TO_GAMMA_SOURCE[] = "vec4 PixelProgram()\n{\n"
 // 1: the texture's colour, its alpha times the vertex alpha.
 const SGlStageOps TEXTURE_FADE[] = {{TOP_SELECTARG1, TEXTURE, CURRENT, TOP_MODULATE, TEXTURE, DIFFUSE}};
 
-// 23: lit particles: lit (c1) where the particle is nearer the sun than the
-// shadow map's depth (alpha; depth grows towards the sun), else unlit (c2);
-// times the map's cloud light.
+// 23: lit particles: lit (c1) where the particle is no farther from the sun
+// than the shadow map's nearest caster (alpha; depth grows towards the sun),
+// else unlit (c2); the map's colour is the cloud light, which lets that much
+// of the sun through.
 const char PARTICLE_LIGHT_SOURCE[] = "vec4 PixelProgram()\n{\n"
 									 "\tvec4 map = texture(uTexture0, vTexCoord[0].xy);\n"
-									 "\tfloat lit = step(map.a - 0.005, vDiffuse.a);\n"
-									 "\treturn vec4(mix(uPc[2].rgb, uPc[1].rgb * map.rgb, lit), 1.0);\n"
+									 "\tfloat lit = step(map.a - 2.5 / 255.0, vDiffuse.a);\n"
+									 "\treturn vec4(mix(uPc[2].rgb, uPc[1].rgb, lit * map.rgb), 1.0);\n"
 									 "}\n";
 
 // 25: per-vertex-lit geometry under the sun's shadow map: the lit colour

@@ -110,12 +110,17 @@ const char PROJECTED_TEXTURE_SOURCE[] = "void VertexProgram()\n{\n"
 										"\toD0 = vec4(1.0, 1.0, 1.0, clamp(dot(uVc[17], p), 0.0, 1.0) * uVc[18].x);\n"
 										"}\n";
 
-// 12: lit particles: the shadow-map place of the particle and its depth.
+// 12: lit particles into the particle light target: each corner goes to
+// its light-texture place (s / 65536 + 0.5 by c6.y, c6.z) under the
+// target's texel camera; the shadow-map place of its world position (the
+// warped projection of c25-c27) and its depth towards the sun (the depth
+// row c24 scaled as the casters' depth) go to the pixel program.
 const char PARTICLE_LIGHT_SOURCE[] = "void VertexProgram()\n{\n"
 									 "\tvec4 p = vec4(aPosition.xyz, 1.0);\n"
-									 "\toPos = Transform(aPosition);\n"
+									 "\tvec2 light = aTexCoord1.xy * uVc[6].y + uVc[6].z;\n"
+									 "\toPos = Transform(vec4(light, 0.0, 1.0));\n"
 									 "\toT[0] = vec4(ShadowMap(p) * vec2(0.5, -0.5) + 0.5, 0.0, 1.0);\n"
-									 "\toD0 = vec4(1.0, 1.0, 1.0, dot(uVc[24], p));\n"
+									 "\toD0 = vec4(1.0, 1.0, 1.0, dot(uVc[24], p) * 0.25 + 0.5);\n"
 									 "}\n";
 
 // 14: the fog table by height (c36.x) and projected distance (c36.y).
