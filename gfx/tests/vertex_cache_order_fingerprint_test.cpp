@@ -72,6 +72,37 @@ nstl::vector<STriangle> ShuffledGrid(int side, uint32_t seed)
 	return mesh.triangles;
 }
 
+// A square grid drawn twice, the second time with every quad's diagonal
+// turned the other way, shuffled: each vertex has many triangles, and the
+// greedy walk often runs out of neighbours and starts afresh.
+nstl::vector<STriangle> ShuffledTwoLayers(int side, uint32_t seed)
+{
+	nstl::vector<STriangle> triangles;
+	const int row = side + 1;
+	for (int pass = 0; pass < 2; ++pass)
+	{
+		for (int y = 0; y < side; ++y)
+		{
+			for (int x = 0; x < side; ++x)
+			{
+				const uint16_t a = uint16_t(y * row + x), b = uint16_t(a + 1), c = uint16_t(a + row), d = uint16_t(c + 1);
+				if (pass == 0)
+				{
+					triangles.push_back(STriangle(a, b, c));
+					triangles.push_back(STriangle(b, d, c));
+				}
+				else
+				{
+					triangles.push_back(STriangle(a, d, c));
+					triangles.push_back(STriangle(a, b, d));
+				}
+			}
+		}
+	}
+	NMeshTest::Shuffle(&triangles, seed);
+	return triangles;
+}
+
 struct SCase
 {
 	const char *name;
@@ -92,6 +123,10 @@ const SCase CASES[] = {
 	{"soup 2000 over 60", [] { return MakeSoup(2000, 60, 12); }, 16, 14193767478424522448ull},
 	{"soup 500 over 4000", [] { return MakeSoup(500, 4000, 13); }, 24, 14898907397250412465ull},
 	{"soup 1500 over 30", [] { return MakeSoup(1500, 30, 14); }, 6, 15552400380236115847ull},
+	{"grid 180 shuffled", [] { return ShuffledGrid(180, 9); }, 24, 14334502368744142073ull},
+	{"two layers 100 shuffled", [] { return ShuffledTwoLayers(100, 4); }, 24, 8291777861248238236ull},
+	{"two layers 60 shuffled", [] { return ShuffledTwoLayers(60, 6); }, 10, 18066338680846337168ull},
+	{"soup 20000 over 3000", [] { return MakeSoup(20000, 3000, 15); }, 24, 6024485410477446981ull},
 };
 
 TEST(VertexCacheOrderFingerprint, TheOrderStaysExactlyAsItWas)

@@ -121,9 +121,10 @@ int PositionBoneCount(const SPackedSkin &skin)
 }
 
 #if defined(__SSE2__)
-// Rows 0 to 2 of the bone matrices blended by weight, then applied to the
-// position once.
-inline __m128 SkinPositionVector(const SPackedSkin &skin, const CVec3 &p, const SHMatrix *bones)
+// Rows 0 to 2 of the bone matrices blended by weight, each times the
+// position (x, y, z, 1): the three results are the sums across the lanes
+// of *a, *b and *c, each taken as (lane 0 + lane 1) + (lane 2 + lane 3).
+inline void BlendRowsTimesPoint(const SPackedSkin &skin, __m128 point, const SHMatrix *bones, __m128 *a, __m128 *b, __m128 *c)
 {
 	const int count = PositionBoneCount(skin);
 	const SHMatrix &m0 = bones[skin.bones[0]];
@@ -149,14 +150,32 @@ inline __m128 SkinPositionVector(const SPackedSkin &skin, const CVec3 &p, const 
 			r2 = _mm_add_ps(r2, _mm_mul_ps(w, _mm_load_ps(m.m[2])));
 		}
 	}
-	const __m128 point = _mm_setr_ps(p.x, p.y, p.z, 1.0f);
-	const __m128 a = _mm_mul_ps(r0, point), b = _mm_mul_ps(r1, point), c = _mm_mul_ps(r2, point);
-	// Sums of a, b and c across their lanes: transpose (a, b, c, 0) and add the columns.
-	const __m128 zero = _mm_setzero_ps();
+	*a = _mm_mul_ps(r0, point);
+	*b = _mm_mul_ps(r1, point);
+	*c = _mm_mul_ps(r2, point);
+}
+
+// The sums across the lanes of four vectors, each (lane 0 + lane 1) + (lane 2 + lane 3), in lanes 0 to 3.
+inline __m128 SumAcross4(__m128 a, __m128 b, __m128 c, __m128 d)
+{
 	const __m128 ab0 = _mm_unpacklo_ps(a, b), ab1 = _mm_unpackhi_ps(a, b);
-	const __m128 c0 = _mm_unpacklo_ps(c, zero), c1 = _mm_unpackhi_ps(c, zero);
-	return _mm_add_ps(_mm_add_ps(_mm_movelh_ps(ab0, c0), _mm_movehl_ps(c0, ab0)),
-		_mm_add_ps(_mm_movelh_ps(ab1, c1), _mm_movehl_ps(c1, ab1)));
+	const __m128 cd0 = _mm_unpacklo_ps(c, d), cd1 = _mm_unpackhi_ps(c, d);
+	return _mm_add_ps(_mm_add_ps(_mm_movelh_ps(ab0, cd0), _mm_movehl_ps(cd0, ab0)),
+		_mm_add_ps(_mm_movelh_ps(ab1, cd1), _mm_movehl_ps(cd1, ab1)));
+}
+
+// (x, y, z, 1) from the first three lanes of v.
+inline __m128 WithOne(__m128 v)
+{
+	const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+	return _mm_or_ps(_mm_and_ps(v, xyz), _mm_setr_ps(0, 0, 0, 1.0f));
+}
+
+inline __m128 SkinPositionVector(const SPackedSkin &skin, const CVec3 &p, const SHMatrix *bones)
+{
+	__m128 a, b, c;
+	BlendRowsTimesPoint(skin, _mm_setr_ps(p.x, p.y, p.z, 1.0f), bones, &a, &b, &c);
+	return SumAcross4(a, b, c, _mm_setzero_ps());
 }
 
 inline void StorePoint(__m128 v, CVec3 *out)
@@ -368,7 +387,27 @@ void SkinPositions(const SPackedSkin *skins, const CVec3 *positions, CVec3 *out,
 	if (HasSSE() && (reinterpret_cast<uintptr_t>(bones) & 15) == 0 && count > 0)
 	{
 
-		for (int i = 0; i < count; ++i)
+		static_assert(sizeof(CVec3) == 12);
+		// Four vertices at a time: their twelve results are twelve sums
+		// across lanes, found by three transposes and written as the 48
+		// bytes the four outputs occupy.
+		int i = 0;
+		for (; i + 4 <= count; i += 4)
+		{
+			const float *p = &positions[i].x;
+			__m128 a0, b0, c0, a1, b1, c1, a2, b2, c2, a3, b3, c3;
+			BlendRowsTimesPoint(skins[i], WithOne(_mm_loadu_ps(p)), bones, &a0, &b0, &c0);
+			BlendRowsTimesPoint(skins[i + 1], WithOne(_mm_loadu_ps(p + 3)), bones, &a1, &b1, &c1);
+			BlendRowsTimesPoint(skins[i + 2], WithOne(_mm_loadu_ps(p + 6)), bones, &a2, &b2, &c2);
+			// The last point is read from its end backwards, so nothing past the array is read.
+			const __m128 last = _mm_loadu_ps(p + 8);
+			BlendRowsTimesPoint(skins[i + 3], WithOne(_mm_shuffle_ps(last, last, _MM_SHUFFLE(0, 3, 2, 1))), bones, &a3, &b3, &c3);
+			float *o = &out[i].x;
+			_mm_storeu_ps(o, SumAcross4(a0, b0, c0, a1));
+			_mm_storeu_ps(o + 4, SumAcross4(b1, c1, a2, b2));
+			_mm_storeu_ps(o + 8, SumAcross4(c2, a3, b3, c3));
+		}
+		for (; i < count; ++i)
 			StorePoint(SkinPositionVector(skins[i], positions[i], bones), &out[i]);
 		return;
 	}

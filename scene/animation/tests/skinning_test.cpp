@@ -297,3 +297,50 @@ TEST(Skinning, TransformPositionsMatchesTheMatrixForEveryCount)
 		}
 	}
 }
+
+// The vector path's exact bits, pinned: an FNV-1a fingerprint of every
+// output coordinate for records of one to four bones in random order and in
+// runs, taken before the path was made faster. Reordering the work must not
+// change a single rounding.
+TEST(Skinning, VectorPositionPathKeepsItsExactBits)
+{
+	struct SCase
+	{
+		uint32_t seed;
+		int runLength;
+		uint64_t fingerprint;
+	};
+	const SCase cases[] = {{21, 1, 1366605253595606273ull}, {22, 64, 11701384108485652435ull}, {23, 3, 11354250959177064125ull}};
+	for (const SCase &c : cases)
+	{
+		SFixture f = RandomFixture(3001, 32, c.seed);
+		// Runs of records sharing one bone count, as the vertices of a limb have.
+		for (size_t i = 0; i < f.skins.size(); ++i)
+			f.skins[i] = f.skins[i - i % size_t(c.runLength)];
+		struct alignas(16) SAligned
+		{
+			SHMatrix m;
+		};
+		std::vector<SAligned> aligned(f.bones.size());
+		for (size_t b = 0; b < f.bones.size(); ++b)
+			aligned[b].m = f.bones[b];
+		const int count = static_cast<int>(f.positions.size());
+		std::vector<CVec3> fast(count);
+		SkinPositions(f.skins.data(), f.positions.data(), fast.data(), count, &aligned[0].m);
+		uint64_t hash = 0xcbf29ce484222325ull;
+		for (const CVec3 &p : fast)
+		{
+			for (float value : {p.x, p.y, p.z})
+			{
+				uint32_t bits = 0;
+				std::memcpy(&bits, &value, 4);
+				for (int k = 0; k < 4; ++k)
+				{
+					hash ^= (bits >> (8 * k)) & 0xFF;
+					hash *= 0x100000001b3ull;
+				}
+			}
+		}
+		EXPECT_EQ(hash, c.fingerprint) << "seed " << c.seed;
+	}
+}
