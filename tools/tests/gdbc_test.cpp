@@ -187,6 +187,35 @@ bool Dump(const std::string &image, std::string *source, std::string *errors)
 	return ok;
 }
 
+// A database file that passes the layout check: version 4, the compression
+// mark and a compressed body of bodyBytes whose unpacked size claims `claim`
+// bytes. Large bodies are what once let a claim through to the reservation.
+std::string DatabaseClaimingUnpackedSize(uint32_t claim, size_t bodyBytes)
+{
+	auto chunk = [](uint8_t id, const std::string &payload) {
+		std::string out(1, char(id));
+		const uint32_t value = uint32_t(payload.size()) * 2 + 1;
+		for (int i = 0; i < 4; ++i)
+			out += char(value >> (8 * i));
+		return out + payload;
+	};
+	std::string body(bodyBytes, '\0');
+	for (int i = 0; i < 4; ++i)
+		body[i] = char(claim >> (8 * i));
+	return chunk(4, std::string("\x04\0\0\0", 4)) + chunk(1, body) + chunk(3, std::string("A3\0", 3));
+}
+
+// Runs under an address-space limit of 2 GB where the build allows one (the
+// sanitizers reserve terabytes of shadow memory up front).
+std::string UnderTwoGigabytes(const std::string &command)
+{
+#ifdef ENGINE_SANITIZE
+	return command;
+#else
+	return "ulimit -v 2097152 && " + command;
+#endif
+}
+
 class GdbcTest : public ::testing::Test
 {
 protected:
@@ -449,6 +478,37 @@ TEST_F(GdbcTest, FailuresLeaveTheUsersFilesAlone)
 		EXPECT_EQ(ReadFile(Path("garbage.gdb")), "not a database");
 		EXPECT_TRUE(std::filesystem::is_symlink(Path("alias.xml")));
 		EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp), std::filesystem::directory_iterator()), 7); // and stderr.txt
+	}
+}
+
+// Crafted databases whose compressed body claims 2^30 or 2^31 - 1 bytes are
+// refused with their name and reason, within 2 GB of memory, and no output is
+// written for them.
+TEST_F(GdbcTest, DatabasesClaimingHugeUnpackedSizesAreRefusedWithAMessage)
+{
+	struct SCase
+	{
+		const char *name;
+		uint32_t claim;
+		size_t bodyBytes;
+	} cases[] = {
+		{"claims_1g.gdb", 1u << 30, 1u << 20},
+		{"claims_2g.gdb", 0x7fffffffu, 23u << 20},
+		{"claims_2g_small.gdb", 0x7fffffffu, 64},
+	};
+	for (const SCase &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		WriteFile(c.name, DatabaseClaimingUnpackedSize(c.claim, c.bodyBytes));
+		const std::string errFile = Path("stderr.txt");
+		const int status = std::system(UnderTwoGigabytes("'" + GDBC + "' dump '" + Path(c.name) + "' -o '" + Path("out.xml") +
+			"' 2> '" + errFile + "'").c_str());
+		ASSERT_TRUE(WIFEXITED(status)) << "gdbc ended by a signal";
+		EXPECT_EQ(WEXITSTATUS(status), 1);
+		const std::string errors = ReadFile(errFile);
+		EXPECT_NE(errors.find(Path(c.name) + ": damaged database file (compressed body does not decode)"), std::string::npos)
+			<< errors;
+		EXPECT_FALSE(std::filesystem::exists(Path("out.xml")));
 	}
 }
 } // namespace
