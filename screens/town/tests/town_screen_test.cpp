@@ -89,8 +89,13 @@ TEST_F(TownScreenTest, ThePanelFollowsTheTownsBuildings)
 	EXPECT_TRUE(Button("EnterFort")->IsEnabled());
 	EXPECT_TRUE(Button("HireAll")->IsEnabled());
 	EXPECT_TRUE(Button("EnterHall")->IsEnabled());
-	// The demo town has no guild, tavern or market: their buttons keep the state they had.
-	for (const char *name : {"EnterMagicGuild", "EnterTavern", "EnterMarket"})
+	// The demo town's guild is built: its button follows it.
+	ASSERT_GT(Building("mage_guild").nLevel, 0);
+	Button("EnterMagicGuild")->Enable(false);
+	Frame();
+	EXPECT_TRUE(Button("EnterMagicGuild")->IsEnabled());
+	// It has no tavern or market: their buttons keep the state they had.
+	for (const char *name : {"EnterTavern", "EnterMarket"})
 	{
 		Button(name)->Enable(false);
 		Frame();

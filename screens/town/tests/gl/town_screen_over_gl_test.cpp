@@ -2,7 +2,9 @@
 // data: the demo town of map 149 in its scene (the buildings at the levels
 // built) under the town camera, with the panel, the lists and the resource
 // bar, held against a stored reference picture; then the same town in build
-// mode, dimmed, with the next levels shown. Skips where no EGL context can be made.
+// mode, dimmed, with the next levels shown; then build mode again with too
+// little money, where every next level shows tinted red over the dimmed
+// town. Skips where no EGL context can be made.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -70,6 +72,7 @@ TEST(TownScreenOverGl, TheTownAndItsPanelThenBuildMode)
 	SetSingleton(new NUI::CUIFactory(), SINGLETON_ID_UI_FACTORY);
 	std::vector<uint32_t> normal;
 	std::vector<uint32_t> building;
+	std::vector<uint32_t> tooPoor;
 	{
 		auto folder = std::make_unique<NTransportTest::CGameFolder>();
 		NWorld::SLocalGame game;
@@ -100,6 +103,14 @@ TEST(TownScreenOverGl, TheTownAndItsPanelThenBuildMode)
 		screen->EnterBuildMode();
 		frames(4000);
 		building = NGfxTest::CaptureFrame(WIDTH, HEIGHT);
+		// Too little for any next level: each preview gets its red copy.
+		screen->LeaveBuildMode();
+		human->SetResources(NWorld::SResources(0, 0, 0, 0, 0, 0, 100));
+		frames(7000);
+		screen->EnterBuildMode();
+		frames(10000);
+		tooPoor = NGfxTest::CaptureFrame(WIDTH, HEIGHT);
+		EXPECT_TRUE(screen->IsTinted("fort"));
 
 		NUI::SetMLFontTable(previous);
 		screen = nullptr;
@@ -111,5 +122,6 @@ TEST(TownScreenOverGl, TheTownAndItsPanelThenBuildMode)
 	ASSERT_EQ(normal.size(), size_t(WIDTH * HEIGHT));
 	EXPECT_TRUE(NGfxTest::MatchesReference(normal, {REFERENCES + "town_screen.png", "town_screen_actual.png", "TOWN_SCREEN_WRITE", WIDTH, HEIGHT}));
 	EXPECT_TRUE(NGfxTest::MatchesReference(building, {REFERENCES + "town_build_mode.png", "town_build_mode_actual.png", "TOWN_SCREEN_WRITE", WIDTH, HEIGHT}));
+	EXPECT_TRUE(NGfxTest::MatchesReference(tooPoor, {REFERENCES + "town_build_mode_too_poor.png", "town_build_mode_too_poor_actual.png", "TOWN_SCREEN_WRITE", WIDTH, HEIGHT}));
 }
 } // namespace

@@ -1,0 +1,456 @@
+// The stages of a visit to the demo hero's town in r7 under a virtual X
+// display, driven by xdotool: the hero walks into his town from the map, the
+// town hall builds, the fort hires and hands the hired to the hero, the
+// tavern hires a hero, the mage guild shows its spells, the hero screen
+// rearranges the army and the spell book pages through its tabs. Each stage
+// clicks until the world command it must cause is in the session's replay
+// (or until the screen it opens shows), then holds a part of the display
+// against a stored picture within a tolerance. A whole-game run derives its
+// fixture from this one and calls the stages it needs.
+#pragma once
+
+#include "game/tests/r7_process_helpers.h"
+#include "platform/gfxdevice/gl/tests/picture_compare.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace NR7Town
+{
+using namespace NR7Process;
+
+inline constexpr int WIDTH = 1024;
+inline constexpr int HEIGHT = 768;
+inline const char R7_HEADLESS_PATH[] = ENGINE_BINARY_DIR "/bin/r7_headless";
+inline const char REFERENCES[] = ENGINE_SOURCE_DIR "/game/tests/data/";
+// Set to 1, the stages' references are written anew from this run.
+inline const char WRITE_VARIABLE[] = "R7_TOWN_RUN_WRITE";
+// A stage's picture may take this long to show (loading a scene on llvmpipe).
+inline constexpr auto STAGE_TIMEOUT = std::chrono::seconds(180);
+
+// The class ids of the world commands the stages cause.
+inline constexpr uint32_t SET_WALK_PATH = 0x2014E4C0;
+inline constexpr uint32_t START_MOVE_HERO = 0x2014E4C2;
+inline constexpr uint32_t UPGRADE_TOWN_BUILDING = 0x21126480;
+inline constexpr uint32_t HIRE_CREATURES = 0x2D13CB80;
+inline constexpr uint32_t SWAP_CREATURES = 0x1616D5C0;
+inline constexpr uint32_t JOIN_CREATURES = 0x1616EB40;
+inline constexpr uint32_t HIRE_HERO = 0x2D139380;
+inline constexpr uint32_t EXIT_TOWN = 0x2012DC40;
+inline constexpr uint32_t SET_HERO_CREATURES = 0x2D139B00;
+inline constexpr uint32_t SWAP_ARTIFACTS = 0x2D13D4C0;
+
+struct SRect
+{
+	int left, top, right, bottom;
+	int Width() const { return right - left; }
+	int Height() const { return bottom - top; }
+};
+
+inline std::string ReadBytes(const std::string &command)
+{
+	std::string output;
+	if (FILE *pipe = popen(command.c_str(), "r"))
+	{
+		char buffer[65536];
+		size_t count;
+		while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+			output.append(buffer, count);
+		pclose(pipe);
+	}
+	return output;
+}
+
+// The replay file's records: a 4-byte length, then the record.
+inline std::vector<std::string> ReplayRecords(const fs::path &path)
+{
+	const std::string file = ReadFile(path);
+	std::vector<std::string> records;
+	for (size_t at = 0; at + 4 <= file.size();)
+	{
+		const size_t length = uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8 |
+			uint32_t(uint8_t(file[at + 2])) << 16 | uint32_t(uint8_t(file[at + 3])) << 24;
+		if (at + 4 + length > file.size())
+			break;
+		records.push_back(file.substr(at + 4, length));
+		at += 4 + length;
+	}
+	return records;
+}
+
+// How often a command of the class stands in the segment records (from the
+// third record on: the game id and the start come first): its id as a
+// little-endian word after the record's command count and checksum.
+inline int CountCommands(const fs::path &path, uint32_t classId)
+{
+	const std::vector<std::string> records = ReplayRecords(path);
+	const std::string id{char(classId & 0xFF), char(classId >> 8 & 0xFF), char(classId >> 16 & 0xFF), char(classId >> 24)};
+	int count = 0;
+	for (size_t i = 2; i < records.size(); ++i)
+		for (size_t at = records[i].find(id, 8); at != std::string::npos; at = records[i].find(id, at + 4))
+			++count;
+	return count;
+}
+
+// The display's pixels in a rectangle as A8R8G8B8 words; empty when the
+// display could not be read.
+inline std::vector<uint32_t> Grab(const SRect &rect)
+{
+	const std::string rgb = ReadBytes("import -window root -depth 8 rgb:- 2>/dev/null");
+	std::vector<uint32_t> pixels;
+	if (rgb.size() != size_t(WIDTH * HEIGHT * 3))
+		return pixels;
+	for (int y = rect.top; y < rect.bottom; ++y)
+		for (int x = rect.left; x < rect.right; ++x)
+		{
+			const size_t at = size_t((y * WIDTH + x) * 3);
+			pixels.push_back(0xFF000000u | uint32_t(uint8_t(rgb[at])) << 16 | uint32_t(uint8_t(rgb[at + 1])) << 8 |
+				uint32_t(uint8_t(rgb[at + 2])));
+		}
+	return pixels;
+}
+
+inline constexpr uint32_t ENTER_TOWN = 0x2111B340;
+inline constexpr uint32_t SET_TOWN_HERO = 0x2D14C380;
+
+// Points on the display (1024 x 768, the virtual screen one to one).
+namespace NPoint
+{
+// The main menu's "Single player" and the scenario's introduction.
+inline constexpr int MENU_X = 220, SINGLE_Y = 262;
+inline constexpr int INTRO_OK_X = 511, INTRO_OK_Y = 463;
+// The adventure panel: the town list's first entry and the "Hero" button.
+inline constexpr int TOWN_LIST_X = 960, TOWN_LIST_Y = 287;
+inline constexpr int HERO_BUTTON_X = 962, HERO_BUTTON_Y = 558;
+// The town screen's panel (window screen 6).
+inline constexpr int VISITING_HERO_X = 848, VISITING_HERO_Y = 70;
+inline constexpr int HALL_X = 962, HALL_Y = 486;
+inline constexpr int FORT_X = 846, FORT_Y = 526;
+inline constexpr int TAVERN_X = 846, TAVERN_Y = 566;
+inline constexpr int GUILD_X = 846, GUILD_Y = 606;
+inline constexpr int LEAVE_X = 962, LEAVE_Y = 606;
+// The town hall's entry of the fort's next level ("Keep": the second of
+// the first row) and the building information window's "Buy".
+inline constexpr int KEEP_ENTRY_X = 315, KEEP_ENTRY_Y = 80;
+inline constexpr int BUY_X = 426, BUY_Y = 500;
+// The fort (window screen 14): the first reserve slot, the hiring
+// question's "OK", the garrison's first slot, the visiting row's fourth
+// and "Leave".
+inline constexpr int RESERVE_1_X = 72, RESERVE_1_Y = 64;
+inline constexpr int HIRE_OK_X = 453, HIRE_OK_Y = 466;
+inline constexpr int GARRISON_1_X = 232, GARRISON_1_Y = 672;
+inline constexpr int VISITING_4_X = 460, VISITING_4_Y = 592;
+inline constexpr int FORT_LEAVE_X = 924, FORT_LEAVE_Y = 688;
+// The mage guild's "OK".
+inline constexpr int GUILD_OK_X = 512, GUILD_OK_Y = 732;
+// The hero screen: the army's first and fourth stacks, "Spell book", "Back".
+inline constexpr int STACK_1_X = 75, STACK_4_X = 285, STACK_Y = 595;
+inline constexpr int SPELL_BOOK_X = 800, SPELL_BOOK_Y = 620;
+inline constexpr int HERO_BACK_X = 800, HERO_BACK_Y = 680;
+// The spell book's third tab (the first school's).
+inline constexpr int SCHOOL_TAB_X = 797, SCHOOL_TAB_Y = 300;
+// The book's ribbon, which closes it.
+inline constexpr int BOOK_RIBBON_X = 512, BOOK_RIBBON_Y = 600;
+} // namespace NPoint
+
+// The parts of the display the stages compare.
+namespace NPart
+{
+inline constexpr SRect WHOLE = {0, 0, WIDTH, HEIGHT};
+// The town's scene beside the panel, with the resource bar under it.
+inline constexpr SRect TOWN_VIEW = {0, 0, 784, HEIGHT};
+inline constexpr SRect TOWN_PANEL = {784, 0, WIDTH, HEIGHT};
+inline constexpr SRect BUILDING_INFO = {302, 234, 722, 534};
+inline constexpr SRect HIRE_QUESTION = {358, 256, 666, 512};
+inline constexpr SRect FORT_ARMIES = {24, 544, 1000, 768};
+} // namespace NPart
+
+// The fixture: r7 started on the main menu with its own game folder; the
+// stages below, each callable on its own once the screen it starts from is up.
+class CTownStages : public CR7Test
+{
+protected:
+	explicit CTownStages(const char *pattern) : CR7Test(pattern) {}
+
+	static NGfxTest::SPictureCheck Check(const std::string &stage, const SRect &rect, uint32_t shareDivisor)
+	{
+		NGfxTest::SPictureCheck check{std::string(REFERENCES) + "town_run_" + stage + ".png", "town_run_" + stage + ".png",
+			WRITE_VARIABLE, uint32_t(rect.Width()), uint32_t(rect.Height())};
+		// The scenes live on llvmpipe (figures breathe, the fire flickers):
+		// a stage matches while few of its pixels differ much.
+		check.nChannelSteps = 40;
+		check.nShareDivisor = shareDivisor;
+		return check;
+	}
+	static bool Writing()
+	{
+		const char *write = std::getenv(WRITE_VARIABLE);
+		return write != nullptr && std::string(write) == "1";
+	}
+
+	// Polls the display until the stage's part matches its reference (the
+	// last mismatch when it never does). While the references are written
+	// anew, the part is written after `settle` instead.
+	::testing::AssertionResult WaitForStage(
+		const std::string &stage, const SRect &rect, uint32_t shareDivisor, std::chrono::seconds settle)
+	{
+		const NGfxTest::SPictureCheck check = Check(stage, rect, shareDivisor);
+		if (Writing())
+		{
+			std::this_thread::sleep_for(settle);
+			return NGfxTest::MatchesReference(Grab(rect), check);
+		}
+		std::vector<uint32_t> reference;
+		if (!NGfxTest::ReadPng(check.szReference, &reference, check.nWidth, check.nHeight))
+			return NGfxTest::MatchesReference(Grab(rect), check);
+		const auto deadline = std::chrono::steady_clock::now() + STAGE_TIMEOUT;
+		::testing::AssertionResult last = ::testing::AssertionFailure() << "the display could not be read";
+		while (std::chrono::steady_clock::now() < deadline)
+		{
+			const std::vector<uint32_t> frame = Grab(rect);
+			if (!frame.empty())
+			{
+				last = NGfxTest::MatchesReference(frame, check);
+				if (last)
+					return last;
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(500));
+		}
+		return last << " (stage " << stage << ")";
+	}
+
+	void Click(int x, int y, int button = 1)
+	{
+		RunForOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+			" click " + std::to_string(button) + " 2>/dev/null");
+	}
+	void DoubleClick(int x, int y)
+	{
+		RunForOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+			" click --repeat 2 --delay 120 1 2>/dev/null");
+	}
+	void MoveTo(int x, int y)
+	{
+		RunForOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " 2>/dev/null");
+	}
+	fs::path Replay() const { return profiles / "current.replay"; }
+	int Count(uint32_t classId) const { return CountCommands(Replay(), classId); }
+
+	// Clicks (the action) until the replay holds one more command of the
+	// class than before; the pause gives a loaded machine time to answer a
+	// press before it is repeated.
+	template <class TAction> bool ActUntilRecorded(uint32_t classId, TAction action, int pauseMs = 1500)
+	{
+		const int before = Count(classId);
+		return WaitUntil([&] {
+			action();
+			const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(pauseMs);
+			while (std::chrono::steady_clock::now() < until)
+			{
+				if (Count(classId) > before)
+					return true;
+				std::this_thread::sleep_for(std::chrono::milliseconds(100));
+			}
+			return Count(classId) > before;
+		});
+	}
+
+	// Starts r7 on the main menu; true once the window shows a picture.
+	bool StartOnMainMenu()
+	{
+		WriteFile(profiles / "global.cfg", "game_writelog 1\r\n");
+		WriteFile(profiles / "autoexec.cfg", "mainmenu 1\r\n");
+		setenv("LP_NUM_THREADS", "2", 1);
+		game = Spawn({"sh", "-c", "exec '" + std::string(R7_PATH) + "' 2>stderr.txt"}, bin);
+		return WaitUntil([&] {
+			window = FindGameWindow();
+			if (window.empty())
+				return false;
+			const std::string colours = RunForOutput("import -window root -format %k info: 2>/dev/null");
+			return std::atoi(colours.c_str()) > 100;
+		});
+	}
+
+	// Ends r7 and plays the session's replay back in r7_headless: every
+	// segment, no divergence of the checksums.
+	void EndAndPlayBack()
+	{
+		kill(game, SIGTERM);
+		EXPECT_EQ(0, WaitForExit(game));
+		game = 0;
+		const std::vector<std::string> records = ReplayRecords(Replay());
+		size_t segments = 0;
+		for (size_t i = 2; i < records.size(); ++i)
+			segments += records[i].empty() ? 0 : 1;
+		const std::string output = RunForOutput("cd '" + bin.string() + "' && '" + R7_HEADLESS_PATH + "' --data '" +
+			DEMO_DATA + "' replay ../Profiles/current.replay 2>&1");
+		// The playback counts the segment that finds the end of the file too.
+		EXPECT_NE(output.find("segments " + std::to_string(segments + 1) + " "), std::string::npos)
+			<< segments << " recorded: " << output;
+		EXPECT_NE(output.find(" divergent 0 "), std::string::npos) << output;
+	}
+
+	// Whether the part matches the stage's stored picture now (nothing written).
+	bool Shows(const std::string &stage, const SRect &rect, uint32_t shareDivisor)
+	{
+		const NGfxTest::SPictureCheck check = Check(stage, rect, shareDivisor);
+		std::vector<uint32_t> reference;
+		const std::vector<uint32_t> frame = Grab(rect);
+		if (frame.empty() || !NGfxTest::ReadPng(check.szReference, &reference, check.nWidth, check.nHeight))
+			return false;
+		return uint32_t(NGfxTest::CountDiffering(frame, reference, check.nChannelSteps)) <=
+			check.nWidth * check.nHeight / check.nShareDivisor;
+	}
+	// Clicks until the stage's picture shows (while writing references: once,
+	// then waits `settle`).
+	template <class TAction>
+	::testing::AssertionResult ActUntilShown(const std::string &stage, const SRect &rect, uint32_t shareDivisor,
+		std::chrono::seconds settle, TAction action)
+	{
+		if (Writing())
+		{
+			// No picture to wait for yet: clicked until the part changes much.
+			const std::vector<uint32_t> before = Grab(rect);
+			WaitUntil([&] {
+				action();
+				std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+				const std::vector<uint32_t> now = Grab(rect);
+				return !now.empty() &&
+					uint32_t(NGfxTest::CountDiffering(now, before, 40)) > uint32_t(rect.Width() * rect.Height() / 10);
+			});
+			return WaitForStage(stage, rect, shareDivisor, settle);
+		}
+		WaitUntil([&] {
+			action();
+			std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+			return Shows(stage, rect, shareDivisor);
+		});
+		return WaitForStage(stage, rect, shareDivisor, settle);
+	}
+
+	// The main menu's "Single player" until the game has begun (its replay
+	// exists), then the scenario's introduction answered.
+	void StartSingleGame()
+	{
+		using namespace NPoint;
+		EXPECT_TRUE(WaitUntil([&] {
+			Click(MENU_X, SINGLE_Y);
+			std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+			return fs::exists(Replay());
+		})) << Console();
+		const SRect box = {290, 262, 736, 508};
+		EXPECT_TRUE(WaitForStage("introduction", box, 50, std::chrono::seconds(20)));
+		EXPECT_TRUE(WaitUntil([&] {
+			Click(INTRO_OK_X, INTRO_OK_Y);
+			std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+			return !Shows("introduction", box, 50);
+		}));
+	}
+
+	// The hero at his town's gate enters it: a double click on the panel's
+	// town list; the town screen shows his town.
+	void EnterTown(const std::string &stage)
+	{
+		using namespace NPoint;
+		EXPECT_TRUE(ActUntilRecorded(ENTER_TOWN, [&] { DoubleClick(TOWN_LIST_X, TOWN_LIST_Y); }, 4000));
+		EXPECT_TRUE(WaitForStage(stage, NPart::TOWN_VIEW, 20, std::chrono::seconds(15)));
+	}
+
+	// The town hall: its list of buildings, the keep's information window,
+	// its purchase (a build command); back in the town the keep stands and
+	// its price is gone from the resource bar.
+	void BuildKeepInTownHall()
+	{
+		using namespace NPoint;
+		EXPECT_TRUE(ActUntilShown("hall", NPart::WHOLE, 100, std::chrono::seconds(8), [&] { Click(HALL_X, HALL_Y); }));
+		EXPECT_TRUE(ActUntilShown("building_info", NPart::BUILDING_INFO, 100, std::chrono::seconds(5),
+			[&] { Click(KEEP_ENTRY_X, KEEP_ENTRY_Y); }));
+		EXPECT_TRUE(ActUntilRecorded(UPGRADE_TOWN_BUILDING, [&] { Click(BUY_X, BUY_Y); }, 3000));
+		EXPECT_TRUE(WaitForStage("keep_built", NPart::TOWN_VIEW, 20, std::chrono::seconds(15)));
+	}
+
+	// The fort: every creature of the first reserve hired into the garrison
+	// (a hire command), then the garrison's new stack moved to the visiting
+	// hero's fourth place (a swap command).
+	void HireInFortAndMoveToHero()
+	{
+		using namespace NPoint;
+		EXPECT_TRUE(ActUntilShown("fort", NPart::WHOLE, 50, std::chrono::seconds(10), [&] { Click(FORT_X, FORT_Y); }));
+		EXPECT_TRUE(ActUntilShown("hire_question", NPart::HIRE_QUESTION, 100, std::chrono::seconds(5),
+			[&] { Click(RESERVE_1_X, RESERVE_1_Y); }));
+		EXPECT_TRUE(ActUntilRecorded(HIRE_CREATURES, [&] { Click(HIRE_OK_X, HIRE_OK_Y); }, 3000));
+		EXPECT_TRUE(WaitForStage("hired_into_garrison", NPart::FORT_ARMIES, 100, std::chrono::seconds(5)));
+		EXPECT_TRUE(ActUntilRecorded(SWAP_CREATURES, [&] {
+			Click(GARRISON_1_X, GARRISON_1_Y);
+			std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+			Click(VISITING_4_X, VISITING_4_Y);
+		}, 4000));
+		EXPECT_TRUE(WaitForStage("moved_to_hero", NPart::FORT_ARMIES, 100, std::chrono::seconds(5)));
+		EXPECT_TRUE(ActUntilShown("town_after_fort", NPart::TOWN_PANEL, 50, std::chrono::seconds(8),
+			[&] { Click(FORT_LEAVE_X, FORT_LEAVE_Y); }));
+	}
+
+	// The mage guild shows the spells of its level, then closes.
+	void VisitMageGuild()
+	{
+		using namespace NPoint;
+		EXPECT_TRUE(ActUntilShown("mage_guild", NPart::WHOLE, 100, std::chrono::seconds(8), [&] { Click(GUILD_X, GUILD_Y); }));
+		EXPECT_TRUE(ActUntilShown("town_after_guild", NPart::TOWN_PANEL, 50, std::chrono::seconds(8),
+			[&] { Click(GUILD_OK_X, GUILD_OK_Y); }));
+	}
+
+	// The visiting hero moves to the garrison (two town-hero commands), so
+	// the tavern's hero can visit: the tavern hires him (a hire command).
+	void HireHeroInTavern()
+	{
+		using namespace NPoint;
+		const int before = Count(SET_TOWN_HERO);
+		EXPECT_TRUE(WaitUntil([&] {
+			Click(VISITING_HERO_X, VISITING_HERO_Y);
+			std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+			return Count(SET_TOWN_HERO) >= before + 2;
+		}));
+		EXPECT_TRUE(ActUntilRecorded(HIRE_HERO, [&] { Click(TAVERN_X, TAVERN_Y); }, 3000));
+		EXPECT_TRUE(WaitForStage("hero_hired", NPart::TOWN_PANEL, 50, std::chrono::seconds(8)));
+	}
+
+	// Out of the town (an exit command) onto the map again.
+	void LeaveTown()
+	{
+		using namespace NPoint;
+		EXPECT_TRUE(ActUntilRecorded(EXIT_TOWN, [&] { Click(LEAVE_X, LEAVE_Y); }, 3000));
+		EXPECT_TRUE(WaitForStage("map_after_town", NPart::TOWN_PANEL, 50, std::chrono::seconds(10)));
+	}
+
+	// The hero screen of the selected hero: the stack the fort gave him
+	// joins the stack of the same creature (the army sent as a command).
+	void MergeStacksInHeroScreen()
+	{
+		using namespace NPoint;
+		EXPECT_TRUE(ActUntilShown("hero_screen", NPart::WHOLE, 20, std::chrono::seconds(10),
+			[&] { Click(HERO_BUTTON_X, HERO_BUTTON_Y); }));
+		const int sets = Count(SET_HERO_CREATURES) + Count(JOIN_CREATURES);
+		EXPECT_TRUE(WaitUntil([&] {
+			Click(STACK_4_X, STACK_Y);
+			std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+			Click(STACK_1_X, STACK_Y);
+			std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+			return Count(SET_HERO_CREATURES) + Count(JOIN_CREATURES) > sets;
+		}));
+		EXPECT_TRUE(WaitForStage("stacks_merged", NPart::WHOLE, 20, std::chrono::seconds(5)));
+	}
+
+	// The spell book over the hero screen, then turned to the first school's tab.
+	void PageThroughSpellBook()
+	{
+		using namespace NPoint;
+		EXPECT_TRUE(ActUntilShown("spell_book", NPart::WHOLE, 20, std::chrono::seconds(10),
+			[&] { Click(SPELL_BOOK_X, SPELL_BOOK_Y); }));
+		EXPECT_TRUE(ActUntilShown("spell_book_school", NPart::WHOLE, 20, std::chrono::seconds(8),
+			[&] { Click(SCHOOL_TAB_X, SCHOOL_TAB_Y); }));
+	}
+
+	std::string window;
+};
+} // namespace NR7Town
