@@ -14,6 +14,7 @@
 #include "scene/view/game_view.h"
 #include "gfx/gfx_device.h"
 #include "render/materials/water_materials.h"
+#include "terrain/ambience/wind_affected_mesh.h"
 #include "terrain/features/patch_features.h"
 #include "terrain/water/patch_water.h"
 
@@ -222,10 +223,17 @@ void CSetRender::AddSound2D(uint32_t time, NDb::SSound *sound)
 
 void CSetRender::SetWind(NDb::SWind *wind)
 {
+	// The same wind again: what sways keeps swaying under the holder it has.
+	const NDb::SWind *previous = IsValid(pWind) ? pWind->GetRecord() : nullptr;
+	if (wind == previous)
+		return;
 	pWind = nullptr;
 	if (wind != nullptr)
 		pWind = CreateWindHolder(wind);
-	// The terrain's decorations sway under the wind they were built with: built patches are built again.
+	// What was built sways under the wind it was built with (or stands still
+	// without one): the objects and the terrain's patches are built again.
+	if (destination.GetSource() != nullptr)
+		destination.SetSource(destination.GetSource());
 	for (const CObj<CTerrainTracker> &tracker : trackers)
 		if (IsValid(tracker))
 			tracker->MarkBuiltPatchesDirty();
@@ -366,6 +374,31 @@ CObjectBase *CSetRender::CreatePatchObject(CTerrainMaterialCreator *material, CP
 	// Rebuilt patches let their old parts go, so they are moving parts at a fixed place.
 	const CObj<NGScene::CCFBTransform> placement = new NGScene::CCFBTransform(SFBTransform());
 	return pView->GetScene()->CreateDynamicPart(geometry, drawn, placement, NGScene::MakePartInfo(info, false, true, 0));
+}
+
+CObjectBase *CSetRender::CreateSwayingGroundObject(CPtrFuncBase<NGScene::CObjectInfo> *geometry, NGScene::IMaterial *material,
+	const SFBTransform &worldPlacement, const STerrainObjectOptions &options)
+{
+	const CObj<CPtrFuncBase<NGScene::CObjectInfo>> heldGeometry(geometry);
+	if (!IsValid(pView) || geometry == nullptr || material == nullptr || !IsValid(pWind) || !pWind->IsMapValid())
+		return nullptr;
+	// The object patch's vertices lie in world space: the shear bends them in the model's frame.
+	NGScene::SGeometryPart part;
+	part.mesh = geometry;
+	part.material = material;
+	part.partIndex = -1;
+	part.skinned = 1;
+	part.secondFlag = 1;
+	SWindMeshArgs args;
+	args.holder = pWind;
+	args.view = pView;
+	args.windParameter = MODEL_WIND_PARAMETER;
+	args.clock = GetEffectClock();
+	args.options.partFlags = 0;
+	args.options.detail = options.value;
+	args.options.owner = options.owner;
+	args.options.id = options.extra;
+	return CreatePlacedWindAffectedMesh(args, {part}, SFBTransform(), worldPlacement);
 }
 
 void CSetRender::AddPatchFeatures(const STerrainPatchBuild &build)

@@ -141,6 +141,9 @@ public:
 	// The terrain's drawing side: a ground mesh as a scene part.
 	CObjectBase *CreatePatchObject(CTerrainMaterialCreator *material, CPtrFuncBase<NGScene::CObjectInfo> *geometry,
 		const STerrainObjectOptions &options) override;
+	// A ground-lying part marked to sway, under the current wind.
+	CObjectBase *CreateSwayingGroundObject(CPtrFuncBase<NGScene::CObjectInfo> *geometry, NGScene::IMaterial *material,
+		const SFBTransform &worldPlacement, const STerrainObjectOptions &options) override;
 	// The terrain's decorations, cliffs and roads, from the view's models and cliff pieces.
 	void AddPatchFeatures(const STerrainPatchBuild &build) override;
 	void AddLayerFeatures(const STerrainPatchBuild &build, const STerrainLayerBuild &layer) override;

@@ -83,6 +83,19 @@ public:
 	virtual ~ITerrainObjectMaker() = default;
 	virtual CObjectBase *CreatePatchObject(CTerrainMaterialCreator *material, CPtrFuncBase<NGScene::CObjectInfo> *geometry,
 		const STerrainObjectOptions &options) = 0;
+	// A part lying on the ground with a texture of its own and marked to
+	// sway: its geometry (already in world space) swaying in the wind as the
+	// model at the world placement would. Null when the drawing side has no
+	// wind; the part is then drawn still.
+	virtual CObjectBase *CreateSwayingGroundObject(CPtrFuncBase<NGScene::CObjectInfo> *geometry, NGScene::IMaterial *material,
+		const SFBTransform &worldPlacement, const STerrainObjectOptions &options)
+	{
+		(void)geometry;
+		(void)material;
+		(void)worldPlacement;
+		(void)options;
+		return nullptr;
+	}
 	// Before the layers: the tile decorations and the features with materials of their own.
 	virtual void AddPatchFeatures(const STerrainPatchBuild &build) { (void)build; }
 	// After each ground layer's ground, and for each road layer.

@@ -3,7 +3,9 @@
 // the shore cells, decorations stand on their decorated plain tiles (and on
 // none of a cliff), all of it goes with the patch; the wind a screen sets
 // from the demo wind record bends a decoration's crown and the swaying
-// parts of a still model, and nothing bends without a wind.
+// parts of a still model, and nothing bends without a wind; a part lying on
+// the ground with a texture of its own sways when it is marked to, and
+// what was built before a screen set the wind sways once it is set.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 
 #include "gfx/mesh_data.h"
 #include "misc/class_registry.h"
+#include "render/materials/generic_material.h"
 #include "render/render_world.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/view/game_view.h"
@@ -306,5 +309,89 @@ TEST_F(TerrainPatchBuildTest, AStillModelsSwayingPartsBendOnlyUnderAWind)
 		source->Remove(index);
 		world->Update(nullptr, 0);
 	}
+}
+
+TEST_F(TerrainPatchBuildTest, AGroundLyingPartMarkedToSwayBendsUnderTheWind)
+{
+	ASSERT_TRUE(SetWindRecord(world, DEMO_WIND));
+	CTerrainTracker *tracker = BuildAll();
+	const size_t before = Find<CWindAffectedMesh>(tracker->GetBuiltObjects(0, 0)).size();
+	// Two flat parts with a texture of their own lying on the ground: the first marked to sway.
+	CObj<NGScene::CGenericMaterial> aligned = new NGScene::CGenericMaterial;
+	aligned->SetTerrainAligned(1);
+	nstl::vector<STerraObjPart> parts(2);
+	for (int i = 0; i < 2; ++i)
+	{
+		parts[i].geometry = new NGScene::CShapeGeometry(NGScene::CShapeGeometry::BOX, CVec3(0.5f, 0.5f, 0.05f));
+		parts[i].material = aligned.GetPtr();
+		parts[i].index = i;
+		parts[i].secondFlag = i == 0 ? 1 : 0;
+	}
+	SFBTransform placement;
+	MakeFBTransformPos(&placement, CVec3(3, 13, 0));
+	CObj<CTerraObjMesh> model = new CTerraObjMesh(placement, tracker, nstl::vector<CVec2>(), 0, 0, parts);
+	tracker->Update();
+	std::vector<CWindAffectedMesh *> meshes = Find<CWindAffectedMesh>(tracker->GetBuiltObjects(0, 0));
+	ASSERT_EQ(meshes.size(), before + 1) << "one wind-affected mesh for the swaying part alone";
+	CWindAffectedMesh *lying = nullptr;
+	for (CWindAffectedMesh *mesh : meshes)
+		if (mesh->GetTransformer() != nullptr)
+			lying = mesh;
+	ASSERT_NE(lying, nullptr);
+	EXPECT_NE(lying->GetSwayingObject(), nullptr);
+	EXPECT_EQ(lying->GetStillObject(), nullptr);
+	float most = 0;
+	for (uint32_t time = 10000; time < 20000; time += 500)
+	{
+		SetEffectTime(time);
+		most = std::max(most, Bend(lying->GetTransformer()));
+	}
+	EXPECT_GT(most, 0.01f);
+
+	// Without a wind it lies still like its neighbour.
+	EXPECT_FALSE(SetWindRecord(world, 0));
+	tracker->Update();
+	EXPECT_EQ(Find<CWindAffectedMesh>(tracker->GetBuiltObjects(0, 0)).size(), before);
+	model = nullptr;
+}
+
+TEST_F(TerrainPatchBuildTest, AModelBuiltBeforeTheWindSwaysOnceTheWindIsSet)
+{
+	NDb::SModel *bush = NDb::Get<NDb::SModel>(BUSH);
+	ASSERT_NE(bush, nullptr);
+	CObj<NTerrainPatchBuildTest::CStillModel> item = new NTerrainPatchBuildTest::CStillModel;
+	item->model = bush;
+	MakeFBTransformPos(&item->placement, CVec3(7, 9, 2));
+	source->Add(item);
+	world->Update(nullptr, 0);
+	ASSERT_NE(item->answer, nullptr);
+	EXPECT_EQ(dynamic_cast<CWindAffectedMesh *>(item->answer), nullptr) << "no wind yet";
+
+	ASSERT_TRUE(SetWindRecord(world, DEMO_WIND));
+	world->Update(nullptr, 0);
+	auto *mesh = dynamic_cast<CWindAffectedMesh *>(item->answer);
+	ASSERT_NE(mesh, nullptr) << "built again under the wind";
+	ASSERT_NE(mesh->GetTransformer(), nullptr);
+	float most = 0;
+	for (uint32_t time = 10000; time < 20000; time += 500)
+	{
+		SetEffectTime(time);
+		most = std::max(most, Bend(mesh->GetTransformer()));
+	}
+	EXPECT_GT(most, 0.01f);
+
+	// The same wind again keeps what was built, still swaying.
+	const CPtr<CObjectBase> kept = item->answer;
+	const CPtr<CWindHolder> holder = world->GetWind();
+	ASSERT_TRUE(SetWindRecord(world, DEMO_WIND));
+	world->Update(nullptr, 0);
+	EXPECT_EQ(item->answer, kept.GetPtr());
+	ASSERT_TRUE(IsValid(kept));
+	EXPECT_EQ(world->GetWind(), holder.GetPtr());
+
+	// No wind from now on: built again, still.
+	EXPECT_FALSE(SetWindRecord(world, 0));
+	world->Update(nullptr, 0);
+	EXPECT_EQ(dynamic_cast<CWindAffectedMesh *>(item->answer), nullptr);
 }
 } // namespace

@@ -40,6 +40,17 @@ void BuildPatchFeatures(const STerrainPatchBuild &build, CCragsLoader *loader, N
 					const nstl::vector<STerraObjPart> one(1, part);
 					const nstl::vector<SHMatrix> matrix(1, object->GetTransform().forward);
 					CObj<CTerrainObjectPatch> lying = new CTerrainObjectPatch(matrix, one, build.snapshot, CArray2D<uint8_t>(), CArray2D<uint8_t>());
+					if (part.secondFlag != 0 && build.maker != nullptr)
+					{
+						STerrainObjectOptions options;
+						options.value = int16_t(object->GetObjectValue());
+						if (CObjectBase *swaying = build.maker->CreateSwayingGroundObject(lying, part.material, object->GetTransform(), options))
+						{
+							build.built->push_back(lying.GetPtr());
+							build.built->push_back(swaying);
+							continue;
+						}
+					}
 					NGScene::SCreateInfo info;
 					info.detail = int16_t(object->GetObjectValue());
 					AddViewPart(build, view, lying, part.material, info);

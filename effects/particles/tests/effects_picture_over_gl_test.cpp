@@ -185,3 +185,44 @@ TEST_F(EffectsPictureOverGl, ASpriteBeamFacesTheCamera)
 	ASSERT_TRUE(objects.back());
 	ExpectPicture("sprite", {1000}, 1);
 }
+
+// The glow's default texture (4282) and the sparks' flare textures (of
+// particle instance 4412) carry no alpha: they are meant to be added to the
+// frame. Today both send their quads and change no pixel; the case is kept
+// switched off until that is mended (it then needs its reference picture).
+TEST_F(EffectsPictureOverGl, DISABLED_TheDefaultGlowAndTheDemoSparksShow)
+{
+	constexpr int32_t SPARKS_EFFECT = 4441;
+	// The glow alone first: the bare frame differs where it shines.
+	const std::vector<uint32_t> bare = DrawFrame(view);
+	objects.push_back(view->CreatePointGlow(new CCVec3(CVec3(-1, 4, 2.5f)), clock, 0, 2.0f, nullptr, 0.3f, 0.3f));
+	ASSERT_TRUE(objects.back());
+	std::vector<uint32_t> frame;
+	for (uint32_t t : {2000u, 2400u, 2900u, 3600u})
+	{
+		SetTime(clock, t);
+		frame = DrawFrame(view);
+	}
+	EXPECT_EQ(view->GetScene()->GetParticleQuads(), 1);
+	EXPECT_GT(NGfxTest::CountDiffering(frame, bare), 300) << "the glow of texture 4282";
+	const std::vector<uint32_t> glowOnly = frame;
+
+	SCreateInfo info;
+	SFBTransform at;
+	MakeFBTransformPos(&at, CVec3(3, 5, 0));
+	objects.push_back(view->CreatePlacedObject(NDb::Get<NDb::SEffect>(SPARKS_EFFECT), 3600, clock, at, info, nullptr, nullptr));
+	ASSERT_TRUE(objects.back());
+	for (uint32_t t : {4000u, 4500u})
+	{
+		SetTime(clock, t);
+		frame = DrawFrame(view);
+	}
+	EXPECT_GT(view->GetScene()->GetParticleQuads(), 4);
+	EXPECT_GT(NGfxTest::CountDiffering(frame, glowOnly), 300) << "the sparks of instance 4412";
+	// The effect's light and model instances say what the view cannot make yet.
+	while (GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL) != nullptr)
+	{
+	}
+	EXPECT_TRUE(NGfxTest::MatchesReference(
+		frame, {(DATA + "effects_glow_and_sparks.png").c_str(), "effects_glow_and_sparks_actual.png", "EFFECTS_PICTURE_WRITE", WIDTH, HEIGHT}));
+}
