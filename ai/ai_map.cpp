@@ -313,8 +313,9 @@ void CAIMap::CollectAlongSegment(const SSegment &segment, nstl::vector<STraceInt
 	candidates.clear();
 	traceIndex->CollectSlots(tracer, &candidates);
 	for (const CTraceIndex::SSlot *slot : candidates)
-		if ((slot->mask & mask) != 0 && PassesKind(table, filtered, slot->kind) && !slot->hull->IsContentsDestroyed() &&
-			tracer.TestLine(slot->centre, slot->radius))
+		// The line test reads only the slot; the hull itself is visited last.
+		if ((slot->mask & mask) != 0 && PassesKind(table, filtered, slot->kind) && tracer.TestLine(slot->centre, slot->radius) &&
+			!slot->hull->IsContentsDestroyed())
 			slot->hull->GatherParts(&owned, &anonymous);
 	if (mergeAnonymous)
 		TraceSegments(tracer, anonymous, true);
