@@ -30,6 +30,24 @@ std::string ReadFile(const fs::path &path)
 	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A database file that passes the layout check: version 4, the compression
+// mark and a compressed body of bodyBytes whose unpacked size claims `claim`
+// bytes.
+std::string DatabaseClaimingUnpackedSize(uint32_t claim, size_t bodyBytes)
+{
+	auto chunk = [](uint8_t id, const std::string &payload) {
+		std::string out(1, char(id));
+		const uint32_t value = uint32_t(payload.size()) * 2 + 1;
+		for (int i = 0; i < 4; ++i)
+			out += char(value >> (8 * i));
+		return out + payload;
+	};
+	std::string body(bodyBytes, '\0');
+	for (int i = 0; i < 4; ++i)
+		body[i] = char(claim >> (8 * i));
+	return chunk(4, std::string("\x04\0\0\0", 4)) + chunk(1, body) + chunk(3, std::string("A3\0", 3));
+}
+
 class CHeadlessTest : public ::testing::Test
 {
 protected:
@@ -45,11 +63,13 @@ protected:
 	}
 	void TearDown() override { fs::remove_all(root); }
 
-	SRun Run(const std::string &args) const
+	// Runs r7_headless on the data folder given (the demo data by default),
+	// after the shell lines of prefix.
+	SRun Run(const std::string &args, const std::string &data = DATA, const std::string &prefix = "") const
 	{
 		SRun run;
-		const std::string command = "cd '" + (root / "bin").string() + "' && timeout 300 '" + HEADLESS + "' --data '" +
-			DATA + "' " + args + " >'" + (root / "out").string() + "' 2>'" + (root / "err").string() + "'";
+		const std::string command = prefix + "cd '" + (root / "bin").string() + "' && timeout 300 '" + HEADLESS +
+			"' --data '" + data + "' " + args + " >'" + (root / "out").string() + "' 2>'" + (root / "err").string() + "'";
 		const int raw = std::system(command.c_str());
 		run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 		run.out = ReadFile(root / "out");
@@ -120,5 +140,48 @@ TEST_F(CHeadlessTest, AReplayThatFailsExitsNonZero)
 	EXPECT_NE(missing.out.find("replay file ../Profiles/missing.replay: the file does not exist"), std::string::npos)
 		<< missing.out;
 	EXPECT_FALSE(fs::exists(root / "Profiles" / "missing.replay"));
+}
+
+// Databases whose compressed body claims 2^30 or 2^31 - 1 bytes, loose in the
+// data folder and as members of an archive the zip tool made, and an archive
+// whose member claims 2^31 - 1 bytes: each is refused with its name and
+// reason while mounting, within 2 GB of address space (where the build allows
+// a limit), and the run ends with its error status rather than a signal.
+TEST_F(CHeadlessTest, DatabasesClaimingHugeSizesAreRefusedWithAMessage)
+{
+	const fs::path data = root / "data";
+	const fs::path packing = root / "packing";
+	fs::create_directories(data);
+	fs::create_directories(packing);
+	auto write = [](const fs::path &path, const std::string &bytes) {
+		std::ofstream(path, std::ios::binary) << bytes;
+	};
+	write(data / "loose_1g.gdb", DatabaseClaimingUnpackedSize(1u << 30, 1u << 20));
+	write(data / "loose_2g.gdb", DatabaseClaimingUnpackedSize(0x7fffffffu, 23u << 20));
+	write(packing / "packed_1g.gdb", DatabaseClaimingUnpackedSize(1u << 30, 1u << 20));
+	write(packing / "packed_2g.gdb", DatabaseClaimingUnpackedSize(0x7fffffffu, 23u << 20));
+	const std::string zip = "cd '" + packing.string() + "' && zip -q -0 '" + (data / "claims.pak").string() +
+		"' packed_1g.gdb packed_2g.gdb";
+	if (std::system("command -v zip >/dev/null 2>&1") != 0)
+		GTEST_SKIP() << "no zip tool";
+	ASSERT_EQ(std::system(zip.c_str()), 0);
+	fs::copy_file(fs::path(ENGINE_SOURCE_DIR) / "fuzz/seeds/zip_archive/member_claims_2g.pak", data / "member_claims.pak");
+
+#ifdef ENGINE_SANITIZE
+	const std::string limit;
+#else
+	const std::string limit = "ulimit -v 2097152 && ";
+#endif
+	const SRun run = Run("play 46 1", data.string(), limit);
+	ASSERT_NE(run.status, -1) << "r7_headless ended by a signal\n" << run.err;
+	EXPECT_EQ(run.status, 1) << run.out << run.err;
+	for (const char *name : {"loose_1g.gdb", "loose_2g.gdb", "packed_1g.gdb", "packed_2g.gdb"})
+	{
+		SCOPED_TRACE(name);
+		const std::string said = std::string(name) + "\" is damaged (compressed body does not decode), not loaded";
+		EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+	}
+	EXPECT_NE(run.err.find("pak: damaged member data\\records.gdb in "), std::string::npos) << run.err;
+	EXPECT_FALSE(fs::exists(root / "Profiles" / "current.replay")) << "no game was played";
 }
 } // namespace
