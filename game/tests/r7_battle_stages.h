@@ -1,11 +1,9 @@
-// The stages of a battle played in r7 under a virtual X display, driven by
-// xdotool, for the runs that need one: from the adventure map of demo map
-// 149 the first hero walks onto the band of monsters north-east of his town,
-// the arena opens, the player moves a stack, attacks with another, casts a
-// spell from the hero's book and lets the battle run to its end; the end
-// dialog shows the awards and its exit leads back to the adventure map. Each
-// stage waits for its command in the session's replay or for its picture,
-// never for a fixed time alone.
+// What the runs of a battle in r7 under a virtual X display share: the class
+// ids of the adventure and battle commands a stage waits for in the
+// session's replay, counting them there, grabbing the display and holding a
+// part of it against a stage's stored picture, and input to the game window
+// through xdotool. A stage waits for its command or its picture, never for a
+// fixed time alone.
 #pragma once
 
 #include "game/tests/r7_process_helpers.h"
