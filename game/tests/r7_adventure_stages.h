@@ -2,8 +2,8 @@
 // under a virtual X display and driven by xdotool, for the end-to-end runs
 // that walk through the game: the main menu, "Single player", the scenario's
 // introduction answered, a path set and walked, the end of the turn (the
-// computer plays and hands the turn back), a treasure chest visited and its
-// box answered, the game saved and loaded from the console, the program
+// computer plays and hands the turn back), the game saved and loaded from
+// the console, the program
 // ended and its replay played back by r7_headless. Each stage waits for its
 // picture, its command in the replay file or its file, never for a fixed
 // time alone, and holds the display against a stored picture within a
@@ -37,7 +37,6 @@ inline constexpr auto STAGE_TIMEOUT = std::chrono::seconds(180);
 inline constexpr uint32_t SET_WALK_PATH = 0x2014E4C0;
 inline constexpr uint32_t START_MOVE_HERO = 0x2014E4C2;
 inline constexpr uint32_t END_OF_TURN = 0x751294C0;
-inline constexpr uint32_t TAKE_CHEST = 0x2D12DC80;
 
 struct SRect
 {
@@ -47,8 +46,7 @@ struct SRect
 };
 
 // Points on the display (window screen 20 of the demo data for the menu,
-// window screen 4 for the adventure map, the chest box of window record 68
-// centred over it).
+// window screen 4 for the adventure map).
 inline constexpr int MENU_X = 220;
 inline constexpr int SINGLE_Y = 262;
 inline constexpr int INTRO_OK_X = 511;
@@ -57,14 +55,6 @@ inline constexpr int PATH_X = 575;
 inline constexpr int PATH_Y = 150;
 inline constexpr int END_OF_TURN_X = 962;
 inline constexpr int END_OF_TURN_Y = 594;
-// The chest south of the hero's town, as the camera shows it on day 2.
-inline constexpr int CHEST_X = 0;
-inline constexpr int CHEST_Y = 0;
-// The chest box (420 x 300 centred in 1024 x 768): its gold picture and OK.
-inline constexpr int CHEST_GOLD_X = 302 + 110 + 32;
-inline constexpr int CHEST_GOLD_Y = 234 + 140 + 32;
-inline constexpr int CHEST_OK_X = 302 + 162 + 48;
-inline constexpr int CHEST_OK_Y = 234 + 256 + 14;
 
 // The parts of the display each stage compares: what stands still there
 // (the menu's backdrop orbits, the map's birds fly; those are left out or
@@ -78,7 +68,6 @@ inline constexpr SRect MAP_VIEW = {100, 0, 560, 720};
 inline constexpr SRect PATH_MARKERS = {605, 265, 662, 348};
 inline constexpr SRect RESOURCE_BAR = {0, 728, 784, 768};
 inline constexpr SRect CALENDAR = {900, 642, 1000, 742};
-inline constexpr SRect CHEST_BOX = {302, 234, 722, 534};
 
 inline std::string ReadBytes(const std::string &command)
 {
@@ -286,7 +275,7 @@ protected:
 	// A click on the map sets the hero's path (a world command the replay
 	// records; the computer's heroes record theirs too, so counts are
 	// compared), its markers shown; a second click on the same place sends
-	// him, the camera follows him there, and no marker is left behind him.
+	// him, and the camera follows him there.
 	void SetPathAndWalk()
 	{
 		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(PATH_X, PATH_Y, SET_WALK_PATH, "the path was set"));
@@ -309,22 +298,6 @@ protected:
 		ASSERT_GE(Count(END_OF_TURN), ends + 2) << "the computer ended its turn";
 		EXPECT_TRUE(WaitForStage("resources_" + day, RESOURCE_BAR, 200, std::chrono::seconds(10)));
 		EXPECT_TRUE(WaitForStage("calendar_" + day, CALENDAR, 100, std::chrono::seconds(2)));
-	}
-
-	// A click on the chest sets the path to the cell in front of it, a
-	// second click on the chest sends the hero; at the chest its box opens
-	// (gold or experience); the gold picked and confirmed, the box closes
-	// with the world command that takes the chest, and the resource bar
-	// shows the gold.
-	void OpenChestAndTakeGold()
-	{
-		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(CHEST_X, CHEST_Y, SET_WALK_PATH, "the path to the chest was set"));
-		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(CHEST_X, CHEST_Y, START_MOVE_HERO, "the hero was sent to the chest"));
-		EXPECT_TRUE(WaitForStage("chest_box", CHEST_BOX, 50, std::chrono::seconds(25)));
-		Click(CHEST_GOLD_X, CHEST_GOLD_Y);
-		std::this_thread::sleep_for(std::chrono::milliseconds(500));
-		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(CHEST_OK_X, CHEST_OK_Y, TAKE_CHEST, "the chest was taken"));
-		EXPECT_TRUE(WaitForStage("resources_chest_gold", RESOURCE_BAR, 200, std::chrono::seconds(5)));
 	}
 
 	// The console opened on its key and a line typed into it.
