@@ -224,17 +224,6 @@ protected:
 
 	static int RunTool(const std::vector<std::string> &args) { return WaitForExit(Spawn(args, {})); }
 	static void Key(const char *key) { RunTool({"xdotool", "key", "--clearmodifiers", key}); }
-	// Whether the console's dump shows the text within a few seconds.
-	bool WaitForLine(const std::string &text) const
-	{
-		for (int poll = 0; poll < 100; ++poll)
-		{
-			if (Console().find(text) != std::string::npos)
-				return true;
-			std::this_thread::sleep_for(std::chrono::milliseconds(100));
-		}
-		return false;
-	}
 
 	// ---- The stages ----------------------------------------------------------------------
 
@@ -298,76 +287,6 @@ protected:
 		ASSERT_GE(Count(END_OF_TURN), ends + 2) << "the computer ended its turn";
 		EXPECT_TRUE(WaitForStage("resources_" + day, RESOURCE_BAR, 200, std::chrono::seconds(10)));
 		EXPECT_TRUE(WaitForStage("calendar_" + day, CALENDAR, 100, std::chrono::seconds(2)));
-	}
-
-	// The console opened on its key and a line typed into it.
-	void TypeConsoleLine(const std::string &line)
-	{
-		RunTool({"xdotool", "type", "--delay", "40", line});
-		Key("Return");
-	}
-	void OpenConsole()
-	{
-		RunTool({"xdotool", "windowfocus", "--sync", window});
-		// "help" answered shows the console took the line.
-		const size_t answers = Count("Total:");
-		ASSERT_TRUE(WaitUntil([&] {
-			Key("grave");
-			std::this_thread::sleep_for(std::chrono::milliseconds(700));
-			Key("BackSpace");
-			TypeConsoleLine("help");
-			for (int poll = 0; poll < 30; ++poll)
-			{
-				if (Count("Total:") > answers)
-					return true;
-				std::this_thread::sleep_for(std::chrono::milliseconds(100));
-			}
-			return false;
-		})) << Console();
-	}
-	void CloseConsole()
-	{
-		Key("grave");
-		std::this_thread::sleep_for(std::chrono::milliseconds(700));
-	}
-	size_t Count(const std::string &text) const
-	{
-		const std::string console = Console();
-		size_t count = 0;
-		for (size_t at = console.find(text); at != std::string::npos; at = console.find(text, at + 1))
-			++count;
-		return count;
-	}
-
-	// "save NAME" and "load NAME" typed into the console: the save file is
-	// written; the game that goes on after the save and the game loaded
-	// from it record the same segments, world checksums included, for as
-	// long as both ran (no command is given meanwhile).
-	void SaveAndLoad(const std::string &name)
-	{
-		ASSERT_NO_FATAL_FAILURE(OpenConsole());
-		const fs::path save = profiles / "default" / "Saves" / (name + ".sav");
-		TypeConsoleLine("save " + name);
-		ASSERT_TRUE(WaitUntil([&] { return fs::exists(save) && fs::file_size(save) > 1000; })) << Console();
-		const size_t saved = ReplayRecords(Replay()).size();
-		// The saved game goes on for a few seconds of game time.
-		constexpr size_t GO_ON = 40;
-		ASSERT_TRUE(WaitUntil([&] { return ReplayRecords(Replay()).size() > saved + GO_ON; }))
-			<< "the game goes on after the save";
-		const std::vector<std::string> before = ReplayRecords(Replay());
-		TypeConsoleLine("load " + name);
-		ASSERT_TRUE(WaitForLine("load " + name)) << Console();
-		// The load starts the replay again where the save was made.
-		ASSERT_TRUE(WaitUntil([&] {
-			const size_t now = ReplayRecords(Replay()).size();
-			return now < before.size() - GO_ON / 2;
-		})) << "the replay was rewound to the save";
-		ASSERT_TRUE(WaitUntil([&] { return ReplayRecords(Replay()).size() >= before.size(); }))
-			<< "the loaded game goes on";
-		const std::vector<std::string> after = ReplayRecords(Replay());
-		for (size_t i = 0; i < before.size(); ++i)
-			ASSERT_EQ(before[i], after[i]) << "record " << i + 1 << " of " << before.size() << " (saved at " << saved << ")";
-		CloseConsole();
 	}
 
 	// The program ended by the system's request, with 0.

@@ -1,15 +1,12 @@
-// The multiplayer lobby run end to end by two r7 processes on one virtual X
-// display, each in a game folder of its own: the host opens the lobby with
+// The multiplayer lobby run end to end by two r7 processes, each under a
+// virtual X display and in a game folder of its own (a program whose window
+// is not the active one pauses its game, and one display has one active
+// window): the host opens the lobby with
 // "server" over the main menu, the client joins with "connect" and the
-// loopback address, a click on the lobby's "Start" (driven by xdotool)
-// starts the game on both, each opens the adventure map and records the
-// game; the two replay files hold the same segments for the length of a
-// played day, world checksums included, and neither console reports a
-// divergence. Both windows open at the display's corner, the later one over
-// the earlier: with no window manager to raise a window, a click meant for
-// the host's "Start" lands on the client's window unless the host's is
-// raised first. The window under the pointer is the active one; the other
-// runs on in the background. Skips without Xvfb and xdotool.
+// loopback address, a click on the lobby's "Start" (driven by xdotool) starts
+// the game on both, each opens the adventure map and records the game; the
+// two replay files hold the same segments for the length of a played day,
+// world checksums included, and neither console reports a divergence. Skips without Xvfb and xdotool.
 #include "game/tests/r7_process_helpers.h"
 
 #include <cstring>
@@ -67,6 +64,15 @@ protected:
 		fs::create_directories(clientRoot / "bin");
 		fs::create_directories(clientRoot / "Profiles" / "default");
 		fs::create_directory_symlink(DEMO_DATA, clientRoot / "data");
+		int fds[2];
+		ASSERT_EQ(pipe(fds), 0);
+		clientXvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
+		close(fds[1]);
+		char number[16] = {};
+		const ssize_t length = read(fds[0], number, sizeof(number) - 1);
+		close(fds[0]);
+		ASSERT_GT(length, 0);
+		clientDisplay = ":" + std::string(number, strcspn(number, "\n"));
 	}
 	void TearDown() override
 	{
@@ -75,17 +81,26 @@ protected:
 			kill(client, SIGKILL);
 			waitpid(client, nullptr, 0);
 		}
+		if (clientXvfb > 0)
+		{
+			kill(clientXvfb, SIGTERM);
+			waitpid(clientXvfb, nullptr, 0);
+		}
 		if (!clientRoot.empty())
 			fs::remove_all(clientRoot);
 		CR7Test::TearDown();
 	}
-	pid_t Start(const fs::path &folder, const std::string &autoexec)
+	pid_t Start(const fs::path &folder, const std::string &autoexec, const std::string &onDisplay)
 	{
+		setenv("DISPLAY", onDisplay.c_str(), 1);
 		WriteFile(folder / "Profiles" / "global.cfg", "game_writelog 1\r\n");
 		WriteFile(folder / "Profiles" / "autoexec.cfg", autoexec);
 		setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
 		setenv("LP_NUM_THREADS", "2", 1);
-		return Spawn({"sh", "-c", "exec '" + std::string(R7_PATH) + "' 2>stderr.txt"}, folder / "bin");
+		const pid_t pid = Spawn({"sh", "-c", "exec '" + std::string(R7_PATH) + "' 2>stderr.txt"}, folder / "bin");
+		// xdotool works on the host's display.
+		setenv("DISPLAY", display.c_str(), 1);
+		return pid;
 	}
 	std::string WindowOf(pid_t pid)
 	{
@@ -98,24 +113,19 @@ protected:
 		return window;
 	}
 
-	// Raises the window over the other and moves the pointer into it, which
-	// makes it the active one.
-	static void Activate(const std::string &window)
-	{
-		RunForOutput("xdotool windowraise " + window + " mousemove --window " + window + " 500 400 2>/dev/null");
-	}
-
 	fs::path clientRoot;
 	pid_t client = 0;
+	pid_t clientXvfb = 0;
+	std::string clientDisplay;
 };
 
 TEST_F(R7Lobby, TheClientJoinsTheLobbyAndBothPlayTheSameGame)
 {
-	game = Start(root, "mainmenu 1\r\nserver\r\n");
+	game = Start(root, "mainmenu 1\r\nserver\r\n", display);
 	const std::string hostWindow = WindowOf(game);
 	ASSERT_FALSE(hostWindow.empty()) << Console();
 	const auto clickStart = [&] {
-		RunForOutput("xdotool windowraise " + hostWindow + " mousemove --window " + hostWindow + " " + std::to_string(START_X) + " " +
+		RunForOutput("xdotool mousemove --window " + hostWindow + " " + std::to_string(START_X) + " " +
 			std::to_string(START_Y) + " click 1 2>/dev/null");
 		std::this_thread::sleep_for(std::chrono::milliseconds(250));
 	};
@@ -125,9 +135,7 @@ TEST_F(R7Lobby, TheClientJoinsTheLobbyAndBothPlayTheSameGame)
 		clickStart();
 		return Console().find("no player has joined yet") != std::string::npos;
 	})) << Console();
-	client = Start(clientRoot, "mainmenu 1\r\nconnect 127.0.0.1\r\n");
-	const std::string clientWindow = WindowOf(client);
-	ASSERT_FALSE(clientWindow.empty()) << ReadFile(clientRoot / "bin" / "console.txt");
+	client = Start(clientRoot, "mainmenu 1\r\nconnect 127.0.0.1\r\n", clientDisplay);
 
 	// The host's replay file appears once the lobby started the game: click
 	// "Start" until it did (the lobby refuses while no client has joined).
@@ -138,11 +146,7 @@ TEST_F(R7Lobby, TheClientJoinsTheLobbyAndBothPlayTheSameGame)
 		return fs::exists(hostReplay);
 	})) << Console() << ReadFile(clientRoot / "bin" / "console.txt");
 
-	// Both run the game's segments on the adventure map, in lock-step; the
-	// client is shown its map, then the host's window comes to the front.
-	Activate(clientWindow);
-	ASSERT_TRUE(WaitUntil([&] { return ReplayRecords(clientReplay).size() > 12; })) << ReplayRecords(clientReplay).size();
-	Activate(hostWindow);
+	// Both run the game's segments on the adventure map, in lock-step.
 	const auto deadline = std::chrono::steady_clock::now() + PLAY_LIMIT;
 	while (ReplayRecords(hostReplay).size() <= SEGMENTS + 2 || ReplayRecords(clientReplay).size() <= SEGMENTS + 2)
 	{
