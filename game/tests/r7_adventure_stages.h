@@ -38,13 +38,6 @@ inline constexpr uint32_t SET_WALK_PATH = 0x2014E4C0;
 inline constexpr uint32_t START_MOVE_HERO = 0x2014E4C2;
 inline constexpr uint32_t END_OF_TURN = 0x751294C0;
 
-struct SRect
-{
-	int left, top, right, bottom;
-	int Width() const { return right - left; }
-	int Height() const { return bottom - top; }
-};
-
 // Points on the display (window screen 20 of the demo data for the menu,
 // window screen 4 for the adventure map).
 inline constexpr int MENU_X = 220;
@@ -68,52 +61,6 @@ inline constexpr SRect MAP_VIEW = {100, 0, 560, 720};
 inline constexpr SRect PATH_MARKERS = {605, 265, 662, 348};
 inline constexpr SRect RESOURCE_BAR = {0, 728, 784, 768};
 inline constexpr SRect CALENDAR = {900, 642, 1000, 742};
-
-inline std::string ReadBytes(const std::string &command)
-{
-	std::string output;
-	if (FILE *pipe = popen(command.c_str(), "r"))
-	{
-		char buffer[65536];
-		size_t count;
-		while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-			output.append(buffer, count);
-		pclose(pipe);
-	}
-	return output;
-}
-
-// The replay file's records: a 4-byte length, then the record.
-inline std::vector<std::string> ReplayRecords(const fs::path &path)
-{
-	const std::string file = ReadFile(path);
-	std::vector<std::string> records;
-	for (size_t at = 0; at + 4 <= file.size();)
-	{
-		const size_t length = uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8 |
-			uint32_t(uint8_t(file[at + 2])) << 16 | uint32_t(uint8_t(file[at + 3])) << 24;
-		if (at + 4 + length > file.size())
-			break;
-		records.push_back(file.substr(at + 4, length));
-		at += 4 + length;
-	}
-	return records;
-}
-
-// Segment records (from the third record on: the game id and the start come
-// first) that hold a command of the class: its id as a little-endian word
-// after the record's command count and checksum.
-inline int CountCommands(const fs::path &path, uint32_t classId)
-{
-	const std::vector<std::string> records = ReplayRecords(path);
-	const char id[4] = {char(classId & 0xFF), char(classId >> 8 & 0xFF), char(classId >> 16 & 0xFF), char(classId >> 24)};
-	int count = 0;
-	for (size_t i = 2; i < records.size(); ++i)
-		for (size_t at = records[i].find(std::string(id, 4), 8); at != std::string::npos;
-			 at = records[i].find(std::string(id, 4), at + 4))
-			++count;
-	return count;
-}
 
 class CAdventureStages : public CR7Test
 {
@@ -241,7 +188,7 @@ protected:
 				return false;
 			const std::string colours = RunForOutput("import -window root -format %k info: 2>/dev/null");
 			return std::atoi(colours.c_str()) > 100;
-		})) << Console();
+		})) << Console() << ReadFile(bin / "stderr.txt");
 		EXPECT_TRUE(WaitForStage("menu", SINGLE_BUTTON, 100, std::chrono::seconds(5)));
 	}
 

@@ -25,20 +25,6 @@ int RunTool(const std::vector<std::string> &args)
 	return WaitForExit(Spawn(args, {}));
 }
 
-std::string ReadBytes(const std::string &command)
-{
-	std::string output;
-	if (FILE *pipe = popen(command.c_str(), "r"))
-	{
-		char buffer[65536];
-		size_t count;
-		while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-			output.append(buffer, count);
-		pclose(pipe);
-	}
-	return output;
-}
-
 class R7Console : public CR7Test
 {
 protected:

@@ -29,22 +29,6 @@ constexpr int START_Y = 184 + 330 + 20;
 constexpr size_t SEGMENTS = 250;
 constexpr auto PLAY_LIMIT = std::chrono::seconds(600);
 
-std::vector<std::string> ReplayRecords(const fs::path &path)
-{
-	const std::string file = ReadFile(path);
-	std::vector<std::string> records;
-	for (size_t at = 0; at + 4 <= file.size();)
-	{
-		const size_t length = uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8 |
-			uint32_t(uint8_t(file[at + 2])) << 16 | uint32_t(uint8_t(file[at + 3])) << 24;
-		if (at + 4 + length > file.size())
-			break;
-		records.push_back(file.substr(at + 4, length));
-		at += 4 + length;
-	}
-	return records;
-}
-
 class R7Lobby : public CR7Test
 {
 protected:

@@ -39,20 +39,6 @@ int ExitedWithin1s(pid_t pid)
 	return -2;
 }
 
-std::string ReadBytes(const std::string &command)
-{
-	std::string output;
-	if (FILE *pipe = popen(command.c_str(), "r"))
-	{
-		char buffer[65536];
-		size_t count;
-		while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-			output.append(buffer, count);
-		pclose(pipe);
-	}
-	return output;
-}
-
 class R7MainMenu : public CR7Test
 {
 protected:

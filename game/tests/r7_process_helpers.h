@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +117,60 @@ template <class TCondition> bool WaitUntil(TCondition condition)
 	}
 	return true;
 }
+
+// The bytes a shell command writes (a display capture, say).
+inline std::string ReadBytes(const std::string &command)
+{
+	std::string output;
+	if (FILE *pipe = popen(command.c_str(), "r"))
+	{
+		char buffer[65536];
+		size_t count;
+		while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+			output.append(buffer, count);
+		pclose(pipe);
+	}
+	return output;
+}
+
+// The replay file's records: a 4-byte length, then the record.
+inline std::vector<std::string> ReplayRecords(const fs::path &path)
+{
+	const std::string file = ReadFile(path);
+	std::vector<std::string> records;
+	for (size_t at = 0; at + 4 <= file.size();)
+	{
+		const size_t length = uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8 |
+			uint32_t(uint8_t(file[at + 2])) << 16 | uint32_t(uint8_t(file[at + 3])) << 24;
+		if (at + 4 + length > file.size())
+			break;
+		records.push_back(file.substr(at + 4, length));
+		at += 4 + length;
+	}
+	return records;
+}
+
+// How often a command of the class stands in the segment records (from the
+// third record on: the game id and the start come first): its id as a
+// little-endian word after the record's command count and checksum.
+inline int CountCommands(const fs::path &path, uint32_t classId)
+{
+	const std::vector<std::string> records = ReplayRecords(path);
+	const std::string id{char(classId & 0xFF), char(classId >> 8 & 0xFF), char(classId >> 16 & 0xFF), char(classId >> 24)};
+	int count = 0;
+	for (size_t i = 2; i < records.size(); ++i)
+		for (size_t at = records[i].find(id, 8); at != std::string::npos; at = records[i].find(id, at + 4))
+			++count;
+	return count;
+}
+
+// A region of the display, in pixels.
+struct SRect
+{
+	int left, top, right, bottom;
+	int Width() const { return right - left; }
+	int Height() const { return bottom - top; }
+};
 
 // The id of the visible game window, empty while there is none.
 inline std::string FindGameWindow()

@@ -22,20 +22,6 @@ constexpr int SINGLE_Y = 262;
 // The resource bar's placeholder (window 4703): the bottom 40 units, 784 wide.
 constexpr int BAR_LEFT = 0, BAR_TOP = 728, BAR_RIGHT = 784, BAR_BOTTOM = 768;
 
-std::string ReadBytes(const std::string &command)
-{
-	std::string output;
-	if (FILE *pipe = popen(command.c_str(), "r"))
-	{
-		char buffer[65536];
-		size_t count;
-		while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-			output.append(buffer, count);
-		pclose(pipe);
-	}
-	return output;
-}
-
 class R7ResourceBar : public CR7Test
 {
 protected:

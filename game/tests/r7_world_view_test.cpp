@@ -18,20 +18,6 @@ constexpr int WIDTH = 1024;
 constexpr int HEIGHT = 768;
 
 // A command's whole output, bytes included.
-std::string ReadBytes(const std::string &command)
-{
-	std::string output;
-	if (FILE *pipe = popen(command.c_str(), "r"))
-	{
-		char buffer[65536];
-		size_t count;
-		while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-			output.append(buffer, count);
-		pclose(pipe);
-	}
-	return output;
-}
-
 class R7WorldView : public CR7Test
 {
 protected:
