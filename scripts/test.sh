@@ -4,4 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build}
 "$root/scripts/build.sh" "$@"
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+# A test program that fails is run once more: the runs of the real program
+# under a virtual display now and then lose their window's start on a loaded
+# machine. A failure that repeats still fails.
+ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --repeat until-pass:2

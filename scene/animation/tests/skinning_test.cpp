@@ -304,6 +304,12 @@ TEST(Skinning, TransformPositionsMatchesTheMatrixForEveryCount)
 // change a single rounding.
 TEST(Skinning, VectorPositionPathKeepsItsExactBits)
 {
+#if defined(__clang__)
+	// The fingerprints were taken from the GCC build; another compiler may
+	// round the same sums otherwise. The paths' agreement with the double
+	// blend is tested above for every compiler.
+	GTEST_SKIP() << "fingerprints of the GCC build";
+#endif
 	struct SCase
 	{
 		uint32_t seed;
