@@ -11,8 +11,7 @@
 // stages in order, each under ASSERT_NO_FATAL_FAILURE.
 #pragma once
 
-#include "game/tests/r7_process_helpers.h"
-#include "platform/gfxdevice/gl/tests/picture_compare.h"
+#include "game/tests/r7_stage_pictures.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -23,15 +22,6 @@
 namespace NR7Adventure
 {
 using namespace NR7Process;
-
-inline constexpr int WIDTH = 1024;
-inline constexpr int HEIGHT = 768;
-inline const char R7_HEADLESS_PATH[] = ENGINE_BINARY_DIR "/bin/r7_headless";
-inline const char REFERENCES[] = ENGINE_SOURCE_DIR "/game/tests/data/";
-// Set to 1, the stages' references are written anew from this run.
-inline const char WRITE_VARIABLE[] = "R7_ADVENTURE_RUN_WRITE";
-// A stage's picture may take this long to show (loading, the computer's turn).
-inline constexpr auto STAGE_TIMEOUT = std::chrono::seconds(180);
 
 // The class ids of the commands the session must have recorded.
 inline constexpr uint32_t SET_WALK_PATH = 0x2014E4C0;
@@ -62,100 +52,10 @@ inline constexpr SRect PATH_MARKERS = {605, 265, 662, 348};
 inline constexpr SRect RESOURCE_BAR = {0, 728, 784, 768};
 inline constexpr SRect CALENDAR = {900, 642, 1000, 742};
 
-class CAdventureStages : public CR7Test
+class CAdventureStages : public CR7StageTest
 {
 protected:
-	explicit CAdventureStages(const char *pattern) : CR7Test(pattern) {}
-
-	static void SetUpTestSuite() { StartDisplay("1024x768x24"); }
-
-	// The display's pixels in a rectangle as A8R8G8B8 words; empty when
-	// the display could not be read.
-	static std::vector<uint32_t> Grab(const SRect &rect)
-	{
-		const std::string rgb = ReadBytes("import -window root -depth 8 rgb:- 2>/dev/null");
-		std::vector<uint32_t> pixels;
-		if (rgb.size() != size_t(WIDTH * HEIGHT * 3))
-			return pixels;
-		for (int y = rect.top; y < rect.bottom; ++y)
-			for (int x = rect.left; x < rect.right; ++x)
-			{
-				const size_t at = size_t((y * WIDTH + x) * 3);
-				pixels.push_back(0xFF000000u | uint32_t(uint8_t(rgb[at])) << 16 | uint32_t(uint8_t(rgb[at + 1])) << 8 |
-					uint32_t(uint8_t(rgb[at + 2])));
-			}
-		return pixels;
-	}
-
-	static NGfxTest::SPictureCheck Check(const std::string &stage, const SRect &rect, uint32_t shareDivisor)
-	{
-		NGfxTest::SPictureCheck check{std::string(REFERENCES) + "adventure_run_" + stage + ".png",
-			"adventure_run_" + stage + ".png", WRITE_VARIABLE, uint32_t(rect.Width()), uint32_t(rect.Height())};
-		// The scene is drawn by llvmpipe while it lives (the hero breathes,
-		// the birds fly): a stage matches while few of its pixels differ much.
-		check.nChannelSteps = 40;
-		check.nShareDivisor = shareDivisor;
-		return check;
-	}
-	static bool Writing()
-	{
-		const char *write = std::getenv(WRITE_VARIABLE);
-		return write != nullptr && std::string(write) == "1";
-	}
-
-	// Polls the display until the stage's part matches its reference (the
-	// last mismatch when it never does). While the references are written
-	// anew, the part is written after `settle` instead.
-	::testing::AssertionResult WaitForStage(
-		const std::string &stage, const SRect &rect, uint32_t shareDivisor, std::chrono::seconds settle)
-	{
-		const NGfxTest::SPictureCheck check = Check(stage, rect, shareDivisor);
-		if (Writing())
-		{
-			std::this_thread::sleep_for(settle);
-			return NGfxTest::MatchesReference(Grab(rect), check);
-		}
-		std::vector<uint32_t> reference;
-		if (!NGfxTest::ReadPng(check.szReference, &reference, check.nWidth, check.nHeight))
-		{
-			std::this_thread::sleep_for(settle);
-			return NGfxTest::MatchesReference(Grab(rect), check);
-		}
-		const auto deadline = std::chrono::steady_clock::now() + STAGE_TIMEOUT;
-		::testing::AssertionResult last = ::testing::AssertionFailure() << "the display could not be read";
-		while (std::chrono::steady_clock::now() < deadline)
-		{
-			const std::vector<uint32_t> frame = Grab(rect);
-			if (!frame.empty())
-			{
-				last = NGfxTest::MatchesReference(frame, check);
-				if (last)
-					return last;
-			}
-			std::this_thread::sleep_for(std::chrono::milliseconds(500));
-		}
-		return last << " (stage " << stage << ")";
-	}
-
-	// Whether the part matches the stage's stored picture now (nothing written).
-	bool Shows(const std::string &stage, const SRect &rect, uint32_t shareDivisor)
-	{
-		const NGfxTest::SPictureCheck check = Check(stage, rect, shareDivisor);
-		std::vector<uint32_t> reference;
-		const std::vector<uint32_t> frame = Grab(rect);
-		if (frame.empty() || !NGfxTest::ReadPng(check.szReference, &reference, check.nWidth, check.nHeight))
-			return false;
-		return uint32_t(NGfxTest::CountDiffering(frame, reference, check.nChannelSteps)) <=
-			check.nWidth * check.nHeight / check.nShareDivisor;
-	}
-
-	void Click(int x, int y)
-	{
-		RunForOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-			" click 1 2>/dev/null");
-	}
-	fs::path Replay() const { return profiles / "current.replay"; }
-	int Count(uint32_t classId) const { return CountCommands(Replay(), classId); }
+	explicit CAdventureStages(const char *pattern) : CR7StageTest(pattern, "adventure_run_", "R7_ADVENTURE_RUN_WRITE") {}
 
 	// Clicks at the point until the replay holds one more command of the class.
 	void ClickUntilRecorded(int x, int y, uint32_t classId, const char *what)
@@ -259,6 +159,5 @@ protected:
 		EXPECT_NE(output.find(" divergent 0 "), std::string::npos) << output;
 	}
 
-	std::string window;
 };
 } // namespace NR7Adventure

@@ -12,8 +12,6 @@ class R7TownRun : public CTownStages
 {
 protected:
 	R7TownRun() : CTownStages("/tmp/r7_town_run_XXXXXX") {}
-
-	static void SetUpTestSuite() { StartDisplay("1024x768x24"); }
 };
 
 TEST_F(R7TownRun, HallFortTavernGuildHeroScreenAndSpellBookThenTheReplayPlaysBack)

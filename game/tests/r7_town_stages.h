@@ -9,8 +9,7 @@
 // fixture from this one and calls the stages it needs.
 #pragma once
 
-#include "game/tests/r7_process_helpers.h"
-#include "platform/gfxdevice/gl/tests/picture_compare.h"
+#include "game/tests/r7_stage_pictures.h"
 
 #include <cstdint>
 #include <string>
@@ -19,15 +18,6 @@
 namespace NR7Town
 {
 using namespace NR7Process;
-
-inline constexpr int WIDTH = 1024;
-inline constexpr int HEIGHT = 768;
-inline const char R7_HEADLESS_PATH[] = ENGINE_BINARY_DIR "/bin/r7_headless";
-inline const char REFERENCES[] = ENGINE_SOURCE_DIR "/game/tests/data/";
-// Set to 1, the stages' references are written anew from this run.
-inline const char WRITE_VARIABLE[] = "R7_TOWN_RUN_WRITE";
-// A stage's picture may take this long to show (loading a scene on llvmpipe).
-inline constexpr auto STAGE_TIMEOUT = std::chrono::seconds(180);
 
 // The class ids of the world commands the stages cause.
 inline constexpr uint32_t SET_WALK_PATH = 0x2014E4C0;
@@ -40,24 +30,6 @@ inline constexpr uint32_t HIRE_HERO = 0x2D139380;
 inline constexpr uint32_t EXIT_TOWN = 0x2012DC40;
 inline constexpr uint32_t SET_HERO_CREATURES = 0x2D139B00;
 inline constexpr uint32_t SWAP_ARTIFACTS = 0x2D13D4C0;
-
-// The display's pixels in a rectangle as A8R8G8B8 words; empty when the
-// display could not be read.
-inline std::vector<uint32_t> Grab(const SRect &rect)
-{
-	const std::string rgb = ReadBytes("import -window root -depth 8 rgb:- 2>/dev/null");
-	std::vector<uint32_t> pixels;
-	if (rgb.size() != size_t(WIDTH * HEIGHT * 3))
-		return pixels;
-	for (int y = rect.top; y < rect.bottom; ++y)
-		for (int x = rect.left; x < rect.right; ++x)
-		{
-			const size_t at = size_t((y * WIDTH + x) * 3);
-			pixels.push_back(0xFF000000u | uint32_t(uint8_t(rgb[at])) << 16 | uint32_t(uint8_t(rgb[at + 1])) << 8 |
-				uint32_t(uint8_t(rgb[at + 2])));
-		}
-	return pixels;
-}
 
 inline constexpr uint32_t ENTER_TOWN = 0x2111B340;
 inline constexpr uint32_t SET_TOWN_HERO = 0x2D14C380;
@@ -116,63 +88,11 @@ inline constexpr SRect FORT_ARMIES = {24, 544, 1000, 768};
 
 // The fixture: r7 started on the main menu with its own game folder; the
 // stages below, each callable on its own once the screen it starts from is up.
-class CTownStages : public CR7Test
+class CTownStages : public CR7StageTest
 {
 protected:
-	explicit CTownStages(const char *pattern) : CR7Test(pattern) {}
+	explicit CTownStages(const char *pattern) : CR7StageTest(pattern, "town_run_", "R7_TOWN_RUN_WRITE") {}
 
-	static NGfxTest::SPictureCheck Check(const std::string &stage, const SRect &rect, uint32_t shareDivisor)
-	{
-		NGfxTest::SPictureCheck check{std::string(REFERENCES) + "town_run_" + stage + ".png", "town_run_" + stage + ".png",
-			WRITE_VARIABLE, uint32_t(rect.Width()), uint32_t(rect.Height())};
-		// The scenes live on llvmpipe (figures breathe, the fire flickers):
-		// a stage matches while few of its pixels differ much.
-		check.nChannelSteps = 40;
-		check.nShareDivisor = shareDivisor;
-		return check;
-	}
-	static bool Writing()
-	{
-		const char *write = std::getenv(WRITE_VARIABLE);
-		return write != nullptr && std::string(write) == "1";
-	}
-
-	// Polls the display until the stage's part matches its reference (the
-	// last mismatch when it never does). While the references are written
-	// anew, the part is written after `settle` instead.
-	::testing::AssertionResult WaitForStage(
-		const std::string &stage, const SRect &rect, uint32_t shareDivisor, std::chrono::seconds settle)
-	{
-		const NGfxTest::SPictureCheck check = Check(stage, rect, shareDivisor);
-		if (Writing())
-		{
-			std::this_thread::sleep_for(settle);
-			return NGfxTest::MatchesReference(Grab(rect), check);
-		}
-		std::vector<uint32_t> reference;
-		if (!NGfxTest::ReadPng(check.szReference, &reference, check.nWidth, check.nHeight))
-			return NGfxTest::MatchesReference(Grab(rect), check);
-		const auto deadline = std::chrono::steady_clock::now() + STAGE_TIMEOUT;
-		::testing::AssertionResult last = ::testing::AssertionFailure() << "the display could not be read";
-		while (std::chrono::steady_clock::now() < deadline)
-		{
-			const std::vector<uint32_t> frame = Grab(rect);
-			if (!frame.empty())
-			{
-				last = NGfxTest::MatchesReference(frame, check);
-				if (last)
-					return last;
-			}
-			std::this_thread::sleep_for(std::chrono::milliseconds(500));
-		}
-		return last << " (stage " << stage << ")";
-	}
-
-	void Click(int x, int y, int button = 1)
-	{
-		RunForOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-			" click " + std::to_string(button) + " 2>/dev/null");
-	}
 	void DoubleClick(int x, int y)
 	{
 		RunForOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
@@ -182,8 +102,6 @@ protected:
 	{
 		RunForOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " 2>/dev/null");
 	}
-	fs::path Replay() const { return profiles / "current.replay"; }
-	int Count(uint32_t classId) const { return CountCommands(Replay(), classId); }
 
 	// Clicks (the action) until the replay holds one more command of the
 	// class than before; the pause gives a loaded machine time to answer a
@@ -239,18 +157,7 @@ protected:
 		EXPECT_NE(output.find(" divergent 0 "), std::string::npos) << output;
 	}
 
-	// Whether the part matches the stage's stored picture now (nothing written).
-	bool Shows(const std::string &stage, const SRect &rect, uint32_t shareDivisor)
-	{
-		const NGfxTest::SPictureCheck check = Check(stage, rect, shareDivisor);
-		std::vector<uint32_t> reference;
-		const std::vector<uint32_t> frame = Grab(rect);
-		if (frame.empty() || !NGfxTest::ReadPng(check.szReference, &reference, check.nWidth, check.nHeight))
-			return false;
-		return uint32_t(NGfxTest::CountDiffering(frame, reference, check.nChannelSteps)) <=
-			check.nWidth * check.nHeight / check.nShareDivisor;
-	}
-	// Clicks until the stage's picture shows (while writing references: once,
+		// Clicks until the stage's picture shows (while writing references: once,
 	// then waits `settle`).
 	template <class TAction>
 	::testing::AssertionResult ActUntilShown(const std::string &stage, const SRect &rect, uint32_t shareDivisor,
@@ -399,6 +306,5 @@ protected:
 			[&] { Click(SCHOOL_TAB_X, SCHOOL_TAB_Y); }));
 	}
 
-	std::string window;
 };
 } // namespace NR7Town
