@@ -42,31 +42,42 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 			++valence[tri[c]];
 		}
 		state.emitted = 0;
+		state.cachedCorners = 0;
 		state.visitStamp = 0;
+		state.fullIndex = -1;
 	}
 	// Running sums of the valences, then each triangle listed under each of its corners.
 	offsets.resize(size_t(vertexCount) + 1, 0);
 	for (int32_t v = 0; v < vertexCount; ++v)
 		offsets[size_t(v) + 1] = offsets[size_t(v)] + valence[size_t(v)];
-	adjacency.resize(size_t(triangleCount) * 3, 0);
+	adjacency.resize(size_t(triangleCount) * 3);
 	liveEnd = nstl::vector<int32_t>(offsets.begin(), offsets.end() - 1);
 	for (int32_t t = 0; t < triangleCount; ++t)
 	{
 		for (int c = 0; c < 3; ++c)
-			adjacency[size_t(liveEnd[triangles[size_t(t)][c]]++)] = t;
+			adjacency[size_t(liveEnd[triangles[size_t(t)][c]]++)] = SAdjacent{t, {states[size_t(t)].corners[0], states[size_t(t)].corners[1], states[size_t(t)].corners[2]}};
 	}
-	timestamp.resize(size_t(vertexCount), 0);
-	// With a cache of 100 or more the fixed 100 empty entries would put every
-	// unseen vertex inside the cache; enough entries keep them outside.
-	const int32_t prefill = cacheSize >= HISTORY_PREFILL ? cacheSize + 1 : HISTORY_PREFILL;
-	// One evaluation adds a candidate's 3 vertices and then, for the cost of
-	// one of them, 3 per triangle of that vertex.
 	int32_t largestValence = 0;
 	for (int32_t v : valence)
 	{
 		if (v > largestValence)
 			largestValence = v;
 	}
+	timestamp.resize(size_t(vertexCount), 0);
+	scanSteps.resize(size_t(cacheSize), -1);
+	scanStepStamps.resize(size_t(cacheSize), 0);
+	valenceHead.resize(size_t(largestValence) + 1, -1);
+	valenceNext.resize(size_t(vertexCount), -1);
+	valencePrev.resize(size_t(vertexCount), -1);
+	valenceListed.resize(size_t(vertexCount), 0);
+	valenceMoved.reserve(size_t(vertexCount));
+	for (int32_t v = vertexCount - 1; v >= 0; --v)
+		LinkByValence(v);
+	// With a cache of 100 or more the fixed 100 empty entries would put every
+	// unseen vertex inside the cache; enough entries keep them outside.
+	const int32_t prefill = cacheSize >= HISTORY_PREFILL ? cacheSize + 1 : HISTORY_PREFILL;
+	// One evaluation adds a candidate's 3 vertices and then, for the cost of
+	// one of them, 3 per triangle of that vertex.
 	const int32_t pending = 3 + 3 * largestValence + 3;
 	undoVertices.resize(size_t(pending), 0);
 	undoTimestamps.resize(size_t(pending), 0);
@@ -131,7 +142,7 @@ bool CVertexCacheOptimiser::CostsFewerThan(int32_t v, int32_t limit)
 	int32_t misses = 0;
 	for (int32_t k = offsets[size_t(v)]; k < liveEnd[size_t(v)] && misses < limit; ++k)
 	{
-		const STriangleState &state = states[size_t(adjacency[size_t(k)])];
+		const STriangleState &state = states[size_t(adjacency[size_t(k)].triangle)];
 		if (state.emitted != 0)
 			continue;
 		misses += 3 - AddTriangle(state);
@@ -144,6 +155,21 @@ bool CVertexCacheOptimiser::CostsFewerThan(int32_t v, int32_t limit)
 int32_t CVertexCacheOptimiser::PreviewTriangle(const STriangleState &state, int32_t ages[3]) const
 {
 	const uint16_t *tri = state.corners;
+	if (tri[0] != tri[1] && tri[1] != tri[2] && tri[0] != tri[2])
+	{
+		// Three different vertices: each miss takes the next history entry.
+		int32_t length = historyLength;
+		int32_t stamps[3];
+		for (int c = 0; c < 3; ++c)
+		{
+			stamps[c] = timestamp[tri[c]];
+			if (length - 1 - stamps[c] >= cacheSize)
+				stamps[c] = length++;
+		}
+		for (int c = 0; c < 3; ++c)
+			ages[c] = length - 1 - stamps[c];
+		return 3 - (length - historyLength);
+	}
 	int32_t stamps[3];
 	int32_t length = historyLength;
 	int32_t hits = 0;
@@ -198,12 +224,13 @@ void CVertexCacheOptimiser::Evaluate(int32_t t, SCandidate *best)
 	// Largest valence left once t is drawn (each corner takes one off its vertex).
 	const uint16_t *corners = state.corners;
 	int32_t maxValence = 0;
+	int32_t left[3];
 	for (int c = 0; c < 3; ++c)
 	{
 		const int32_t v = corners[c];
-		const int32_t left = valence[size_t(v)] - 1 - (corners[(c + 1) % 3] == v) - (corners[(c + 2) % 3] == v);
-		if (left > maxValence)
-			maxValence = left;
+		left[c] = valence[size_t(v)] - 1 - (corners[(c + 1) % 3] == v) - (corners[(c + 2) % 3] == v);
+		if (left[c] > maxValence)
+			maxValence = left[c];
 	}
 	// A score of s makes t the new best (the test is monotone in s).
 	auto wins = [&](int32_t s) {
@@ -229,24 +256,39 @@ void CVertexCacheOptimiser::Evaluate(int32_t t, SCandidate *best)
 		std::swap(order[1], order[2]);
 	if (ages[order[1]] > ages[order[0]])
 		std::swap(order[0], order[1]);
-	AddTriangle(state);
-	state.emitted = 1;
+	// Only the cost needs t's adds made for real (and t taken out of the
+	// remaining triangles); ages and remaining valences come from above.
+	bool added = false;
 	int32_t score = 0;
 	for (int i = 0; i < 3; ++i)
 	{
-		const int32_t v = corners[order[i]];
 		const int32_t age = ages[order[i]];
 		if (age <= 0 || !wins(age))
 			break;
-		if (age + 1 < cacheSize &&
-			(age + 3 * valence[size_t(v)] + 1 < cacheSize || CostsFewerThan(v, cacheSize - age - 1)))
+		if (age + 1 >= cacheSize)
+			continue;
+		bool qualifies = age + 3 * left[order[i]] + 1 < cacheSize;
+		if (!qualifies)
+		{
+			if (!added)
+			{
+				AddTriangle(state);
+				state.emitted = 1;
+				added = true;
+			}
+			qualifies = CostsFewerThan(corners[order[i]], cacheSize - age - 1);
+		}
+		if (qualifies)
 		{
 			score = age;
 			break;
 		}
 	}
-	UndoMany(3);
-	state.emitted = 0;
+	if (added)
+	{
+		UndoMany(3);
+		state.emitted = 0;
+	}
 	if (wins(score))
 	{
 		best->triangle = t;
@@ -256,12 +298,99 @@ void CVertexCacheOptimiser::Evaluate(int32_t t, SCandidate *best)
 	}
 }
 
+void CVertexCacheOptimiser::AddFull(int32_t t)
+{
+	STriangleState &state = states[size_t(t)];
+	state.fullIndex = int32_t(fullyCached.size());
+	fullyCached.push_back(SAdjacent{t, {state.corners[0], state.corners[1], state.corners[2]}});
+}
+
+void CVertexCacheOptimiser::RemoveFull(int32_t t)
+{
+	const int32_t index = states[size_t(t)].fullIndex;
+	const SAdjacent last = fullyCached.back();
+	fullyCached[size_t(index)] = last;
+	states[size_t(last.triangle)].fullIndex = index;
+	fullyCached.pop_back();
+	states[size_t(t)].fullIndex = -1;
+}
+
+void CVertexCacheOptimiser::EnterCache(int32_t v)
+{
+	for (int32_t k = offsets[size_t(v)]; k < liveEnd[size_t(v)]; ++k)
+	{
+		const int32_t t = adjacency[size_t(k)].triangle;
+		if (++states[size_t(t)].cachedCorners == 3)
+			AddFull(t);
+	}
+}
+
+void CVertexCacheOptimiser::LeaveCache(int32_t v)
+{
+	for (int32_t k = offsets[size_t(v)]; k < liveEnd[size_t(v)]; ++k)
+	{
+		const int32_t t = adjacency[size_t(k)].triangle;
+		if (states[size_t(t)].cachedCorners-- == 3)
+			RemoveFull(t);
+	}
+}
+
+void CVertexCacheOptimiser::LinkByValence(int32_t v)
+{
+	const int32_t n = valence[size_t(v)];
+	valenceListed[size_t(v)] = n;
+	if (n <= 0)
+		return;
+	const int32_t head = valenceHead[size_t(n)];
+	valenceNext[size_t(v)] = head;
+	valencePrev[size_t(v)] = -1;
+	if (head >= 0)
+		valencePrev[size_t(head)] = v;
+	valenceHead[size_t(n)] = v;
+}
+
+void CVertexCacheOptimiser::UnlinkByValence(int32_t v, int32_t n)
+{
+	if (n <= 0)
+		return;
+	const int32_t next = valenceNext[size_t(v)];
+	const int32_t prev = valencePrev[size_t(v)];
+	if (prev >= 0)
+		valenceNext[size_t(prev)] = next;
+	else
+		valenceHead[size_t(n)] = next;
+	if (next >= 0)
+		valencePrev[size_t(next)] = prev;
+}
+
+void CVertexCacheOptimiser::CommitAdd(int32_t v)
+{
+	--valence[size_t(v)];
+	// Relinked by valence only when the lowest-valence pick needs it.
+	if (valenceListed[size_t(v)] >= 0)
+	{
+		valenceMoved.push_back(v);
+		valenceListed[size_t(v)] = -1 - valenceListed[size_t(v)];
+	}
+	if (GetAge(v) < cacheSize)
+		return;
+	// The oldest entry of the cache leaves it as v enters.
+	const int32_t leaving = HistoryAt(historyLength - cacheSize);
+	if (leaving >= 0)
+		LeaveCache(leaving);
+	HistoryAt(historyLength) = v;
+	timestamp[size_t(v)] = historyLength++;
+	EnterCache(v);
+}
+
 void CVertexCacheOptimiser::Commit(int32_t t)
 {
 	STriangleState &state = states[size_t(t)];
-	AddTriangle(state);
+	for (int c = 0; c < 3; ++c)
+		CommitAdd(state.corners[c]);
 	state.emitted = 1;
-	undoCount = 0;
+	if (state.cachedCorners == 3)
+		RemoveFull(t);
 	for (int c = 0; c < 3; ++c)
 	{
 		const int32_t v = state.corners[c];
@@ -270,7 +399,7 @@ void CVertexCacheOptimiser::Commit(int32_t t)
 		int32_t kept = offsets[size_t(v)];
 		for (int32_t k = offsets[size_t(v)]; k < liveEnd[size_t(v)]; ++k)
 		{
-			if (adjacency[size_t(k)] != t)
+			if (adjacency[size_t(k)].triangle != t)
 				adjacency[size_t(kept++)] = adjacency[size_t(k)];
 		}
 		liveEnd[size_t(v)] = kept;
@@ -279,36 +408,139 @@ void CVertexCacheOptimiser::Commit(int32_t t)
 
 int32_t CVertexCacheOptimiser::PickByLowestValence()
 {
-	const int32_t triangleCount = int32_t(states.size());
-	while (firstPending < triangleCount && states[size_t(firstPending)].emitted != 0)
-		++firstPending;
-	int32_t bestTriangle = -1;
-	int32_t bestValue = VALENCE_BOUND;
-	for (int32_t t = firstPending; t < triangleCount; ++t)
+	// A triangle's value is its largest remaining corner valence, so every
+	// triangle of value n has a corner of valence n: the smallest n whose
+	// vertices have a triangle of value n is the smallest value, and the
+	// lowest-numbered such triangle is the pick.
+	for (int32_t v : valenceMoved)
 	{
-		const STriangleState &state = states[size_t(t)];
-		if (state.emitted != 0)
-			continue;
-		int32_t value = 0;
-		for (int c = 0; c < 3; ++c)
+		UnlinkByValence(v, -1 - valenceListed[size_t(v)]);
+		LinkByValence(v);
+	}
+	valenceMoved.clear();
+	const int32_t largest = int32_t(valenceHead.size()) - 1;
+	for (int32_t n = 1; n <= largest && n < VALENCE_BOUND; ++n)
+	{
+		int32_t pick = -1;
+		for (int32_t v = valenceHead[size_t(n)]; v >= 0; v = valenceNext[size_t(v)])
 		{
-			if (valence[state.corners[c]] > value)
-				value = valence[state.corners[c]];
+			for (int32_t k = offsets[size_t(v)]; k < liveEnd[size_t(v)]; ++k)
+			{
+				const int32_t t = adjacency[size_t(k)].triangle;
+				if (pick >= 0 && t >= pick)
+					continue;
+				const uint16_t *corners = states[size_t(t)].corners;
+				if (valence[corners[0]] <= n && valence[corners[1]] <= n && valence[corners[2]] <= n)
+					pick = t;
+			}
 		}
-		if (value < bestValue)
+		if (pick >= 0)
+			return pick;
+	}
+	// Only a vertex of a million triangles or more gets here: the first
+	// triangle not yet drawn.
+	for (int32_t t = 0; t < int32_t(states.size()); ++t)
+	{
+		if (states[size_t(t)].emitted == 0)
+			return t;
+	}
+	return -1;
+}
+
+int32_t CVertexCacheOptimiser::ScanStepAfterFull(int32_t k)
+{
+	const int32_t start = historyLength - cacheSize;
+	int32_t &step = scanSteps[size_t(k - start)];
+	int32_t &stamp = scanStepStamps[size_t(k - start)];
+	if (stamp == visitCounter)
+		return step;
+	// The first triangle of the vertex's live run (in triangle order) that
+	// the scan has not evaluated before: those with a cached corner older
+	// than the first three-hit triangle's owner, those of that owner up to
+	// that triangle, and the ones evaluated at the positions between.
+	const int32_t v = HistoryAt(k);
+	int32_t found = -1;
+	for (int32_t n = offsets[size_t(v)]; n < liveEnd[size_t(v)] && found < 0; ++n)
+	{
+		const int32_t t = adjacency[size_t(n)].triangle;
+		const uint16_t *corners = adjacency[size_t(n)].corners;
+		bool seen = false;
+		for (int c = 0; c < 3 && !seen; ++c)
 		{
-			bestValue = value;
-			bestTriangle = t;
-			// A pending triangle counts itself at each corner: nothing goes below 1.
-			if (value <= 1)
-				break;
+			const int32_t position = timestamp[corners[c]];
+			if (position >= start && position < fullFirst)
+				seen = true;
+			else if (position == fullFirst && t <= fullFirstTriangle)
+				seen = true;
+		}
+		for (int c = 0; c < 3 && !seen; ++c)
+		{
+			const int32_t position = timestamp[corners[c]];
+			if (position > fullFirst && position < k && ScanStepAfterFull(position) == t)
+				seen = true;
+		}
+		if (!seen)
+			found = t;
+	}
+	step = found;
+	stamp = visitCounter;
+	return found;
+}
+
+int32_t CVertexCacheOptimiser::PickFullyCached()
+{
+	// The scan, oldest history entry first, evaluates every triangle until
+	// it meets the first whose three adds all hit: the fully cached triangle
+	// with the oldest oldest corner, the lowest-numbered of those (a
+	// vertex's live run is in triangle order). From then on only the first
+	// triangle not yet seen of each later entry's vertex is evaluated, and
+	// the last of those that hits three times is the pick. Only a fully
+	// cached triangle can be one, so only the positions of their corners
+	// are asked, newest answers first.
+	++visitCounter;
+	fullFirst = historyLength;
+	fullFirstTriangle = -1;
+	for (const SAdjacent &full : fullyCached)
+	{
+		const int32_t t = full.triangle;
+		const uint16_t *corners = full.corners;
+		int32_t oldest = timestamp[corners[0]];
+		for (int c = 1; c < 3; ++c)
+		{
+			if (timestamp[corners[c]] < oldest)
+				oldest = timestamp[corners[c]];
+		}
+		if (oldest < fullFirst || (oldest == fullFirst && t < fullFirstTriangle))
+		{
+			fullFirst = oldest;
+			fullFirstTriangle = t;
 		}
 	}
-	return bestTriangle;
+	int32_t pick = fullFirstTriangle;
+	int32_t pickPosition = fullFirst;
+	for (const SAdjacent &full : fullyCached)
+	{
+		const int32_t t = full.triangle;
+		if (t == fullFirstTriangle)
+			continue;
+		const uint16_t *corners = full.corners;
+		for (int c = 0; c < 3; ++c)
+		{
+			const int32_t position = timestamp[corners[c]];
+			if (position > pickPosition && ScanStepAfterFull(position) == t)
+			{
+				pick = t;
+				pickPosition = position;
+			}
+		}
+	}
+	return pick;
 }
 
 int32_t CVertexCacheOptimiser::PickTriangle()
 {
+	if (!fullyCached.empty())
+		return PickFullyCached();
 	++visitCounter;
 	SCandidate best;
 	const int32_t start = historyLength > cacheSize ? historyLength - cacheSize : 0;
@@ -319,17 +551,21 @@ int32_t CVertexCacheOptimiser::PickTriangle()
 		const int32_t v = HistoryAt(i);
 		if (v < 0)
 			continue;
+		// No triangle hits three times here. A triangle first seen at this
+		// entry has no cached corner older than v, so after its adds no
+		// corner is older than v's age plus its two misses: it cannot
+		// score above that, and neither can those of the newer entries.
+		if (best.hits > 0 && best.score > end - 1 - i + 2)
+			break;
 		for (int32_t k = offsets[size_t(v)]; k < liveEnd[size_t(v)]; ++k)
 		{
 			// Live runs hold no emitted triangle (each evaluation clears its own mark).
-			const int32_t t = adjacency[size_t(k)];
+			const int32_t t = adjacency[size_t(k)].triangle;
 			STriangleState &state = states[size_t(t)];
 			if (state.visitStamp == visitCounter)
 				continue;
 			state.visitStamp = visitCounter;
 			Evaluate(t, &best);
-			if (best.hits == 3)
-				break;
 		}
 	}
 	if (best.triangle >= 0 && best.hits > 0)
@@ -346,7 +582,8 @@ void CVertexCacheOptimiser::Reorder(nstl::vector<STriangle> *order)
 	{
 		const int32_t t = PickTriangle();
 		Commit(t);
-		order->push_back(triangles[size_t(t)]);
+		const uint16_t *corners = states[size_t(t)].corners;
+		order->push_back(STriangle(corners[0], corners[1], corners[2]));
 	}
 }
 

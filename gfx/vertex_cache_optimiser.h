@@ -35,16 +35,34 @@ private:
 	};
 
 	// What the scans read of a triangle, in one place: its corners, whether
-	// it has its place in the new order, and the pick that last visited it.
+	// it has its place in the new order, how many of its corners name a
+	// cached vertex (a vertex named twice counts twice; 3 means every add of
+	// it would hit), the pick that last visited it, and its place in the
+	// list of fully cached triangles (-1 when not there).
 	struct STriangleState
 	{
 		uint16_t corners[3];
 		uint8_t emitted;
+		uint8_t cachedCorners;
 		int32_t visitStamp;
+		int32_t fullIndex;
+	};
+
+	// A triangle with its corners, so that walking a vertex's triangles
+	// reads no other array.
+	struct SAdjacent
+	{
+		int32_t triangle;
+		uint16_t corners[3];
 	};
 
 	void Reorder(nstl::vector<STriangle> *order);
 	int32_t PickTriangle();
+	// The pick when some live triangle has all its corners in the cache.
+	int32_t PickFullyCached();
+	// The triangle the scan evaluates at history position k once a fully
+	// cached one was found; see PickFullyCached.
+	int32_t ScanStepAfterFull(int32_t k);
 	void Evaluate(int32_t t, SCandidate *best);
 	int32_t PickByLowestValence();
 
@@ -58,6 +76,13 @@ private:
 	// t has its place in the new order: it leaves the live triangle lists,
 	// and its adds, which are never undone, leave the undo stacks.
 	void Commit(int32_t t);
+	// A real add: the cached-corner counts follow the vertices entering and
+	// leaving the cache.
+	void CommitAdd(int32_t v);
+	void EnterCache(int32_t v);
+	void LeaveCache(int32_t v);
+	void AddFull(int32_t t);
+	void RemoveFull(int32_t t);
 	// True on a hit.
 	bool Add(int32_t v);
 	void Undo();
@@ -69,7 +94,7 @@ private:
 
 	const nstl::vector<STriangle> &triangles;
 	nstl::vector<STriangleState> states;
-	nstl::vector<int32_t> adjacency;
+	nstl::vector<SAdjacent> adjacency;
 	nstl::vector<int32_t> offsets;
 	// End of each vertex's live run: adjacency[offsets[v], liveEnd[v]) are its
 	// triangles not yet emitted, in their first order (emitted ones are taken
@@ -89,6 +114,27 @@ private:
 	int32_t undoCount = 0;
 	int32_t cacheSize = 0;
 	int32_t visitCounter = 0;
-	// Triangles before this one are all emitted (only speeds up the lowest-valence scan).
-	int32_t firstPending = 0;
+	// The live triangles whose corners are all cached, in no order.
+	nstl::vector<SAdjacent> fullyCached;
+	// The state of one fully cached pick: the history position of the
+	// first three-hit triangle's oldest corner, that triangle, and the
+	// triangle evaluated at each later position (by position less the
+	// cache's oldest; valid where the stamp is the pick's visit counter).
+	int32_t fullFirst = 0;
+	int32_t fullFirstTriangle = -1;
+	nstl::vector<int32_t> scanSteps;
+	nstl::vector<int32_t> scanStepStamps;
+	// The vertices by remaining valence, in doubly linked lists (valence 0
+	// in none): the lowest-valence pick looks only at the vertices of the
+	// lowest valences, since a triangle's value is that of a corner.
+	nstl::vector<int32_t> valenceHead;
+	nstl::vector<int32_t> valenceNext;
+	nstl::vector<int32_t> valencePrev;
+	// The valence each vertex is listed under, or -1 - that valence once
+	// its valence has moved since; the moved vertices, relinked before the
+	// lowest-valence pick.
+	nstl::vector<int32_t> valenceListed;
+	nstl::vector<int32_t> valenceMoved;
+	void LinkByValence(int32_t v);
+	void UnlinkByValence(int32_t v, int32_t listedValence);
 };
