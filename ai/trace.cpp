@@ -85,21 +85,28 @@ bool HitBefore(const STraceHit &a, const STraceHit &b) { return a.t < b.t; }
 
 CTracer::CTracer(const CVec3 &s, const CVec3 &d, nstl::vector<STraceInterval> *out) : start(s), vector(d), direction(d), output(out)
 {
+	Normalize(&direction);
+}
+
+void CTracer::MakePlanes() const
+{
+	const CVec3 &d = vector;
+	const CVec3 &s = start;
 	CVec3 u = (std::fabs(d.x) > std::fabs(d.y) && std::fabs(d.x) > std::fabs(d.z)) ? CVec3(-d.z, 0, d.x) : CVec3(0, d.z, -d.y);
 	NormalizeKept(&u);
 	CVec3 v = Cross(d, u);
 	NormalizeKept(&v);
 	planeA = CVec4(u.x, u.y, u.z, -Dot(u, s));
 	planeB = CVec4(v.x, v.y, v.z, -Dot(v, s));
-	Normalize(&direction);
+	bPlanesMade = true;
 }
 
 void TraceHull(const CTracer &tracer, const SHullPartRef &part, nstl::vector<STraceHit> *entries, nstl::vector<STraceHit> *exits)
 {
 	const nstl::vector<CVec3> &vertices = *part.vertices;
 	const SConvexModel &model = *part.model;
-	const CVec4 a = ToLocalPlane(tracer.planeA, part.placement);
-	const CVec4 b = ToLocalPlane(tracer.planeB, part.placement);
+	const CVec4 a = ToLocalPlane(tracer.GetPlaneA(), part.placement);
+	const CVec4 b = ToLocalPlane(tracer.GetPlaneB(), part.placement);
 	const size_t count = vertices.size();
 	// Scratch kept between calls: tracing runs once per part of every query.
 	static thread_local nstl::vector<float> av, bv, edgeValues;

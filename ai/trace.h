@@ -57,12 +57,32 @@ public:
 	// Whether the infinite line passes within radius of the centre.
 	bool TestLine(const CVec3 &centre, float radius) const { return Length2(Cross(centre - start, direction)) <= radius * radius; }
 
-	CVec4 planeA;
-	CVec4 planeB;
+	// Two planes through the line, at right angles to each other; made on
+	// first use, since most segments of a query meet no hull at all.
+	const CVec4 &GetPlaneA() const
+	{
+		if (!bPlanesMade)
+			MakePlanes();
+		return planeA;
+	}
+	const CVec4 &GetPlaneB() const
+	{
+		if (!bPlanesMade)
+			MakePlanes();
+		return planeB;
+	}
+
 	CVec3 start;
 	CVec3 vector;
 	CVec3 direction;
 	nstl::vector<STraceInterval> *output = nullptr;
+
+private:
+	void MakePlanes() const;
+
+	mutable CVec4 planeA;
+	mutable CVec4 planeB;
+	mutable bool bPlanesMade = false;
 };
 
 // Appends the part's entry and exit crossings, unsorted.

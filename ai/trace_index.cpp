@@ -157,6 +157,9 @@ void CTraceIndex::CollectSlots(const CTracer &tracer, nstl::vector<const SSlot *
 	for (int32_t i = 0; i < count;)
 	{
 		const SCell &cell = cells[size_t(i)];
+		// The cell after the subtree is fetched while the box is tested:
+		// the walk goes there whenever the line misses the box.
+		__builtin_prefetch(&cells[size_t(cell.next)]);
 		if (!meets(cell))
 		{
 			i = cell.next;

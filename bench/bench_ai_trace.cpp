@@ -3,11 +3,13 @@
 // hull, in the same run. Picking rays fall from a camera height onto the
 // field. The AI map answers every interval along the line, Embree only the
 // nearest hit, so the comparison favours Embree. The closing lines print
-// rays per second and the ratios against the target of 3x Embree's time.
+// rays per second and the ratios; the target of 3x Embree's time is judged
+// on rounds of the two taken in turn (the machine's load moves between runs).
 #include <benchmark/benchmark.h>
 
 #include <embree3/rtcore.h>
 
+#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <random>
@@ -115,31 +117,63 @@ void BM_BruteForce(benchmark::State &state)
 	state.SetItemsProcessed(state.iterations() * RAYS);
 }
 
+unsigned EmbreeNearest(SField &f, int i)
+{
+	RTCIntersectContext context;
+	rtcInitIntersectContext(&context);
+	RTCRayHit ray{};
+	ray.ray.org_x = f.starts[size_t(i)].x;
+	ray.ray.org_y = f.starts[size_t(i)].y;
+	ray.ray.org_z = f.starts[size_t(i)].z;
+	ray.ray.dir_x = f.directions[size_t(i)].x;
+	ray.ray.dir_y = f.directions[size_t(i)].y;
+	ray.ray.dir_z = f.directions[size_t(i)].z;
+	ray.ray.tfar = std::numeric_limits<float>::infinity();
+	ray.ray.mask = 0xFFFFFFFF;
+	ray.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+	rtcIntersect1(f.scene, &context, &ray);
+	return ray.hit.geomID;
+}
+
 void BM_Embree(benchmark::State &state)
 {
 	SField &f = Field();
 	for (auto _ : state)
 		for (int i = 0; i < RAYS; ++i)
-		{
-			RTCIntersectContext context;
-			rtcInitIntersectContext(&context);
-			RTCRayHit ray{};
-			ray.ray.org_x = f.starts[size_t(i)].x;
-			ray.ray.org_y = f.starts[size_t(i)].y;
-			ray.ray.org_z = f.starts[size_t(i)].z;
-			ray.ray.dir_x = f.directions[size_t(i)].x;
-			ray.ray.dir_y = f.directions[size_t(i)].y;
-			ray.ray.dir_z = f.directions[size_t(i)].z;
-			ray.ray.tfar = std::numeric_limits<float>::infinity();
-			ray.ray.mask = 0xFFFFFFFF;
-			ray.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-			rtcIntersect1(f.scene, &context, &ray);
-			benchmark::DoNotOptimize(ray.hit.geomID);
-		}
+			benchmark::DoNotOptimize(EmbreeNearest(f, i));
 	state.SetItemsProcessed(state.iterations() * RAYS);
 }
 
+// Both in turn, a round of every ray each, so that a change in the
+// machine's load between the two runs above does not move their ratio:
+// "ratio" is our time over Embree's in the same rounds.
+void BM_Alternating(benchmark::State &state)
+{
+	SField &f = Field();
+	nstl::vector<STraceInterval> out;
+	double oursTotal = 0, embreeTotal = 0;
+	for (auto _ : state)
+	{
+		auto begin = std::chrono::steady_clock::now();
+		for (int i = 0; i < RAYS; ++i)
+		{
+			out.clear();
+			f.map->CollectAlongSegment(SSegment{f.starts[size_t(i)], f.directions[size_t(i)]}, &out, -1, {}, true);
+			benchmark::DoNotOptimize(out.data());
+		}
+		oursTotal += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+		begin = std::chrono::steady_clock::now();
+		for (int i = 0; i < RAYS; ++i)
+			benchmark::DoNotOptimize(EmbreeNearest(f, i));
+		embreeTotal += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	}
+	state.counters["ours_ms"] = oursTotal * 1000 / double(state.iterations());
+	state.counters["embree_ms"] = embreeTotal * 1000 / double(state.iterations());
+	state.counters["ratio"] = embreeTotal > 0 ? oursTotal / embreeTotal : 0;
+}
+
 BENCHMARK(BM_AIMapOcTree)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Alternating)->Unit(benchmark::kMillisecond)->Repetitions(9);
 BENCHMARK(BM_Embree)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_BruteForce)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
 } // namespace
@@ -155,14 +189,18 @@ int main(int argc, char **argv)
 	{
 		std::printf("oc-tree: %.0f rays/s over %d hulls\n", RAYS * 1000.0 / ours->cpuMs, HULLS);
 		if (embree && embree->cpuMs > 0)
-		{
-			const double ratio = ours->cpuMs / embree->cpuMs;
-			std::printf("Embree (nearest hit, one thread): %.0f rays/s; the oc-tree takes %.2fx Embree's time, target within %.0fx (%s)\n",
-				RAYS * 1000.0 / embree->cpuMs, ratio, TARGET, ratio <= TARGET ? "met" : "missed");
-		}
+			std::printf("Embree (nearest hit, one thread): %.0f rays/s; run apart, the oc-tree takes %.2fx Embree's time\n",
+				RAYS * 1000.0 / embree->cpuMs, ours->cpuMs / embree->cpuMs);
 		if (brute && brute->cpuMs > 0)
 			std::printf("brute force over every hull: %.0f rays/s; the oc-tree is %.1fx faster\n", RAYS * 1000.0 / brute->cpuMs,
 				brute->cpuMs / ours->cpuMs);
+	}
+	if (const NBenchSummary::SResult *alternating = summary.Find("BM_Alternating"))
+	{
+		const double ratio = alternating->Counter("ratio");
+		std::printf("in alternating rounds (medians of the repetitions): oc-tree %.3f ms, Embree %.3f ms per %d rays; the oc-tree takes %.2fx "
+			"Embree's time, target within %.0fx (%s)\n",
+			alternating->Counter("ours_ms"), alternating->Counter("embree_ms"), RAYS, ratio, TARGET, ratio <= TARGET ? "met" : "missed");
 	}
 	if (Field().scene)
 	{
