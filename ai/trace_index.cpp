@@ -166,6 +166,9 @@ void CTraceIndex::CollectSlots(const CTracer &tracer, nstl::vector<const SSlot *
 			continue;
 		}
 		const int32_t end = cells[size_t(i) + 1].firstSlot;
+		// The caller reads the slots next; the walk goes on meanwhile.
+		if (cell.firstSlot < end)
+			__builtin_prefetch(&slots[size_t(cell.firstSlot)]);
 		for (int32_t s = cell.firstSlot; s < end; ++s)
 			out->push_back(&slots[size_t(s)]);
 		++i;
