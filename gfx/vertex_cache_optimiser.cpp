@@ -1,5 +1,6 @@
 #include "gfx/vertex_cache_optimiser.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace
@@ -42,7 +43,6 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 			++valence[tri[c]];
 		}
 		state.emitted = 0;
-		state.cachedCorners = 0;
 		state.visitStamp = 0;
 		state.fullIndex = -1;
 	}
@@ -64,6 +64,7 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 			largestValence = v;
 	}
 	timestamp.resize(size_t(vertexCount), 0);
+	cachedCorners.resize(size_t(triangleCount), 0);
 	scanSteps.resize(size_t(cacheSize), -1);
 	scanStepStamps.resize(size_t(cacheSize), 0);
 	valenceHead.resize(size_t(largestValence) + 1, -1);
@@ -94,61 +95,51 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 
 bool CVertexCacheOptimiser::Add(int32_t v)
 {
-	--valence[size_t(v)];
+	if (GetAge(v) < cacheSize)
+		return true;
+	// Only a miss changes the cache; the simulations read no valence.
 	undoVertices[size_t(undoCount)] = v;
 	undoTimestamps[size_t(undoCount)] = timestamp[size_t(v)];
 	++undoCount;
-	if (GetAge(v) < cacheSize)
-		return true;
 	HistoryAt(historyLength) = v;
 	timestamp[size_t(v)] = historyLength++;
 	return false;
 }
 
-void CVertexCacheOptimiser::Undo()
+void CVertexCacheOptimiser::UndoTo(int32_t mark)
 {
-	--undoCount;
-	const int32_t v = undoVertices[size_t(undoCount)];
-	const int32_t saved = undoTimestamps[size_t(undoCount)];
-	// A miss moved the timestamp to a new history entry: take that entry back.
-	if (saved != timestamp[size_t(v)])
+	// Newest first, so that a vertex that missed twice gets its first timestamp back.
+	while (undoCount > mark)
 	{
-		timestamp[size_t(v)] = saved;
+		--undoCount;
+		timestamp[size_t(undoVertices[size_t(undoCount)])] = undoTimestamps[size_t(undoCount)];
 		--historyLength;
 	}
-	++valence[size_t(v)];
 }
 
-void CVertexCacheOptimiser::UndoMany(int32_t count)
-{
-	for (int32_t i = 0; i < count; ++i)
-		Undo();
-}
-
-int32_t CVertexCacheOptimiser::AddTriangle(const STriangleState &state)
+int32_t CVertexCacheOptimiser::AddTriangle(const uint16_t corners[3])
 {
 	int32_t hits = 0;
 	for (int c = 0; c < 3; ++c)
 	{
-		if (Add(state.corners[c]))
+		if (Add(corners[c]))
 			++hits;
 	}
 	return hits;
 }
 
-bool CVertexCacheOptimiser::CostsFewerThan(int32_t v, int32_t limit)
+bool CVertexCacheOptimiser::CostsFewerThan(int32_t v, int32_t limit, int32_t drawn)
 {
-	int32_t adds = 0;
+	const int32_t mark = undoCount;
 	int32_t misses = 0;
 	for (int32_t k = offsets[size_t(v)]; k < liveEnd[size_t(v)] && misses < limit; ++k)
 	{
-		const STriangleState &state = states[size_t(adjacency[size_t(k)].triangle)];
-		if (state.emitted != 0)
+		const SAdjacent &entry = adjacency[size_t(k)];
+		if (entry.triangle == drawn)
 			continue;
-		misses += 3 - AddTriangle(state);
-		adds += 3;
+		misses += 3 - AddTriangle(entry.corners);
 	}
-	UndoMany(adds);
+	UndoTo(mark);
 	return misses < limit;
 }
 
@@ -223,15 +214,9 @@ void CVertexCacheOptimiser::Evaluate(int32_t t, SCandidate *best)
 		hits = 1;
 	// Largest valence left once t is drawn (each corner takes one off its vertex).
 	const uint16_t *corners = state.corners;
-	int32_t maxValence = 0;
-	int32_t left[3];
-	for (int c = 0; c < 3; ++c)
-	{
-		const int32_t v = corners[c];
-		left[c] = valence[size_t(v)] - 1 - (corners[(c + 1) % 3] == v) - (corners[(c + 2) % 3] == v);
-		if (left[c] > maxValence)
-			maxValence = left[c];
-	}
+	const uint16_t a = corners[0], b = corners[1], c = corners[2];
+	const int32_t left[3] = {valence[a] - 1 - (b == a) - (c == a), valence[b] - 1 - (a == b) - (c == b), valence[c] - 1 - (a == c) - (b == c)};
+	const int32_t maxValence = std::max(0, std::max(left[0], std::max(left[1], left[2])));
 	// A score of s makes t the new best (the test is monotone in s).
 	auto wins = [&](int32_t s) {
 		return hits > best->hits || s > best->score || (s == best->score && maxValence < best->maxValence);
@@ -258,6 +243,7 @@ void CVertexCacheOptimiser::Evaluate(int32_t t, SCandidate *best)
 		std::swap(order[0], order[1]);
 	// Only the cost needs t's adds made for real (and t taken out of the
 	// remaining triangles); ages and remaining valences come from above.
+	const int32_t mark = undoCount;
 	bool added = false;
 	int32_t score = 0;
 	for (int i = 0; i < 3; ++i)
@@ -272,11 +258,10 @@ void CVertexCacheOptimiser::Evaluate(int32_t t, SCandidate *best)
 		{
 			if (!added)
 			{
-				AddTriangle(state);
-				state.emitted = 1;
+				AddTriangle(corners);
 				added = true;
 			}
-			qualifies = CostsFewerThan(corners[order[i]], cacheSize - age - 1);
+			qualifies = CostsFewerThan(corners[order[i]], cacheSize - age - 1, t);
 		}
 		if (qualifies)
 		{
@@ -285,10 +270,7 @@ void CVertexCacheOptimiser::Evaluate(int32_t t, SCandidate *best)
 		}
 	}
 	if (added)
-	{
-		UndoMany(3);
-		state.emitted = 0;
-	}
+		UndoTo(mark);
 	if (wins(score))
 	{
 		best->triangle = t;
@@ -320,7 +302,7 @@ void CVertexCacheOptimiser::EnterCache(int32_t v)
 	for (int32_t k = offsets[size_t(v)]; k < liveEnd[size_t(v)]; ++k)
 	{
 		const int32_t t = adjacency[size_t(k)].triangle;
-		if (++states[size_t(t)].cachedCorners == 3)
+		if (++cachedCorners[size_t(t)] == 3)
 			AddFull(t);
 	}
 }
@@ -330,7 +312,7 @@ void CVertexCacheOptimiser::LeaveCache(int32_t v)
 	for (int32_t k = offsets[size_t(v)]; k < liveEnd[size_t(v)]; ++k)
 	{
 		const int32_t t = adjacency[size_t(k)].triangle;
-		if (states[size_t(t)].cachedCorners-- == 3)
+		if (cachedCorners[size_t(t)]-- == 3)
 			RemoveFull(t);
 	}
 }
@@ -389,20 +371,24 @@ void CVertexCacheOptimiser::Commit(int32_t t)
 	for (int c = 0; c < 3; ++c)
 		CommitAdd(state.corners[c]);
 	state.emitted = 1;
-	if (state.cachedCorners == 3)
+	if (cachedCorners[size_t(t)] == 3)
 		RemoveFull(t);
 	for (int c = 0; c < 3; ++c)
 	{
 		const int32_t v = state.corners[c];
-		// Order-keeping removal (the scans' order decides ties); a vertex
-		// named twice loses every entry on its first corner.
-		int32_t kept = offsets[size_t(v)];
-		for (int32_t k = offsets[size_t(v)]; k < liveEnd[size_t(v)]; ++k)
-		{
-			if (adjacency[size_t(k)].triangle != t)
-				adjacency[size_t(kept++)] = adjacency[size_t(k)];
-		}
-		liveEnd[size_t(v)] = kept;
+		// Order-keeping removal (the scans' order decides ties): a run is in
+		// triangle order, so t's entries lie together and only the entries
+		// after them move. A vertex named twice loses them on its first corner.
+		const int32_t end = liveEnd[size_t(v)];
+		int32_t found = offsets[size_t(v)];
+		while (found < end && adjacency[size_t(found)].triangle != t)
+			++found;
+		int32_t after = found;
+		while (after < end && adjacency[size_t(after)].triangle == t)
+			++after;
+		for (int32_t k = after; k < end; ++k)
+			adjacency[size_t(found + k - after)] = adjacency[size_t(k)];
+		liveEnd[size_t(v)] = end - (after - found);
 	}
 }
 

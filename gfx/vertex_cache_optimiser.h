@@ -35,15 +35,12 @@ private:
 	};
 
 	// What the scans read of a triangle, in one place: its corners, whether
-	// it has its place in the new order, how many of its corners name a
-	// cached vertex (a vertex named twice counts twice; 3 means every add of
-	// it would hit), the pick that last visited it, and its place in the
-	// list of fully cached triangles (-1 when not there).
+	// it has its place in the new order, the pick that last visited it, and
+	// its place in the list of fully cached triangles (-1 when not there).
 	struct STriangleState
 	{
 		uint16_t corners[3];
 		uint8_t emitted;
-		uint8_t cachedCorners;
 		int32_t visitStamp;
 		int32_t fullIndex;
 	};
@@ -83,14 +80,14 @@ private:
 	void LeaveCache(int32_t v);
 	void AddFull(int32_t t);
 	void RemoveFull(int32_t t);
-	// True on a hit.
+	// True on a hit. A miss goes on the undo stacks.
 	bool Add(int32_t v);
-	void Undo();
-	void UndoMany(int32_t count);
-	// Whether drawing every remaining triangle of v now misses fewer than
-	// limit times; the cache is left as it was.
-	bool CostsFewerThan(int32_t v, int32_t limit);
-	int32_t AddTriangle(const STriangleState &state);
+	// Takes back the misses above the mark.
+	void UndoTo(int32_t mark);
+	// Whether drawing every remaining triangle of v but drawn now misses
+	// fewer than limit times; the cache is left as it was.
+	bool CostsFewerThan(int32_t v, int32_t limit, int32_t drawn);
+	int32_t AddTriangle(const uint16_t corners[3]);
 
 	const nstl::vector<STriangle> &triangles;
 	nstl::vector<STriangleState> states;
@@ -114,6 +111,11 @@ private:
 	int32_t undoCount = 0;
 	int32_t cacheSize = 0;
 	int32_t visitCounter = 0;
+	// Per triangle, how many of its corners name a cached vertex (a vertex
+	// named twice counts twice; 3 means every add of it would hit). Apart
+	// from the states: a vertex entering or leaving the cache touches it
+	// for each of its triangles.
+	nstl::vector<uint8_t> cachedCorners;
 	// The live triangles whose corners are all cached, in no order.
 	nstl::vector<SAdjacent> fullyCached;
 	// The state of one fully cached pick: the history position of the
