@@ -72,21 +72,23 @@ nstl::vector<STriangle> ShuffledGrid(int side, uint32_t seed)
 	return mesh.triangles;
 }
 
-// A square grid drawn twice, the second time with every quad's diagonal
-// turned the other way, shuffled: each vertex has many triangles, and the
-// greedy walk often runs out of neighbours and starts afresh.
-nstl::vector<STriangle> ShuffledTwoLayers(int side, uint32_t seed)
+// A square grid drawn layers times, every other time with each quad's
+// diagonal turned the other way, shuffled: each vertex has many triangles,
+// the greedy walk often runs out of neighbours and starts afresh, and from
+// three layers on the same triangle comes again and again, so that many
+// triangles are in the cache at once.
+nstl::vector<STriangle> ShuffledLayers(int side, int layers, uint32_t seed)
 {
 	nstl::vector<STriangle> triangles;
 	const int row = side + 1;
-	for (int pass = 0; pass < 2; ++pass)
+	for (int pass = 0; pass < layers; ++pass)
 	{
 		for (int y = 0; y < side; ++y)
 		{
 			for (int x = 0; x < side; ++x)
 			{
 				const uint16_t a = uint16_t(y * row + x), b = uint16_t(a + 1), c = uint16_t(a + row), d = uint16_t(c + 1);
-				if (pass == 0)
+				if (pass % 2 == 0)
 				{
 					triangles.push_back(STriangle(a, b, c));
 					triangles.push_back(STriangle(b, d, c));
@@ -124,9 +126,15 @@ const SCase CASES[] = {
 	{"soup 500 over 4000", [] { return MakeSoup(500, 4000, 13); }, 24, 14898907397250412465ull},
 	{"soup 1500 over 30", [] { return MakeSoup(1500, 30, 14); }, 6, 15552400380236115847ull},
 	{"grid 180 shuffled", [] { return ShuffledGrid(180, 9); }, 24, 14334502368744142073ull},
-	{"two layers 100 shuffled", [] { return ShuffledTwoLayers(100, 4); }, 24, 8291777861248238236ull},
-	{"two layers 60 shuffled", [] { return ShuffledTwoLayers(60, 6); }, 10, 18066338680846337168ull},
+	{"two layers 100 shuffled", [] { return ShuffledLayers(100, 2, 4); }, 24, 8291777861248238236ull},
+	{"two layers 60 shuffled", [] { return ShuffledLayers(60, 2, 6); }, 10, 18066338680846337168ull},
 	{"soup 20000 over 3000", [] { return MakeSoup(20000, 3000, 15); }, 24, 6024485410477446981ull},
+	{"eight layers 30 shuffled", [] { return ShuffledLayers(30, 8, 8); }, 24, 13626055822393758332ull},
+	{"five layers 40 shuffled", [] { return ShuffledLayers(40, 5, 9); }, 16, 1608615104963238334ull},
+	{"two layers 40 shuffled", [] { return ShuffledLayers(40, 2, 10); }, 3, 13602753412175247680ull},
+	{"two layers 40 shuffled", [] { return ShuffledLayers(40, 2, 10); }, 4, 15344838850383290628ull},
+	{"soup 800 over 12", [] { return MakeSoup(800, 12, 16); }, 4, 13810904800886753822ull},
+	{"soup 3000 over 9000", [] { return MakeSoup(3000, 9000, 17); }, 24, 3234491700559111576ull},
 };
 
 TEST(VertexCacheOrderFingerprint, TheOrderStaysExactlyAsItWas)
