@@ -65,8 +65,8 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	}
 	timestamp.resize(size_t(vertexCount), 0);
 	cachedCorners.resize(size_t(triangleCount), 0);
-	scanSteps.resize(size_t(cacheSize), -1);
-	scanStepStamps.resize(size_t(cacheSize), 0);
+	scanSteps.resize(size_t(std::max(cacheSize, 0)), -1);
+	scanStepStamps.resize(size_t(std::max(cacheSize, 0)), 0);
 	valenceHead.resize(size_t(largestValence) + 1, -1);
 	valenceNext.resize(size_t(vertexCount), -1);
 	valencePrev.resize(size_t(vertexCount), -1);
@@ -356,13 +356,15 @@ void CVertexCacheOptimiser::CommitAdd(int32_t v)
 	}
 	if (GetAge(v) < cacheSize)
 		return;
-	// The oldest entry of the cache leaves it as v enters.
-	const int32_t leaving = HistoryAt(historyLength - cacheSize);
+	// The oldest entry of the cache leaves it as v enters (a cache of no
+	// entries holds nothing).
+	const int32_t leaving = cacheSize > 0 ? HistoryAt(historyLength - cacheSize) : -1;
 	if (leaving >= 0)
 		LeaveCache(leaving);
 	HistoryAt(historyLength) = v;
 	timestamp[size_t(v)] = historyLength++;
-	EnterCache(v);
+	if (cacheSize > 0)
+		EnterCache(v);
 }
 
 void CVertexCacheOptimiser::Commit(int32_t t)

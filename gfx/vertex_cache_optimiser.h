@@ -6,7 +6,9 @@
 // those, the ones whose vertices can have all their remaining triangles drawn
 // before they fall out. Candidates are judged by simulating their adds on the
 // real cache state and undoing them through fixed undo stacks, never by
-// copying the cache.
+// copying the cache. How many corners of each triangle are cached is kept
+// as vertices enter and leave the cache, so a pick that some fully cached
+// triangle wins is settled without evaluating anyone.
 #include <cstdint>
 
 #include "gfx/mesh_types.h"
@@ -70,8 +72,8 @@ private:
 	// found without touching the cache (the adds run in corner order, so an
 	// earlier corner's miss ages the later ones).
 	int32_t PreviewTriangle(const STriangleState &state, int32_t ages[3]) const;
-	// t has its place in the new order: it leaves the live triangle lists,
-	// and its adds, which are never undone, leave the undo stacks.
+	// t has its place in the new order: its adds are made for real and it
+	// leaves the live triangle lists.
 	void Commit(int32_t t);
 	// A real add: the cached-corner counts follow the vertices entering and
 	// leaving the cache.
@@ -94,7 +96,7 @@ private:
 	nstl::vector<SAdjacent> adjacency;
 	nstl::vector<int32_t> offsets;
 	// End of each vertex's live run: adjacency[offsets[v], liveEnd[v]) are its
-	// triangles not yet emitted, in their first order (emitted ones are taken
+	// triangles not yet emitted, in triangle order (emitted ones are taken
 	// out, so the scans do not walk past them again and again).
 	nstl::vector<int32_t> liveEnd;
 	nstl::vector<int32_t> valence;
@@ -105,7 +107,7 @@ private:
 	nstl::vector<int32_t> history;
 	int32_t historyMask = 0;
 	int32_t historyLength = 0;
-	// The adds of the evaluation in progress.
+	// The misses of the evaluation in progress (a hit changes nothing).
 	nstl::vector<int32_t> undoVertices;
 	nstl::vector<int32_t> undoTimestamps;
 	int32_t undoCount = 0;

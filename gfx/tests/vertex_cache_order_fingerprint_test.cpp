@@ -133,6 +133,8 @@ const SCase CASES[] = {
 	{"five layers 40 shuffled", [] { return ShuffledLayers(40, 5, 9); }, 16, 1608615104963238334ull},
 	{"two layers 40 shuffled", [] { return ShuffledLayers(40, 2, 10); }, 3, 13602753412175247680ull},
 	{"two layers 40 shuffled", [] { return ShuffledLayers(40, 2, 10); }, 4, 15344838850383290628ull},
+	{"grid 20 shuffled", [] { return ShuffledGrid(20, 11); }, 0, 1878478811412659807ull},
+	{"grid 20 shuffled", [] { return ShuffledGrid(20, 11); }, 2, 9003087893359465271ull},
 	{"soup 800 over 12", [] { return MakeSoup(800, 12, 16); }, 4, 13810904800886753822ull},
 	{"soup 3000 over 9000", [] { return MakeSoup(3000, 9000, 17); }, 24, 3234491700559111576ull},
 };
