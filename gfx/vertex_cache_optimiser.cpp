@@ -72,6 +72,8 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	valencePrev.resize(size_t(vertexCount), -1);
 	valenceListed.resize(size_t(vertexCount), 0);
 	valenceMoved.reserve(size_t(vertexCount));
+	// Sized once: at most every triangle is fully cached at a time.
+	fullyCached.reserve(size_t(triangleCount));
 	for (int32_t v = vertexCount - 1; v >= 0; --v)
 		LinkByValence(v);
 	// With a cache of 100 or more the fixed 100 empty entries would put every
