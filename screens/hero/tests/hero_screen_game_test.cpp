@@ -220,7 +220,7 @@ TEST_F(CHeroScreenGameTest, ThePickedArtifactFollowsTheCursorUntilItIsPutDown)
 	NDb::SArtifact *record = NDb::Get<NDb::SArtifact>(1);
 	ASSERT_NE(record, nullptr);
 	const int slot = 7;
-	ASSERT_EQ(NUI::GetHeroSlotKind(slot).nKind, record->kind);
+	ASSERT_EQ(NUI::GetHeroSlotKind(slot).nKind, record->value);
 	hero->RemoveArtifact(hero->GetEquipped(slot), slot);
 	CObj<NWorld::CArtifact> worn = new NWorld::CArtifact(World()->GetVersionTracker(), record);
 	hero->EquipArtifact(worn, -1);
