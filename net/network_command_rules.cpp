@@ -72,6 +72,7 @@ const SActorFields ACTOR_FIELDS[] = {
 	{CSetHeroCreaturesCmd::CLASS_ID, {2}}, // hero
 	{CSwapCreaturesCmd::CLASS_ID, {2, 4}}, // both armies
 	{CJoinCreaturesCmd::CLASS_ID, {2, 4}}, // both armies
+	{CSplitCreaturesCmd::CLASS_ID, {2}}, // army
 	{CSwapArtifactsCmd::CLASS_ID, {2}}, // hero
 	{CSetHeroPageCmd::CLASS_ID, {2}}, // hero
 	{CUpgradeTownBuildingCmd::CLASS_ID, {2, 3}}, // player, town

@@ -65,6 +65,7 @@ const SCommandClassId WORLD_COMMAND_IDS[] = {
 	COMMAND_ID(CSwapArtifactsCmd),
 	COMMAND_ID(CSwapCreaturesCmd),
 	COMMAND_ID(CJoinCreaturesCmd),
+	COMMAND_ID(CSplitCreaturesCmd),
 	COMMAND_ID(CSetTownTime),
 	COMMAND_ID(CExitTown),
 	COMMAND_ID(CLeaveTown),

@@ -228,6 +228,7 @@ const SWorldClass WORLD_CLASSES[] = {
 	WORLD_CLASS(NWorld::CSetHeroCreaturesCmd::CLASS_ID, NWorld::CSetHeroCreaturesCmd),
 	WORLD_CLASS(NWorld::CSwapCreaturesCmd::CLASS_ID, NWorld::CSwapCreaturesCmd),
 	WORLD_CLASS(NWorld::CJoinCreaturesCmd::CLASS_ID, NWorld::CJoinCreaturesCmd),
+	WORLD_CLASS(NWorld::CSplitCreaturesCmd::CLASS_ID, NWorld::CSplitCreaturesCmd),
 	WORLD_CLASS(NWorld::CSwapArtifactsCmd::CLASS_ID, NWorld::CSwapArtifactsCmd),
 	WORLD_CLASS(NWorld::CSetHeroPageCmd::CLASS_ID, NWorld::CSetHeroPageCmd),
 	WORLD_CLASS(NWorld::CSetCreaturePageCmd::CLASS_ID, NWorld::CSetCreaturePageCmd),

@@ -24,6 +24,7 @@ TEST_F(R7TownRun, HallFortTavernGuildHeroScreenAndSpellBookThenTheReplayPlaysBac
 	VisitMageGuild();
 	LeaveTown();
 	MergeStacksInHeroScreen();
+	SplitStackInHeroScreen();
 	PageThroughSpellBook();
 	// Out of the book and the hero screen, into the town again for the tavern.
 	EXPECT_TRUE(ActUntilShown("map_after_town", NPart::TOWN_PANEL, 50, std::chrono::seconds(5), [&] {

@@ -2,7 +2,8 @@
 // display, driven by xdotool: the hero walks into his town from the map, the
 // town hall builds, the fort hires and hands the hired to the hero, the
 // tavern hires a hero, the mage guild shows its spells, the hero screen
-// rearranges the army and the spell book pages through its tabs. Each stage
+// rearranges the army (stacks merged, a stack split with Shift held) and the
+// spell book pages through its tabs. Each stage
 // clicks until the world command it must cause is in the session's replay
 // (or until the screen it opens shows), then holds a part of the display
 // against a stored picture within a tolerance. A whole-game run derives its
@@ -30,6 +31,7 @@ inline constexpr uint32_t HIRE_HERO = 0x2D139380;
 inline constexpr uint32_t EXIT_TOWN = 0x2012DC40;
 inline constexpr uint32_t SET_HERO_CREATURES = 0x2D139B00;
 inline constexpr uint32_t SWAP_ARTIFACTS = 0x2D13D4C0;
+inline constexpr uint32_t SPLIT_CREATURES = 0x1616EB41;
 
 inline constexpr uint32_t ENTER_TOWN = 0x2111B340;
 inline constexpr uint32_t SET_TOWN_HERO = 0x2D14C380;
@@ -294,6 +296,26 @@ protected:
 			return Count(SET_HERO_CREATURES) + Count(JOIN_CREATURES) > sets;
 		}));
 		EXPECT_TRUE(WaitForStage("stacks_merged", NPart::WHOLE, 20, std::chrono::seconds(5)));
+	}
+
+	// A click with Shift held, for xdotool's own modifier.
+	void ShiftClick(int x, int y)
+	{
+		RunForOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+			" keydown shift click 1 keyup shift 2>/dev/null");
+	}
+
+	// With the first stack selected, a click with Shift held on the empty
+	// fourth place leaves half of it there (a split command).
+	void SplitStackInHeroScreen()
+	{
+		using namespace NPoint;
+		EXPECT_TRUE(ActUntilRecorded(SPLIT_CREATURES, [&] {
+			Click(STACK_1_X, STACK_Y);
+			std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+			ShiftClick(STACK_4_X, STACK_Y);
+		}, 3000));
+		EXPECT_TRUE(WaitForStage("stack_split", NPart::WHOLE, 20, std::chrono::seconds(5)));
 	}
 
 	// The spell book over the hero screen, then turned to the first school's tab.

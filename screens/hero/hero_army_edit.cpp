@@ -13,6 +13,7 @@ void CHeroArmyEdit::Reset(NWorld::CHero *hero, NWorld::CRMVersionTracker *copyTr
 	worldStacks = decltype(worldStacks)(SLOTS, CPtr<NWorld::CCreature>());
 	copies = decltype(copies)(SLOTS, CObj<NWorld::CCreature>());
 	queued.clear();
+	nAwaitedSplit = -1;
 	for (int i = 0; i < SLOTS && hero != nullptr; ++i)
 	{
 		NWorld::CCreature *stack = hero->GetStack(i);
@@ -34,9 +35,21 @@ NWorld::CCreature *CHeroArmyEdit::GetWorldStack(int position) const
 	return IsValidPosition(position) && position < static_cast<int>(worldStacks.size()) ? worldStacks[position].GetPtr() : nullptr;
 }
 
-CHeroArmyEdit::EClick CHeroArmyEdit::Click(int selected, int clicked)
+void CHeroArmyEdit::QueueArmySet()
 {
-	if (!IsValidPosition(clicked) || (selected != -1 && !IsValidPosition(selected)) || copies.size() != SLOTS)
+	// The world first gets the order shown so far, so that a join or a split
+	// names the slots the stacks stand in then.
+	if (sentArmy != worldStacks)
+	{
+		queued.push_back(new NWorld::CSetHeroCreaturesCmd(pHero, MakeWorldVector(worldStacks)));
+		sentArmy = worldStacks;
+	}
+}
+
+CHeroArmyEdit::EClick CHeroArmyEdit::Click(int selected, int clicked, bool split)
+{
+	if (!IsValidPosition(clicked) || (selected != -1 && !IsValidPosition(selected)) || copies.size() != SLOTS ||
+		IsAwaitingSplit())
 		return CLICK_REFUSED;
 	NWorld::CCreature *source = selected == -1 ? nullptr : copies[selected].GetPtr();
 	NWorld::CCreature *target = copies[clicked].GetPtr();
@@ -46,13 +59,7 @@ CHeroArmyEdit::EClick CHeroArmyEdit::Click(int selected, int clicked)
 		return CLICK_SELECT;
 	if (target != nullptr && source->GetCreature() != nullptr && source->GetCreature() == target->GetCreature())
 	{
-		// The world first gets the order shown so far, so that the join names
-		// the slots the two stacks stand in then.
-		if (sentArmy != worldStacks)
-		{
-			queued.push_back(new NWorld::CSetHeroCreaturesCmd(pHero, MakeWorldVector(worldStacks)));
-			sentArmy = worldStacks;
-		}
+		QueueArmySet();
 		queued.push_back(new NWorld::CJoinCreaturesCmd(pHero.GetPtr(), selected, pHero.GetPtr(), clicked));
 		NWorld::SCreatureInfo merged = target->GetInfo();
 		merged.nCount += source->GetCount();
@@ -62,9 +69,34 @@ CHeroArmyEdit::EClick CHeroArmyEdit::Click(int selected, int clicked)
 		sentArmy[selected] = nullptr;
 		return CLICK_MERGE;
 	}
+	if (split && target == nullptr && source->GetCount() >= 2)
+	{
+		const int32_t part = source->GetCount() / 2;
+		QueueArmySet();
+		queued.push_back(new NWorld::CSplitCreaturesCmd(pHero.GetPtr(), selected, clicked, part));
+		NWorld::SCreatureInfo info = source->GetInfo();
+		info.nCount = part;
+		source->SetCount(source->GetCount() - part);
+		copies[clicked] = new NWorld::CCreature(pCopyTracker, info);
+		nAwaitedSplit = clicked;
+		return CLICK_SPLIT;
+	}
 	std::swap(copies[selected], copies[clicked]);
 	std::swap(worldStacks[selected], worldStacks[clicked]);
 	return target != nullptr ? CLICK_SWAP : CLICK_MOVE;
+}
+
+bool CHeroArmyEdit::TakeUpSplitStack()
+{
+	if (!IsAwaitingSplit() || !queued.empty() || !IsValid(pHero))
+		return false;
+	NWorld::CCreature *made = pHero->GetStack(nAwaitedSplit);
+	if (!IsValid(made))
+		return false;
+	worldStacks[nAwaitedSplit] = made;
+	sentArmy[nAwaitedSplit] = made;
+	nAwaitedSplit = -1;
+	return true;
 }
 
 bool CHeroArmyEdit::HasUnsentChanges() const
@@ -107,6 +139,7 @@ int CHeroArmyEdit::Serialize(IBinSaver &saver)
 	saver.AddObjVector(4, &copies);
 	saver.AddPtrVector(5, &sentArmy);
 	saver.AddObjVector(6, &queued);
+	saver.Add(7, &nAwaitedSplit);
 	return 0;
 }
 } // namespace NUI

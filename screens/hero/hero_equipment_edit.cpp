@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "world/advmap/hero_book_commands.h"
+#include "world/kingdom/artifact.h"
+#include "world/records/db_artifact.h"
 
 namespace NUI
 {
@@ -19,6 +21,15 @@ const SHeroSlotKind SLOT_TABLE[HERO_SLOT_COUNT] = {
 	{"ArtPrimary", u"Primary", 0},
 	{"ArtFeet", u"Feet", 6},
 };
+
+// The kind of slot an artifact is worn in: its record's value (0 primary, 1
+// secondary, 2 head, 3 chest, 4 neck, 5 finger, 6 feet, 7 shoulders). The
+// record's kind is its effect on the hero and says nothing of the slot.
+int32_t GetSlotKind(const NWorld::CArtifact *artifact)
+{
+	const NDb::SArtifact *record = artifact != nullptr ? artifact->GetRecord() : nullptr;
+	return record != nullptr ? record->value : -1;
+}
 
 template <class TPtr> nstl::vector<CObj<NWorld::CArtifact>> ToObjects(const nstl::vector<TPtr> &artifacts)
 {
@@ -62,7 +73,7 @@ NWorld::CArtifact *CHeroEquipmentEdit::GetSlot(int slot) const
 
 bool CHeroEquipmentEdit::Fits(const NWorld::CArtifact *artifact, int slot)
 {
-	return artifact != nullptr && slot >= 0 && slot < HERO_SLOT_COUNT && artifact->GetKind() == SLOT_TABLE[slot].nKind;
+	return artifact != nullptr && slot >= 0 && slot < HERO_SLOT_COUNT && GetSlotKind(artifact) == SLOT_TABLE[slot].nKind;
 }
 
 int CHeroEquipmentEdit::FindSlotFor(const NWorld::CArtifact *artifact) const

@@ -27,6 +27,8 @@ namespace
 {
 const char16_t *const UNNAMED_CREATURE = u"Some creature";
 const char *const HERO_WINDOW = "HeroScr";
+// The modifier bit of a mouse message's button state: Shift held.
+constexpr int32_t MOUSE_SHIFT = 0x4;
 
 // The mouse messages carry the point packed: x in bits 0-14, y in bits 15-29.
 CVec2 UnpackPoint(int32_t value)
@@ -278,7 +280,8 @@ bool CHeroScreen::OnCreatureClick(int32_t position)
 	// While an artifact is in the hand, stacks stay where they are.
 	if (equipment.IsCarrying())
 		return true;
-	const CHeroArmyEdit::EClick result = army.Click(creaturesList->GetSelected(), position);
+	// Shift held on the press splits the selected stack into an empty position.
+	const CHeroArmyEdit::EClick result = army.Click(creaturesList->GetSelected(), position, bSplitPress);
 	switch (result)
 	{
 	case CHeroArmyEdit::CLICK_SELECT:
@@ -348,6 +351,7 @@ void CHeroScreen::ApplyChanges()
 	if (!IsEditable())
 		return;
 	army.Apply(pTransceiver);
+	army.TakeUpSplitStack();
 	equipment.Apply(pTransceiver);
 	if (heroList && heroList->GetEntryCount() > 0)
 	{
@@ -420,6 +424,8 @@ void CHeroScreen::Draw(bool active)
 
 bool CHeroScreen::OnLeftButtonDown(const SGameMessage &message)
 {
+	// The list's click that follows from this press reads it.
+	bSplitPress = (message.parameter & MOUSE_SHIFT) != 0 ? 1 : 0;
 	ClickSlotsAt(ScreenToVirtualPoint(UnpackPoint(message.value)));
 	// The press reaches the windows too.
 	return false;
@@ -483,6 +489,7 @@ int CHeroScreen::Serialize(IBinSaver &saver)
 	saver.AddPtr(13, &pCarriedArtifact);
 	saver.AddObj(14, &pCarriedObject);
 	saver.AddObj(15, &pCarriedTransform);
+	saver.Add(16, &bSplitPress);
 	return 0;
 }
 } // namespace NUI

@@ -3,8 +3,9 @@
 // and its backpack over the backdrop of an arena scene, with a list of the
 // player's heroes to switch between and buttons to the spell book and the
 // parameter screen. The player rearranges stacks and artifacts on the
-// screen's own side (CHeroArmyEdit, CHeroEquipmentEdit); each step sends
-// what changed as world commands through the transceiver. Without a list of
+// screen's own side (CHeroArmyEdit, CHeroEquipmentEdit); a stack clicked
+// into an empty position with Shift held leaves half of it there. Each step
+// sends what changed as world commands through the transceiver. Without a list of
 // heroes (shown from the tavern) the screen only shows the hero.
 #include <cstdint>
 
@@ -84,7 +85,8 @@ public:
 	// Chunks 1 base part, 2 creatures list, 3 hero list, 4 backpack list,
 	// 5 slot windows, 6 transceiver, 7 UI scene, 8 tracker, 9 editable (one
 	// byte), 10 the army edit, 11 the equipment edit, 12 the figure, 13 the
-	// carried artifact, 14 its model, 15 its placement.
+	// carried artifact, 14 its model, 15 its placement, 16 whether Shift was
+	// held on the last left press (one byte).
 	int Serialize(IBinSaver &saver) override;
 
 private:
@@ -121,5 +123,7 @@ private:
 	CPtr<NWorld::CArtifact> pCarriedArtifact;
 	CObj<CObjectBase> pCarriedObject;
 	CObj<NGScene::CCFBTransform> pCarriedTransform;
+	// Shift was held on the last left press.
+	uint8_t bSplitPress = 0;
 };
 } // namespace NUI

@@ -85,7 +85,7 @@ TEST(CommandClassIds, EveryRegisteredIdMakesItsOwnCommandClass)
 		EXPECT_EQ(NClassRegistry::GetClassId(object), entry.classId) << entry.name;
 	}
 	EXPECT_GE(registered, 10) << "the world registers its commands";
-	EXPECT_EQ(GetWorldCommandClassIds().size(), 58u);
+	EXPECT_EQ(GetWorldCommandClassIds().size(), 59u);
 }
 
 // A default command (null references, zero numbers, empty vectors and texts)

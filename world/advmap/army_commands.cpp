@@ -10,6 +10,7 @@ REGISTER_CLASS(NWorld::CSetTownCreatureCmd::CLASS_ID, NWorld::CSetTownCreatureCm
 REGISTER_CLASS(NWorld::CSetHeroCreaturesCmd::CLASS_ID, NWorld::CSetHeroCreaturesCmd)
 REGISTER_CLASS(NWorld::CSwapCreaturesCmd::CLASS_ID, NWorld::CSwapCreaturesCmd)
 REGISTER_CLASS(NWorld::CJoinCreaturesCmd::CLASS_ID, NWorld::CJoinCreaturesCmd)
+REGISTER_CLASS(NWorld::CSplitCreaturesCmd::CLASS_ID, NWorld::CSplitCreaturesCmd)
 
 namespace NWorld
 {
@@ -217,6 +218,44 @@ int CJoinCreaturesCmd::Serialize(IBinSaver &saver)
 	saver.Add(3, &nSourceSlot);
 	saver.AddPtr(4, &pTarget);
 	saver.Add(5, &nTargetSlot);
+	return 0;
+}
+
+// ---- CSplitCreaturesCmd -----------------------------------------------------------
+
+CSplitCreaturesCmd::CSplitCreaturesCmd(CObjectBase *army, int32_t sourceSlot, int32_t targetSlot, int32_t count)
+	: pArmy(army), nSourceSlot(sourceSlot), nTargetSlot(targetSlot), nCount(count)
+{
+}
+
+bool CSplitCreaturesCmd::Execute()
+{
+	if (!IsArmySlot(nSourceSlot) || !IsArmySlot(nTargetSlot) || nSourceSlot == nTargetSlot)
+		return false;
+	const SArmy army(pArmy);
+	if (!army.IsFound())
+		return false;
+	CCreature *source = army.Get(nSourceSlot);
+	// A slot holding a destroyed stack is not free either.
+	if (!IsValid(source) || army.Get(nTargetSlot) != nullptr)
+		return false;
+	if (nCount < 1 || nCount >= source->GetCount())
+		return false;
+	SCreatureInfo part = source->GetInfo();
+	part.nCount = nCount;
+	source->SetCount(source->GetCount() - nCount);
+	// The new stack is the world's own: made in the army's tracker as the
+	// command runs, the same on every machine.
+	army.Set(nTargetSlot, new CCreature(source->GetVersionTracker(), part));
+	return true;
+}
+
+int CSplitCreaturesCmd::Serialize(IBinSaver &saver)
+{
+	saver.AddPtr(2, &pArmy);
+	saver.Add(3, &nSourceSlot);
+	saver.Add(4, &nTargetSlot);
+	saver.Add(5, &nCount);
 	return 0;
 }
 } // namespace NWorld

@@ -142,4 +142,32 @@ private:
 	CPtr<CObjectBase> pTarget;
 	int32_t nTargetSlot = 0;
 };
+
+// Part of the source slot's stack becomes a new stack in an empty slot of
+// the same army; the source keeps the rest.
+class CSplitCreaturesCmd : public CWorldCmd
+{
+	OBJECT_NOCOPY_METHODS(CSplitCreaturesCmd);
+
+public:
+	static constexpr uint32_t CLASS_ID = 0x1616EB41;
+
+	CSplitCreaturesCmd() = default;
+	CSplitCreaturesCmd(CObjectBase *army, int32_t sourceSlot, int32_t targetSlot, int32_t count);
+
+	// False, changing nothing, when the army is gone or neither a hero nor a
+	// town, a slot lies outside 0..6, the two slots are one, the source holds
+	// no living stack, the target slot is not empty, or the count would not
+	// leave at least one creature on each side.
+	bool Execute() override;
+
+	// Chunk 2 the army, 3 the source slot, 4 the target slot, 5 the count.
+	int Serialize(IBinSaver &saver) override;
+
+private:
+	CPtr<CObjectBase> pArmy;
+	int32_t nSourceSlot = 0;
+	int32_t nTargetSlot = 0;
+	int32_t nCount = 0;
+};
 } // namespace NWorld

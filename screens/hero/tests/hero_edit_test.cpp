@@ -3,6 +3,8 @@
 // commands handed to the transceiver run; each change is sent once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "fileio/data_stream.h"
@@ -94,6 +96,73 @@ TEST_F(CHeroArmyEditTest, CreatureRulesChangeOnlyTheScreenUntilTheCommandsRun)
 		EXPECT_TRUE(sink.RunAll()) << test.name;
 		EXPECT_EQ(ArmyOf(game->hero->GetArmy()), test.shown) << test.name;
 	}
+}
+
+struct SSplitClickCase
+{
+	const char *name;
+	std::vector<std::tuple<int, int, bool>> clicks; // (selected, clicked, split)
+	std::vector<NUI::CHeroArmyEdit::EClick> results;
+	TArmy shown;
+	int commands;
+};
+
+TEST_F(CHeroArmyEditTest, ASplitLeavesHalfTheStackInAnEmptyPositionOnceItsCommandRuns)
+{
+	const TArmy start = {{2, 20}, {3, 5}, {0, 0}, {2, 7}, {0, 0}, {0, 0}, {0, 0}};
+	using E = NUI::CHeroArmyEdit;
+	const SSplitClickCase cases[] = {
+		{"half to an empty position", {{0, 2, true}}, {E::CLICK_SPLIT}, {{2, 10}, {3, 5}, {2, 10}, {2, 7}, {0, 0}, {0, 0}, {0, 0}}, 1},
+		{"an odd stack keeps the larger part", {{1, 4, true}}, {E::CLICK_SPLIT}, {{2, 20}, {3, 3}, {0, 0}, {2, 7}, {3, 2}, {0, 0}, {0, 0}}, 1},
+		{"a move, then a split from where it stands", {{1, 6, false}, {6, 5, true}}, {E::CLICK_MOVE, E::CLICK_SPLIT},
+			{{2, 20}, {0, 0}, {0, 0}, {2, 7}, {0, 0}, {3, 2}, {3, 3}}, 2},
+		{"onto the same creature it merges", {{0, 3, true}}, {E::CLICK_MERGE}, {{0, 0}, {3, 5}, {0, 0}, {2, 27}, {0, 0}, {0, 0}, {0, 0}}, 1},
+		{"onto another creature it swaps", {{0, 1, true}}, {E::CLICK_SWAP}, {{3, 5}, {2, 20}, {0, 0}, {2, 7}, {0, 0}, {0, 0}, {0, 0}}, 1},
+		{"nothing selected selects", {{-1, 0, true}}, {E::CLICK_SELECT}, start, 0},
+		{"clicks wait for the split's stack", {{0, 2, true}, {3, 5, false}, {1, 6, true}}, {E::CLICK_SPLIT, E::CLICK_REFUSED, E::CLICK_REFUSED},
+			{{2, 10}, {3, 5}, {2, 10}, {2, 7}, {0, 0}, {0, 0}, {0, 0}}, 1},
+	};
+	for (const SSplitClickCase &test : cases)
+	{
+		Prepare();
+		for (size_t i = 0; i < test.clicks.size(); ++i)
+		{
+			const auto &[selected, clicked, split] = test.clicks[i];
+			EXPECT_EQ(edit.Click(selected, clicked, split), test.results[i]) << test.name << " click " << i;
+		}
+		EXPECT_EQ(ShownArmy(edit), test.shown) << test.name;
+		EXPECT_EQ(ArmyOf(game->hero->GetArmy()), start) << test.name;
+		EXPECT_FALSE(edit.TakeUpSplitStack()) << test.name << ": nothing sent yet";
+		EXPECT_EQ(edit.Apply(&sink), test.commands) << test.name;
+		EXPECT_EQ(edit.Apply(&sink), 0) << test.name << ": sent twice";
+		EXPECT_EQ(ArmyOf(game->hero->GetArmy()), start) << test.name;
+		EXPECT_FALSE(edit.TakeUpSplitStack()) << test.name << ": the world has not run it";
+		EXPECT_TRUE(sink.RunAll()) << test.name;
+		EXPECT_EQ(ArmyOf(game->hero->GetArmy()), test.shown) << test.name;
+		// Only a split has a stack to take up, and only once.
+		const bool split = std::find(test.results.begin(), test.results.end(), E::CLICK_SPLIT) != test.results.end();
+		EXPECT_EQ(edit.TakeUpSplitStack(), split) << test.name;
+		EXPECT_FALSE(edit.TakeUpSplitStack()) << test.name;
+		EXPECT_FALSE(edit.IsAwaitingSplit()) << test.name;
+	}
+}
+
+TEST_F(CHeroArmyEditTest, TheSplitStackOnceTakenUpMovesAsTheWorldsOwn)
+{
+	ASSERT_EQ(edit.Click(0, 2, true), NUI::CHeroArmyEdit::CLICK_SPLIT);
+	ASSERT_EQ(edit.Apply(&sink), 1);
+	ASSERT_TRUE(sink.RunAll());
+	ASSERT_TRUE(edit.TakeUpSplitStack());
+	NWorld::CCreature *made = game->hero->GetStack(2);
+	ASSERT_NE(made, nullptr);
+	EXPECT_EQ(edit.GetWorldStack(2), made);
+	// Moved on, the new stack stays itself: the army set names it.
+	EXPECT_EQ(edit.Click(2, 6), NUI::CHeroArmyEdit::CLICK_MOVE);
+	EXPECT_EQ(edit.Apply(&sink), 1);
+	ASSERT_TRUE(sink.RunAll());
+	EXPECT_EQ(game->hero->GetStack(6), made);
+	EXPECT_EQ(ArmyOf(game->hero->GetArmy()), (TArmy{{2, 10}, {3, 5}, {0, 0}, {2, 7}, {0, 0}, {0, 0}, {2, 10}}));
+	EXPECT_EQ(edit.Apply(&sink), 0);
 }
 
 TEST_F(CHeroArmyEditTest, PendingChangesSurviveASavedGame)

@@ -101,13 +101,62 @@ TEST_F(CHeroScreenGameTest, MergeAndMoveReachTheWorldOnlyAsCommands)
 	EXPECT_EQ(spy->Count("CSetHeroCreaturesCmd"), 1);
 }
 
+TEST_F(CHeroScreenGameTest, AStackClickedWithShiftIntoAnEmptySlotIsSplitByOneCommand)
+{
+	NWorld::CHero *hero = Hero();
+	NWorld::CCreature *first = hero->GetStack(0);
+	ASSERT_NE(first, nullptr);
+	hero->SetCreature(6, nullptr);
+	World()->GetVersionTracker()->CommitVersion();
+	const int32_t count = first->GetCount();
+	ASSERT_GE(count, 2);
+
+	CObj<NUI::CHeroScreen> screen = Open();
+	NWidgets::CWindowCreatureList *list = screen->GetCreaturesList();
+	ASSERT_NE(list, nullptr);
+	// The press that precedes the list's click carries the button state: a
+	// press without Shift moves, one with Shift held splits.
+	const int32_t nowhere = NInput::PackMousePosition(1020, 760);
+	const int32_t shift = 0x4;
+	EXPECT_FALSE(screen->OnChildClick(list, 0, 0));
+	list->SetSelected(0);
+	screen->ProcessMessage(NInput::MakeMessage("win_left_button_down", nowhere, shift, GMK_MOUSE_WINDOW_EVENT));
+	EXPECT_TRUE(screen->OnChildClick(list, 6, 6));
+	EXPECT_EQ(screen->GetArmyEdit().GetShown(0)->GetCount(), count - count / 2);
+	EXPECT_EQ(screen->GetArmyEdit().GetShown(6)->GetCount(), count / 2);
+	EXPECT_EQ(list->GetSelected(), -1);
+	EXPECT_EQ(hero->GetStack(6), nullptr);
+	EXPECT_EQ(first->GetCount(), count);
+
+	Steps(screen, 1000, 12);
+	EXPECT_EQ(spy->Count("CSplitCreaturesCmd"), 1);
+	EXPECT_EQ(spy->Count("CSetHeroCreaturesCmd"), 0);
+	EXPECT_EQ(hero->GetStack(0), first);
+	EXPECT_EQ(first->GetCount(), count - count / 2);
+	NWorld::CCreature *made = hero->GetStack(6);
+	ASSERT_NE(made, nullptr);
+	EXPECT_EQ(made->GetCount(), count / 2);
+	EXPECT_EQ(made->GetCreatureID(), first->GetCreatureID());
+
+	// The new stack moved on without Shift is sent as the army, itself kept.
+	screen->ProcessMessage(NInput::MakeMessage("win_left_button_down", nowhere, 0, GMK_MOUSE_WINDOW_EVENT));
+	EXPECT_FALSE(screen->OnChildClick(list, 6, 6));
+	list->SetSelected(6);
+	EXPECT_TRUE(screen->OnChildClick(list, 5, 5));
+	Steps(screen, 2200, 6);
+	EXPECT_EQ(spy->Count("CSplitCreaturesCmd"), 1);
+	EXPECT_EQ(spy->Count("CSetHeroCreaturesCmd"), 1);
+	EXPECT_EQ(hero->GetStack(5), made);
+	EXPECT_EQ(hero->GetStack(6), nullptr);
+}
+
 TEST_F(CHeroScreenGameTest, EquippingFromTheBackpackIsOneCommand)
 {
 	NWorld::CHero *hero = Hero();
 	NDb::SArtifact *record = NDb::Get<NDb::SArtifact>(1);
 	ASSERT_NE(record, nullptr);
 	const int slot = 7;
-	ASSERT_EQ(NUI::GetHeroSlotKind(slot).nKind, record->kind);
+	ASSERT_EQ(NUI::GetHeroSlotKind(slot).nKind, record->value);
 	hero->RemoveArtifact(hero->GetEquipped(slot), slot);
 	CObj<NWorld::CArtifact> cudgel = new NWorld::CArtifact(World()->GetVersionTracker(), record);
 	hero->EquipArtifact(cudgel, -1);
@@ -220,7 +269,7 @@ TEST_F(CHeroScreenGameTest, ThePickedArtifactFollowsTheCursorUntilItIsPutDown)
 	NDb::SArtifact *record = NDb::Get<NDb::SArtifact>(1);
 	ASSERT_NE(record, nullptr);
 	const int slot = 7;
-	ASSERT_EQ(NUI::GetHeroSlotKind(slot).nKind, record->kind);
+	ASSERT_EQ(NUI::GetHeroSlotKind(slot).nKind, record->value);
 	hero->RemoveArtifact(hero->GetEquipped(slot), slot);
 	CObj<NWorld::CArtifact> worn = new NWorld::CArtifact(World()->GetVersionTracker(), record);
 	hero->EquipArtifact(worn, -1);

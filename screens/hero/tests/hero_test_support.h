@@ -1,7 +1,7 @@
 #pragma once
 // The small world of the hero screens' tests: the town tests' world with its
-// creatures, three artifact records (a ring of kind 5, a helmet of kind 2, a
-// cloak of kind 7) and spells of every tab, and a transceiver that keeps the
+// creatures, three artifact records (a ring of slot kind 5, a helmet of slot kind 2, a
+// cloak of slot kind 7) and spells of every tab, and a transceiver that keeps the
 // commands handed to it until the test runs them.
 #include <gtest/gtest.h>
 
@@ -54,9 +54,18 @@ protected:
 	{
 		NDb::ClearCache();
 		NTownMapTest::InstallTownRecords();
-		const std::pair<int32_t, int32_t> artifacts[] = {{ARTIFACT_RING, 5}, {ARTIFACT_HELMET, 2}, {ARTIFACT_CLOAK, 7}};
+		// The slot kind decides where an artifact is worn, never its effect's
+		// kind: the ring's effect is the number of the head slot's kind.
+		const struct
+		{
+			int32_t record, slotKind, effectKind;
+		} artifacts[] = {{ARTIFACT_RING, 5, 2}, {ARTIFACT_HELMET, 2, 5}, {ARTIFACT_CLOAK, 7, 3}};
 		for (const auto &artifact : artifacts)
-			NHeroTest::MakeRecord<NDb::SArtifact>(artifact.first)->kind = artifact.second;
+		{
+			NDb::SArtifact *record = NHeroTest::MakeRecord<NDb::SArtifact>(artifact.record);
+			record->value = artifact.slotKind;
+			record->kind = artifact.effectKind;
+		}
 		for (const STestSpell &test : TestSpells())
 		{
 			NDb::SSpell *spell = NHeroTest::MakeRecord<NDb::SSpell>(test.record);

@@ -142,6 +142,66 @@ TEST_F(CArmyCommandsTest, SwappedStacksAreTheSameObjects)
 	EXPECT_TRUE(IsValid(fromHero));
 }
 
+struct SSplitCase
+{
+	const char *name;
+	EArmy army;
+	int32_t sourceSlot;
+	int32_t targetSlot;
+	int32_t count;
+	bool answer;
+	// The slots that change: (army, slot, creature, count).
+	std::vector<std::tuple<int, int, int32_t, int32_t>> changes;
+};
+
+TEST_F(CArmyCommandsTest, ASplitLeavesPartOfAStackInAnEmptySlotOrIsRefusedChangingNothing)
+{
+	const SSplitCase cases[] = {
+		{"half of a hero's stack", HERO, 0, 2, 10, true, {{2, 0, 2, 10}, {2, 2, 2, 10}}},
+		{"one of a town's stack", TOWN, 3, 4, 1, true, {{0, 3, 3, 29}, {0, 4, 3, 1}}},
+		{"all but one", HERO, 3, 6, 39, true, {{2, 3, 4, 1}, {2, 6, 4, 39}}},
+		{"the whole stack", HERO, 0, 2, 20, false, {}},
+		{"more than the stack", HERO, 1, 2, 6, false, {}},
+		{"no creature", HERO, 0, 2, 0, false, {}},
+		{"a negative count", HERO, 0, 2, -5, false, {}},
+		{"into an occupied slot", HERO, 0, 1, 10, false, {}},
+		{"into the same creature's slot", TOWN, 3, 5, 10, false, {}},
+		{"onto itself", HERO, 0, 0, 10, false, {}},
+		{"from an empty slot", HERO, 2, 4, 1, false, {}},
+		{"slot 7", HERO, 0, 7, 10, false, {}},
+		{"slot -1", HERO, -1, 2, 1, false, {}},
+		{"a hero that is gone", GONE_HERO, 0, 2, 1, false, {}},
+		{"a player", PLAYER, 0, 2, 1, false, {}},
+		{"no army", NO_ARMY, 0, 2, 1, false, {}},
+	};
+	for (const SSplitCase &test : cases)
+	{
+		SArmies armies;
+		std::vector<TArmy> expected = armies.State();
+		for (const auto &[army, slot, creature, count] : test.changes)
+			expected[size_t(army)][size_t(slot)] = {creature, count};
+		EXPECT_EQ(ExecuteCommand(armies.game.tracker,
+					  new CSplitCreaturesCmd(armies.Army(test.army), test.sourceSlot, test.targetSlot, test.count)),
+			test.answer)
+			<< test.name;
+		EXPECT_EQ(armies.State(), expected) << test.name;
+	}
+}
+
+TEST_F(CArmyCommandsTest, ASplitStackIsANewStackOfTheWorldOfTheSameCreature)
+{
+	SArmies armies;
+	CCreature *source = armies.hero->GetStack(0);
+	EXPECT_TRUE(ExecuteCommand(armies.game.tracker, new CSplitCreaturesCmd(armies.hero, 0, 5, 7)));
+	CCreature *made = armies.hero->GetStack(5);
+	ASSERT_TRUE(IsValid(made));
+	EXPECT_NE(made, source);
+	EXPECT_EQ(armies.hero->GetStack(0), source);
+	EXPECT_EQ(made->GetCreature(), source->GetCreature());
+	EXPECT_EQ(made->GetVersionTracker(), armies.game.tracker.GetPtr());
+	EXPECT_EQ(source->GetCount() + made->GetCount(), 20);
+}
+
 // ---- Slots set one by one and all at once --------------------------------------------
 
 TEST_F(CArmyCommandsTest, SlotsAreSetOrRefused)
