@@ -7,10 +7,17 @@ the wind map) per line of the texture list (see textures/textures.txt):
 
 Arguments go to convert as a list (no shell); the drawing primitives of
 -draw are written with '_' for the space they need ("circle_32,32,32,8").
+
+The mip word is "all" (every level, made by ImageMagick), "0" (one level)
+or "plain" (every level, each texel the plain mean of the 2 x 2 above it):
+ImageMagick weighs colour by alpha when it shrinks, so a texture meant to
+be added to the frame (alpha 0 throughout) would keep its colour in its
+first level only. "plain" needs the compression "none".
 A file is written only when its bytes change, so later steps see no change
 on a rebuild.
 """
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -25,8 +32,10 @@ def parse(path):
             words = line.split()
             if not words or words[0].startswith("#"):
                 continue
-            if len(words) < 4 or words[1] not in COMPRESSIONS or words[2] not in ("all", "0"):
-                sys.exit("%s:%d: expected <file> <none|dxt1|dxt5|tga> <all|0> <convert arguments...>" % (path, number))
+            if len(words) < 4 or words[1] not in COMPRESSIONS or words[2] not in ("all", "0", "plain"):
+                sys.exit("%s:%d: expected <file> <none|dxt1|dxt5|tga> <all|0|plain> <convert arguments...>" % (path, number))
+            if words[2] == "plain" and words[1] != "none":
+                sys.exit("%s:%d: plain levels need the compression none" % (path, number))
             if words[1] == "tga" and words[2] != "0":
                 sys.exit("%s:%d: a TGA image has no mip levels" % (path, number))
             name = words[0]
@@ -45,6 +54,32 @@ def convert_arguments(arguments):
     return result
 
 
+def plain_levels(data):
+    """The uncompressed 32-bit DDS bytes with every level after the first
+    made again as the plain mean of the level above (rounded, per channel)."""
+    height, width, _, _, count = struct.unpack_from("<5I", data, 12)
+    if struct.unpack_from("<I", data, 88)[0] != 32:
+        sys.exit("plain levels need 32-bit texels")
+    levels = [bytearray(data[128:128 + width * height * 4])]
+    w, h = width, height
+    for _ in range(1, max(count, 1)):
+        nw, nh = max(w // 2, 1), max(h // 2, 1)
+        sx, sy = (2 if w > 1 else 1), (2 if h > 1 else 1)
+        above, level = levels[-1], bytearray(nw * nh * 4)
+        n = sx * sy
+        for y in range(nh):
+            for x in range(nw):
+                for c in range(4):
+                    total = 0
+                    for dy in range(sy):
+                        for dx in range(sx):
+                            total += above[((y * sy + dy) * w + x * sx + dx) * 4 + c]
+                    level[(y * nw + x) * 4 + c] = (total + n // 2) // n
+        levels.append(level)
+        w, h = nw, nh
+    return data[:128] + b"".join(bytes(level) for level in levels)
+
+
 def make(name, compression, mips, arguments, out_dir):
     target = os.path.join(out_dir, name)
     os.makedirs(os.path.dirname(target), exist_ok=True)
@@ -60,6 +95,8 @@ def make(name, compression, mips, arguments, out_dir):
         subprocess.run(command + [made], check=True)
         with open(made, "rb") as f:
             data = f.read()
+    if mips == "plain":
+        data = plain_levels(data)
     if os.path.exists(target):
         with open(target, "rb") as f:
             if f.read() == data:

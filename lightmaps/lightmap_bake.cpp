@@ -76,12 +76,20 @@ void CollectLightmapParts(CGScene *scene, CObjectBase *owner, int32_t idFilter, 
 	parts->clear();
 	if (!IsValid(scene))
 		return;
+	// Still parts only: moving and skinned parts keep their per-vertex light.
+	// The render world places the fixed meshes of its objects as moving parts
+	// over a constant placement (so that a rebuilt object leaves nothing
+	// behind): those stand still and are baked too.
+	std::vector<CStaticPart *> still;
 	for (int i = 0; i < scene->GetPartCount(); ++i)
+		if (CStaticPart *part = scene->GetPart(i); IsValid(part) && typeid(*part) == typeid(CStaticPart))
+			still.push_back(part);
+	for (int i = 0; i < scene->GetDynamicPartCount(); ++i)
+		if (CDynamicPart *part = scene->GetDynamicPart(i); IsValid(part) && typeid(*part) == typeid(CDynamicPart) &&
+			dynamic_cast<CCFBTransform *>(part->GetTransform()) != nullptr)
+			still.push_back(part);
+	for (CStaticPart *part : still)
 	{
-		CStaticPart *part = scene->GetPart(i);
-		// Still parts only: moving and skinned parts keep their per-vertex light.
-		if (!IsValid(part) || typeid(*part) != typeid(CStaticPart))
-			continue;
 		const SPartInfo info = part->GetInfo();
 		if (info.owner.GetPtr() != owner)
 			continue;
@@ -98,7 +106,11 @@ void CollectLightmapParts(CGScene *scene, CObjectBase *owner, int32_t idFilter, 
 		if (!IsValid(geometry))
 			continue;
 		geometry->Refresh();
+		// A lazy loader builds at its second recalculation: a part whose
+		// geometry was never drawn yet is waited for once, not left out.
 		CObjectInfo *value = geometry->GetValue();
+		if (!IsValidObject(value))
+			value = geometry->GetValue();
 		// Geometry marked "noLM" keeps its per-vertex light.
 		if (!IsValidObject(value) || !value->lightmapped)
 			continue;

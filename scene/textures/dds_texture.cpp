@@ -2,6 +2,7 @@
 
 #include "misc/nstl/array2d.h"
 #include "scene/textures/dxt_image.h"
+#include "scene/textures/page_levels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,6 +65,7 @@ bool CopyDDSLevels(const SDDSDescription &desc, int32_t skip, NGfx::I2DBuffer *t
 	if (visit < 0)
 		return false;
 	size_t offset = DDS_HEADER_SIZE;
+	size_t lastOffset = offset;
 	for (int32_t i = 0; i < visit; ++i)
 	{
 		const int32_t w = desc.width >> i;
@@ -74,7 +76,18 @@ bool CopyDDSLevels(const SDDSDescription &desc, int32_t skip, NGfx::I2DBuffer *t
 			if (lock)
 				CopyLevel(lock.get(), GetLevelRows(format, w, h), bytes, offset);
 		}
+		lastOffset = offset;
 		offset += size_t(GetDDSLevelBytes(format, w, h));
+	}
+	// A texture on a page has the page's levels, which may be more than the file's.
+	const int32_t copied = visit - skip;
+	if (copied >= 1 && copied < texture->GetLevels() && !IsDXTFormat(format))
+	{
+		const int32_t w = std::max(desc.width >> (visit - 1), 1);
+		const int32_t h = std::max(desc.height >> (visit - 1), 1);
+		SARGBLevel last;
+		if (ReadLevelAsARGB(bytes.data + lastOffset, int32_t(GetLevelRows(format, w, h).rowBytes), format, w, h, &last))
+			FillLowerLevels(texture, copied, std::move(last));
 	}
 	return true;
 }
@@ -148,6 +161,7 @@ CObj<NGfx::CTexture> ConvertDDSTo16Bit(const SDDSDescription &desc, const SDDSBy
 		return nullptr;
 	CObj<NGfx::CTexture> texture;
 	int32_t format = DDS_A4R4G4B4;
+	SARGBLevel last;
 	for (int32_t level = 0; level < levels; ++level, w >>= 1, h >>= 1)
 	{
 		const size_t pixels = size_t(std::max(w, 1)) * size_t(std::max(h, 1));
@@ -155,6 +169,8 @@ CObj<NGfx::CTexture> ConvertDDSTo16Bit(const SDDSDescription &desc, const SDDSBy
 			return nullptr;
 		const uint8_t *source = bytes.data + offset;
 		offset += pixels * 4;
+		if (level == levels - 1)
+			ReadLevelAsARGB(source, std::max(w, 1) * 4, DDS_A8R8G8B8, std::max(w, 1), std::max(h, 1), &last);
 		if (level == 0)
 		{
 			format = Choose16BitFormat(source, pixels, kind);
@@ -175,6 +191,8 @@ CObj<NGfx::CTexture> ConvertDDSTo16Bit(const SDDSDescription &desc, const SDDSBy
 				row[x] = ConvertPixelTo16Bit(source + (size_t(y) * size_t(std::max(w, 1)) + size_t(x)) * 4, format);
 		}
 	}
+	if (texture && levels < texture->GetLevels())
+		FillLowerLevels(texture, levels, std::move(last));
 	return texture;
 }
 
@@ -205,6 +223,13 @@ CObj<NGfx::CTexture> ExpandDDSToARGB(const SDDSDescription &desc, const SDDSByte
 					memcpy(to + size_t(y) * size_t(lock->GetPitch()), &image[y][0], size_t(w) * 4);
 		}
 		offset += size_t(levelBytes);
+	}
+	const int32_t expanded = desc.mipCount - skip;
+	if (expanded < texture->GetLevels() && image.GetSizeX() > 0 && image.GetSizeY() > 0)
+	{
+		SARGBLevel last;
+		ReadLevelAsARGB(reinterpret_cast<const uint8_t *>(&image[0][0]), image.GetSizeX() * 4, DDS_A8R8G8B8, image.GetSizeX(), image.GetSizeY(), &last);
+		FillLowerLevels(texture, expanded, std::move(last));
 	}
 	return texture;
 }

@@ -191,6 +191,7 @@ public:
 	void SetLightAnimator(CVersioningBase *animator);
 	CVersioningBase *GetLightAnimator() const { return lightAnimator.GetPtr(); }
 	int GetDynamicPartCount() const { return static_cast<int>(dynamicParts.size()); }
+	CDynamicPart *GetDynamicPart(int index) const { return dynamicParts[static_cast<size_t>(index)].GetPtr(); }
 	CStaticPart *GetPart(int index) const { return parts[static_cast<size_t>(index)].GetPtr(); }
 
 	// The sun's moving cloud shadows: the texture node and the matrix node

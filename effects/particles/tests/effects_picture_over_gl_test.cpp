@@ -3,8 +3,9 @@
 // compared with its stored reference PNG: the surf's waves and foam (the
 // demo's particle files, written by particlec), the rain a second after it
 // started, a point glow (the spark texture) faded in beside one hidden
-// behind a box, and a sprite beam rising from the ground. Everything comes
-// from the demo data folder. Skips where no EGL context can be made. With
+// behind a box, a sprite beam rising from the ground, and the default glow
+// with the demo sparks, both added to the frame. Everything comes from the
+// demo data folder. Skips where no EGL context can be made. With
 // EFFECTS_PICTURE_WRITE=1 the references are written again (and the test
 // fails, so a new reference is looked at).
 #include <gtest/gtest.h>
@@ -187,10 +188,12 @@ TEST_F(EffectsPictureOverGl, ASpriteBeamFacesTheCamera)
 }
 
 // The glow's default texture (4282) and the sparks' flare textures (of
-// particle instance 4412) carry no alpha: they are meant to be added to the
-// frame. Today both send their quads and change no pixel; the case is kept
-// switched off until that is mended (it then needs its reference picture).
-TEST_F(EffectsPictureOverGl, DISABLED_TheDefaultGlowAndTheDemoSparksShow)
+// particle instance 4412) carry no alpha: they are added to the frame. Drawn
+// smaller than their size they sample lower levels of the transparent page:
+// the flares' files bring one level (the page makes the rest) and the
+// glow's levels are plain means, not the black that a shrink weighing
+// colour by alpha leaves.
+TEST_F(EffectsPictureOverGl, TheDefaultGlowAndTheDemoSparksShow)
 {
 	constexpr int32_t SPARKS_EFFECT = 4441;
 	// The glow alone first: the bare frame differs where it shines.
@@ -209,7 +212,7 @@ TEST_F(EffectsPictureOverGl, DISABLED_TheDefaultGlowAndTheDemoSparksShow)
 
 	SCreateInfo info;
 	SFBTransform at;
-	MakeFBTransformPos(&at, CVec3(3, 5, 0));
+	MakeFBTransformPos(&at, CVec3(0, -1, 0));
 	objects.push_back(view->CreatePlacedObject(NDb::Get<NDb::SEffect>(SPARKS_EFFECT), 3600, clock, at, info, nullptr, nullptr));
 	ASSERT_TRUE(objects.back());
 	for (uint32_t t : {4000u, 4500u})
@@ -218,7 +221,8 @@ TEST_F(EffectsPictureOverGl, DISABLED_TheDefaultGlowAndTheDemoSparksShow)
 		frame = DrawFrame(view);
 	}
 	EXPECT_GT(view->GetScene()->GetParticleQuads(), 4);
-	EXPECT_GT(NGfxTest::CountDiffering(frame, glowOnly), 300) << "the sparks of instance 4412";
+	// Small sparks: a few discs and a ring the size of a few pixels each.
+	EXPECT_GT(NGfxTest::CountDiffering(frame, glowOnly), 100) << "the sparks of instance 4412";
 	// The effect's light and model instances say what the view cannot make yet.
 	while (GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL) != nullptr)
 	{

@@ -18,6 +18,7 @@
 #include "gfx/device_state.h"
 #include "scene/scene_registration.h"
 #include "scene/textures/color_texture.h"
+#include "scene/textures/dds_texture.h"
 #include "scene/textures/file_cube_texture.h"
 #include "scene/textures/file_texture.h"
 #include "scene/textures/missing_texture.h"
@@ -168,6 +169,87 @@ TEST_F(TextureLoadersTest, ImageMagickFilesDecodeToWhatImageMagickDecodes)
 			const std::vector<uint8_t> level_bytes = LevelBytes(texture, level, rowBytes, rows);
 			EXPECT_TRUE(std::equal(level_bytes.begin(), level_bytes.end(), file.begin() + std::ptrdiff_t(offset))) << "level " << level;
 			offset += rowBytes * size_t(rows);
+		}
+	}
+}
+
+// A texture on the transparent page has the page's levels. A file of fewer
+// levels gets the rest made from its last level, each texel the plain mean
+// of the texels above it (checked against ImageMagick's box shrink of that
+// level's colour and, apart, of its alpha): a texture of alpha 0 throughout (added
+// to the frame) keeps its colour in every level, and a one-level texture
+// of S3TC blocks expanded to 32 bits gets its levels the same way.
+TEST_F(TextureLoadersTest, APageTextureHasEveryLevelOfThePageFilled)
+{
+	const char *const ADDED_GLOW = "-size 32x32 radial-gradient:#fff4d8-#203040 -alpha set -channel A -evaluate set 0 +channel";
+	const struct
+	{
+		const char *name;
+		const char *source;
+		const char *options;
+		bool s3tc;
+	} cases[] = {
+		{"added.dds", ADDED_GLOW, "-define dds:compression=none -define dds:mipmaps=0", false},
+		{"swirl.dds", "-size 32x32 gradient:yellow-navy -swirl 120 \\( -size 32x32 gradient:white-black -rotate 90 \\) -alpha off -compose copy_opacity -composite",
+			"-define dds:compression=none -define dds:mipmaps=0", false},
+		{"blocks.dds", "-size 32x32 gradient:yellow-navy -swirl 120", "-define dds:compression=dxt1 -define dds:mipmaps=0", true},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const fs::path path = Make(c.name, c.source, c.options);
+		const std::vector<uint8_t> file = ReadFile(path);
+		nstl::string reason;
+		CObj<NGfx::CTexture> texture;
+		if (c.s3tc)
+		{
+			SDDSDescription desc;
+			ASSERT_TRUE(CheckDDSFile(file.data(), file.size(), &desc, &reason));
+			texture = ExpandDDSToARGB(desc, {file.data(), file.size()}, 0, NGfx::TEXTURE_TRANSP_PAGE, 1);
+		}
+		else
+			texture = LoadDDSTexture({file.data(), file.size()}, 0, NGfx::TEXTURE_TRANSP_PAGE, 1, false, &reason);
+		ASSERT_TRUE(texture) << reason.c_str();
+		ASSERT_EQ(texture->GetFormat(), NGfx::TFK_A8R8G8B8);
+		ASSERT_GT(texture->GetLevels(), 1) << "the page has levels";
+		// The level the file gave, as the page holds it, shrunk by ImageMagick's box.
+		const fs::path given = folder / "given.bgra";
+		{
+			CRecordingImage &first = Recorded(texture)->Level(0);
+			std::ofstream out(given, std::ios::binary);
+			for (int32_t y = 0; y < 32; ++y)
+				out.write(reinterpret_cast<const char *>(first.GetBits() + size_t(texture->GetY0() + y) * first.GetPitch() + size_t(texture->GetX0()) * 4), 32 * 4);
+		}
+		const std::string source = "-size 32x32 -depth 8 bgra:" + given.string();
+		for (int32_t level = 1; level < texture->GetLevels(); ++level)
+		{
+			SCOPED_TRACE(level);
+			const int32_t edge = 32 >> level;
+			const std::string shrink = " -filter box -resize " + std::to_string(edge) + "x" + std::to_string(edge) + "! -depth 8 ";
+			const fs::path colour = folder / "colour.raw", alpha = folder / "alpha.raw";
+			ASSERT_TRUE(Convert(source + " -alpha off" + shrink + "rgb:" + colour.string()));
+			ASSERT_TRUE(Convert(source + " -alpha extract" + shrink + "gray:" + alpha.string()));
+			const std::vector<uint8_t> rgb = ReadFile(colour), a = ReadFile(alpha);
+			ASSERT_EQ(rgb.size(), size_t(edge * edge * 3));
+			ASSERT_EQ(a.size(), size_t(edge * edge));
+			CRecordingImage &image = Recorded(texture)->Level(uint32_t(level));
+			int worst = 0;
+			for (int32_t y = 0; y < edge; ++y)
+				for (int32_t x = 0; x < edge; ++x)
+				{
+					const uint8_t *ours = image.GetBits() + size_t((texture->GetY0() >> level) + y) * image.GetPitch() + size_t((texture->GetX0() >> level) + x) * 4;
+					const size_t i = size_t(y * edge + x);
+					worst = std::max({worst, std::abs(ours[2] - rgb[i * 3]), std::abs(ours[1] - rgb[i * 3 + 1]), std::abs(ours[0] - rgb[i * 3 + 2]),
+						std::abs(ours[3] - a[i])});
+				}
+			// Means of means round twice; ImageMagick's box of the whole level rounds once.
+			EXPECT_LE(worst, 1 + level);
+			if (c.name == std::string("added.dds"))
+			{
+				const uint8_t *centre = image.GetBits() + size_t((texture->GetY0() >> level) + edge / 2) * image.GetPitch() + size_t((texture->GetX0() >> level) + edge / 2) * 4;
+				EXPECT_GT(centre[2], 120) << "the colour of a texture of alpha 0 is kept";
+				EXPECT_EQ(centre[3], 0);
+			}
 		}
 	}
 }

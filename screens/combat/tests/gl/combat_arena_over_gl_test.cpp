@@ -9,6 +9,11 @@
 // placeholder box. Skips where no EGL context can be made.
 #include "screens/combat/tests/gl/arena_picture_fixture.h"
 
+#include "lightmaps/lightmap_files.h"
+#include "lightmaps/lightmap_geometry.h"
+#include "scene/view/game_view.h"
+#include "world/view/arena_scenery.h"
+
 LINK_REGISTRATION_UNIT(TextRecords)
 LINK_REGISTRATION_UNIT(UIWindowRecords)
 LINK_REGISTRATION_UNIT(UIPartRecords)
@@ -35,5 +40,35 @@ TEST_F(CombatArenaOverGl, TheArenaWithItsTimeBar)
 	EXPECT_GT(screen->GetIconRects(true).size(), 1u) << "own units on the bar";
 	EXPECT_GT(screen->GetIconRects(false).size(), 1u) << "the band on the bar";
 	ExpectMatchesReference("screens/combat/tests/data", "combat_arena", "COMBAT_ARENA_WRITE");
+}
+
+// The arena's lightmap file, baked into the data at data build, is read
+// when the arena opens: every part of the arena that the file lists draws
+// through the file's atlas with lightmap coordinates laid out at the
+// baked density.
+TEST_F(CombatArenaOverGl, TheArenaUsesTheLightmapsTheDataBuildBaked)
+{
+	ASSERT_NO_FATAL_FAILURE(OpenArena());
+	Frames(1000, 1500);
+	const CObj<NGScene::CLightmapsHolder> holder =
+		NGScene::LoadLightmapsFile(NWorld::GetArenaLightmapName(combat->GetArenaDesc()->GetRecordNumber()));
+	if (!holder)
+		GTEST_SKIP() << "the data build baked no lightmaps (no OpenGL context)";
+	ASSERT_FALSE(holder->map.empty()) << "the arena's file lists its still parts";
+	NGScene::CGScene *scene = screen->GetCameraView(0)->gameView->GetScene();
+	int lit = 0;
+	for (int i = 0; i < scene->GetDynamicPartCount(); ++i)
+	{
+		NGScene::CDynamicPart *part = scene->GetDynamicPart(i);
+		if (!IsValid(part) || holder->map.find(part->GetInfo().id) == holder->map.end())
+			continue;
+		SCOPED_TRACE(part->GetInfo().id);
+		EXPECT_NE(part->GetLightmapTexture(), nullptr);
+		auto *laid = dynamic_cast<NGScene::CLMGeometryGen *>(part->GetGeometryNode());
+		ASSERT_NE(laid, nullptr) << "drawn with lightmap coordinates";
+		EXPECT_EQ(laid->GetDensity(), holder->map.find(part->GetInfo().id)->second.density);
+		++lit;
+	}
+	EXPECT_GE(lit, int(holder->map.size()));
 }
 } // namespace
