@@ -53,6 +53,7 @@ SGlFeatures ReadGlFeatures()
 	features.textureStorage = version >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
 	features.anisotropic = version >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
 		epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+	features.bufferStorage = version >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage");
 	glGetIntegerv(GL_MAX_SAMPLES, &features.maxSamples);
 	glGetIntegerv(GL_MAX_TEXTURE_SIZE, &features.maxTextureSize);
 	if (features.anisotropic)

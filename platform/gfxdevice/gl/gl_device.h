@@ -29,6 +29,8 @@ struct SGlFeatures
 	bool s3tc = false;
 	bool textureStorage = false;
 	bool anisotropic = false;
+	// Immutable buffer storage that stays mapped while drawn from.
+	bool bufferStorage = false;
 	int32_t maxSamples = 0;
 	int32_t maxTextureSize = 0;
 	float maxAnisotropy = 1;
