@@ -206,6 +206,9 @@ private:
 	SGammaRamp gammaRamp;
 	GLuint gammaTexture = 0;
 	bool gammaDirty = true;
+	// The ramp maps every level to itself: the shown image is the front one.
+	bool gammaIdentity = false;
+	GLuint ShownImage() const;
 
 	// State as the layer sets it.
 	uint32_t renderStates[RENDER_STATE_COUNT] = {};
