@@ -281,6 +281,17 @@ TEST_F(GlDeviceTest, ClearedFrameIsPresentedAndTheShownImageCarriesTheGammaRamp)
 		" null: 2>&1";
 	EXPECT_EQ("0", RunCommand(command));
 	std::remove(png.c_str());
+
+	// Back on the ramp that maps every level to itself, the next frame is shown as drawn.
+	for (int i = 0; i < 256; ++i)
+		ramp.red[i] = ramp.green[i] = ramp.blue[i] = uint16_t(i * 257);
+	device->SetGammaRamp(0, SGR_NO_CALIBRATION, &ramp);
+	const uint32_t second = 0xff10c0f0;
+	ASSERT_EQ(GFX_OK, device->Clear(0, nullptr, CLEAR_TARGET, second, 1.0f, 0));
+	ASSERT_EQ(GFX_OK, device->Present(nullptr, nullptr, nullptr, nullptr));
+	ASSERT_TRUE(ReadPresentedImage(device.Get(), &shown, &width, &height));
+	EXPECT_EQ(Hex(second), Hex(shown[0]));
+	EXPECT_EQ(Hex(second), Hex(shown.back()));
 }
 
 TEST_F(GlDeviceTest, TexturesOfEachKindAreDrawnWithTheirTexels)
