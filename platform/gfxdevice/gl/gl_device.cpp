@@ -53,6 +53,7 @@ SGlFeatures ReadGlFeatures()
 	features.textureStorage = version >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
 	features.anisotropic = version >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
 		epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+	features.bufferStorage = version >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage");
 	glGetIntegerv(GL_MAX_SAMPLES, &features.maxSamples);
 	glGetIntegerv(GL_MAX_TEXTURE_SIZE, &features.maxTextureSize);
 	if (features.anisotropic)
@@ -497,7 +498,7 @@ TGfxResult CGlDevice::Present(const SGfxRect *, const SGfxRect *, void *, const 
 		int drawableHeight = 0;
 		context->GetDrawableSize(&drawableWidth, &drawableHeight);
 		glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
-		glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shownTexture, 0);
+		glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ShownImage(), 0);
 		glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
 		const bool sameSize = drawableWidth == width && drawableHeight == height;
 		GLint left = 0;
@@ -555,11 +556,16 @@ void CGlDevice::FinishPresentImage()
 		glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 		glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA, GL_UNSIGNED_SHORT, table);
 		gammaDirty = false;
+		gammaIdentity = true;
+		for (int i = 0; i < 256; ++i)
+			gammaIdentity = gammaIdentity && gammaRamp.red[i] == uint16_t(i * 257) && gammaRamp.green[i] == uint16_t(i * 257) &&
+				gammaRamp.blue[i] == uint16_t(i * 257);
 	}
 	const GLuint program = programs->GetPresentProgram();
 	glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scratchFramebuffer);
 	glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shownTexture, 0);
-	if (program != 0)
+	// A ramp that changes nothing is not drawn: the front image is shown as it is.
+	if (program != 0 && !gammaIdentity)
 	{
 		glViewport(0, 0, width, height);
 		glDepthRange(0.0, 1.0);
@@ -581,7 +587,7 @@ void CGlDevice::FinishPresentImage()
 			glDisableVertexAttribArray(attribute);
 		glDrawArrays(GL_TRIANGLES, 0, 3);
 	}
-	else
+	else if (!gammaIdentity)
 	{
 		// Without the pass the picture is shown as it is.
 		glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
@@ -593,6 +599,11 @@ void CGlDevice::FinishPresentImage()
 	samplersDirty = true;
 }
 
+GLuint CGlDevice::ShownImage() const
+{
+	return gammaIdentity ? frontTexture : shownTexture;
+}
+
 bool CGlDevice::ReadPresentedImage(std::vector<uint32_t> *pixels, uint32_t *width, uint32_t *height)
 {
 	if (!presentedOnce || !MakeCurrent())
@@ -601,7 +612,7 @@ bool CGlDevice::ReadPresentedImage(std::vector<uint32_t> *pixels, uint32_t *widt
 	*height = present.backBufferHeight;
 	pixels->assign(size_t(*width) * *height, 0);
 	glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
-	glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shownTexture, 0);
+	glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ShownImage(), 0);
 	glPixelStorei(GL_PACK_ALIGNMENT, 4);
 	glPixelStorei(GL_PACK_ROW_LENGTH, 0);
 	glReadPixels(0, 0, GLsizei(*width), GLsizei(*height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels->data());

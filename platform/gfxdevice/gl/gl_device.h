@@ -29,6 +29,8 @@ struct SGlFeatures
 	bool s3tc = false;
 	bool textureStorage = false;
 	bool anisotropic = false;
+	// Immutable buffer storage that stays mapped while drawn from.
+	bool bufferStorage = false;
 	int32_t maxSamples = 0;
 	int32_t maxTextureSize = 0;
 	float maxAnisotropy = 1;
@@ -204,6 +206,9 @@ private:
 	SGammaRamp gammaRamp;
 	GLuint gammaTexture = 0;
 	bool gammaDirty = true;
+	// The ramp maps every level to itself: the shown image is the front one.
+	bool gammaIdentity = false;
+	GLuint ShownImage() const;
 
 	// State as the layer sets it.
 	uint32_t renderStates[RENDER_STATE_COUNT] = {};

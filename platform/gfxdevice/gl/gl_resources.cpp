@@ -508,8 +508,11 @@ TGfxResult CGlCubeTexture::AddDirtyRect(uint32_t face, const SGfxRect *rect)
 // --- Buffers ---------------------------------------------------------------------------------
 
 CGlBufferStore::CGlBufferStore(CGlDevice *device, const SBufferDesc &bufferDesc)
-	: CGlDeviceChild(device, bufferDesc.pool, false), desc(bufferDesc), bytes(bufferDesc.size, 0)
+	: CGlDeviceChild(device, bufferDesc.pool, false), desc(bufferDesc)
 {
+	// Mapped storage is made at once; the main-memory copy only without it.
+	if (!CanMap() || !Bind() || !MakeMappedStorage(nullptr))
+		bytes.assign(desc.size, 0);
 	AccountBytes(desc.size);
 }
 
@@ -521,9 +524,59 @@ CGlBufferStore::~CGlBufferStore()
 
 void CGlBufferStore::DeleteGlObjects()
 {
+	// What a mapped buffer holds stays readable in main memory.
+	if (mapped != nullptr)
+	{
+		bytes.assign(mapped, mapped + desc.size);
+		glBindBuffer(GL_ARRAY_BUFFER, name);
+		glUnmapBuffer(GL_ARRAY_BUFFER);
+		mapped = nullptr;
+	}
 	if (name != 0)
 		glDeleteBuffers(1, &name);
 	name = 0;
+}
+
+bool CGlBufferStore::CanMap() const
+{
+	return GetOwner() != nullptr && GetOwner()->GetFeatures().bufferStorage && desc.size > 0;
+}
+
+bool CGlBufferStore::MakeMappedStorage(const void *initial)
+{
+	constexpr GLbitfield ACCESS = GL_MAP_READ_BIT | GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+	GLuint fresh = 0;
+	glGenBuffers(1, &fresh);
+	glBindBuffer(GL_ARRAY_BUFFER, fresh);
+	glBufferStorage(GL_ARRAY_BUFFER, GLsizeiptr(desc.size), initial, ACCESS);
+	void *memory = glMapBufferRange(GL_ARRAY_BUFFER, 0, GLsizeiptr(desc.size), ACCESS);
+	if (memory == nullptr)
+	{
+		glDeleteBuffers(1, &fresh);
+		return false;
+	}
+	// The old storage goes when the draws that read it are done.
+	if (mapped != nullptr)
+	{
+		glBindBuffer(GL_ARRAY_BUFFER, name);
+		glUnmapBuffer(GL_ARRAY_BUFFER);
+	}
+	if (name != 0)
+		glDeleteBuffers(1, &name);
+	name = fresh;
+	mapped = static_cast<uint8_t *>(memory);
+	drawnFrom = false;
+	return true;
+}
+
+uint8_t *CGlBufferStore::MainMemoryBytes()
+{
+	// Without a context the mapped storage went with the device unseen.
+	if (GetOwner() == nullptr)
+		mapped = nullptr;
+	if (bytes.size() != desc.size)
+		bytes.assign(desc.size, 0);
+	return bytes.data();
 }
 
 TGfxResult CGlBufferStore::Lock(uint32_t offset, uint32_t size, void **data, uint32_t flags)
@@ -535,6 +588,25 @@ TGfxResult CGlBufferStore::Lock(uint32_t offset, uint32_t size, void **data, uin
 		return GFXERR_INVALIDCALL;
 	if (size == 0)
 		size = desc.size - offset;
+	if (mapped != nullptr && Bind())
+	{
+		// Storage under an open lock is never replaced: its pointers stay good.
+		const bool drawing = drawnFrom && lockCount == 0;
+		if (drawing && (flags & LOCK_DISCARD) != 0)
+		{
+			if (!MakeMappedStorage(nullptr))
+				return GFXERR_OUTOFVIDEOMEMORY;
+		}
+		else if (drawing && (flags & (LOCK_NOOVERWRITE | LOCK_READONLY)) == 0)
+		{
+			glFinish();
+			drawnFrom = false;
+		}
+		++lockCount;
+		*data = mapped + offset;
+		return GFX_OK;
+	}
+	uint8_t *memory = MainMemoryBytes();
 	if ((flags & LOCK_DISCARD) != 0)
 		discardPending = true;
 	if ((flags & LOCK_READONLY) == 0)
@@ -551,7 +623,7 @@ TGfxResult CGlBufferStore::Lock(uint32_t offset, uint32_t size, void **data, uin
 		}
 	}
 	++lockCount;
-	*data = bytes.data() + offset;
+	*data = memory + offset;
 	return GFX_OK;
 }
 
@@ -559,7 +631,8 @@ TGfxResult CGlBufferStore::Unlock()
 {
 	if (lockCount == 0)
 		return GFXERR_INVALIDCALL;
-	if (--lockCount > 0 || name == 0 || !Bind())
+	// Mapped storage is coherent: what was written is what the next draw reads.
+	if (--lockCount > 0 || mapped != nullptr || name == 0 || !Bind())
 		return GFX_OK;
 	glBindBuffer(GL_ARRAY_BUFFER, name);
 	// A discard lets the card keep drawing from the old contents while the
@@ -576,15 +649,19 @@ TGfxResult CGlBufferStore::Unlock()
 GLuint CGlBufferStore::GetGlName()
 {
 	if (name != 0 || !Bind())
+	{
+		drawnFrom = drawnFrom || name != 0;
 		return name;
+	}
 	glGenBuffers(1, &name);
 	glBindBuffer(GL_ARRAY_BUFFER, name);
-	glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(desc.size), bytes.data(), (desc.usage & USAGE_DYNAMIC) != 0 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+	glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(desc.size), MainMemoryBytes(), (desc.usage & USAGE_DYNAMIC) != 0 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
 	if (lockCount == 0)
 	{
 		discardPending = false;
 		dirtyBegin = dirtyEnd = 0;
 	}
+	drawnFrom = true;
 	return name;
 }
 

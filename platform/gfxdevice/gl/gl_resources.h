@@ -215,7 +215,15 @@ private:
 	std::vector<std::unique_ptr<CGlSurface>> surfaces;
 };
 
-// The OpenGL store both buffer kinds share.
+// The OpenGL store both buffer kinds share. Where the driver offers buffer
+// storage, the OpenGL buffer is mapped for its whole life and locks hand out
+// that memory: the callers lock whole buffers of many megabytes to write a
+// few vertices, and a main-memory copy would send all of it on every unlock.
+// A lock that promises not to overwrite what draws use writes straight in; a
+// discarding lock of a buffer drawn from gets fresh storage (the old one
+// lives on until the draws that use it are done); any other lock of a buffer
+// drawn from waits for the card first. Without buffer storage, and once the
+// device is gone, the buffer keeps a copy in main memory sent on unlock.
 class CGlBufferStore : public CGlDeviceChild
 {
 public:
@@ -228,16 +236,29 @@ public:
 	TGfxResult Lock(uint32_t offset, uint32_t size, void **data, uint32_t flags);
 	TGfxResult Unlock();
 	// The OpenGL buffer, made and filled on first use; 0 when orphaned.
+	// A draw binds it: from then on the card may read the storage.
 	GLuint GetGlName();
 	bool IsLocked() const { return lockCount > 0; }
+	// Whether locks write straight into the mapped OpenGL storage.
+	bool IsMapped() const { return mapped != nullptr; }
 
 protected:
 	void DeleteGlObjects() override;
 
 private:
+	bool CanMap() const;
+	// New mapped storage with `initial` bytes (null: undefined); false
+	// when the driver refuses it.
+	bool MakeMappedStorage(const void *initial);
+	// The main-memory copy, sized (after the mapped storage went with the device).
+	uint8_t *MainMemoryBytes();
+
 	SBufferDesc desc;
 	std::vector<uint8_t> bytes;
 	GLuint name = 0;
+	uint8_t *mapped = nullptr;
+	// A draw bound the buffer since its storage was made or the card was waited for.
+	bool drawnFrom = false;
 	int lockCount = 0;
 	bool discardPending = false;
 	// The byte range written since the last upload.

@@ -16,6 +16,7 @@
 
 #include "platform/gfxdevice/gfx_formats.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
+#include "platform/gfxdevice/gl/gl_device.h"
 #include "platform/gfxdevice/gl/tests/png_file.h"
 
 using namespace NGfxDevice;
@@ -280,6 +281,17 @@ TEST_F(GlDeviceTest, ClearedFrameIsPresentedAndTheShownImageCarriesTheGammaRamp)
 		" null: 2>&1";
 	EXPECT_EQ("0", RunCommand(command));
 	std::remove(png.c_str());
+
+	// Back on the ramp that maps every level to itself, the next frame is shown as drawn.
+	for (int i = 0; i < 256; ++i)
+		ramp.red[i] = ramp.green[i] = ramp.blue[i] = uint16_t(i * 257);
+	device->SetGammaRamp(0, SGR_NO_CALIBRATION, &ramp);
+	const uint32_t second = 0xff10c0f0;
+	ASSERT_EQ(GFX_OK, device->Clear(0, nullptr, CLEAR_TARGET, second, 1.0f, 0));
+	ASSERT_EQ(GFX_OK, device->Present(nullptr, nullptr, nullptr, nullptr));
+	ASSERT_TRUE(ReadPresentedImage(device.Get(), &shown, &width, &height));
+	EXPECT_EQ(Hex(second), Hex(shown[0]));
+	EXPECT_EQ(Hex(second), Hex(shown.back()));
 }
 
 TEST_F(GlDeviceTest, TexturesOfEachKindAreDrawnWithTheirTexels)
@@ -406,6 +418,70 @@ TEST_F(GlDeviceTest, IndexedTrianglesFromBuffersKeepTheirScreenSideAndWinding)
 	EXPECT_EQ(Hex(0xff0000ffu), Hex(pixels[(HEIGHT - 3) * WIDTH + 2])) << "bottom left";
 	device->SetStreamSource(0, nullptr, 0, 0);
 	device->SetIndices(nullptr);
+}
+
+// The game locks whole buffers, after draws have read them, with each kind
+// of lock: the next draw reads what the lock wrote, what it left alone stays
+// (unless the lock discarded it), and the contents outlive the device.
+TEST_F(GlDeviceTest, BufferLocksAfterDrawsGiveTheNextDrawWhatWasWritten)
+{
+	TGfxPtr<IGfxVertexBuffer> vb;
+	ASSERT_EQ(GFX_OK, device->CreateVertexBuffer(6 * sizeof(SWorldVertex), USAGE_WRITEONLY | USAGE_DYNAMIC, 0, POOL_DEFAULT, vb.GetAddressForWrite()));
+	// Where the driver has buffer storage (llvmpipe has), locks write into the mapped storage.
+	NGl::CGlBufferStore *store = static_cast<NGl::CGlVertexBuffer *>(vb.Get())->GetStore();
+	EXPECT_EQ(static_cast<NGl::CGlDevice *>(device.Get())->GetFeatures().bufferStorage, store->IsMapped());
+	// Triangle 0 covers the upper left corner of the screen, triangle 1 the lower right one.
+	const float corners[2][3][2] = {{{-1, 1}, {0, 1}, {-1, 0}}, {{1, -1}, {0, -1}, {1, 0}}};
+	struct SCase
+	{
+		const char *lock;
+		uint32_t flags;
+		uint32_t upperLeft; // 0: left as it was
+		uint32_t lowerRight;
+	};
+	const SCase cases[] = {
+		{"first", 0, 0xffff0000u, 0xff00ff00u},
+		{"no overwrite", LOCK_NOOVERWRITE, 0, 0xff0000ffu},
+		{"waiting", 0, 0xffffffffu, 0},
+		{"discard", LOCK_DISCARD, 0xffffff00u, 0xff00ffffu},
+	};
+	device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+	device->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+	ASSERT_EQ(GFX_OK, device->SetFVF(WORLD_FVF));
+	uint32_t expected[2] = {};
+	for (const SCase &c : cases)
+	{
+		void *data = nullptr;
+		ASSERT_EQ(GFX_OK, vb->Lock(0, 0, &data, c.flags)) << c.lock;
+		auto *vertices = static_cast<SWorldVertex *>(data);
+		const uint32_t colors[2] = {c.upperLeft, c.lowerRight};
+		for (int triangle = 0; triangle < 2; ++triangle)
+		{
+			if (colors[triangle] == 0)
+				continue;
+			expected[triangle] = colors[triangle];
+			for (int corner = 0; corner < 3; ++corner)
+				vertices[triangle * 3 + corner] = {corners[triangle][corner][0], corners[triangle][corner][1], 0.5f, colors[triangle]};
+		}
+		ASSERT_EQ(GFX_OK, vb->Unlock());
+		ASSERT_EQ(GFX_OK, device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xff000000u, 1.0f, 0));
+		ASSERT_EQ(GFX_OK, device->SetStreamSource(0, vb.Get(), 0, sizeof(SWorldVertex)));
+		ASSERT_EQ(GFX_OK, device->DrawPrimitive(PT_TRIANGLELIST, 0, 2));
+		const std::vector<uint32_t> pixels = ReadBackBuffer();
+		EXPECT_EQ(Hex(expected[0]), Hex(pixels[2 * WIDTH + 2])) << "upper left after the " << c.lock << " lock";
+		EXPECT_EQ(Hex(expected[1]), Hex(pixels[(HEIGHT - 3) * WIDTH + WIDTH - 3])) << "lower right after the " << c.lock << " lock";
+	}
+	device->SetStreamSource(0, nullptr, 0, 0);
+	// A read-only lock reads what was written; so does a lock after the device has gone.
+	for (const char *when : {"with the device", "after the device"})
+	{
+		void *data = nullptr;
+		ASSERT_EQ(GFX_OK, vb->Lock(0, 0, &data, LOCK_READONLY)) << when;
+		EXPECT_EQ(Hex(expected[1]), Hex(static_cast<SWorldVertex *>(data)[5].color)) << when;
+		EXPECT_EQ(1.0f, static_cast<SWorldVertex *>(data)[5].x) << when;
+		ASSERT_EQ(GFX_OK, vb->Unlock()) << when;
+		device.Reset();
+	}
 }
 
 TEST_F(GlDeviceTest, OcclusionQueriesCountThePixelsThatPassTheDepthTest)
