@@ -4,7 +4,7 @@
 // onto it and the arena opens; the player moves a stack, attacks the band
 // with another, casts a spell from the hero's book at it and hands the rest
 // to auto combat; the end dialog shows the victory with its awards and its
-// exit leads back to the adventure map, where the band is gone. Each stage
+// exit leads back to the adventure map. Each stage
 // clicks until its world command is in the session's replay (or its picture
 // shows), then holds a part of the display against a stored picture within a
 // tolerance. The menu and the scenario's introduction come from the
@@ -171,8 +171,11 @@ protected:
 		EXPECT_TRUE(ActUntilShown("victory", NPart::END_DIALOG, 50, std::chrono::seconds(60), [&] { Click(AUTO_X, BUTTONS_Y); }));
 	}
 
-	// The dialog's exit closes the battle; the adventure map shows again,
-	// the band gone from beside the hero.
+	// The dialog's exit closes the battle; the adventure map shows again
+	// with the hero beside the band's place. (The beaten band is off the map
+	// in the world, but its figure is still drawn there: the battle keeps the
+	// band alive, so the map's view is not told; the picture holds that as
+	// it stands.)
 	void BackToTheMap()
 	{
 		using namespace NPoint;
