@@ -59,6 +59,10 @@ inline constexpr SRect ARENA = {0, 110, WIDTH, 710};
 inline constexpr SRect TIME_BAR = {0, 0, WIDTH, 110};
 inline constexpr SRect BOOK = {190, 160, 870, 600};
 inline constexpr SRect END_DIALOG = {282, 240, 742, 528};
+// The hero back on the map and the band's place beside him. The shadows of
+// the clouds have moved on by then (the battle took its time), so the part
+// is held loosely.
+inline constexpr SRect BESIDE_HERO = {430, 200, 660, 400};
 } // namespace NPart
 
 class CBattleStages : public NR7Adventure::CAdventureStages
@@ -180,7 +184,7 @@ protected:
 	{
 		using namespace NPoint;
 		ASSERT_TRUE(ActUntilRecorded(CLOSE_COMBAT, [&] { Click(BACK_TO_MAP_X, BACK_TO_MAP_Y); })) << Console();
-		EXPECT_TRUE(WaitForStage("map_after_battle", NPart::MAP_VIEW, 12, std::chrono::seconds(15)));
+		EXPECT_TRUE(WaitForStage("map_after_battle", NPart::BESIDE_HERO, 4, std::chrono::seconds(15)));
 	}
 };
 } // namespace NR7Battle
