@@ -56,6 +56,11 @@ class CAdventureStages : public CR7StageTest
 {
 protected:
 	explicit CAdventureStages(const char *pattern) : CR7StageTest(pattern, "adventure_run_", "R7_ADVENTURE_RUN_WRITE") {}
+	// A run that goes on from these stages keeps its pictures under its own names.
+	CAdventureStages(const char *pattern, const char *prefix, const char *writeVariable)
+		: CR7StageTest(pattern, prefix, writeVariable)
+	{
+	}
 
 	// Clicks at the point until the replay holds one more command of the class.
 	void ClickUntilRecorded(int x, int y, uint32_t classId, const char *what)

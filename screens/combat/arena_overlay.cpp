@@ -38,6 +38,22 @@ SFBTransform Translation(const CVec3 &position)
 	return placement;
 }
 
+// A shape leaves the scene at once: the scene's combined parts hold on to
+// it, so letting it go alone would leave it drawn.
+void DropShape(CObj<CObjectBase> *shape)
+{
+	if (IsValid(*shape))
+		(*shape)->ForceDestroyContents();
+	*shape = nullptr;
+}
+
+void DropShapes(CArray2D<CObj<CObjectBase>> *grid)
+{
+	for (int32_t y = 0; y < grid->GetSizeY(); ++y)
+		for (int32_t x = 0; x < grid->GetSizeX(); ++x)
+			DropShape(&grid->Get(x, y));
+}
+
 CObj<CObjectBase> MakeShape(NGScene::CGameView *view, int32_t kind, const CVec3 &size, const CVec3 &position, uint32_t colour)
 {
 	if (!IsValid(view))
@@ -179,6 +195,7 @@ void CArenaOverlay::ShowMarks(NWorld::ICombat *combat, NGScene::CGameView *view,
 	{
 		marks.SetSizes(grid.GetSizeX(), grid.GetSizeY());
 		marks.FillEvery(0);
+		DropShapes(&cellObjects);
 		cellObjects.SetSizes(grid.GetSizeX(), grid.GetSizeY());
 		cellObjects.FillEvery(nullptr);
 	}
@@ -189,7 +206,7 @@ void CArenaOverlay::ShowMarks(NWorld::ICombat *combat, NGScene::CGameView *view,
 			if (value == marks.Get(x, y))
 				continue;
 			marks.Get(x, y) = value;
-			cellObjects.Get(x, y) = nullptr;
+			DropShape(&cellObjects.Get(x, y));
 			if (value < MARK_REACHABLE || value > MARK_CURSOR || !IsValid(combat))
 				continue;
 			CVec3 position = combat->CellToPosition(NWorld::TCombatCell(x, y));
@@ -202,13 +219,13 @@ void CArenaOverlay::ShowMarks(NWorld::ICombat *combat, NGScene::CGameView *view,
 void CArenaOverlay::ClearMarks()
 {
 	marks.FillEvery(0);
-	cellObjects.FillEvery(nullptr);
+	DropShapes(&cellObjects);
 }
 
 void CArenaOverlay::Reset()
 {
 	ClearMarks();
-	marker = nullptr;
+	DropShape(&marker);
 	reachUnit = nullptr;
 }
 
@@ -228,11 +245,18 @@ void CArenaOverlay::UpdateSelection(NWorld::ICombat *combat, NGScene::CGameView 
 	UpdateMarks(combat, view, request);
 	if (markerUnit.GetPtr() == request.unit)
 		return;
-	marker = nullptr;
+	DropShape(&marker);
 	markerUnit = request.unit;
 	if (!IsValid(combat) || !IsValid(request.unit))
 		return;
 	MakeMarker(combat, view, request.unit);
+}
+
+void CArenaOverlay::RemoveBlockedCells()
+{
+	for (CObj<CObjectBase> &sphere : spheres)
+		DropShape(&sphere);
+	spheres.clear();
 }
 
 void CArenaOverlay::ToggleBlockedCells(NWorld::ICombat *combat, NGScene::CGameView *view)

@@ -77,7 +77,7 @@ public:
 	void Reset();
 	// The spheres on the cells blocked for the marker unit (units not counted).
 	void ToggleBlockedCells(NWorld::ICombat *combat, NGScene::CGameView *view);
-	void RemoveBlockedCells() { spheres.clear(); }
+	void RemoveBlockedCells();
 	bool HasBlockedCells() const { return !spheres.empty(); }
 
 	int Serialize(IBinSaver &saver);

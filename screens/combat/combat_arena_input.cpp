@@ -403,8 +403,10 @@ bool CCombatArenaScreen::OnMouseMove(const SGameMessage &message)
 		else if (unit != nullptr)
 		{
 			pHoverWindow->SetShown(true, (message.parameter & MOUSE_CONTROL) != 0);
-			pHoverWindow->Fill(unit);
+			// Placed before it is filled: the model stands where the window's
+			// model area is then.
 			place(pHoverWindow, IsOwnUnit(unit));
+			pHoverWindow->Fill(unit);
 		}
 		return true;
 	}

@@ -7,6 +7,7 @@
 
 #include "console/console_buffer.h"
 #include "misc/transform_stack.h"
+#include "scene/view/game_view.h"
 #include "screens/combat/combat_options.h"
 #include "world/combat/combat_ai.h"
 #include "world/combat/combat_commands.h"
@@ -395,5 +396,49 @@ TEST_F(ArenaOverlayTest, TheCursorCellTheTargetAndTheActorAreMarked)
 	overlay.Reset();
 	EXPECT_EQ(overlay.marks.Get(x, y), 0);
 	EXPECT_EQ(overlay.reachUnit.GetPtr(), nullptr);
+}
+
+// A mark or marker that is no longer shown leaves the scene: the scene's
+// combined parts hold on to what they draw, so a shape that was only let go
+// stayed drawn (red cells the cursor had left, a marker over every stack
+// that had been active).
+TEST_F(ArenaOverlayTest, AMarkOrMarkerNoLongerShownLeavesTheScene)
+{
+	StartBattle({{FOOTMAN, 5}}, false);
+	UntilOwnTurn(1000);
+	NWorld::ICombatBase *actor = screen->GetActiveUnit();
+	ASSERT_TRUE(IsValid(actor));
+	int32_t x = 0;
+	int32_t y = 0;
+	actor->GetCell(&x, &y);
+	int32_t width = 0;
+	int32_t height = 0;
+	combat->GetGridSize(&width, &height);
+	CObj<NGScene::CGameView> view = new NGScene::CGameView();
+	NUI::CArenaOverlay overlay;
+
+	// The far corner is beyond a footman's walk: one red cell.
+	const int32_t farX = x < width / 2 ? width - 1 : 0;
+	const int32_t farY = height - 1 - y;
+	overlay.UpdateSelection(combat, view, NUI::SArenaMarkRequest{actor, nullptr, farX, farY});
+	ASSERT_EQ(overlay.marks.Get(farX, farY), NUI::CArenaOverlay::MARK_TARGET);
+	const CPtr<CObjectBase> red = overlay.cellObjects.Get(farX, farY).GetPtr();
+	const CPtr<CObjectBase> marker = overlay.marker.GetPtr();
+	ASSERT_TRUE(IsValid(red));
+	ASSERT_TRUE(IsValid(marker));
+
+	overlay.UpdateSelection(combat, view, NUI::SArenaMarkRequest{actor, nullptr, x + 1, y});
+	EXPECT_EQ(overlay.marks.Get(farX, farY), 0);
+	EXPECT_FALSE(IsValid(red)) << "the red cell the cursor left is gone from the scene";
+	EXPECT_TRUE(IsValid(marker)) << "the same active stack keeps its marker";
+
+	nstl::vector<CPtr<NWorld::ICombatBase>> enemies;
+	screen->GetEnemyArmy()->GetActiveUnits(&enemies);
+	ASSERT_FALSE(enemies.empty());
+	overlay.UpdateSelection(combat, view, NUI::SArenaMarkRequest{enemies[0], nullptr, 0, 0});
+	EXPECT_FALSE(IsValid(marker)) << "another unit's marker replaces the first";
+	const CPtr<CObjectBase> shown = overlay.cellObjects.Get(x, y).GetPtr();
+	overlay.Reset();
+	EXPECT_FALSE(IsValid(shown));
 }
 } // namespace
