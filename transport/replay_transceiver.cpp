@@ -78,7 +78,8 @@ void CReplayTransceiver::RunSegment()
 		{
 			++nDivergentSegments;
 			WriteConsole("game and replay are divergenting at this point\n");
-			WriteConsole("CRC from reply: " + std::to_string(storedCRC) + ", world CRC: " + std::to_string(worldCRC) + ".\n");
+			WriteConsole("CRC from reply: " + std::to_string(storedCRC) + ", world CRC: " + std::to_string(worldCRC) + " (segment " +
+				std::to_string(nSegmentsRead) + ").\n");
 		}
 		return commands;
 	});

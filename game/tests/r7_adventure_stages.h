@@ -56,6 +56,11 @@ class CAdventureStages : public virtual CR7StageTest
 {
 protected:
 	explicit CAdventureStages(const char *pattern) { NameRun(pattern, "adventure_run_", "R7_ADVENTURE_RUN_WRITE"); }
+	// A run that goes on from these stages keeps its pictures under its own names.
+	CAdventureStages(const char *pattern, const char *prefix, const char *writeVariable)
+	{
+		NameRun(pattern, prefix, writeVariable);
+	}
 
 	// Clicks at the point until the replay holds one more command of the class.
 	void ClickUntilRecorded(int x, int y, uint32_t classId, const char *what)

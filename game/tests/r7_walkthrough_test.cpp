@@ -1,16 +1,19 @@
 // The demo game walked through from end to end in r7 under a virtual X
 // display, driven by xdotool, as a new player would: the main menu, "Single
-// player", the scenario's introduction answered, the hero walked away from
-// his town and the turn ended (the computer plays and hands the second day
-// back), the hero walked back into his town, the keep built in the town
-// hall, creatures hired in the fort and handed to the hero, out of the town,
-// the game saved from the console, changed, and loaded (the saved world
-// back), the program quit from the console, and the session's replay played
-// back by r7_headless without a divergence. The stages are those of the
-// adventure and town runs (r7_adventure_stages.h, r7_town_stages.h) on one
-// fixture, their pictures stored under "walkthrough_" (written anew while
-// R7_WALKTHROUGH_WRITE is 1). Skips without Xvfb and xdotool.
-#include "game/tests/r7_adventure_stages.h"
+// player", the scenario's introduction answered; on the first day the hero
+// walks onto a band of monsters and the battle is fought on the arena (a
+// stack moved, an attack, a spell from the book, auto combat) and won, back
+// to the map; the turn ended (the computer plays and hands the second day
+// back); the town opened from the panel's list, the keep built in the town
+// hall, creatures hired in the fort; out of the town, the game saved from
+// the console, the next turn played, and the save loaded (the saved day and
+// resources back); the program quit from the console, and the session's
+// replay played back by r7_headless without a divergence. The stages are
+// those of the battle, adventure and town runs (r7_battle_stages.h,
+// r7_adventure_stages.h, r7_town_stages.h) on one fixture, their pictures
+// stored under "walkthrough_" (written anew while R7_WALKTHROUGH_WRITE is 1).
+// Skips without Xvfb and xdotool.
+#include "game/tests/r7_battle_stages.h"
 #include "game/tests/r7_town_stages.h"
 
 #include <string>
@@ -23,24 +26,13 @@ const char FOLDER_PATTERN[] = "/tmp/r7_walkthrough_XXXXXX";
 // The save the console writes and loads.
 const char SAVE_NAME[] = "walkthrough";
 
-// The town's gate on the display once the hero stands north-east of it on
-// the second day (the camera followed him there): a click there sets the
-// path into the town.
-constexpr int TOWN_GATE_X = 430;
-constexpr int TOWN_GATE_Y = 640;
-// Grass south-west of the hero at the town's gate: the path set between the
-// save and the load.
-constexpr int PATH_AFTER_SAVE_X = 300;
-constexpr int PATH_AFTER_SAVE_Y = 520;
-// What the console, down over the top 240 rows, leaves to compare: the map
-// view's left part and the panel.
-constexpr SRect MAP_BELOW_CONSOLE = {100, 240, 560, 720};
+// What the console, down over the top 240 rows, leaves of the panel to compare.
 constexpr SRect PANEL_BELOW_CONSOLE = {784, 240, 1024, 768};
 
-class R7Walkthrough : public NR7Adventure::CAdventureStages, public NR7Town::CTownStages
+class R7Walkthrough : public NR7Battle::CBattleStages, public NR7Town::CTownStages
 {
 protected:
-	R7Walkthrough() : CAdventureStages(FOLDER_PATTERN), CTownStages(FOLDER_PATTERN)
+	R7Walkthrough() : CBattleStages(FOLDER_PATTERN), CTownStages(FOLDER_PATTERN)
 	{
 		NameRun(FOLDER_PATTERN, "walkthrough_", "R7_WALKTHROUGH_WRITE");
 	}
@@ -109,44 +101,47 @@ protected:
 
 	// ---- The walkthrough's own stages ---------------------------------------------------
 
-	// On the second day the hero walks back to his town: a click on its gate
-	// sets the path, a second sends him; he enters it and the town screen
-	// shows.
-	void WalkIntoTown()
+	// The fort without a visiting hero: every creature of the first reserve
+	// hired into the garrison (a hire command), then back to the town.
+	void HireInFort()
 	{
-		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(TOWN_GATE_X, TOWN_GATE_Y, NR7Adventure::SET_WALK_PATH, "the path to the town was set"));
-		EXPECT_TRUE(WaitForStage("path_to_town", NR7Adventure::MAP_VIEW, 12, std::chrono::seconds(3)));
-		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(TOWN_GATE_X, TOWN_GATE_Y, NR7Adventure::START_MOVE_HERO, "the hero was sent to the town"));
-		EXPECT_TRUE(WaitForStage("town", NR7Town::NPart::TOWN_VIEW, 20, std::chrono::seconds(30)));
+		using namespace NR7Town;
+		using namespace NR7Town::NPoint;
+		EXPECT_TRUE(CTownStages::ActUntilShown("fort", NPart::WHOLE, 50, std::chrono::seconds(10), [&] { Click(FORT_X, FORT_Y); }));
+		EXPECT_TRUE(CTownStages::ActUntilShown("hire_question", NPart::HIRE_QUESTION, 100, std::chrono::seconds(5),
+			[&] { Click(RESERVE_1_X, RESERVE_1_Y); }));
+		EXPECT_TRUE(CTownStages::ActUntilRecorded(HIRE_CREATURES, [&] { Click(HIRE_OK_X, HIRE_OK_Y); }, 3000));
+		EXPECT_TRUE(WaitForStage("hired_into_garrison", NPart::FORT_ARMIES, 100, std::chrono::seconds(5)));
+		EXPECT_TRUE(CTownStages::ActUntilShown("town_after_fort", NPart::TOWN_PANEL, 50, std::chrono::seconds(8),
+			[&] { Click(FORT_LEAVE_X, FORT_LEAVE_Y); }));
 	}
 
-	// "save NAME" typed into the console writes the save; the hero is then
-	// given a path (a world command, its markers shown on the map), and
-	// "load NAME" brings the saved world back: the map without the markers,
-	// the panel and the resource bar as they were saved. The console,
-	// open when the game was saved, is open again after the load: the parts
-	// compared lie below it.
+	// "save NAME" typed into the console writes the save; the turn is then
+	// ended (the third day's income and date shown), and "load NAME" brings
+	// the saved world back: the second day's resources, calendar and panel.
+	// The console, open when the game was saved, is open again after the
+	// load: the parts compared lie below it.
 	void SaveChangeAndLoad()
 	{
-		EXPECT_TRUE(WaitForStage("saved_resources", NR7Adventure::RESOURCE_BAR, 200, std::chrono::seconds(3)));
+		using NR7Adventure::CALENDAR;
+		using NR7Adventure::RESOURCE_BAR;
+		EXPECT_TRUE(WaitForStage("saved_resources", RESOURCE_BAR, 200, std::chrono::seconds(3)));
+		EXPECT_TRUE(WaitForStage("saved_calendar", CALENDAR, 100, std::chrono::seconds(1)));
 		EXPECT_TRUE(WaitForStage("saved_panel", PANEL_BELOW_CONSOLE, 50, std::chrono::seconds(1)));
-		EXPECT_TRUE(WaitForStage("saved_map", MAP_BELOW_CONSOLE, 12, std::chrono::seconds(1)));
 		ASSERT_NO_FATAL_FAILURE(OpenConsole());
 		const fs::path save = profiles / "default" / "Saves" / (std::string(SAVE_NAME) + ".sav");
 		Type(std::string("save ") + SAVE_NAME);
 		ASSERT_TRUE(WaitUntil([&] { return fs::exists(save) && fs::file_size(save) > 1000; })) << Console();
-		// The console up again (its key), then the path set on the map.
+		// The console up again (its key), then the next turn.
 		Key("grave");
-		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(PATH_AFTER_SAVE_X, PATH_AFTER_SAVE_Y, NR7Adventure::SET_WALK_PATH,
-			"the path after the save was set"));
-		EXPECT_TRUE(WaitForStage("path_after_save", MAP_BELOW_CONSOLE, 12, std::chrono::seconds(3)));
-		EXPECT_FALSE(Shows("saved_map", MAP_BELOW_CONSOLE, 12)) << "the path changed the map";
+		ASSERT_NO_FATAL_FAILURE(EndTurn("day_3"));
+		EXPECT_FALSE(Shows("saved_resources", RESOURCE_BAR, 200)) << "the third day's income";
 		ASSERT_NO_FATAL_FAILURE(OpenConsole());
 		Type(std::string("load ") + SAVE_NAME);
 		ASSERT_TRUE(WaitForConsoleLine(std::string("load ") + SAVE_NAME)) << Console();
 		// Held against the pictures taken before the save (never written again here).
-		EXPECT_TRUE(WaitUntilShown("saved_map", MAP_BELOW_CONSOLE, 12)) << "the map after the load";
-		EXPECT_TRUE(WaitUntilShown("saved_resources", NR7Adventure::RESOURCE_BAR, 200)) << "the resources after the load";
+		EXPECT_TRUE(WaitUntilShown("saved_resources", RESOURCE_BAR, 200)) << "the resources after the load";
+		EXPECT_TRUE(WaitUntilShown("saved_calendar", CALENDAR, 100)) << "the date after the load";
 		EXPECT_TRUE(WaitUntilShown("saved_panel", PANEL_BELOW_CONSOLE, 50)) << "the panel after the load";
 		// The loaded game runs on: its replay, rewritten from the save's
 		// copy, grows again.
@@ -170,16 +165,23 @@ protected:
 	}
 };
 
-TEST_F(R7Walkthrough, MenuMapTownBuildRecruitSaveLoadQuitAndTheReplayPlaysBack)
+TEST_F(R7Walkthrough, MenuBattleTownBuildRecruitSaveLoadQuitAndTheReplayPlaysBack)
 {
 	InstallKeyBindings();
 	ASSERT_NO_FATAL_FAILURE(StartOnMenu());
 	ASSERT_NO_FATAL_FAILURE(StartSinglePlayer());
-	ASSERT_NO_FATAL_FAILURE(SetPathAndWalk());
+	// The first day: the hero's army as the map gives it, which the band fights.
+	ASSERT_NO_FATAL_FAILURE(WalkOntoTheBand());
+	ASSERT_NO_FATAL_FAILURE(MoveAStack());
+	ASSERT_NO_FATAL_FAILURE(AttackTheBand());
+	ASSERT_NO_FATAL_FAILURE(CastASpellFromTheBook());
+	ASSERT_NO_FATAL_FAILURE(WinByAutoCombat());
+	ASSERT_NO_FATAL_FAILURE(BackToTheMap());
 	ASSERT_NO_FATAL_FAILURE(EndTurn("day_2"));
-	ASSERT_NO_FATAL_FAILURE(WalkIntoTown());
+	// The second day: the town, from the panel's list.
+	ASSERT_NO_FATAL_FAILURE(EnterTown("town"));
 	ASSERT_NO_FATAL_FAILURE(BuildKeepInTownHall());
-	ASSERT_NO_FATAL_FAILURE(HireInFortAndMoveToHero());
+	ASSERT_NO_FATAL_FAILURE(HireInFort());
 	ASSERT_NO_FATAL_FAILURE(LeaveTown());
 	ASSERT_NO_FATAL_FAILURE(SaveChangeAndLoad());
 	ASSERT_NO_FATAL_FAILURE(QuitFromConsole());
