@@ -1,18 +1,17 @@
 // The demo game walked through from end to end in r7 under a virtual X
 // display, driven by xdotool, as a new player would: the main menu, "Single
-// player", the scenario's introduction answered; on the first day the hero
-// walks onto a band of monsters and the battle is fought on the arena (a
-// stack moved, an attack, a spell from the book, auto combat) and won, back
-// to the map; the turn ended (the computer plays and hands the second day
-// back); the town opened from the panel's list, the keep built in the town
-// hall, creatures hired in the fort; out of the town, the game saved from
-// the console, the next turn played, and the save loaded (the saved day and
-// resources back); the program quit from the console, and the session's
-// replay played back by r7_headless without a divergence. The stages are
-// those of the battle, adventure and town runs (r7_battle_stages.h,
-// r7_adventure_stages.h, r7_town_stages.h) on one fixture, their pictures
-// stored under "walkthrough_" (written anew while R7_WALKTHROUGH_WRITE is 1).
-// Skips without Xvfb and xdotool.
+// player", the scenario's introduction answered; the hero walks onto a band
+// of monsters and the battle is fought on the arena (a stack moved, an
+// attack, a spell from the book, auto combat) and won, back to the map; the
+// town opened from the panel's list, the keep built in the town hall; the
+// game saved from the console, creatures hired in the fort, and the save
+// loaded (the resources before the hire back); out of the town, the program
+// quit from the console, and the session's replay played back by
+// r7_headless without a divergence. The stages are those of the battle,
+// adventure and town runs (r7_battle_stages.h, r7_adventure_stages.h,
+// r7_town_stages.h) on one fixture, their pictures stored under
+// "walkthrough_" (written anew while R7_WALKTHROUGH_WRITE is 1). Skips
+// without Xvfb and xdotool.
 #include "game/tests/r7_battle_stages.h"
 #include "game/tests/r7_town_stages.h"
 
@@ -116,37 +115,35 @@ protected:
 			[&] { Click(FORT_LEAVE_X, FORT_LEAVE_Y); }));
 	}
 
-	// "save NAME" typed into the console writes the save; the turn is then
-	// ended (the third day's income and date shown), and "load NAME" brings
-	// the saved world back: the second day's resources, calendar and panel.
-	// The console, open when the game was saved, is open again after the
-	// load: the parts compared lie below it.
-	void SaveChangeAndLoad()
+	// "save NAME" typed into the console over the town writes the save;
+	// creatures are then hired in the fort (their price paid), and "load
+	// NAME" brings the saved world back: the town with the resources it had
+	// before the hire. The console, open when the game was saved, is open
+	// again after the load (its key closes it): the parts compared lie below it.
+	void SaveRecruitAndLoad()
 	{
-		using NR7Adventure::CALENDAR;
 		using NR7Adventure::RESOURCE_BAR;
 		EXPECT_TRUE(WaitForStage("saved_resources", RESOURCE_BAR, 200, std::chrono::seconds(3)));
-		EXPECT_TRUE(WaitForStage("saved_calendar", CALENDAR, 100, std::chrono::seconds(1)));
 		EXPECT_TRUE(WaitForStage("saved_panel", PANEL_BELOW_CONSOLE, 50, std::chrono::seconds(1)));
 		ASSERT_NO_FATAL_FAILURE(OpenConsole());
 		const fs::path save = profiles / "default" / "Saves" / (std::string(SAVE_NAME) + ".sav");
 		Type(std::string("save ") + SAVE_NAME);
 		ASSERT_TRUE(WaitUntil([&] { return fs::exists(save) && fs::file_size(save) > 1000; })) << Console();
-		// The console up again (its key), then the next turn.
 		Key("grave");
-		ASSERT_NO_FATAL_FAILURE(EndTurn("day_3"));
-		EXPECT_FALSE(Shows("saved_resources", RESOURCE_BAR, 200)) << "the third day's income";
+		ASSERT_NO_FATAL_FAILURE(HireInFort());
+		EXPECT_FALSE(Shows("saved_resources", RESOURCE_BAR, 200)) << "the hire's price paid";
 		ASSERT_NO_FATAL_FAILURE(OpenConsole());
 		Type(std::string("load ") + SAVE_NAME);
 		ASSERT_TRUE(WaitForConsoleLine(std::string("load ") + SAVE_NAME)) << Console();
 		// Held against the pictures taken before the save (never written again here).
 		EXPECT_TRUE(WaitUntilShown("saved_resources", RESOURCE_BAR, 200)) << "the resources after the load";
-		EXPECT_TRUE(WaitUntilShown("saved_calendar", CALENDAR, 100)) << "the date after the load";
-		EXPECT_TRUE(WaitUntilShown("saved_panel", PANEL_BELOW_CONSOLE, 50)) << "the panel after the load";
+		EXPECT_TRUE(WaitUntilShown("saved_panel", PANEL_BELOW_CONSOLE, 50)) << "the town's panel after the load";
 		// The loaded game runs on: its replay, rewritten from the save's
 		// copy, grows again.
 		const size_t records = ReplayRecords(Replay()).size();
 		EXPECT_TRUE(WaitUntil([&] { return ReplayRecords(Replay()).size() > records; })) << "the loaded game goes on";
+		Key("grave");
+		std::this_thread::sleep_for(std::chrono::seconds(2));
 	}
 
 	// "exit" typed into the console ends the program with 0, no error line.
@@ -165,25 +162,25 @@ protected:
 	}
 };
 
-TEST_F(R7Walkthrough, MenuBattleTownBuildRecruitSaveLoadQuitAndTheReplayPlaysBack)
+TEST_F(R7Walkthrough, MenuBattleTownBuildSaveRecruitLoadQuitAndTheReplayPlaysBack)
 {
 	InstallKeyBindings();
 	ASSERT_NO_FATAL_FAILURE(StartOnMenu());
 	ASSERT_NO_FATAL_FAILURE(StartSinglePlayer());
-	// The first day: the hero's army as the map gives it, which the band fights.
+	// The hero's army as the map gives it, which the band fights (a
+	// stronger one it would offer to flee from).
 	ASSERT_NO_FATAL_FAILURE(WalkOntoTheBand());
 	ASSERT_NO_FATAL_FAILURE(MoveAStack());
 	ASSERT_NO_FATAL_FAILURE(AttackTheBand());
 	ASSERT_NO_FATAL_FAILURE(CastASpellFromTheBook());
 	ASSERT_NO_FATAL_FAILURE(WinByAutoCombat());
 	ASSERT_NO_FATAL_FAILURE(BackToTheMap());
-	ASSERT_NO_FATAL_FAILURE(EndTurn("day_2"));
-	// The second day: the town, from the panel's list.
+	// The same day (the turn's end would bring an enemy hero onto ours):
+	// the town, from the panel's list.
 	ASSERT_NO_FATAL_FAILURE(EnterTown("town"));
 	ASSERT_NO_FATAL_FAILURE(BuildKeepInTownHall());
-	ASSERT_NO_FATAL_FAILURE(HireInFort());
+	ASSERT_NO_FATAL_FAILURE(SaveRecruitAndLoad());
 	ASSERT_NO_FATAL_FAILURE(LeaveTown());
-	ASSERT_NO_FATAL_FAILURE(SaveChangeAndLoad());
 	ASSERT_NO_FATAL_FAILURE(QuitFromConsole());
 	PlayBackReplay();
 }
