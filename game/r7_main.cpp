@@ -3,7 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include "anim/model_file_loaders.h"
-#include "game/figure_timing.h"
+#include "transport/figure_timing.h"
 #include "game/world_view_screen.h"
 #include "gfx/frame.h"
 #include "gfx/gfx_device.h"
@@ -137,7 +137,7 @@ int main(int, char **)
 	NUI::InstallTownScreens();
 	// The world times its animated figures by the animation files.
 	NAnimation::InstallModelFileReaders();
-	NWorld::SetFigureAnimatorFactory(&NGame::CreateFileFigureAnimator);
+	NWorld::SetFigureAnimatorFactory(&NWorld::CreateFileFigureAnimator);
 	const int exitCode = RunProgram(MakeServices());
 	DestroyMainWindow();
 	SDL_Quit();

@@ -7,7 +7,7 @@
 #include "fileio/animation_file_share.h"
 #include "fileio/data_storage.h"
 #include "fileio/file_requests.h"
-#include "game/figure_timing.h"
+#include "transport/figure_timing.h"
 #include "world/records/db_external_records.h"
 #include "world/view/figure_animator.h"
 
@@ -33,7 +33,7 @@ protected:
 
 TEST_F(FigureTimingTest, DemoAnimationsTimeTheFigures)
 {
-	NWorld::TFigureAnimatorFactory previous = NWorld::SetFigureAnimatorFactory(&NGame::CreateFileFigureAnimator);
+	NWorld::TFigureAnimatorFactory previous = NWorld::SetFigureAnimatorFactory(&NWorld::CreateFileFigureAnimator);
 	CObj<NWorld::IFigureAnimator> animator = NWorld::CreateFigureAnimator(NDb::Get<NDb::SModel>(15001));
 	ASSERT_TRUE(IsValid(animator));
 	// "attack" lasts 1.2 s and marks its blow at half time; "death" lasts 1.5 s.

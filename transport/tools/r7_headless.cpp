@@ -25,7 +25,10 @@
 #include "misc/class_registry.h"
 #include "misc/color_tags.h"
 #include "misc/whole_number.h"
+#include "anim/model_file_loaders.h"
+#include "transport/figure_timing.h"
 #include "transport/headless_game.h"
+#include "world/view/figure_animator.h"
 
 LINK_REGISTRATION_UNIT(TransportClasses)
 LINK_REGISTRATION_UNIT(WorldModelClasses)
@@ -94,6 +97,10 @@ int main(int argc, char **argv)
 		return 1;
 	}
 	NDb::PostLoadAll();
+	// Figures take as long as r7 shows them: a battle fought on the screen
+	// plays back with the timing it was recorded with.
+	NAnimation::InstallModelFileReaders();
+	NWorld::SetFigureAnimatorFactory(&NWorld::CreateFileFigureAnimator);
 	int result = 0;
 	if (play)
 	{

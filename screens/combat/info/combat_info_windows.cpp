@@ -167,6 +167,7 @@ bool CWindowCreatureInfo::OnOk(const SGameMessage &)
 	if (IsVisible())
 	{
 		pModelObject = nullptr;
+		pModelAnimator = nullptr;
 		Show(false);
 	}
 	bPinned = false;
@@ -186,6 +187,7 @@ void CWindowCreatureInfo::SetShown(bool show, bool pin)
 		return;
 	}
 	pModelObject = nullptr;
+	pModelAnimator = nullptr;
 	Show(false);
 }
 
@@ -200,7 +202,10 @@ void CWindowCreatureInfo::ShowModel(const NDb::SCreature *record)
 	IScreen *screen = GetScreen();
 	NGScene::CGameView *gameView = screen != nullptr ? dynamic_cast<NGScene::CGameView *>(screen->GetGameView()) : nullptr;
 	const NDb::SModel *model = record->character ? record->character->model.GetPtr() : nullptr;
-	pModelObject = model != nullptr ? NWidgets::CreateWin3DObjTransform(gameView, &pModelPlacement, model, x, y, 0) : nullptr;
+	if (!pModelClock)
+		pModelClock = new CCTime(0);
+	pModelObject =
+		model != nullptr ? NWidgets::MakeWin3DObjView(gameView, &pModelPlacement, model, &pModelAnimator, pModelClock, x, y, 0) : nullptr;
 	if (pModelPlacement)
 	{
 		pModelPlacement->SetValue(NWidgets::MakeWin3DObjRotation(x, y, MODEL_ANGLE_X, MODEL_ANGLE_Z));

@@ -10,6 +10,8 @@
 
 #include "misc/nstl/string.h"
 #include "misc/nstl/vector.h"
+#include "fileio/value_nodes.h"
+#include "scene/animation/skeleton_animator.h"
 #include "scene/nodes/scene_nodes.h"
 #include "ui/ui_records.h"
 #include "ui/window.h"
@@ -122,6 +124,10 @@ private:
 
 	CObj<CObjectBase> pModelObject;
 	CObj<NGScene::CCFBTransform> pModelPlacement;
+	// A creature's model is skinned: it shows only posed by a skeleton,
+	// which stands still in its first pose (its clock never moves).
+	CObj<NAnimation::CSkeletonAnimator> pModelAnimator;
+	CObj<CCTime> pModelClock;
 	bool bPinned = false;
 	nstl::vector<CPtr<CObjectBase>> effects;
 	nstl::vector<SSpellWindow> spellWindows;

@@ -13,8 +13,8 @@ namespace NWorld
 class IFigureAnimator;
 }
 
-namespace NGame
+namespace NWorld
 {
 // A timing animator for a model with a skeleton; null for a model without one.
-NWorld::IFigureAnimator *CreateFileFigureAnimator(NDb::SModel *model);
-} // namespace NGame
+IFigureAnimator *CreateFileFigureAnimator(NDb::SModel *model);
+} // namespace NWorld

@@ -1,4 +1,4 @@
-#include "game/figure_timing.h"
+#include "transport/figure_timing.h"
 
 #include <cstring>
 
@@ -6,7 +6,7 @@
 #include "world/records/db_external_records.h"
 #include "world/view/figure_animator.h"
 
-namespace NGame
+namespace NWorld
 {
 namespace
 {
@@ -69,10 +69,10 @@ public:
 };
 } // namespace
 
-NWorld::IFigureAnimator *CreateFileFigureAnimator(NDb::SModel *model)
+IFigureAnimator *CreateFileFigureAnimator(NDb::SModel *model)
 {
 	if (model == nullptr || !model->Skeleton)
 		return nullptr;
 	return new CFileFigureAnimator();
 }
-} // namespace NGame
+} // namespace NWorld
