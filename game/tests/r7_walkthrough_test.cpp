@@ -27,6 +27,9 @@ const char SAVE_NAME[] = "walkthrough";
 
 // What the console, down over the top 240 rows, leaves of the panel to compare.
 constexpr SRect PANEL_BELOW_CONSOLE = {784, 240, 1024, 768};
+// The gold's amount at the resource bar's right end: a price paid changes a
+// few digits, too few pixels for the whole bar's tolerance.
+constexpr SRect GOLD_AMOUNT = {720, 728, 784, 768};
 
 class R7Walkthrough : public NR7Battle::CBattleStages, public NR7Town::CTownStages
 {
@@ -124,6 +127,7 @@ protected:
 	{
 		using NR7Adventure::RESOURCE_BAR;
 		EXPECT_TRUE(WaitForStage("saved_resources", RESOURCE_BAR, 200, std::chrono::seconds(3)));
+		EXPECT_TRUE(WaitForStage("saved_gold", GOLD_AMOUNT, 200, std::chrono::seconds(1)));
 		EXPECT_TRUE(WaitForStage("saved_panel", PANEL_BELOW_CONSOLE, 50, std::chrono::seconds(1)));
 		ASSERT_NO_FATAL_FAILURE(OpenConsole());
 		const fs::path save = profiles / "default" / "Saves" / (std::string(SAVE_NAME) + ".sav");
@@ -131,12 +135,13 @@ protected:
 		ASSERT_TRUE(WaitUntil([&] { return fs::exists(save) && fs::file_size(save) > 1000; })) << Console();
 		Key("grave");
 		ASSERT_NO_FATAL_FAILURE(HireInFort());
-		EXPECT_FALSE(Shows("saved_resources", RESOURCE_BAR, 200)) << "the hire's price paid";
+		EXPECT_FALSE(Shows("saved_gold", GOLD_AMOUNT, 200)) << "the hire's price paid";
 		ASSERT_NO_FATAL_FAILURE(OpenConsole());
 		Type(std::string("load ") + SAVE_NAME);
 		ASSERT_TRUE(WaitForConsoleLine(std::string("load ") + SAVE_NAME)) << Console();
 		// Held against the pictures taken before the save (never written again here).
 		EXPECT_TRUE(WaitUntilShown("saved_resources", RESOURCE_BAR, 200)) << "the resources after the load";
+		EXPECT_TRUE(WaitUntilShown("saved_gold", GOLD_AMOUNT, 200)) << "the gold after the load";
 		EXPECT_TRUE(WaitUntilShown("saved_panel", PANEL_BELOW_CONSOLE, 50)) << "the town's panel after the load";
 		// The loaded game runs on: its replay, rewritten from the save's
 		// copy, grows again.
