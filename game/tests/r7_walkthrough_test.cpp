@@ -16,6 +16,7 @@
 #include "game/tests/r7_town_stages.h"
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -79,6 +80,27 @@ protected:
 			return false;
 		})) << Console();
 	}
+	// Whether the console is down: most of its band (rows 30 to 240) dark.
+	static bool ConsoleIsDown()
+	{
+		const std::vector<uint32_t> band = Grab({0, 30, WIDTH, 240});
+		size_t dark = 0;
+		for (uint32_t pixel : band)
+			dark += (pixel >> 16 & 0xFF) < 70 && (pixel >> 8 & 0xFF) < 70 && (pixel & 0xFF) < 70;
+		return !band.empty() && dark > band.size() * 3 / 4;
+	}
+	// The console up again: its key, given time to slide (a second press
+	// while it slides would send it back), until the band shows the screen.
+	void CloseConsole()
+	{
+		ASSERT_TRUE(WaitUntil([&] {
+			if (!ConsoleIsDown())
+				return true;
+			Key("grave");
+			std::this_thread::sleep_for(std::chrono::seconds(4));
+			return !ConsoleIsDown();
+		})) << "the console went up";
+	}
 	size_t CountInConsole(const std::string &text) const
 	{
 		const std::string dump = Console();
@@ -133,7 +155,7 @@ protected:
 		const fs::path save = profiles / "default" / "Saves" / (std::string(SAVE_NAME) + ".sav");
 		Type(std::string("save ") + SAVE_NAME);
 		ASSERT_TRUE(WaitUntil([&] { return fs::exists(save) && fs::file_size(save) > 1000; })) << Console();
-		Key("grave");
+		ASSERT_NO_FATAL_FAILURE(CloseConsole());
 		ASSERT_NO_FATAL_FAILURE(HireInFort());
 		EXPECT_FALSE(Shows("saved_gold", GOLD_AMOUNT, 200)) << "the hire's price paid";
 		ASSERT_NO_FATAL_FAILURE(OpenConsole());
@@ -147,8 +169,7 @@ protected:
 		// copy, grows again.
 		const size_t records = ReplayRecords(Replay()).size();
 		EXPECT_TRUE(WaitUntil([&] { return ReplayRecords(Replay()).size() > records; })) << "the loaded game goes on";
-		Key("grave");
-		std::this_thread::sleep_for(std::chrono::seconds(2));
+		ASSERT_NO_FATAL_FAILURE(CloseConsole());
 	}
 
 	// "exit" typed into the console ends the program with 0, no error line.
