@@ -212,6 +212,7 @@ void CIconOutliner::Layout()
 		nTextureWidth = W + FW;
 		nTextureHeight = H + FH;
 	}
+	bTextsLaidOut = true;
 	bDirty = true;
 }
 
@@ -224,6 +225,12 @@ bool CIconOutliner::NeedUpdate()
 
 void CIconOutliner::Recalc()
 {
+	if (!bTextsLaidOut)
+	{
+		// The same items give the same layout; only the texts are new.
+		Layout();
+		bDirty = false;
+	}
 	const int32_t format = NGfx::IsTexture16BitAllowed() ? NGfx::TFK_A4R4G4B4 : NGfx::TFK_A8R8G8B8;
 	pValue = NGfx::MakeTexture(nTextureWidth, nTextureHeight, 1, format, nTextureKind, 1);
 	if (!IsValid(pValue))
@@ -260,7 +267,12 @@ int CIconOutliner::Serialize(IBinSaver &saver)
 {
 	saver.AddVector(2, &items);
 	saver.AddVector(3, &laidOut);
-	saver.AddObjVector(4, &parsers);
+	// The texts' layouts are not saved (chunk 4 of older saves is ignored).
+	if (saver.IsReading())
+	{
+		parsers.clear();
+		bTextsLaidOut = false;
+	}
 	saver.Add(5, &bDirty);
 	saver.Add(6, &nTextureKind);
 	saver.Add(7, &nFilter);

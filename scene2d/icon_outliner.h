@@ -95,7 +95,7 @@ public:
 
 	// Whether the items changed since the last composition (and clears it).
 	bool NeedUpdate() override;
-	// Composes a new texture.
+	// Composes a new texture (a loaded outliner lays its texts out again first).
 	void Recalc() override;
 
 	int Serialize(IBinSaver &saver) override;
@@ -105,7 +105,11 @@ private:
 
 	nstl::vector<SIconOutlinerItem> items;
 	nstl::vector<SIconOutlinerItem> laidOut;
+	// The texts' layouts: made from the items, never saved (the maker's
+	// texts are not saved objects), so a loaded outliner makes them again
+	// before it composes.
 	nstl::vector<CObj<IOutlinerText>> parsers;
+	bool bTextsLaidOut = true;
 	bool bDirty = true;
 	int32_t nTextureKind = 2;
 	int32_t nFilter = 1200;

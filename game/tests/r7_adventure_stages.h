@@ -52,14 +52,14 @@ inline constexpr SRect PATH_MARKERS = {605, 265, 662, 348};
 inline constexpr SRect RESOURCE_BAR = {0, 728, 784, 768};
 inline constexpr SRect CALENDAR = {900, 642, 1000, 742};
 
-class CAdventureStages : public CR7StageTest
+class CAdventureStages : public virtual CR7StageTest
 {
 protected:
-	explicit CAdventureStages(const char *pattern) : CR7StageTest(pattern, "adventure_run_", "R7_ADVENTURE_RUN_WRITE") {}
+	explicit CAdventureStages(const char *pattern) { NameRun(pattern, "adventure_run_", "R7_ADVENTURE_RUN_WRITE"); }
 	// A run that goes on from these stages keeps its pictures under its own names.
 	CAdventureStages(const char *pattern, const char *prefix, const char *writeVariable)
-		: CR7StageTest(pattern, prefix, writeVariable)
 	{
+		NameRun(pattern, prefix, writeVariable);
 	}
 
 	// Clicks at the point until the replay holds one more command of the class.

@@ -32,6 +32,17 @@ protected:
 		: CR7Test(pattern), picturePrefix(prefix), writeVariable(writeVariable)
 	{
 	}
+	// As the virtual base of stage sets that one run composes: the test
+	// class, most derived, constructs it by default, and each set's
+	// constructor names the run in turn; the run's own constructor names it
+	// last.
+	CR7StageTest() : CR7Test(nullptr) {}
+	void NameRun(const char *pattern, const char *prefix, const char *variable)
+	{
+		folderPattern = pattern;
+		picturePrefix = prefix;
+		writeVariable = variable;
+	}
 
 	static void SetUpTestSuite() { StartDisplay("1024x768x24"); }
 
@@ -126,6 +137,6 @@ protected:
 
 private:
 	std::string picturePrefix;
-	const char *writeVariable;
+	const char *writeVariable = nullptr;
 };
 } // namespace NR7Process

@@ -90,10 +90,10 @@ inline constexpr SRect FORT_ARMIES = {24, 544, 1000, 768};
 
 // The fixture: r7 started on the main menu with its own game folder; the
 // stages below, each callable on its own once the screen it starts from is up.
-class CTownStages : public CR7StageTest
+class CTownStages : public virtual CR7StageTest
 {
 protected:
-	explicit CTownStages(const char *pattern) : CR7StageTest(pattern, "town_run_", "R7_TOWN_RUN_WRITE") {}
+	explicit CTownStages(const char *pattern) { NameRun(pattern, "town_run_", "R7_TOWN_RUN_WRITE"); }
 
 	void DoubleClick(int x, int y)
 	{

@@ -1,6 +1,7 @@
 // The icon outliner's layout: texts laid out 448 pixels wide, room for the
 // outline filters, fixed sizes with centred items, anchors (an index out of
-// the list is ignored), and an equal list changing nothing. Pictures and
+// the list is ignored), an equal list changing nothing, and a saved outliner
+// that lays its texts out again once loaded. Pictures and
 // filters are texture files of a data folder mounted for the test.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include "fileio/data_storage.h"
+#include "fileio/data_stream.h"
+#include "fileio/structure_saver.h"
 #include "fileio/value_nodes.h"
 #include "misc/class_registry.h"
 #include "scene2d/dds_image.h"
@@ -140,5 +143,46 @@ TEST_F(IconOutlinerTest, FixedSizeCentresAndAnchors)
 	EXPECT_EQ(laid[2].position.x, 3.0f);
 	EXPECT_EQ(CFixedText::lastWidth, 64 - 5);
 	EXPECT_EQ(laid[3].position.x, 5.0f);
+}
+
+// The texts' layouts are the maker's objects, not saved ones: the save keeps
+// the items and their layout, and the loaded outliner, asked for its
+// picture, lays the same texts out again (a loaded amount of the resource
+// bar would draw nothing otherwise).
+TEST_F(IconOutlinerTest, ALoadedOutlinerLaysItsTextsOutAgain)
+{
+	CObj<CIconOutliner> outliner = new CIconOutliner;
+	nstl::vector<SIconOutlinerItem> items;
+	SIconOutlinerItems::AddText(&items, u"17440");
+	outliner->SetItems(items);
+	// Composed once before the save.
+	EXPECT_TRUE(outliner->NeedUpdate());
+	CMemoryStream stream;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
+		saver->AddObj(1, &outliner);
+	}
+	stream.Seek(0);
+	CObj<CIconOutliner> loaded;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
+		saver->AddObj(1, &loaded);
+	}
+	ASSERT_TRUE(loaded);
+	EXPECT_EQ(loaded->GetTextureWidth(), outliner->GetTextureWidth());
+	EXPECT_EQ(loaded->GetTextureHeight(), outliner->GetTextureHeight());
+	ASSERT_EQ(loaded->GetLaidOutItems().size(), outliner->GetLaidOutItems().size());
+	// An equal list changes nothing, the loaded one too.
+	loaded->SetItems(items);
+	EXPECT_FALSE(loaded->NeedUpdate());
+	CFixedText::lastWidth = 0;
+	loaded->Recalc();
+	EXPECT_EQ(CFixedText::lastWidth, 448) << "the text was laid out again";
+	EXPECT_EQ(loaded->GetLaidOutItems()[0].position, outliner->GetLaidOutItems()[0].position);
+	EXPECT_EQ(loaded->GetTextureWidth(), outliner->GetTextureWidth());
+	// Laid out once: the next composition does not change it again.
+	CFixedText::lastWidth = 0;
+	loaded->Recalc();
+	EXPECT_EQ(CFixedText::lastWidth, 0);
 }
 } // namespace
