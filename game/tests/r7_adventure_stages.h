@@ -67,8 +67,9 @@ inline constexpr SRect PATH_MARKERS = {605, 265, 662, 348};
 // where two of the steps' markers stood (the river east of it is animated).
 inline constexpr SRect WALKED_ROAD = {492, 415, 542, 515};
 // The hero in front of the chest (the clouds' light and the river east of
-// them left out; the birds' shadows cross it), and the chest box with its
-// frame.
+// them left out), and the chest box with its frame. The picture at the
+// chest is held tightly: it is what tells that the hero stands there, and a
+// click while he walks would stop him.
 inline constexpr SRect AT_CHEST = {440, 200, 545, 360};
 // Where the chest stood north of the hero.
 inline constexpr SRect CHEST_PLACE = {490, 210, 535, 258};
@@ -178,7 +179,7 @@ protected:
 			ClickUntilRecorded(TOWARD_CHEST_X, TOWARD_CHEST_Y, SET_WALK_PATH, "the path toward the chest was set"));
 		ASSERT_NO_FATAL_FAILURE(
 			ClickUntilRecorded(TOWARD_CHEST_X, TOWARD_CHEST_Y, START_MOVE_HERO, "the hero was sent toward the chest"));
-		EXPECT_TRUE(WaitForStage("at_chest", AT_CHEST, 6, std::chrono::seconds(20)));
+		EXPECT_TRUE(WaitForStage("at_chest", AT_CHEST, 30, std::chrono::seconds(20)));
 		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(CHEST_X, CHEST_Y, SET_WALK_PATH, "the path to the chest was set"));
 		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(CHEST_X, CHEST_Y, START_MOVE_HERO, "the hero was sent to the chest"));
 		EXPECT_TRUE(WaitForStage("chest_box", CHEST_BOX, 50, std::chrono::seconds(15)));
