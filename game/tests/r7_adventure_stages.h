@@ -2,8 +2,9 @@
 // under a virtual X display and driven by xdotool, for the end-to-end runs
 // that walk through the game: the main menu, "Single player", the scenario's
 // introduction answered, a path set and walked, the end of the turn (the
-// computer plays and hands the turn back), the game saved and loaded from
-// the console, the program
+// computer plays and hands the turn back), on the second day the hero
+// walked to the treasure chest beyond what the player has explored and its
+// box answered, the game saved and loaded from the console, the program
 // ended and its replay played back by r7_headless. Each stage waits for its
 // picture, its command in the replay file or its file, never for a fixed
 // time alone, and holds the display against a stored picture within a
@@ -27,6 +28,7 @@ using namespace NR7Process;
 inline constexpr uint32_t SET_WALK_PATH = 0x2014E4C0;
 inline constexpr uint32_t START_MOVE_HERO = 0x2014E4C2;
 inline constexpr uint32_t END_OF_TURN = 0x751294C0;
+inline constexpr uint32_t TAKE_CHEST = 0x2D12DC80;
 
 // Points on the display (window screen 20 of the demo data for the menu,
 // window screen 4 for the adventure map).
@@ -38,6 +40,18 @@ inline constexpr int PATH_X = 575;
 inline constexpr int PATH_Y = 150;
 inline constexpr int END_OF_TURN_X = 962;
 inline constexpr int END_OF_TURN_Y = 594;
+// On the second day, the camera on the hero north of his town: a tile on
+// the road north of him, explored, a few steps short of the chest; from
+// there, the chest just north of him.
+inline constexpr int TOWARD_CHEST_X = 512;
+inline constexpr int TOWARD_CHEST_Y = 200;
+inline constexpr int CHEST_X = 512;
+inline constexpr int CHEST_Y = 232;
+// The chest box (window record 68, 420 x 300, centred): its gold picture and OK.
+inline constexpr int CHEST_GOLD_X = 302 + 110 + 32;
+inline constexpr int CHEST_GOLD_Y = 234 + 140 + 32;
+inline constexpr int CHEST_OK_X = 302 + 162 + 48;
+inline constexpr int CHEST_OK_Y = 234 + 256 + 14;
 
 // The parts of the display each stage compares: what stands still there
 // (the menu's backdrop orbits, the map's birds fly; those are left out or
@@ -49,6 +63,19 @@ inline constexpr SRect INTRODUCTION_BOX = {290, 262, 736, 508};
 inline constexpr SRect MAP_VIEW = {100, 0, 560, 720};
 // The path's markers: the target's flag and the steps along the road east of the town.
 inline constexpr SRect PATH_MARKERS = {605, 265, 662, 348};
+// The road the hero walked, below him once the camera has followed him:
+// where two of the steps' markers stood (the river east of it is animated).
+inline constexpr SRect WALKED_ROAD = {492, 415, 542, 515};
+// The hero in front of the chest (the clouds' light and the river east of
+// them left out), and the chest box with its frame. The picture at the
+// chest is held tightly: it is what tells that the hero stands there, and a
+// click while he walks would stop him.
+inline constexpr SRect AT_CHEST = {440, 200, 545, 360};
+// Where the chest stood north of the hero.
+inline constexpr SRect CHEST_PLACE = {490, 210, 535, 258};
+inline constexpr SRect CHEST_BOX = {278, 210, 748, 558};
+// The gold of the resource bar.
+inline constexpr SRect GOLD = {680, 728, 784, 768};
 inline constexpr SRect RESOURCE_BAR = {0, 728, 784, 768};
 inline constexpr SRect CALENDAR = {900, 642, 1000, 742};
 
@@ -84,6 +111,8 @@ protected:
 	{
 		WriteFile(profiles / "global.cfg", "game_writelog 1\r\n");
 		WriteFile(profiles / "autoexec.cfg", "mainmenu 1\r\n");
+		// The demo's key bindings: the console opens on its key.
+		fs::copy_file(fs::path(ENGINE_SOURCE_DIR) / "data/profiles/default/input.cfg", profiles / "default" / "input.cfg");
 		setenv("LP_NUM_THREADS", "2", 1);
 		game = Spawn({"sh", "-c", "exec '" + std::string(R7_PATH) + "' 2>stderr.txt"}, bin);
 		// The window may show black before the menu is drawn.
@@ -124,6 +153,8 @@ protected:
 		EXPECT_TRUE(WaitForStage("path", MAP_VIEW, 12, std::chrono::seconds(1)));
 		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(PATH_X, PATH_Y, START_MOVE_HERO, "the hero was sent"));
 		EXPECT_TRUE(WaitForStage("walked", MAP_VIEW, 12, std::chrono::seconds(25)));
+		// The markers of the walked steps are gone with the path.
+		EXPECT_TRUE(WaitForStage("walked_road", WALKED_ROAD, 12, std::chrono::seconds(2)));
 	}
 
 	// The end of the turn: the computer plays its turn (it ends it with a
@@ -139,6 +170,101 @@ protected:
 		ASSERT_GE(Count(END_OF_TURN), ends + 2) << "the computer ended its turn";
 		EXPECT_TRUE(WaitForStage("resources_" + day, RESOURCE_BAR, 200, std::chrono::seconds(10)));
 		EXPECT_TRUE(WaitForStage("calendar_" + day, CALENDAR, 100, std::chrono::seconds(2)));
+	}
+
+	// The chest lies in cells the player has not explored, where a human's
+	// paths do not go: the hero walks north first, which explores it; then
+	// a click on the chest sets the way to it and a second sends him. At the
+	// chest its box opens (gold or experience); the gold picked and
+	// confirmed, the box closes with the world command that takes the
+	// chest, and the resource bar shows the gold.
+	void VisitChest()
+	{
+		ASSERT_NO_FATAL_FAILURE(
+			ClickUntilRecorded(TOWARD_CHEST_X, TOWARD_CHEST_Y, SET_WALK_PATH, "the path toward the chest was set"));
+		ASSERT_NO_FATAL_FAILURE(
+			ClickUntilRecorded(TOWARD_CHEST_X, TOWARD_CHEST_Y, START_MOVE_HERO, "the hero was sent toward the chest"));
+		EXPECT_TRUE(WaitForStage("at_chest", AT_CHEST, 30, std::chrono::seconds(20)));
+		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(CHEST_X, CHEST_Y, SET_WALK_PATH, "the path to the chest was set"));
+		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(CHEST_X, CHEST_Y, START_MOVE_HERO, "the hero was sent to the chest"));
+		EXPECT_TRUE(WaitForStage("chest_box", CHEST_BOX, 50, std::chrono::seconds(15)));
+		ASSERT_EQ(Count(TAKE_CHEST), 0);
+		Click(CHEST_GOLD_X, CHEST_GOLD_Y);
+		EXPECT_TRUE(WaitForStage("chest_gold_chosen", CHEST_BOX, 50, std::chrono::seconds(3)));
+		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(CHEST_OK_X, CHEST_OK_Y, TAKE_CHEST, "the chest was taken"));
+		EXPECT_TRUE(WaitForStage("gold_chest_taken", GOLD, 50, std::chrono::seconds(5)));
+		EXPECT_TRUE(WaitForStage("chest_taken", CHEST_PLACE, 10, std::chrono::seconds(2)));
+	}
+
+	// The console opened on its key and a line typed into it.
+	void TypeConsoleLine(const std::string &line)
+	{
+		RunTool({"xdotool", "type", "--delay", "40", line});
+		Key("Return");
+	}
+	size_t ConsoleCount(const std::string &text) const
+	{
+		const std::string console = Console();
+		size_t count = 0;
+		for (size_t at = console.find(text); at != std::string::npos; at = console.find(text, at + 1))
+			++count;
+		return count;
+	}
+	// "help" answered shows the console took the line.
+	void OpenConsole()
+	{
+		RunTool({"xdotool", "windowfocus", "--sync", window});
+		const size_t answers = ConsoleCount("Total:");
+		ASSERT_TRUE(WaitUntil([&] {
+			Key("grave");
+			std::this_thread::sleep_for(std::chrono::milliseconds(700));
+			Key("BackSpace");
+			TypeConsoleLine("help");
+			for (int poll = 0; poll < 30; ++poll)
+			{
+				if (ConsoleCount("Total:") > answers)
+					return true;
+				std::this_thread::sleep_for(std::chrono::milliseconds(100));
+			}
+			return false;
+		})) << Console();
+	}
+	void CloseConsole()
+	{
+		Key("grave");
+		std::this_thread::sleep_for(std::chrono::milliseconds(700));
+	}
+
+	// "save NAME" and "load NAME" typed into the console: the save file is
+	// written; the game that goes on after the save and the game loaded
+	// from it record the same segments, world checksums included, for as
+	// long as both ran (no command is given meanwhile).
+	void SaveAndLoad(const std::string &name)
+	{
+		ASSERT_NO_FATAL_FAILURE(OpenConsole());
+		const fs::path save = profiles / "default" / "Saves" / (name + ".sav");
+		TypeConsoleLine("save " + name);
+		ASSERT_TRUE(WaitUntil([&] { return fs::exists(save) && fs::file_size(save) > 1000; })) << Console();
+		const size_t saved = ReplayRecords(Replay()).size();
+		// The saved game goes on for a few seconds of game time.
+		constexpr size_t GO_ON = 40;
+		ASSERT_TRUE(WaitUntil([&] { return ReplayRecords(Replay()).size() > saved + GO_ON; }))
+			<< "the game goes on after the save";
+		const std::vector<std::string> before = ReplayRecords(Replay());
+		const size_t lines = ConsoleCount("load " + name);
+		TypeConsoleLine("load " + name);
+		ASSERT_TRUE(WaitUntil([&] { return ConsoleCount("load " + name) > lines; })) << Console();
+		// The load starts the replay again where the save was made.
+		ASSERT_TRUE(WaitUntil([&] { return ReplayRecords(Replay()).size() < before.size() - GO_ON / 2; }))
+			<< "the replay was rewound to the save";
+		ASSERT_TRUE(WaitUntil([&] { return ReplayRecords(Replay()).size() >= before.size(); }))
+			<< "the loaded game goes on";
+		const std::vector<std::string> after = ReplayRecords(Replay());
+		for (size_t i = 0; i < before.size(); ++i)
+			ASSERT_EQ(before[i], after[i]) << "record " << i + 1 << " of " << before.size() << " (saved at " << saved << ")";
+		CloseConsole();
+		for (const char *error : {"damaged", "Can't", "refused"})
+			EXPECT_EQ(std::string::npos, Console().find(error)) << Console();
 	}
 
 	// The program ended by the system's request, with 0.

@@ -120,6 +120,11 @@ void CGScene::UpdateParts()
 	if (--maintenanceCountdown < 0)
 	{
 		maintenanceCountdown = 30;
+		for (size_t i = 0; i < parts.size();)
+			if (IsValid(parts[i]))
+				++i;
+			else
+				parts.erase(parts.begin() + static_cast<long>(i));
 		if (IsValid(decals))
 			decals->Refresh();
 	}
@@ -146,7 +151,6 @@ void CGScene::PlacePendingSkinned()
 		}
 		// A part made without a bound is placed by its skinned vertices.
 		const SBound bound = part->GetBound().radius > 0 ? part->GetBound() : part->GetWorldBound();
-		// The combined part holds it from now on (and saves it with the cell).
 		CMeshCombiner::FindOrCreate(root->FindCell(bound.centre, bound.radius)->movingParts)->AddPart(part);
 		if (part->FollowsBound())
 			boundSkinned.push_back(part);
@@ -212,8 +216,8 @@ int CGScene::Serialize(IBinSaver &saver)
 	saver.AddObj(2, &lightState);
 	saver.AddObj(3, &sun);
 	saver.AddObjVector(4, &lights);
-	saver.AddObjVector(5, &parts);
-	saver.AddObjVector(24, &pendingSkinned);
+	saver.AddPtrVector(5, &parts);
+	saver.AddPtrVector(24, &pendingSkinned);
 	saver.AddPtrVector(29, &boundSkinned);
 	saver.AddPtrVector(6, &dynamicParts);
 	saver.AddPtrVector(19, &postProcessBinders);

@@ -224,9 +224,12 @@ private:
 	CObj<CLightStateNode> lightState;
 	CObj<CDirectionalLight> sun;
 	nstl::vector<CObj<CPointLight>> lights;
-	nstl::vector<CObj<CStaticPart>> parts;
-	nstl::vector<CObj<CStaticAnimatedPart>> pendingSkinned;
-	// Placed skinned parts whose bound follows a node (their combined parts hold them).
+	// The parts' owners (the objects the view made) hold them: the scene's
+	// lists and combined parts refer to them plainly, so an object let go
+	// is no longer drawn.
+	nstl::vector<CPtr<CStaticPart>> parts;
+	nstl::vector<CPtr<CStaticAnimatedPart>> pendingSkinned;
+	// Placed skinned parts whose bound follows a node.
 	nstl::vector<CPtr<CStaticAnimatedPart>> boundSkinned;
 	nstl::vector<CPtr<CDynamicPart>> dynamicParts;
 	CObj<CShapeMaterial> material;

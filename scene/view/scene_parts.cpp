@@ -445,7 +445,7 @@ void CMeshCombiner::MarkChanged()
 void CMeshCombiner::UpdateLightmapped(CLightStateNode *lightState)
 {
 	CCombinerSet *set = dynamic_cast<CCombinerSet *>(pLightmapped.GetPtr());
-	const bool any = std::any_of(parts.begin(), parts.end(), [](const CObj<CStaticPart> &part) { return DrawnThroughCombiners(part); });
+	const bool any = std::any_of(parts.begin(), parts.end(), [](const CPtr<CStaticPart> &part) { return DrawnThroughCombiners(part); });
 	if (!set && !any)
 		return;
 	if (!set)
@@ -461,11 +461,11 @@ void CMeshCombiner::UpdateLightmapped(CLightStateNode *lightState)
 		listed.push_back(part.GetPtr());
 	for (CStaticPart *part : listed)
 	{
-		const bool held = std::any_of(parts.begin(), parts.end(), [part](const CObj<CStaticPart> &p) { return p.GetPtr() == part; });
+		const bool held = std::any_of(parts.begin(), parts.end(), [part](const CPtr<CStaticPart> &p) { return p.GetPtr() == part; });
 		if (!held || !DrawnThroughCombiners(part))
 			combiner->RemovePart(part);
 	}
-	for (const CObj<CStaticPart> &part : parts)
+	for (const CPtr<CStaticPart> &part : parts)
 		if (DrawnThroughCombiners(part) && std::find(listed.begin(), listed.end(), part.GetPtr()) == listed.end())
 			combiner->AddPart(part);
 }
@@ -539,6 +539,19 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 			lightVersion = lightState->GetVersion();
 			changed = true;
 		}
+	}
+	// Parts their owners let go leave; the rest are built again without them.
+	const size_t held = parts.size();
+	for (size_t i = 0; i < parts.size();)
+		if (IsValid(parts[i]))
+			++i;
+		else
+			parts.erase(parts.begin() + static_cast<long>(i));
+	if (parts.size() != held)
+	{
+		transformVersions.clear();
+		changed = true;
+		boundValid = false;
 	}
 	// A moving part's vertices follow its transform.
 	transformVersions.resize(parts.size(), 0);
@@ -751,7 +764,7 @@ void CBlockTriLists::Set(std::vector<uint16_t> &&newIndices, const std::vector<i
 
 int CMeshCombiner::Serialize(IBinSaver &saver)
 {
-	saver.AddObjVector(1, &parts);
+	saver.AddPtrVector(1, &parts);
 	if (saver.IsReading())
 	{
 		changed = true;

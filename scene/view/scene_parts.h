@@ -268,7 +268,8 @@ public:
 	static CMeshCombiner *FindOrCreate(SPartHolder &holder);
 	// The bound of every part's world bound, computed on floats.
 	SBound GetBound();
-	// Rebuilds the vertices and indices when a part was added or the light state's version moved.
+	// Rebuilds the vertices and indices when a part was added or left (its
+	// owner let it go) or the light state's version moved.
 	void Update(CLightStateNode *lightState);
 	// One group per block in the render lists (its bound grows their box even
 	// when it is out of view), with the block's parts that the selection takes
@@ -306,7 +307,9 @@ private:
 	void UpdateLightmapped(CLightStateNode *lightState);
 	int32_t AddLightmappedToRenderLists(SRenderLists &lists, CTransformStack &clip, const SSelectionMask &selection, IMaterial *material);
 
-	nstl::vector<CObj<CStaticPart>> parts;
+	// Plain references: a part lives as long as its owner holds it, and a
+	// released part leaves at the next update.
+	nstl::vector<CPtr<CStaticPart>> parts;
 	// A CCombinerSet (scene/view/geometry_combiners.h): the parts with a lightmap.
 	CObj<CObjectBase> pLightmapped;
 	// The transform versions the vertices were made with, one per part.

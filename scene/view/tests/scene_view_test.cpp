@@ -92,6 +92,45 @@ TEST(SceneParts, CombinerLightsItsPartsPerVertex)
 	EXPECT_EQ(combiner->GetBlockCount(), 1);
 }
 
+// The scene refers to its parts plainly: a part whose owner lets it go
+// leaves its combined part at the next update (its vertices with it) and
+// the scene's part list at the next maintenance.
+TEST(SceneParts, APartItsOwnerLetsGoLeavesTheCombinedPartAndTheScene)
+{
+	CObj<CGScene> scene = new CGScene;
+	scene->SetSun(CVec3(0.2f, 0.2f, 0.2f), CVec3(0.8f, 0.8f, 0.8f), CVec3(0.1f, 0.1f, 0.1f), CVec3(0, 0, -1));
+	SFBTransform placement;
+	MakeFBTransformPos(&placement, CVec3(10, 10, 2));
+	CObj<CStaticPart> kept = new CStaticPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), new CCFBTransform(placement), 0xFFFF0000u);
+	CObj<CStaticPart> released = new CStaticPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), new CCFBTransform(placement), 0xFF00FF00u);
+	scene->AddStaticPart(kept);
+	scene->AddStaticPart(released);
+	CVolumeNode *cell = scene->GetRoot()->FindCell(CVec3(10, 10, 2), Length(CVec3(1, 1, 1)));
+	ASSERT_EQ(cell->staticParts.otherParts.size(), 1u);
+	CMeshCombiner *combiner = static_cast<CMeshCombiner *>(cell->staticParts.otherParts[0].GetPtr());
+	AdvanceFrameRing();
+	combiner->Update(scene->GetLightState());
+	EXPECT_EQ(combiner->GetVertexCount(), 48);
+	EXPECT_EQ(scene->GetPartCount(), 2);
+
+	released = nullptr;
+	AdvanceFrameRing();
+	combiner->Update(scene->GetLightState());
+	EXPECT_EQ(combiner->GetPartCount(), 1);
+	EXPECT_EQ(combiner->GetPart(0), kept.GetPtr());
+	EXPECT_EQ(combiner->GetVertexCount(), 24);
+	for (int frame = 0; frame < 40; ++frame)
+		scene->UpdateParts();
+	EXPECT_EQ(scene->GetPartCount(), 1);
+
+	kept = nullptr;
+	AdvanceFrameRing();
+	combiner->Update(scene->GetLightState());
+	EXPECT_EQ(combiner->GetPartCount(), 0);
+	EXPECT_FALSE(combiner->HoldsParts());
+	EXPECT_EQ(combiner->GetVertexCount(), 0);
+}
+
 TEST(SceneParts, SceneSavedAndLoadedKeepsPartsCellsAndLights)
 {
 	CObj<CGameView> view = new CGameView;

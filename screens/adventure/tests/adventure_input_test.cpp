@@ -1,12 +1,18 @@
 // Map input of the adventure screen over demo map 149 on the recording
 // device: a click on the map sets the selected hero's walk path (its
 // markers shown), a second click on the path's end moves the hero through a
-// world command, and the camera follows him while he walks.
+// world command, and the camera follows him while he walks; a chest reached
+// so opens its box, whose answer the world pays.
 #include "screens/adventure/tests/adventure_test_game.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "scene/records/model_records.h"
+#include "screens/boxes/chest_box.h"
 #include "world/advmap/adv_map_simple_objects.h"
 #include "world/kingdom/hero.h"
+#include "world/kingdom/player.h"
 #include "world/records/db_map_shared.h"
 #include "world/rules/cell_geometry.h"
 
@@ -45,6 +51,9 @@ protected:
 		camera->SetPlacement(placement, true);
 		Frame(screen, now);
 	}
+	bool FindStepToward(NUI::CAdventureScreen *screen, const NWorld::TCell &target, uint32_t *now, NWorld::TCell *step);
+	void ExploreToward(NUI::CAdventureScreen *screen, const NWorld::TCell &target, uint32_t *now);
+	static void PressInBox(NUI::CAdventureScreen *screen, NUI::IWindow *pressed);
 };
 
 TEST_F(AdventureInputTest, AClickSetsThePathASecondMovesTheHeroAndTheCameraFollows)
@@ -128,16 +137,97 @@ NWorld::IAdvMapObject *FindChest(NWorld::IWorld *world)
 	return nullptr;
 }
 
-// Disabled: map 149's chest lies in cells the player has not explored at the
-// start, and the path finder refuses unexplored cells, so the first click
-// posts an empty path. It runs once the chest is explored first.
-TEST_F(AdventureInputTest, DISABLED_ASecondClickOnAChestSendsTheHeroThereAndItsBoxOpens)
+// Looks at the explored tiles nearest the target first: the bare tile a
+// click at the screen's centre picks there, explored, nearer the target than
+// the selected hero and with a way to it; false when there is none.
+bool AdventureInputTest::FindStepToward(NUI::CAdventureScreen *screen, const NWorld::TCell &target, uint32_t *now,
+	NWorld::TCell *step)
+{
+	auto *heroObject = dynamic_cast<NWorld::IAdvMapObject *>(screen->GetSelected());
+	const CRMBoolArray2D *explored = Human()->GetExploredMap(0);
+	if (heroObject == nullptr || explored == nullptr)
+		return false;
+	const NWorld::TCell from = NWorld::WorldToTile(heroObject->GetPosition().x, heroObject->GetPosition().y);
+	std::vector<NWorld::TCell> tiles;
+	for (int32_t y = 1; y + 1 < explored->GetHeight(); ++y)
+		for (int32_t x = 1; x + 1 < explored->GetWidth(); ++x)
+			if (explored->IsExplored(x, y) && NWorld::TCell(x, y) != from)
+				tiles.emplace_back(x, y);
+	const auto distance = [&](const NWorld::TCell &cell) {
+		return (cell.x - target.x) * (cell.x - target.x) + (cell.y - target.y) * (cell.y - target.y);
+	};
+	std::stable_sort(tiles.begin(), tiles.end(),
+		[&](const NWorld::TCell &a, const NWorld::TCell &b) { return distance(a) < distance(b); });
+	const CVec2 size = screen->GetView2D()->GetScreenSize();
+	for (const NWorld::TCell &tile : tiles)
+	{
+		if (distance(tile) >= distance(from))
+			return false;
+		// The ray meets the ground near, not always on, the tile looked at.
+		LookAt(screen, CVec3(tile.x * 2.0f + 1, tile.y * 2.0f + 1, heroObject->GetPosition().z), *now += 50);
+		NUI::SMapPick pick;
+		if (screen->PickAt(CVec2(size.x / 2, size.y / 2), &pick) && pick.object == nullptr && pick.tile != from &&
+			explored->IsExplored(pick.tile.x, pick.tile.y) && distance(pick.tile) < distance(from) &&
+			!screen->FindPathTo(pick.tile, nullptr).empty())
+		{
+			*step = pick.tile;
+			return true;
+		}
+	}
+	return false;
+}
+
+// Walks the selected hero by clicks toward the target until the player has
+// explored it: a human's paths keep to explored cells.
+void AdventureInputTest::ExploreToward(NUI::CAdventureScreen *screen, const NWorld::TCell &target, uint32_t *now)
+{
+	auto *hero = dynamic_cast<NWorld::IAdvMapHero *>(screen->GetSelected());
+	ASSERT_NE(hero, nullptr);
+	const CRMBoolArray2D *explored = Human()->GetExploredMap(0);
+	ASSERT_NE(explored, nullptr);
+	for (int walk = 0; walk < 8 && !explored->IsExplored(target.x, target.y); ++walk)
+	{
+		NWorld::TCell step;
+		ASSERT_TRUE(FindStepToward(screen, target, now, &step)) << "walk " << walk;
+		const int paths = spy->Count("CSetWalkPathCmd");
+		const int moves = spy->Count("CStartMoveHeroCmd");
+		ASSERT_TRUE(ClickCentre(screen));
+		ASSERT_EQ(spy->Count("CSetWalkPathCmd"), paths + 1);
+		*now = Frames(screen, *now + 50, 6);
+		ASSERT_EQ(hero->GetDestination(), step);
+		ASSERT_TRUE(ClickCentre(screen));
+		ASSERT_EQ(spy->Count("CStartMoveHeroCmd"), moves + 1);
+		for (int i = 0; i < 400 && (i < 10 || hero->IsMoving()); ++i)
+			*now = Frames(screen, *now, 1);
+		ASSERT_FALSE(hero->IsMoving());
+	}
+	ASSERT_TRUE(explored->IsExplored(target.x, target.y)) << "the walks explored the target";
+}
+
+// The box's picture pressed, then its OK: the window tree first, then the
+// screen's observers, as the frame's message loop hands them on.
+void AdventureInputTest::PressInBox(NUI::CAdventureScreen *screen, NUI::IWindow *pressed)
+{
+	NUI::IWindow *root = screen->GetScreenWindow();
+	const CTRect<float> rect = pressed->GetAbsoluteRect();
+	const int32_t point = NInput::PackMousePosition(
+		static_cast<int32_t>((rect.left + rect.right) / 2), static_cast<int32_t>((rect.top + rect.bottom) / 2));
+	for (const char *message : {"win_mouse_move", "win_left_button_down", "win_left_button_up"})
+		root->ProcessMessage(NInput::MakeMessage(message, point, 0, GMK_MOUSE_WINDOW_EVENT));
+	SGameMessage queued;
+	for (int guard = 0; guard < 100 && NInput::GetMessage(&queued); ++guard)
+		if (!root->ProcessMessage(queued))
+			screen->ProcessEvent(queued, screen);
+}
+
+// The chest of map 149 lies beyond what the player has explored at the
+// start: the hero first walks toward it, then a click on the chest sets the
+// path to it, a second click on the chest sends him, its box opens at the
+// chest, and the gold chosen there is paid by the world.
+TEST_F(AdventureInputTest, ASecondClickOnAChestSendsTheHeroThereAndItsBoxOpens)
 {
 	CObj<NUI::CAdventureScreen> screen = MakeScreen();
 	uint32_t now = Settle(screen, 1000);
-	// The box is left open to be seen.
-	answerLog = false;
-	closeBoxes = false;
 	auto *hero = dynamic_cast<NWorld::IAdvMapHero *>(screen->GetSelected());
 	ASSERT_NE(hero, nullptr);
 	NWorld::IAdvMapObject *chest = FindChest(World());
@@ -146,14 +236,23 @@ TEST_F(AdventureInputTest, DISABLED_ASecondClickOnAChestSendsTheHeroThereAndItsB
 	hero->GetHero()->SetMovementPoints(100000);
 	const CVec3 at = chest->GetPosition();
 	const NWorld::TCell chestTile = NWorld::WorldToTile(at.x, at.y);
+	ASSERT_FALSE(Human()->GetExploredMap(0)->IsExplored(chestTile.x, chestTile.y)) << "the chest starts unexplored";
+	ASSERT_TRUE(screen->FindPathTo(chestTile, dynamic_cast<CObjectBase *>(chest)).empty())
+		<< "no way leads into unexplored cells";
+	ASSERT_NO_FATAL_FAILURE(ExploreToward(screen, chestTile, &now));
+	// The box is left open to be seen.
+	answerLog = false;
+	closeBoxes = false;
 
 	LookAt(screen, at, now += 50);
 	NUI::SMapPick pick;
 	const CVec2 size = screen->GetView2D()->GetScreenSize();
 	ASSERT_TRUE(screen->PickAt(CVec2(size.x / 2, size.y / 2), &pick));
 	ASSERT_EQ(pick.object, dynamic_cast<CObjectBase *>(chest)) << "the click is on the chest";
+	const int paths = spy->Count("CSetWalkPathCmd");
+	const int moves = spy->Count("CStartMoveHeroCmd");
 	ASSERT_TRUE(ClickCentre(screen));
-	EXPECT_EQ(spy->Count("CSetWalkPathCmd"), 1);
+	EXPECT_EQ(spy->Count("CSetWalkPathCmd"), paths + 1);
 	now = Frames(screen, now + 50, 6);
 	ASSERT_GE(hero->GetWalkPath().size(), 2u);
 	EXPECT_EQ(hero->GetDestination(), chestTile) << "the path ends on the chest, the hero stops in front of it";
@@ -161,19 +260,34 @@ TEST_F(AdventureInputTest, DISABLED_ASecondClickOnAChestSendsTheHeroThereAndItsB
 	// The second click on the chest itself, wherever on it the ray hits.
 	LookAt(screen, at, now += 50);
 	ASSERT_TRUE(ClickCentre(screen));
-	EXPECT_EQ(spy->Count("CStartMoveHeroCmd"), 1);
-	EXPECT_EQ(spy->Count("CSetWalkPathCmd"), 1) << "the second click does not set the path again";
-	NUI::IWindow *box = nullptr;
-	for (int i = 0; i < 600 && box == nullptr; ++i)
+	EXPECT_EQ(spy->Count("CStartMoveHeroCmd"), moves + 1);
+	EXPECT_EQ(spy->Count("CSetWalkPathCmd"), paths + 1) << "the second click does not set the path again";
+	NUI::IWindow *found = nullptr;
+	for (int i = 0; i < 600 && found == nullptr; ++i)
 	{
 		now = Frames(screen, now, 1);
-		box = screen->GetScreenWindow()->GetChild("ChestBox", true);
+		found = screen->GetScreenWindow()->GetChild("ChestBox", true);
 	}
-	EXPECT_NE(box, nullptr) << "the chest's box opened at the chest";
+	auto *box = dynamic_cast<NUI::CChestBox *>(found);
+	ASSERT_NE(box, nullptr) << "the chest's box opened at the chest";
 	const CVec3 end = dynamic_cast<NWorld::IAdvMapObject *>(hero)->GetPosition();
 	const NWorld::TCell endTile = NWorld::WorldToTile(end.x, end.y);
 	EXPECT_LE(std::abs(endTile.x - chestTile.x), 1);
 	EXPECT_LE(std::abs(endTile.y - chestTile.y), 1);
+	EXPECT_EQ(box->GetHero(), dynamic_cast<CObjectBase *>(hero));
+	EXPECT_GE(box->GetGold(), 1000);
+	EXPECT_LE(box->GetGold(), 1500);
+
+	// The gold chosen goes out as a world command and the world pays it.
+	const int32_t gold = Human()->GetResources().nGold;
+	const int32_t offered = box->GetGold();
+	PressInBox(screen, box->GetGoldPicture());
+	PressInBox(screen, box->GetOkButton());
+	EXPECT_EQ(spy->Count("CTakeChestCmd"), 1);
+	EXPECT_EQ(screen->GetScreenWindow()->GetChild("ChestBox", true), nullptr) << "the box closed with its answer";
+	for (int i = 0; i < 100 && Human()->GetResources().nGold == gold; ++i)
+		now = Frames(screen, now, 1);
+	EXPECT_EQ(Human()->GetResources().nGold, gold + offered);
 }
 
 TEST_F(AdventureInputTest, CursorKindsMapToTheCursorRecords)
