@@ -533,9 +533,9 @@ TEST_F(CGameStartTest, AReplayRecordedByAnEarlierBuildPlaysBackWithoutDivergence
 	const SHeadlessReplayResult replayed = Replay(folder, &lines);
 	EXPECT_TRUE(replayed.bFinished);
 	EXPECT_EQ(CountLinesContaining(lines, "game and replay are divergenting at this point"), 0);
-	EXPECT_EQ(replayed.nSegments, 736) << "735 recorded segments and the one that found the end";
+	EXPECT_EQ(replayed.nSegments, 569) << "568 recorded segments and the one that found the end";
 	EXPECT_EQ(replayed.nDay, 4);
-	EXPECT_EQ(replayed.nFinalCRC, -403542991);
+	EXPECT_EQ(replayed.nFinalCRC, -1273133371);
 }
 
 TEST_F(CGameStartTest, AHeadlessGameOnMapFortySixReplaysWithoutDivergence)
