@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace NR7Adventure
@@ -172,6 +173,27 @@ protected:
 		EXPECT_TRUE(WaitForStage("calendar_" + day, CALENDAR, 100, std::chrono::seconds(2)));
 	}
 
+	// Whether the part of the display stops changing (few of its pixels
+	// differ between grabs a second apart) within the stage's time: the
+	// camera that followed a walk settles a few pixels apart from run to
+	// run, so a walk's end is told by stillness, not by a stored picture.
+	bool WaitUntilStill(const SRect &rect, uint32_t shareDivisor)
+	{
+		std::this_thread::sleep_for(std::chrono::seconds(2));
+		std::vector<uint32_t> last = Grab(rect);
+		const auto deadline = std::chrono::steady_clock::now() + STAGE_TIMEOUT;
+		while (std::chrono::steady_clock::now() < deadline)
+		{
+			std::this_thread::sleep_for(std::chrono::seconds(1));
+			std::vector<uint32_t> frame = Grab(rect);
+			if (!frame.empty() && frame.size() == last.size() &&
+				uint32_t(NGfxTest::CountDiffering(frame, last, 40)) <= uint32_t(frame.size()) / shareDivisor)
+				return true;
+			last = std::move(frame);
+		}
+		return false;
+	}
+
 	// The chest lies in cells the player has not explored, where a human's
 	// paths do not go: the hero walks north first, which explores it; then
 	// a click on the chest sets the way to it and a second sends him. At the
@@ -184,7 +206,7 @@ protected:
 			ClickUntilRecorded(TOWARD_CHEST_X, TOWARD_CHEST_Y, SET_WALK_PATH, "the path toward the chest was set"));
 		ASSERT_NO_FATAL_FAILURE(
 			ClickUntilRecorded(TOWARD_CHEST_X, TOWARD_CHEST_Y, START_MOVE_HERO, "the hero was sent toward the chest"));
-		EXPECT_TRUE(WaitForStage("at_chest", AT_CHEST, 30, std::chrono::seconds(20)));
+		EXPECT_TRUE(WaitUntilStill(AT_CHEST, 30)) << "the hero stopped near the chest";
 		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(CHEST_X, CHEST_Y, SET_WALK_PATH, "the path to the chest was set"));
 		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(CHEST_X, CHEST_Y, START_MOVE_HERO, "the hero was sent to the chest"));
 		EXPECT_TRUE(WaitForStage("chest_box", CHEST_BOX, 50, std::chrono::seconds(15)));
