@@ -26,8 +26,6 @@ namespace NR7Adventure
 using namespace NR7Process;
 
 // The class ids of the commands the session must have recorded.
-inline constexpr uint32_t SET_WALK_PATH = 0x2014E4C0;
-inline constexpr uint32_t START_MOVE_HERO = 0x2014E4C2;
 inline constexpr uint32_t END_OF_TURN = 0x751294C0;
 inline constexpr uint32_t TAKE_CHEST = 0x2D12DC80;
 

@@ -21,8 +21,6 @@ namespace NR7Battle
 using namespace NR7Process;
 
 // The class ids of the world commands the stages cause.
-inline constexpr uint32_t SET_WALK_PATH = 0x2014E4C0;
-inline constexpr uint32_t START_MOVE_HERO = 0x2014E4C2;
 // A move, or a move that ends in a melee attack, of a stack.
 inline constexpr uint32_t MOVE_ATTACK = 0x4E11EB80;
 inline constexpr uint32_t CAST_COMBAT_SPELL = 0x4E125B00;

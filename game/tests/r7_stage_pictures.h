@@ -15,6 +15,10 @@
 
 namespace NR7Process
 {
+// The world commands of a hero's walk, which every staged run causes.
+inline constexpr uint32_t SET_WALK_PATH = 0x2014E4C0;
+inline constexpr uint32_t START_MOVE_HERO = 0x2014E4C2;
+
 inline constexpr int WIDTH = 1024;
 inline constexpr int HEIGHT = 768;
 inline const char R7_HEADLESS_PATH[] = ENGINE_BINARY_DIR "/bin/r7_headless";

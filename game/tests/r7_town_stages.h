@@ -21,8 +21,6 @@ namespace NR7Town
 using namespace NR7Process;
 
 // The class ids of the world commands the stages cause.
-inline constexpr uint32_t SET_WALK_PATH = 0x2014E4C0;
-inline constexpr uint32_t START_MOVE_HERO = 0x2014E4C2;
 inline constexpr uint32_t UPGRADE_TOWN_BUILDING = 0x21126480;
 inline constexpr uint32_t HIRE_CREATURES = 0x2D13CB80;
 inline constexpr uint32_t SWAP_CREATURES = 0x1616D5C0;
