@@ -1,6 +1,7 @@
 #include "gfx/vertex_cache_optimiser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -9,6 +10,8 @@ namespace
 // added (timestamp 0) is older than the cache. A cache of this size or more
 // needs more of them; see the constructor.
 constexpr int32_t HISTORY_PREFILL = 100;
+// The cached-corner count of an emitted triangle.
+constexpr uint8_t EMITTED = 0x80;
 // Bound of the lowest-valence search when nothing in the cache helps.
 constexpr int32_t VALENCE_BOUND = 1000000;
 
@@ -32,20 +35,12 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 {
 	const int32_t triangleCount = int32_t(triangles.size());
 	valence.resize(size_t(vertexCount), 0);
-	states.resize(size_t(triangleCount));
-	for (int32_t t = 0; t < triangleCount; ++t)
+	for (const STriangle &tri : triangles)
 	{
-		const STriangle &tri = triangles[size_t(t)];
-		STriangleState &state = states[size_t(t)];
 		for (int c = 0; c < 3; ++c)
-		{
-			state.corners[c] = tri[c];
 			++valence[tri[c]];
-		}
-		state.emitted = 0;
-		state.visitStamp = 0;
-		state.fullIndex = -1;
 	}
+	fullIndex.resize(size_t(triangleCount), -1);
 	// Running sums of the valences, then each triangle listed under each of its corners.
 	offsets.resize(size_t(vertexCount) + 1, 0);
 	for (int32_t v = 0; v < vertexCount; ++v)
@@ -54,8 +49,13 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	liveEnd = nstl::vector<int32_t>(offsets.begin(), offsets.end() - 1);
 	for (int32_t t = 0; t < triangleCount; ++t)
 	{
+		const STriangle &tri = triangles[size_t(t)];
+		SAdjacent entry;
+		entry.triangle = t;
 		for (int c = 0; c < 3; ++c)
-			adjacency[size_t(liveEnd[triangles[size_t(t)][c]]++)] = SAdjacent{t, {states[size_t(t)].corners[0], states[size_t(t)].corners[1], states[size_t(t)].corners[2]}};
+			entry.corners[c] = tri[c];
+		for (int c = 0; c < 3; ++c)
+			adjacency[size_t(liveEnd[tri[c]]++)] = entry;
 	}
 	int32_t largestValence = 0;
 	for (int32_t v : valence)
@@ -145,9 +145,8 @@ bool CVertexCacheOptimiser::CostsFewerThan(int32_t v, int32_t limit, int32_t dra
 	return misses < limit;
 }
 
-int32_t CVertexCacheOptimiser::PreviewTriangle(const STriangleState &state, int32_t ages[3]) const
+int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ages[3]) const
 {
-	const uint16_t *tri = state.corners;
 	if (tri[0] != tri[1] && tri[1] != tri[2] && tri[0] != tri[2])
 	{
 		// Three different vertices: each miss takes the next history entry.
@@ -196,13 +195,14 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const STriangleState &state, int3
 	return hits;
 }
 
-void CVertexCacheOptimiser::Evaluate(int32_t t, SCandidate *best)
+void CVertexCacheOptimiser::Evaluate(const SAdjacent &entry, SCandidate *best)
 {
 	// Hits and ages come from a preview; only a candidate that can still beat
 	// the best is added to the cache for real.
-	STriangleState &state = states[size_t(t)];
+	const int32_t t = entry.triangle;
+	const uint16_t *corners = entry.corners;
 	int32_t ages[3];
-	int32_t hits = PreviewTriangle(state, ages);
+	int32_t hits = PreviewTriangle(corners, ages);
 	if (hits == 3)
 	{
 		best->triangle = t;
@@ -215,7 +215,6 @@ void CVertexCacheOptimiser::Evaluate(int32_t t, SCandidate *best)
 	if (hits == 2)
 		hits = 1;
 	// Largest valence left once t is drawn (each corner takes one off its vertex).
-	const uint16_t *corners = state.corners;
 	const uint16_t a = corners[0], b = corners[1], c = corners[2];
 	const int32_t left[3] = {valence[a] - 1 - (b == a) - (c == a), valence[b] - 1 - (a == b) - (c == b), valence[c] - 1 - (a == c) - (b == c)};
 	const int32_t maxValence = std::max(0, std::max(left[0], std::max(left[1], left[2])));
@@ -282,30 +281,29 @@ void CVertexCacheOptimiser::Evaluate(int32_t t, SCandidate *best)
 	}
 }
 
-void CVertexCacheOptimiser::AddFull(int32_t t)
+void CVertexCacheOptimiser::AddFull(const SAdjacent &entry)
 {
-	STriangleState &state = states[size_t(t)];
-	state.fullIndex = int32_t(fullyCached.size());
-	fullyCached.push_back(SAdjacent{t, {state.corners[0], state.corners[1], state.corners[2]}});
+	fullIndex[size_t(entry.triangle)] = int32_t(fullyCached.size());
+	fullyCached.push_back(entry);
 }
 
 void CVertexCacheOptimiser::RemoveFull(int32_t t)
 {
-	const int32_t index = states[size_t(t)].fullIndex;
+	const int32_t index = fullIndex[size_t(t)];
 	const SAdjacent last = fullyCached.back();
 	fullyCached[size_t(index)] = last;
-	states[size_t(last.triangle)].fullIndex = index;
+	fullIndex[size_t(last.triangle)] = index;
 	fullyCached.pop_back();
-	states[size_t(t)].fullIndex = -1;
+	fullIndex[size_t(t)] = -1;
 }
 
 void CVertexCacheOptimiser::EnterCache(int32_t v)
 {
 	for (int32_t k = offsets[size_t(v)]; k < liveEnd[size_t(v)]; ++k)
 	{
-		const int32_t t = adjacency[size_t(k)].triangle;
-		if (++cachedCorners[size_t(t)] == 3)
-			AddFull(t);
+		const SAdjacent &entry = adjacency[size_t(k)];
+		if (++cachedCorners[size_t(entry.triangle)] == 3)
+			AddFull(entry);
 	}
 }
 
@@ -371,15 +369,16 @@ void CVertexCacheOptimiser::CommitAdd(int32_t v)
 
 void CVertexCacheOptimiser::Commit(int32_t t)
 {
-	STriangleState &state = states[size_t(t)];
+	const STriangle &tri = triangles[size_t(t)];
 	for (int c = 0; c < 3; ++c)
-		CommitAdd(state.corners[c]);
-	state.emitted = 1;
+		CommitAdd(tri[c]);
 	if (cachedCorners[size_t(t)] == 3)
 		RemoveFull(t);
+	// No walk meets t again, so its count can say that it is emitted.
+	cachedCorners[size_t(t)] = EMITTED;
 	for (int c = 0; c < 3; ++c)
 	{
-		const int32_t v = state.corners[c];
+		const int32_t v = tri[c];
 		// Order-keeping removal (the scans' order decides ties): a run is in
 		// triangle order, so t's entries lie together and only the entries
 		// after them move. A vertex named twice loses them on its first corner.
@@ -390,8 +389,8 @@ void CVertexCacheOptimiser::Commit(int32_t t)
 		int32_t after = found;
 		while (after < end && adjacency[size_t(after)].triangle == t)
 			++after;
-		for (int32_t k = after; k < end; ++k)
-			adjacency[size_t(found + k - after)] = adjacency[size_t(k)];
+		if (after > found && after < end)
+			std::memmove(&adjacency[size_t(found)], &adjacency[size_t(after)], size_t(end - after) * sizeof(SAdjacent));
 		liveEnd[size_t(v)] = end - (after - found);
 	}
 }
@@ -419,7 +418,7 @@ int32_t CVertexCacheOptimiser::PickByLowestValence()
 				const int32_t t = adjacency[size_t(k)].triangle;
 				if (pick >= 0 && t >= pick)
 					continue;
-				const uint16_t *corners = states[size_t(t)].corners;
+				const uint16_t *corners = adjacency[size_t(k)].corners;
 				if (valence[corners[0]] <= n && valence[corners[1]] <= n && valence[corners[2]] <= n)
 					pick = t;
 			}
@@ -429,9 +428,9 @@ int32_t CVertexCacheOptimiser::PickByLowestValence()
 	}
 	// Only a vertex of a million triangles or more gets here: the first
 	// triangle not yet drawn.
-	for (int32_t t = 0; t < int32_t(states.size()); ++t)
+	for (int32_t t = 0; t < int32_t(cachedCorners.size()); ++t)
 	{
-		if (states[size_t(t)].emitted == 0)
+		if (cachedCorners[size_t(t)] != EMITTED)
 			return t;
 	}
 	return -1;
@@ -531,7 +530,6 @@ int32_t CVertexCacheOptimiser::PickTriangle()
 {
 	if (!fullyCached.empty())
 		return PickFullyCached();
-	++visitCounter;
 	SCandidate best;
 	const int32_t start = historyLength > cacheSize ? historyLength - cacheSize : 0;
 	// The adds of each evaluation are undone, so the range stays put.
@@ -549,13 +547,18 @@ int32_t CVertexCacheOptimiser::PickTriangle()
 			break;
 		for (int32_t k = offsets[size_t(v)]; k < liveEnd[size_t(v)]; ++k)
 		{
-			// Live runs hold no emitted triangle (each evaluation clears its own mark).
-			const int32_t t = adjacency[size_t(k)].triangle;
-			STriangleState &state = states[size_t(t)];
-			if (state.visitStamp == visitCounter)
-				continue;
-			state.visitStamp = visitCounter;
-			Evaluate(t, &best);
+			// Live runs hold no emitted triangle. A triangle was evaluated
+			// at an older entry when a corner is cached there, and at this
+			// one when it names v twice (its entries lie together).
+			const SAdjacent &entry = adjacency[size_t(k)];
+			bool seen = k > offsets[size_t(v)] && adjacency[size_t(k) - 1].triangle == entry.triangle;
+			for (int c = 0; c < 3 && !seen; ++c)
+			{
+				const int32_t position = timestamp[entry.corners[c]];
+				seen = position >= start && position < i;
+			}
+			if (!seen)
+				Evaluate(entry, &best);
 		}
 	}
 	if (best.triangle >= 0 && best.hits > 0)
@@ -572,8 +575,7 @@ void CVertexCacheOptimiser::Reorder(nstl::vector<STriangle> *order)
 	{
 		const int32_t t = PickTriangle();
 		Commit(t);
-		const uint16_t *corners = states[size_t(t)].corners;
-		order->push_back(STriangle(corners[0], corners[1], corners[2]));
+		order->push_back(triangles[size_t(t)]);
 	}
 }
 

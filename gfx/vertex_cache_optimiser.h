@@ -36,21 +36,12 @@ private:
 		int32_t maxValence = 0;
 	};
 
-	// What the scans read of a triangle, in one place: its corners, whether
-	// it has its place in the new order, the pick that last visited it, and
-	// its place in the list of fully cached triangles (-1 when not there).
-	struct STriangleState
-	{
-		uint16_t corners[3];
-		uint8_t emitted;
-		int32_t visitStamp;
-		int32_t fullIndex;
-	};
-
 	// A triangle with its corners, so that walking a vertex's triangles
 	// reads no other array.
 	struct SAdjacent
 	{
+		// Left uninitialised: the arrays of them are written before read.
+		SAdjacent() {}
 		int32_t triangle;
 		uint16_t corners[3];
 	};
@@ -62,7 +53,7 @@ private:
 	// The triangle the scan evaluates at history position k once a fully
 	// cached one was found; see PickFullyCached.
 	int32_t ScanStepAfterFull(int32_t k);
-	void Evaluate(int32_t t, SCandidate *best);
+	void Evaluate(const SAdjacent &entry, SCandidate *best);
 	int32_t PickByLowestValence();
 
 	// Age of the vertex's newest history entry; in the cache when below the cache size.
@@ -71,7 +62,7 @@ private:
 	// The hits of adding t's three vertices and their ages after the adds,
 	// found without touching the cache (the adds run in corner order, so an
 	// earlier corner's miss ages the later ones).
-	int32_t PreviewTriangle(const STriangleState &state, int32_t ages[3]) const;
+	int32_t PreviewTriangle(const uint16_t corners[3], int32_t ages[3]) const;
 	// t has its place in the new order: its adds are made for real and it
 	// leaves the live triangle lists.
 	void Commit(int32_t t);
@@ -80,7 +71,7 @@ private:
 	void CommitAdd(int32_t v);
 	void EnterCache(int32_t v);
 	void LeaveCache(int32_t v);
-	void AddFull(int32_t t);
+	void AddFull(const SAdjacent &entry);
 	void RemoveFull(int32_t t);
 	// True on a hit. A miss goes on the undo stacks.
 	bool Add(int32_t v);
@@ -92,7 +83,8 @@ private:
 	int32_t AddTriangle(const uint16_t corners[3]);
 
 	const nstl::vector<STriangle> &triangles;
-	nstl::vector<STriangleState> states;
+	// Each triangle's place in the list of fully cached ones, -1 when not there.
+	nstl::vector<int32_t> fullIndex;
 	nstl::vector<SAdjacent> adjacency;
 	nstl::vector<int32_t> offsets;
 	// End of each vertex's live run: adjacency[offsets[v], liveEnd[v]) are its
@@ -114,9 +106,9 @@ private:
 	int32_t cacheSize = 0;
 	int32_t visitCounter = 0;
 	// Per triangle, how many of its corners name a cached vertex (a vertex
-	// named twice counts twice; 3 means every add of it would hit). Apart
-	// from the states: a vertex entering or leaving the cache touches it
-	// for each of its triangles.
+	// named twice counts twice; 3 means every add of it would hit).
+	// A vertex entering or leaving the cache touches it
+	// for each of its triangles. EMITTED once the triangle is emitted.
 	nstl::vector<uint8_t> cachedCorners;
 	// The live triangles whose corners are all cached, in no order.
 	nstl::vector<SAdjacent> fullyCached;
