@@ -1,7 +1,7 @@
 #include "gfx/vertex_cache_optimiser.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 #include <utility>
 
 namespace
@@ -30,6 +30,21 @@ int32_t GetVertexCount(const nstl::vector<STriangle> &triangles)
 }
 } // namespace
 
+template <class F> void CVertexCacheOptimiser::ForEachLive(int32_t v, F visit) const
+{
+	const int32_t base = offsets[size_t(v)];
+	const int32_t first = maskStart[size_t(v)];
+	const int32_t last = maskStart[size_t(v) + 1];
+	for (int32_t w = first; w < last; ++w)
+	{
+		for (uint64_t bits = liveMask[size_t(w)]; bits != 0; bits &= bits - 1)
+		{
+			if (!visit(base + 64 * (w - first) + std::countr_zero(bits)))
+				return;
+		}
+	}
+}
+
 CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &triangles, int32_t vertexCount, int32_t cacheSize)
 	: triangles(triangles), cacheSize(cacheSize)
 {
@@ -46,7 +61,7 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	for (int32_t v = 0; v < vertexCount; ++v)
 		offsets[size_t(v) + 1] = offsets[size_t(v)] + valence[size_t(v)];
 	adjacency.resize(size_t(triangleCount) * 3);
-	liveEnd = nstl::vector<int32_t>(offsets.begin(), offsets.end() - 1);
+	nstl::vector<int32_t> fill(offsets.begin(), offsets.end() - 1);
 	for (int32_t t = 0; t < triangleCount; ++t)
 	{
 		const STriangle &tri = triangles[size_t(t)];
@@ -55,7 +70,19 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 		for (int c = 0; c < 3; ++c)
 			entry.corners[c] = tri[c];
 		for (int c = 0; c < 3; ++c)
-			adjacency[size_t(liveEnd[tri[c]]++)] = entry;
+			adjacency[size_t(fill[tri[c]]++)] = entry;
+	}
+	// Every entry is live at the start: 64 to a word, a run's last word
+	// only partly.
+	maskStart.resize(size_t(vertexCount) + 1, 0);
+	for (int32_t v = 0; v < vertexCount; ++v)
+		maskStart[size_t(v) + 1] = maskStart[size_t(v)] + (valence[size_t(v)] + 63) / 64;
+	liveMask.resize(size_t(maskStart[size_t(vertexCount)]), ~uint64_t(0));
+	for (int32_t v = 0; v < vertexCount; ++v)
+	{
+		const int32_t tail = valence[size_t(v)] % 64;
+		if (tail != 0)
+			liveMask[size_t(maskStart[size_t(v) + 1]) - 1] = (uint64_t(1) << tail) - 1;
 	}
 	int32_t largestValence = 0;
 	for (int32_t v : valence)
@@ -134,13 +161,12 @@ bool CVertexCacheOptimiser::CostsFewerThan(int32_t v, int32_t limit, int32_t dra
 {
 	const int32_t mark = undoCount;
 	int32_t misses = 0;
-	for (int32_t k = offsets[size_t(v)]; k < liveEnd[size_t(v)] && misses < limit; ++k)
-	{
+	ForEachLive(v, [&](int32_t k) {
 		const SAdjacent &entry = adjacency[size_t(k)];
-		if (entry.triangle == drawn)
-			continue;
-		misses += 3 - AddTriangle(entry.corners);
-	}
+		if (entry.triangle != drawn)
+			misses += 3 - AddTriangle(entry.corners);
+		return misses < limit;
+	});
 	UndoTo(mark);
 	return misses < limit;
 }
@@ -206,6 +232,7 @@ void CVertexCacheOptimiser::Evaluate(const SAdjacent &entry, SCandidate *best)
 	if (hits == 3)
 	{
 		best->triangle = t;
+		best->entry = entry;
 		best->hits = 3;
 		return;
 	}
@@ -275,6 +302,7 @@ void CVertexCacheOptimiser::Evaluate(const SAdjacent &entry, SCandidate *best)
 	if (wins(score))
 	{
 		best->triangle = t;
+		best->entry = entry;
 		best->hits = hits;
 		best->score = score;
 		best->maxValence = maxValence;
@@ -299,22 +327,22 @@ void CVertexCacheOptimiser::RemoveFull(int32_t t)
 
 void CVertexCacheOptimiser::EnterCache(int32_t v)
 {
-	for (int32_t k = offsets[size_t(v)]; k < liveEnd[size_t(v)]; ++k)
-	{
+	ForEachLive(v, [&](int32_t k) {
 		const SAdjacent &entry = adjacency[size_t(k)];
 		if (++cachedCorners[size_t(entry.triangle)] == 3)
 			AddFull(entry);
-	}
+		return true;
+	});
 }
 
 void CVertexCacheOptimiser::LeaveCache(int32_t v)
 {
-	for (int32_t k = offsets[size_t(v)]; k < liveEnd[size_t(v)]; ++k)
-	{
+	ForEachLive(v, [&](int32_t k) {
 		const int32_t t = adjacency[size_t(k)].triangle;
 		if (cachedCorners[size_t(t)]-- == 3)
 			RemoveFull(t);
-	}
+		return true;
+	});
 }
 
 void CVertexCacheOptimiser::LinkByValence(int32_t v)
@@ -367,35 +395,43 @@ void CVertexCacheOptimiser::CommitAdd(int32_t v)
 		EnterCache(v);
 }
 
-void CVertexCacheOptimiser::Commit(int32_t t)
+void CVertexCacheOptimiser::Commit(const SAdjacent &picked)
 {
-	const STriangle &tri = triangles[size_t(t)];
+	const int32_t t = picked.triangle;
+	const uint16_t *corners = picked.corners;
 	for (int c = 0; c < 3; ++c)
-		CommitAdd(tri[c]);
+		CommitAdd(corners[c]);
 	if (cachedCorners[size_t(t)] == 3)
 		RemoveFull(t);
 	// No walk meets t again, so its count can say that it is emitted.
 	cachedCorners[size_t(t)] = EMITTED;
 	for (int c = 0; c < 3; ++c)
 	{
-		const int32_t v = tri[c];
-		// Order-keeping removal (the scans' order decides ties): a run is in
-		// triangle order, so t's entries lie together and only the entries
-		// after them move. A vertex named twice loses them on its first corner.
-		const int32_t end = liveEnd[size_t(v)];
-		int32_t found = offsets[size_t(v)];
-		while (found < end && adjacency[size_t(found)].triangle != t)
-			++found;
-		int32_t after = found;
-		while (after < end && adjacency[size_t(after)].triangle == t)
-			++after;
-		if (after > found && after < end)
-			std::memmove(&adjacency[size_t(found)], &adjacency[size_t(after)], size_t(end - after) * sizeof(SAdjacent));
-		liveEnd[size_t(v)] = end - (after - found);
+		// A run is in triangle order, so t's entries (two when t names v
+		// twice) lie together where a binary search finds them.
+		const uint32_t v = corners[c];
+		const SAdjacent *run = &adjacency[size_t(offsets[v])];
+		uint32_t low = 0;
+		uint32_t count = uint32_t(offsets[v + 1] - offsets[v]);
+		while (count > 0)
+		{
+			const uint32_t half = count / 2;
+			if (run[low + half].triangle < t)
+			{
+				low += half + 1;
+				count -= half + 1;
+			}
+			else
+				count = half;
+		}
+		uint64_t *mask = &liveMask[size_t(maskStart[v])];
+		const uint32_t end = uint32_t(offsets[v + 1] - offsets[v]);
+		for (uint32_t bit = low; bit < end && run[bit].triangle == t; ++bit)
+			mask[bit / 64] &= ~(uint64_t(1) << (bit % 64));
 	}
 }
 
-int32_t CVertexCacheOptimiser::PickByLowestValence()
+CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickByLowestValence()
 {
 	// A triangle's value is its largest remaining corner valence, so every
 	// triangle of value n has a corner of valence n: the smallest n whose
@@ -411,29 +447,34 @@ int32_t CVertexCacheOptimiser::PickByLowestValence()
 	for (int32_t n = 1; n <= largest && n < VALENCE_BOUND; ++n)
 	{
 		int32_t pick = -1;
+		int32_t pickEntry = -1;
 		for (int32_t v = valenceHead[size_t(n)]; v >= 0; v = valenceNext[size_t(v)])
 		{
-			for (int32_t k = offsets[size_t(v)]; k < liveEnd[size_t(v)]; ++k)
-			{
+			ForEachLive(v, [&](int32_t k) {
 				const int32_t t = adjacency[size_t(k)].triangle;
 				if (pick >= 0 && t >= pick)
-					continue;
+					return false;
 				const uint16_t *corners = adjacency[size_t(k)].corners;
 				if (valence[corners[0]] <= n && valence[corners[1]] <= n && valence[corners[2]] <= n)
+				{
 					pick = t;
-			}
+					pickEntry = k;
+				}
+				return true;
+			});
 		}
 		if (pick >= 0)
-			return pick;
+			return adjacency[size_t(pickEntry)];
 	}
 	// Only a vertex of a million triangles or more gets here: the first
 	// triangle not yet drawn.
-	for (int32_t t = 0; t < int32_t(cachedCorners.size()); ++t)
-	{
-		if (cachedCorners[size_t(t)] != EMITTED)
-			return t;
-	}
-	return -1;
+	SAdjacent first;
+	first.triangle = 0;
+	while (cachedCorners[size_t(first.triangle)] == EMITTED)
+		++first.triangle;
+	for (int c = 0; c < 3; ++c)
+		first.corners[c] = triangles[size_t(first.triangle)][c];
+	return first;
 }
 
 int32_t CVertexCacheOptimiser::ScanStepAfterFull(int32_t k)
@@ -449,8 +490,7 @@ int32_t CVertexCacheOptimiser::ScanStepAfterFull(int32_t k)
 	// that triangle, and the ones evaluated at the positions between.
 	const int32_t v = HistoryAt(k);
 	int32_t found = -1;
-	for (int32_t n = offsets[size_t(v)]; n < liveEnd[size_t(v)] && found < 0; ++n)
-	{
+	ForEachLive(v, [&](int32_t n) {
 		const int32_t t = adjacency[size_t(n)].triangle;
 		const uint16_t *corners = adjacency[size_t(n)].corners;
 		bool seen = false;
@@ -470,13 +510,14 @@ int32_t CVertexCacheOptimiser::ScanStepAfterFull(int32_t k)
 		}
 		if (!seen)
 			found = t;
-	}
+		return found < 0;
+	});
 	step = found;
 	stamp = visitCounter;
 	return found;
 }
 
-int32_t CVertexCacheOptimiser::PickFullyCached()
+CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickFullyCached()
 {
 	// The scan, oldest history entry first, evaluates every triangle until
 	// it meets the first whose three adds all hit: the fully cached triangle
@@ -489,6 +530,7 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 	++visitCounter;
 	fullFirst = historyLength;
 	fullFirstTriangle = -1;
+	const SAdjacent *pick = nullptr;
 	for (const SAdjacent &full : fullyCached)
 	{
 		const int32_t t = full.triangle;
@@ -503,9 +545,9 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 		{
 			fullFirst = oldest;
 			fullFirstTriangle = t;
+			pick = &full;
 		}
 	}
-	int32_t pick = fullFirstTriangle;
 	int32_t pickPosition = fullFirst;
 	for (const SAdjacent &full : fullyCached)
 	{
@@ -518,15 +560,15 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 			const int32_t position = timestamp[corners[c]];
 			if (position > pickPosition && ScanStepAfterFull(position) == t)
 			{
-				pick = t;
+				pick = &full;
 				pickPosition = position;
 			}
 		}
 	}
-	return pick;
+	return *pick;
 }
 
-int32_t CVertexCacheOptimiser::PickTriangle()
+CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickTriangle()
 {
 	if (!fullyCached.empty())
 		return PickFullyCached();
@@ -545,11 +587,10 @@ int32_t CVertexCacheOptimiser::PickTriangle()
 		// score above that, and neither can those of the newer entries.
 		if (best.hits > 0 && best.score > end - 1 - i + 2)
 			break;
-		for (int32_t k = offsets[size_t(v)]; k < liveEnd[size_t(v)]; ++k)
-		{
-			// Live runs hold no emitted triangle. A triangle was evaluated
-			// at an older entry when a corner is cached there, and at this
-			// one when it names v twice (its entries lie together).
+		ForEachLive(v, [&](int32_t k) {
+			// A triangle was evaluated at an older entry when a corner is
+			// cached there, and at this one when it names v twice (its
+			// entries lie together).
 			const SAdjacent &entry = adjacency[size_t(k)];
 			bool seen = k > offsets[size_t(v)] && adjacency[size_t(k) - 1].triangle == entry.triangle;
 			for (int c = 0; c < 3 && !seen; ++c)
@@ -559,10 +600,11 @@ int32_t CVertexCacheOptimiser::PickTriangle()
 			}
 			if (!seen)
 				Evaluate(entry, &best);
-		}
+			return true;
+		});
 	}
 	if (best.triangle >= 0 && best.hits > 0)
-		return best.triangle;
+		return best.entry;
 	return PickByLowestValence();
 }
 
@@ -573,9 +615,9 @@ void CVertexCacheOptimiser::Reorder(nstl::vector<STriangle> *order)
 	order->reserve(size_t(triangleCount));
 	for (int32_t n = 0; n < triangleCount; ++n)
 	{
-		const int32_t t = PickTriangle();
-		Commit(t);
-		order->push_back(triangles[size_t(t)]);
+		const SAdjacent picked = PickTriangle();
+		Commit(picked);
+		order->push_back(STriangle(picked.corners[0], picked.corners[1], picked.corners[2]));
 	}
 }
 

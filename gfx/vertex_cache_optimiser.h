@@ -28,14 +28,6 @@ public:
 private:
 	CVertexCacheOptimiser(const nstl::vector<STriangle> &triangles, int32_t vertexCount, int32_t cacheSize);
 
-	struct SCandidate
-	{
-		int32_t triangle = -1;
-		int32_t hits = -1;
-		int32_t score = -1;
-		int32_t maxValence = 0;
-	};
-
 	// A triangle with its corners, so that walking a vertex's triangles
 	// reads no other array.
 	struct SAdjacent
@@ -46,15 +38,27 @@ private:
 		uint16_t corners[3];
 	};
 
+	struct SCandidate
+	{
+		int32_t triangle = -1;
+		int32_t hits = -1;
+		int32_t score = -1;
+		int32_t maxValence = 0;
+		SAdjacent entry;
+	};
+
+	// Calls visit(k) for each live entry k of v's run, in triangle order,
+	// while it returns true.
+	template <class F> void ForEachLive(int32_t v, F visit) const;
 	void Reorder(nstl::vector<STriangle> *order);
-	int32_t PickTriangle();
+	SAdjacent PickTriangle();
 	// The pick when some live triangle has all its corners in the cache.
-	int32_t PickFullyCached();
+	SAdjacent PickFullyCached();
 	// The triangle the scan evaluates at history position k once a fully
 	// cached one was found; see PickFullyCached.
 	int32_t ScanStepAfterFull(int32_t k);
 	void Evaluate(const SAdjacent &entry, SCandidate *best);
-	int32_t PickByLowestValence();
+	SAdjacent PickByLowestValence();
 
 	// Age of the vertex's newest history entry; in the cache when below the cache size.
 	int32_t GetAge(int32_t v) const { return historyLength - 1 - timestamp[size_t(v)]; }
@@ -65,7 +69,7 @@ private:
 	int32_t PreviewTriangle(const uint16_t corners[3], int32_t ages[3]) const;
 	// t has its place in the new order: its adds are made for real and it
 	// leaves the live triangle lists.
-	void Commit(int32_t t);
+	void Commit(const SAdjacent &picked);
 	// A real add: the cached-corner counts follow the vertices entering and
 	// leaving the cache.
 	void CommitAdd(int32_t v);
@@ -87,10 +91,12 @@ private:
 	nstl::vector<int32_t> fullIndex;
 	nstl::vector<SAdjacent> adjacency;
 	nstl::vector<int32_t> offsets;
-	// End of each vertex's live run: adjacency[offsets[v], liveEnd[v]) are its
-	// triangles not yet emitted, in triangle order (emitted ones are taken
-	// out, so the scans do not walk past them again and again).
-	nstl::vector<int32_t> liveEnd;
+	// Which entries of adjacency are live (their triangle not yet emitted),
+	// one bit each, a vertex's run from word maskStart[v] on: emitting a
+	// triangle clears its bits, and the runs keep their triangle order,
+	// which the scans' tie order and the cost simulations' order need.
+	nstl::vector<uint64_t> liveMask;
+	nstl::vector<int32_t> maskStart;
 	nstl::vector<int32_t> valence;
 	nstl::vector<int32_t> timestamp;
 	// Vertices in the order they entered the cache, by position in a ring:
