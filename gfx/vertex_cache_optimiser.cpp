@@ -61,6 +61,7 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	for (int32_t v = 0; v < vertexCount; ++v)
 		offsets[size_t(v) + 1] = offsets[size_t(v)] + valence[size_t(v)];
 	adjacency.resize(size_t(triangleCount) * 3);
+	entryOf.resize(size_t(triangleCount) * 3);
 	nstl::vector<int32_t> fill(offsets.begin(), offsets.end() - 1);
 	for (int32_t t = 0; t < triangleCount; ++t)
 	{
@@ -70,7 +71,10 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 		for (int c = 0; c < 3; ++c)
 			entry.corners[c] = tri[c];
 		for (int c = 0; c < 3; ++c)
+		{
+			entryOf[size_t(t) * 3 + size_t(c)] = fill[tri[c]] - offsets[tri[c]];
 			adjacency[size_t(fill[tri[c]]++)] = entry;
+		}
 	}
 	// Every entry is live at the start: 64 to a word, a run's last word
 	// only partly.
@@ -241,6 +245,16 @@ void CVertexCacheOptimiser::Evaluate(const SAdjacent &entry, SCandidate *best)
 	// Two hits are worth no more than one: the score below decides between them.
 	if (hits == 2)
 		hits = 1;
+	int32_t bound = 0;
+	for (int c = 0; c < 3; ++c)
+	{
+		if (ages[c] < cacheSize - 1 && ages[c] > bound)
+			bound = ages[c];
+	}
+	// The score cannot exceed the bound; most candidates lose here, before
+	// their valences are read.
+	if (hits == best->hits && bound < best->score)
+		return;
 	// Largest valence left once t is drawn (each corner takes one off its vertex).
 	const uint16_t a = corners[0], b = corners[1], c = corners[2];
 	const int32_t left[3] = {valence[a] - 1 - (b == a) - (c == a), valence[b] - 1 - (a == b) - (c == b), valence[c] - 1 - (a == c) - (b == c)};
@@ -249,13 +263,6 @@ void CVertexCacheOptimiser::Evaluate(const SAdjacent &entry, SCandidate *best)
 	auto wins = [&](int32_t s) {
 		return hits > best->hits || s > best->score || (s == best->score && maxValence < best->maxValence);
 	};
-	int32_t bound = 0;
-	for (int c = 0; c < 3; ++c)
-	{
-		if (ages[c] < cacheSize - 1 && ages[c] > bound)
-			bound = ages[c];
-	}
-	// The score cannot exceed the bound.
 	if (!wins(bound))
 		return;
 	// The score is the oldest vertex that can still have all its remaining
@@ -407,27 +414,8 @@ void CVertexCacheOptimiser::Commit(const SAdjacent &picked)
 	cachedCorners[size_t(t)] = EMITTED;
 	for (int c = 0; c < 3; ++c)
 	{
-		// A run is in triangle order, so t's entries (two when t names v
-		// twice) lie together where a binary search finds them.
-		const uint32_t v = corners[c];
-		const SAdjacent *run = &adjacency[size_t(offsets[v])];
-		uint32_t low = 0;
-		uint32_t count = uint32_t(offsets[v + 1] - offsets[v]);
-		while (count > 0)
-		{
-			const uint32_t half = count / 2;
-			if (run[low + half].triangle < t)
-			{
-				low += half + 1;
-				count -= half + 1;
-			}
-			else
-				count = half;
-		}
-		uint64_t *mask = &liveMask[size_t(maskStart[v])];
-		const uint32_t end = uint32_t(offsets[v + 1] - offsets[v]);
-		for (uint32_t bit = low; bit < end && run[bit].triangle == t; ++bit)
-			mask[bit / 64] &= ~(uint64_t(1) << (bit % 64));
+		const uint32_t bit = uint32_t(entryOf[size_t(t) * 3 + size_t(c)]);
+		liveMask[size_t(maskStart[corners[c]]) + bit / 64] &= ~(uint64_t(1) << (bit % 64));
 	}
 }
 
@@ -592,12 +580,9 @@ CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickTriangle()
 			// cached there, and at this one when it names v twice (its
 			// entries lie together).
 			const SAdjacent &entry = adjacency[size_t(k)];
-			bool seen = k > offsets[size_t(v)] && adjacency[size_t(k) - 1].triangle == entry.triangle;
-			for (int c = 0; c < 3 && !seen; ++c)
-			{
-				const int32_t position = timestamp[entry.corners[c]];
-				seen = position >= start && position < i;
-			}
+			const uint32_t older = uint32_t(i - start);
+			const bool seen = uint32_t(timestamp[entry.corners[0]] - start) < older || uint32_t(timestamp[entry.corners[1]] - start) < older ||
+				uint32_t(timestamp[entry.corners[2]] - start) < older || (k > offsets[size_t(v)] && adjacency[size_t(k) - 1].triangle == entry.triangle);
 			if (!seen)
 				Evaluate(entry, &best);
 			return true;

@@ -97,6 +97,8 @@ private:
 	// which the scans' tie order and the cost simulations' order need.
 	nstl::vector<uint64_t> liveMask;
 	nstl::vector<int32_t> maskStart;
+	// Per triangle and corner, the place of its entry in that vertex's run.
+	nstl::vector<int32_t> entryOf;
 	nstl::vector<int32_t> valence;
 	nstl::vector<int32_t> timestamp;
 	// Vertices in the order they entered the cache, by position in a ring:
@@ -112,9 +114,9 @@ private:
 	int32_t cacheSize = 0;
 	int32_t visitCounter = 0;
 	// Per triangle, how many of its corners name a cached vertex (a vertex
-	// named twice counts twice; 3 means every add of it would hit).
-	// A vertex entering or leaving the cache touches it
-	// for each of its triangles. EMITTED once the triangle is emitted.
+	// named twice counts twice; 3 means every add of it would hit), and
+	// EMITTED once it is emitted. A vertex entering or leaving the cache
+	// touches it for each of its triangles.
 	nstl::vector<uint8_t> cachedCorners;
 	// The live triangles whose corners are all cached, in no order.
 	nstl::vector<SAdjacent> fullyCached;
