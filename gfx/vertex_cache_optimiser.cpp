@@ -10,6 +10,9 @@ namespace
 // added (timestamp 0) is older than the cache. A cache of this size or more
 // needs more of them; see the constructor.
 constexpr int32_t HISTORY_PREFILL = 100;
+// Meshes of at most this many triangles keep the place of each corner's
+// entry in its run (12 bytes a triangle, which then stay in the caches).
+constexpr int32_t ENTRY_PLACES_LIMIT = 16384;
 // The cached-corner count of an emitted triangle.
 constexpr uint8_t EMITTED = 0x80;
 // Bound of the lowest-valence search when nothing in the cache helps.
@@ -61,7 +64,8 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	for (int32_t v = 0; v < vertexCount; ++v)
 		offsets[size_t(v) + 1] = offsets[size_t(v)] + valence[size_t(v)];
 	adjacency.resize(size_t(triangleCount) * 3);
-	entryOf.resize(size_t(triangleCount) * 3);
+	if (triangleCount <= ENTRY_PLACES_LIMIT)
+		entryOf.resize(size_t(triangleCount) * 3);
 	nstl::vector<int32_t> fill(offsets.begin(), offsets.end() - 1);
 	for (int32_t t = 0; t < triangleCount; ++t)
 	{
@@ -72,7 +76,8 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 			entry.corners[c] = tri[c];
 		for (int c = 0; c < 3; ++c)
 		{
-			entryOf[size_t(t) * 3 + size_t(c)] = fill[tri[c]] - offsets[tri[c]];
+			if (!entryOf.empty())
+				entryOf[size_t(t) * 3 + size_t(c)] = fill[tri[c]] - offsets[tri[c]];
 			adjacency[size_t(fill[tri[c]]++)] = entry;
 		}
 	}
@@ -414,8 +419,32 @@ void CVertexCacheOptimiser::Commit(const SAdjacent &picked)
 	cachedCorners[size_t(t)] = EMITTED;
 	for (int c = 0; c < 3; ++c)
 	{
-		const uint32_t bit = uint32_t(entryOf[size_t(t) * 3 + size_t(c)]);
-		liveMask[size_t(maskStart[corners[c]]) + bit / 64] &= ~(uint64_t(1) << (bit % 64));
+		// A small mesh keeps each corner's place in its run. In a large one
+		// that array would be read at random, out of the caches, while the
+		// runs of the corners were just walked: there a binary search finds
+		// t's entries (two when t names v twice: they lie together, a run
+		// being in triangle order). The halving takes no branch on the
+		// data, the comparisons being unpredictable.
+		const uint32_t v = corners[c];
+		uint64_t *mask = &liveMask[size_t(maskStart[v])];
+		if (!entryOf.empty())
+		{
+			const uint32_t bit = uint32_t(entryOf[size_t(t) * 3 + size_t(c)]);
+			mask[bit / 64] &= ~(uint64_t(1) << (bit % 64));
+			continue;
+		}
+		const SAdjacent *run = &adjacency[size_t(offsets[v])];
+		const uint32_t end = uint32_t(offsets[v + 1] - offsets[v]);
+		uint32_t low = 0;
+		for (uint32_t count = end; count > 1;)
+		{
+			const uint32_t half = count / 2;
+			low = run[low + half - 1].triangle < t ? low + half : low;
+			count -= half;
+		}
+		low += uint32_t(run[low].triangle < t);
+		for (uint32_t bit = low; bit < end && run[bit].triangle == t; ++bit)
+			mask[bit / 64] &= ~(uint64_t(1) << (bit % 64));
 	}
 }
 

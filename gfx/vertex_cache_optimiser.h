@@ -29,7 +29,9 @@ private:
 	CVertexCacheOptimiser(const nstl::vector<STriangle> &triangles, int32_t vertexCount, int32_t cacheSize);
 
 	// A triangle with its corners, so that walking a vertex's triangles
-	// reads no other array.
+	// reads no other array; ten bytes, as the walks and the building of
+	// the lists are bound by memory.
+#pragma pack(push, 2)
 	struct SAdjacent
 	{
 		// Left uninitialised: the arrays of them are written before read.
@@ -37,6 +39,8 @@ private:
 		int32_t triangle;
 		uint16_t corners[3];
 	};
+#pragma pack(pop)
+	static_assert(sizeof(SAdjacent) == 10);
 
 	struct SCandidate
 	{
@@ -97,7 +101,8 @@ private:
 	// which the scans' tie order and the cost simulations' order need.
 	nstl::vector<uint64_t> liveMask;
 	nstl::vector<int32_t> maskStart;
-	// Per triangle and corner, the place of its entry in that vertex's run.
+	// In a small mesh, per triangle and corner, the place of its entry in
+	// that vertex's run; empty in a large one.
 	nstl::vector<int32_t> entryOf;
 	nstl::vector<int32_t> valence;
 	nstl::vector<int32_t> timestamp;
