@@ -510,18 +510,19 @@ int32_t CVertexCacheOptimiser::ScanStepAfterFull(int32_t k)
 	ForEachLive(v, [&](int32_t n) {
 		const int32_t t = adjacency[size_t(n)].triangle;
 		const uint16_t *corners = adjacency[size_t(n)].corners;
+		const int32_t positions[3] = {timestamp[corners[0]], timestamp[corners[1]], timestamp[corners[2]]};
+		// Positions from the cache's oldest up to the first three-hit
+		// triangle's owner, as unsigned offsets from the oldest.
+		const uint32_t owner = uint32_t(fullFirst - start);
 		bool seen = false;
-		for (int c = 0; c < 3 && !seen; ++c)
+		for (int c = 0; c < 3; ++c)
 		{
-			const int32_t position = timestamp[corners[c]];
-			if (position >= start && position < fullFirst)
-				seen = true;
-			else if (position == fullFirst && t <= fullFirstTriangle)
-				seen = true;
+			const uint32_t offset = uint32_t(positions[c] - start);
+			seen |= offset < owner || (offset == owner && t <= fullFirstTriangle);
 		}
 		for (int c = 0; c < 3 && !seen; ++c)
 		{
-			const int32_t position = timestamp[corners[c]];
+			const int32_t position = positions[c];
 			if (position > fullFirst && position < k && ScanStepAfterFull(position) == t)
 				seen = true;
 		}
