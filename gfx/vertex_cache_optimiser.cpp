@@ -626,13 +626,13 @@ CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickTriangle()
 void CVertexCacheOptimiser::Reorder(nstl::vector<STriangle> *order)
 {
 	const int32_t triangleCount = int32_t(triangles.size());
-	order->clear();
-	order->reserve(size_t(triangleCount));
+	order->resize(size_t(triangleCount));
+	STriangle *next = order->begin();
 	for (int32_t n = 0; n < triangleCount; ++n)
 	{
 		const SAdjacent picked = PickTriangle();
 		Commit(picked);
-		order->push_back(STriangle(picked.corners[0], picked.corners[1], picked.corners[2]));
+		*next++ = STriangle(picked.corners[0], picked.corners[1], picked.corners[2]);
 	}
 }
 
