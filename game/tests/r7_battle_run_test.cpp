@@ -29,6 +29,7 @@ TEST_F(R7BattleRun, MoveAttackCastWinAndBackToTheMapThenTheReplayPlaysBack)
 	ASSERT_NO_FATAL_FAILURE(CastASpellFromTheBook());
 	ASSERT_NO_FATAL_FAILURE(WinByAutoCombat());
 	ASSERT_NO_FATAL_FAILURE(BackToTheMap());
+	BandHasLeftTheMap();
 	ASSERT_NO_FATAL_FAILURE(EndProgram());
 	PlayBackReplay();
 }

@@ -201,14 +201,16 @@ protected:
 	}
 
 	// The dialog's exit closes the battle; the adventure map shows again
-	// with the hero beside the band's place, and the beaten band's figure
-	// has left it (its place is held tightly, the hero's surroundings loosely).
+	// with the hero beside the band's place, the beaten band's figure gone.
 	void BackToTheMap()
 	{
 		using namespace NPoint;
 		ASSERT_TRUE(ActUntilRecorded(CLOSE_COMBAT, [&] { Click(BACK_TO_MAP_X, BACK_TO_MAP_Y); })) << Console();
 		EXPECT_TRUE(WaitForStage("map_after_battle", NPart::BESIDE_HERO, 4, std::chrono::seconds(15)));
-		EXPECT_TRUE(WaitForStage("band_gone", NPart::BAND_PLACE, 8, std::chrono::seconds(1)));
 	}
+
+	// The band's place beside the hero, held tightly: the map's view let go
+	// of the beaten band's figure (the part above is held loosely).
+	void BandHasLeftTheMap() { EXPECT_TRUE(WaitForStage("band_gone", NPart::BAND_PLACE, 8, std::chrono::seconds(1))); }
 };
 } // namespace NR7Battle
