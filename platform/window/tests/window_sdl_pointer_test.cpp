@@ -170,25 +170,31 @@ protected:
 	pid_t xvfb = 0;
 };
 
+// How the pointer gets to its point.
+enum class EMove
+{
+	XDOTOOL,
+	XDOTOOL_AND_CLICK,
+	OWN_WARP,
+};
+
 struct SPointerCase
 {
 	const char *name;
 	int32_t x;
 	int32_t y;
-	// How the pointer gets there: 0 xdotool's move, 1 its move and a click,
-	// 2 the window's own warp.
-	int how;
+	EMove how;
 };
 
 TEST_F(SdlWindowPointer, EveryMoveReachesTheMessagesAndTheCursorPosition)
 {
 	const SPointerCase cases[] = {
-		{"a move without a button", 200, 120, 0},
-		{"a second move without a button", 40, 200, 0},
-		{"a move and a click", 300, 30, 1},
-		{"a move after the click", 150, 150, 0},
-		{"the game's own warp", 90, 60, 2},
-		{"a move after the warp", 260, 210, 0},
+		{"a move without a button", 200, 120, EMove::XDOTOOL},
+		{"a second move without a button", 40, 200, EMove::XDOTOOL},
+		{"a move and a click", 300, 30, EMove::XDOTOOL_AND_CLICK},
+		{"a move after the click", 150, 150, EMove::XDOTOOL},
+		{"the game's own warp", 90, 60, EMove::OWN_WARP},
+		{"a move after the warp", 260, 210, EMove::XDOTOOL},
 	};
 	SWindowRect rect;
 	ASSERT_TRUE(window->GetWindowRect(&rect));
@@ -197,10 +203,11 @@ TEST_F(SdlWindowPointer, EveryMoveReachesTheMessagesAndTheCursorPosition)
 	for (const SPointerCase &entry : cases)
 	{
 		const std::string point = std::to_string(entry.x) + " " + std::to_string(entry.y);
-		if (entry.how == 2)
+		if (entry.how == EMove::OWN_WARP)
 			window->SetCursorPosition(rect.left + entry.x, rect.top + entry.y);
 		else
-			Run("xdotool mousemove --window " + windowId + " " + point + (entry.how == 1 ? " click 1" : "") + " 2>/dev/null");
+			Run("xdotool mousemove --window " + windowId + " " + point + (entry.how == EMove::XDOTOOL_AND_CLICK ? " click 1" : "") +
+				" 2>/dev/null");
 		int32_t x = -1;
 		int32_t y = -1;
 		const bool arrived = PumpUntil([&] {
