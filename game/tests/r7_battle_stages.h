@@ -39,6 +39,8 @@ inline constexpr int BAND_X = 512, BAND_Y = 330;
 // where it stands once it has answered, and the action buttons.
 inline constexpr int FREE_CELL_X = 400, FREE_CELL_Y = 560;
 inline constexpr int BAND_ON_ARENA_X = 575, BAND_ON_ARENA_Y = 535;
+// The band where it stands as the battle starts.
+inline constexpr int BAND_START_X = 745, BAND_START_Y = 290;
 inline constexpr int SPELL_X = 541, AUTO_X = 758, BUTTONS_Y = 738;
 // The book's first spell (the first school's first page, top left).
 inline constexpr int FIRST_SPELL_X = 380, FIRST_SPELL_Y = 215;
@@ -65,6 +67,10 @@ inline constexpr SRect BESIDE_HERO = {430, 200, 660, 400};
 inline constexpr SRect BAND_PLACE = {565, 240, 615, 310};
 // The free cell the pointer is moved to, and the field around it.
 inline constexpr SRect HOVERED_CELL = {330, 500, 470, 620};
+// The enemy's creature window at the right of the arena, and its model area
+// below the time bar that shows through the window.
+inline constexpr SRect BAND_WINDOW = {744, 0, 1004, 326};
+inline constexpr SRect MODEL_AREA = {814, 50, 934, 148};
 } // namespace NPart
 
 class CBattleStages : public NR7Adventure::CAdventureStages
@@ -158,6 +164,20 @@ protected:
 			return !now.empty() && uint32_t(NGfxTest::CountDiffering(now, before, 40)) > enough;
 		})) << "the arena shows nothing of the pointer moved onto a free cell";
 		EXPECT_TRUE(WaitForStage("hover_free_cell", NPart::HOVERED_CELL, 12, std::chrono::seconds(3)));
+	}
+
+	// The right button held while the pointer moves over the band shows the
+	// band's creature window at the enemy's side, the boar's model standing
+	// in its model area (held tightly); let go and moved on, it closes.
+	void HoldTheRightButtonOverTheBand()
+	{
+		using namespace NPoint;
+		RunForOutput("xdotool mousemove --window " + window + " " + std::to_string(BAND_START_X) + " " + std::to_string(BAND_START_Y) +
+			" mousedown 3 mousemove_relative 3 0 2>/dev/null");
+		EXPECT_TRUE(WaitForStage("band_window", NPart::BAND_WINDOW, 12, std::chrono::seconds(3)));
+		EXPECT_TRUE(WaitForStage("band_model", NPart::MODEL_AREA, 200, std::chrono::seconds(1)));
+		RunForOutput("xdotool mouseup 3 2>/dev/null");
+		Hover(FREE_CELL_X, FREE_CELL_Y);
 	}
 
 	// The first ready stack (the archers) moves to a free cell; the band
