@@ -4,7 +4,7 @@
 // onto it and the arena opens; the player moves a stack, attacks the band
 // with another, casts a spell from the hero's book at it and hands the rest
 // to auto combat; the end dialog shows the victory with its awards and its
-// exit leads back to the adventure map. Each stage
+// exit leads back to the adventure map, where the band is gone. Each stage
 // clicks until its world command is in the session's replay (or its picture
 // shows), then holds a part of the display against a stored picture within a
 // tolerance. The menu and the scenario's introduction come from the
@@ -39,6 +39,8 @@ inline constexpr int BAND_X = 512, BAND_Y = 330;
 // where it stands once it has answered, and the action buttons.
 inline constexpr int FREE_CELL_X = 400, FREE_CELL_Y = 560;
 inline constexpr int BAND_ON_ARENA_X = 575, BAND_ON_ARENA_Y = 535;
+// The band where it stands as the battle starts.
+inline constexpr int BAND_START_X = 745, BAND_START_Y = 290;
 inline constexpr int SPELL_X = 541, AUTO_X = 758, BUTTONS_Y = 738;
 // The book's first spell (the first school's first page, top left).
 inline constexpr int FIRST_SPELL_X = 380, FIRST_SPELL_Y = 215;
@@ -61,6 +63,14 @@ inline constexpr SRect END_DIALOG = {282, 240, 742, 528};
 // the clouds have moved on by then (the battle took its time), so the part
 // is held loosely.
 inline constexpr SRect BESIDE_HERO = {430, 200, 660, 400};
+// Where the band stood beside the hero: its figure covers more than a third.
+inline constexpr SRect BAND_PLACE = {565, 240, 615, 310};
+// The free cell the pointer is moved to, and the field around it.
+inline constexpr SRect HOVERED_CELL = {330, 500, 470, 620};
+// The enemy's creature window at the right of the arena, and its model area
+// below the time bar that shows through the window.
+inline constexpr SRect BAND_WINDOW = {744, 0, 1004, 326};
+inline constexpr SRect MODEL_AREA = {814, 50, 934, 148};
 } // namespace NPart
 
 class CBattleStages : public NR7Adventure::CAdventureStages
@@ -115,6 +125,12 @@ protected:
 		return WaitForStage(stage, rect, shareDivisor, settle);
 	}
 
+	// Moves the pointer into the game window's point, no button pressed.
+	void Hover(int x, int y)
+	{
+		RunForOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " 2>/dev/null");
+	}
+
 	// ---- The stages ----------------------------------------------------------------------
 
 	// The minimap brings the band into view; a click on it sets the hero's
@@ -131,6 +147,37 @@ protected:
 		ASSERT_TRUE(ActUntilRecorded(START_MOVE_HERO, [&] { Click(BAND_X, BAND_Y); })) << Console();
 		EXPECT_TRUE(WaitForStage("arena", NPart::ARENA, 12, std::chrono::seconds(30)));
 		EXPECT_TRUE(WaitForStage("arena_time_bar", NPart::TIME_BAR, 12, std::chrono::seconds(1)));
+	}
+
+	// The pointer, moved onto a free cell without a click, is followed: the
+	// cursor is drawn there and the cell marked as the archers' way (the
+	// field there showed neither before).
+	void HoverOverAFreeCell()
+	{
+		using namespace NPoint;
+		const std::vector<uint32_t> before = Grab(NPart::HOVERED_CELL);
+		ASSERT_FALSE(before.empty());
+		const uint32_t enough = uint32_t(NPart::HOVERED_CELL.Width() * NPart::HOVERED_CELL.Height() / 50);
+		Hover(FREE_CELL_X, FREE_CELL_Y);
+		EXPECT_TRUE(WaitUntil([&] {
+			const std::vector<uint32_t> now = Grab(NPart::HOVERED_CELL);
+			return !now.empty() && uint32_t(NGfxTest::CountDiffering(now, before, 40)) > enough;
+		})) << "the arena shows nothing of the pointer moved onto a free cell";
+		EXPECT_TRUE(WaitForStage("hover_free_cell", NPart::HOVERED_CELL, 12, std::chrono::seconds(3)));
+	}
+
+	// The right button held while the pointer moves over the band shows the
+	// band's creature window at the enemy's side, the boar's model standing
+	// in its model area (held tightly); let go and moved on, it closes.
+	void HoldTheRightButtonOverTheBand()
+	{
+		using namespace NPoint;
+		RunForOutput("xdotool mousemove --window " + window + " " + std::to_string(BAND_START_X) + " " + std::to_string(BAND_START_Y) +
+			" mousedown 3 mousemove_relative 3 0 2>/dev/null");
+		EXPECT_TRUE(WaitForStage("band_window", NPart::BAND_WINDOW, 12, std::chrono::seconds(3)));
+		EXPECT_TRUE(WaitForStage("band_model", NPart::MODEL_AREA, 200, std::chrono::seconds(1)));
+		RunForOutput("xdotool mouseup 3 2>/dev/null");
+		Hover(FREE_CELL_X, FREE_CELL_Y);
 	}
 
 	// The first ready stack (the archers) moves to a free cell; the band
@@ -174,15 +221,16 @@ protected:
 	}
 
 	// The dialog's exit closes the battle; the adventure map shows again
-	// with the hero beside the band's place. (The beaten band is off the map
-	// in the world, but its figure is still drawn there: the battle keeps the
-	// band alive, so the map's view is not told; the picture holds that as
-	// it stands.)
+	// with the hero beside the band's place, the beaten band's figure gone.
 	void BackToTheMap()
 	{
 		using namespace NPoint;
 		ASSERT_TRUE(ActUntilRecorded(CLOSE_COMBAT, [&] { Click(BACK_TO_MAP_X, BACK_TO_MAP_Y); })) << Console();
 		EXPECT_TRUE(WaitForStage("map_after_battle", NPart::BESIDE_HERO, 4, std::chrono::seconds(15)));
 	}
+
+	// The band's place beside the hero, held tightly: the map's view let go
+	// of the beaten band's figure (the part above is held loosely).
+	void BandHasLeftTheMap() { EXPECT_TRUE(WaitForStage("band_gone", NPart::BAND_PLACE, 8, std::chrono::seconds(1))); }
 };
 } // namespace NR7Battle

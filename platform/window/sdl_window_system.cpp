@@ -49,6 +49,23 @@ public:
 	void ClipCursor(const SWindowRect *rect) override { SDL_SetWindowGrab(window, rect != nullptr ? SDL_TRUE : SDL_FALSE); }
 	bool GetCursorPosition(int32_t *x, int32_t *y) const override
 	{
+		// On X11 SDL answers the global position from a copy that only the
+		// devices' raw input renews: a warped pointer (the game's own warp,
+		// or xdotool's) reads where it was until the next press. Over the
+		// window, the position SDL follows from the window's motion events
+		// is current.
+		if (SDL_GetMouseFocus() == window)
+		{
+			int windowX = 0;
+			int windowY = 0;
+			int pointerX = 0;
+			int pointerY = 0;
+			SDL_GetWindowPosition(window, &windowX, &windowY);
+			SDL_GetMouseState(&pointerX, &pointerY);
+			*x = windowX + pointerX;
+			*y = windowY + pointerY;
+			return true;
+		}
 		int globalX = 0;
 		int globalY = 0;
 		SDL_GetGlobalMouseState(&globalX, &globalY);

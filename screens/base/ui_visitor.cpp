@@ -58,6 +58,17 @@ void CUIVisitor::DrawShape(const SRectList &rects, const CVec2 &offset, const CT
 	target->DrawRecordRects(nullptr, faded, offset, cut);
 }
 
+void CUIVisitor::DrawDepthMask(const SRectList &rects, const CVec2 &offset, const CTRect<float> &maskClip, float depth)
+{
+	if (!target)
+		return;
+	SRectList copy = rects;
+	copy.depth = depth;
+	const NGScene::SClipRect cut{std::max(clip.left, maskClip.left), std::max(clip.top, maskClip.top),
+		std::min(clip.right, maskClip.right), std::min(clip.bottom, maskClip.bottom)};
+	target->DrawDepthMask(copy, offset, cut);
+}
+
 void CUIVisitor::DrawElement(NDb::CResource *texture, int32_t, const SRectList &rects)
 {
 	if (target)

@@ -23,6 +23,10 @@ public:
 	void DrawTexture(CPtrFuncBase<NGfx::CTexture> *texture, int32_t mode, const SRectList &rects) override;
 	// Untextured rectangles at an offset inside a clip rectangle.
 	void DrawShape(const SRectList &rects, const CVec2 &offset, const CTRect<float> &clip, float opacity);
+	// The rectangles at the depth into the 2D view's depth mask, inside the
+	// clip cut by the visitor's own: the window 3D objects drawn after the
+	// windows show only there (the windows' own quads lie nearest).
+	void DrawDepthMask(const SRectList &rects, const CVec2 &offset, const CTRect<float> &clip, float depth) override;
 	// The new clip is the old one cut by the rectangle; an empty cut stays
 	// inside out (left above right) and draws nothing.
 	void PushClipRect(const CTRect<float> &rect) override;
