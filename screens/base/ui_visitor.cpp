@@ -45,6 +45,15 @@ void CUIVisitor::PopClipRect()
 	clipActive = !savedClips.empty();
 }
 
+void CUIVisitor::DrawDepthMask(const SRectList &rects, const CVec2 &offset, const CTRect<float> &maskClip, float depth)
+{
+	if (!target)
+		return;
+	SRectList masked = rects;
+	masked.depth = depth;
+	target->DrawDepthMask(masked, offset, NGScene::SClipRect{maskClip.left, maskClip.top, maskClip.right, maskClip.bottom});
+}
+
 void CUIVisitor::DrawShape(const SRectList &rects, const CVec2 &offset, const CTRect<float> &shapeClip, float opacity)
 {
 	if (!target)

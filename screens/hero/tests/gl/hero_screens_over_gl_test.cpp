@@ -26,6 +26,9 @@
 #include "ui/virtual_screen.h"
 #include "world/advmap/adv_map_hero.h"
 #include "world/game/world.h"
+#include "world/kingdom/artifact.h"
+#include "world/kingdom/hero.h"
+#include "world/records/db_artifact.h"
 #include "world/game/world_population.h"
 #include "world/kingdom/player.h"
 #include "world/state/version_tracker.h"
@@ -51,6 +54,8 @@ namespace
 constexpr int WIDTH = 640;
 constexpr int HEIGHT = 480;
 constexpr int32_t HUMAN_HERO = 14903;
+// The hero's equipment slot of the main hand.
+constexpr int PRIMARY_SLOT = 7;
 const std::string REFERENCES = std::string(ENGINE_SOURCE_DIR) + "/screens/hero/tests/data/";
 
 // Makes the screen for the hero, steps it a few frames and captures it.
@@ -117,6 +122,25 @@ TEST(HeroScreensOverGl, TheHeroScreen)
 			return CObj<NUI::CBaseScreen>(screen.GetPtr());
 		},
 		"hero_screen", {1000u, 2000u, 3000u});
+}
+
+// The cudgel worn in the main hand, the charm in the backpack: both models
+// lie on their windows.
+TEST(HeroScreensOverGl, TheHeroScreenWithAnArtifactWornAndOneInTheBackpack)
+{
+	DrawScreen(
+		[](NWorld::CAdvMapHero *hero) {
+			NWorld::CHero *carrier = hero->GetHero();
+			NWorld::CRMVersionTracker *tracker = carrier->GetVersionTracker();
+			carrier->EquipArtifact(new NWorld::CArtifact(tracker, NDb::Get<NDb::SArtifact>(1)), PRIMARY_SLOT);
+			carrier->EquipArtifact(new NWorld::CArtifact(tracker, NDb::Get<NDb::SArtifact>(3)), -1);
+			CObj<NUI::CHeroScreen> screen = new NUI::CHeroScreen(nullptr);
+			nstl::vector<CPtr<CObjectBase>> heroes;
+			heroes.push_back(hero);
+			EXPECT_TRUE(screen->Init(heroes, carrier));
+			return CObj<NUI::CBaseScreen>(screen.GetPtr());
+		},
+		"hero_screen_artifacts", {1000u, 2000u, 3000u});
 }
 
 TEST(HeroScreensOverGl, TheSpellBookTurnedToItsSchoolTab)
