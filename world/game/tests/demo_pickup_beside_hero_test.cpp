@@ -15,9 +15,9 @@
 #include "world/advmap/enter_town_cmd.h"
 #include "world/advmap/movement_rules.h"
 #include "world/advmap/town_view_commands.h"
-#include "world/rules/cell_geometry.h"
 #include "world/game/tests/demo_world_test_support.h"
 #include "world/kingdom/hero.h"
+#include "world/rules/cell_geometry.h"
 
 namespace
 {
