@@ -61,7 +61,8 @@ const std::string REFERENCES = std::string(ENGINE_SOURCE_DIR) + "/screens/hero/t
 // Makes the screen for the hero, steps it a few frames and captures it.
 using TMakeScreen = std::function<CObj<NUI::CBaseScreen>(NWorld::CAdvMapHero *hero)>;
 
-void DrawScreen(const TMakeScreen &make, const std::string &reference, const std::vector<uint32_t> &frameTimes)
+void DrawScreen(const TMakeScreen &make, const std::string &reference, const std::vector<uint32_t> &frameTimes,
+	std::vector<uint32_t> *captured = nullptr)
 {
 	setenv("LP_NUM_THREADS", "2", 1);
 	TGfxPtr<IGfxSystem> system;
@@ -109,6 +110,23 @@ void DrawScreen(const TMakeScreen &make, const std::string &reference, const std
 	ASSERT_EQ(frame.size(), size_t(WIDTH * HEIGHT));
 	EXPECT_TRUE(NGfxTest::MatchesReference(
 		frame, {REFERENCES + reference + ".png", reference + "_actual.png", "HERO_SCREENS_WRITE", WIDTH, HEIGHT}));
+	if (captured != nullptr)
+		*captured = frame;
+}
+
+// A small part of the frame against a stored picture of its own, almost
+// exactly: a model a few pixels wide is what it must show.
+::testing::AssertionResult PartMatches(const std::vector<uint32_t> &frame, int left, int top, int right, int bottom,
+	const std::string &reference)
+{
+	std::vector<uint32_t> part;
+	for (int y = top; y < bottom; ++y)
+		for (int x = left; x < right; ++x)
+			part.push_back(frame[size_t(y * WIDTH + x)]);
+	NGfxTest::SPictureCheck check{REFERENCES + reference + ".png", reference + "_actual.png", "HERO_SCREENS_WRITE",
+		uint32_t(right - left), uint32_t(bottom - top)};
+	check.nShareDivisor = 100;
+	return NGfxTest::MatchesReference(part, check);
 }
 
 TEST(HeroScreensOverGl, TheHeroScreen)
@@ -125,9 +143,11 @@ TEST(HeroScreensOverGl, TheHeroScreen)
 }
 
 // The cudgel worn in the main hand, the charm in the backpack: both models
-// lie on their windows.
+// lie on their windows (the windows' depth mask keeps them over the slot
+// pictures), each held in a close picture of its own.
 TEST(HeroScreensOverGl, TheHeroScreenWithAnArtifactWornAndOneInTheBackpack)
 {
+	std::vector<uint32_t> frame;
 	DrawScreen(
 		[](NWorld::CAdvMapHero *hero) {
 			NWorld::CHero *carrier = hero->GetHero();
@@ -140,7 +160,11 @@ TEST(HeroScreensOverGl, TheHeroScreenWithAnArtifactWornAndOneInTheBackpack)
 			EXPECT_TRUE(screen->Init(heroes, carrier));
 			return CObj<NUI::CBaseScreen>(screen.GetPtr());
 		},
-		"hero_screen_artifacts", {1000u, 2000u, 3000u});
+		"hero_screen_artifacts", {1000u, 2000u, 3000u}, &frame);
+	if (frame.size() != size_t(WIDTH * HEIGHT))
+		return;
+	EXPECT_TRUE(PartMatches(frame, 50, 195, 90, 225, "hero_screen_primary_slot"));
+	EXPECT_TRUE(PartMatches(frame, 40, 440, 75, 465, "hero_screen_backpack_place"));
 }
 
 TEST(HeroScreensOverGl, TheSpellBookTurnedToItsSchoolTab)
