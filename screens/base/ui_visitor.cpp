@@ -45,15 +45,6 @@ void CUIVisitor::PopClipRect()
 	clipActive = !savedClips.empty();
 }
 
-void CUIVisitor::DrawDepthMask(const SRectList &rects, const CVec2 &offset, const CTRect<float> &maskClip, float depth)
-{
-	if (!target)
-		return;
-	SRectList masked = rects;
-	masked.depth = depth;
-	target->DrawDepthMask(masked, offset, NGScene::SClipRect{maskClip.left, maskClip.top, maskClip.right, maskClip.bottom});
-}
-
 void CUIVisitor::DrawShape(const SRectList &rects, const CVec2 &offset, const CTRect<float> &shapeClip, float opacity)
 {
 	if (!target)
@@ -65,6 +56,17 @@ void CUIVisitor::DrawShape(const SRectList &rects, const CVec2 &offset, const CT
 	const NGScene::SClipRect cut{std::max(clip.left, shapeClip.left), std::max(clip.top, shapeClip.top),
 		std::min(clip.right, shapeClip.right), std::min(clip.bottom, shapeClip.bottom)};
 	target->DrawRecordRects(nullptr, faded, offset, cut);
+}
+
+void CUIVisitor::DrawDepthMask(const SRectList &rects, const CVec2 &offset, const CTRect<float> &maskClip, float depth)
+{
+	if (!target)
+		return;
+	SRectList copy = rects;
+	copy.depth = depth;
+	const NGScene::SClipRect cut{std::max(clip.left, maskClip.left), std::max(clip.top, maskClip.top),
+		std::min(clip.right, maskClip.right), std::min(clip.bottom, maskClip.bottom)};
+	target->DrawDepthMask(copy, offset, cut);
 }
 
 void CUIVisitor::DrawElement(NDb::CResource *texture, int32_t, const SRectList &rects)

@@ -21,12 +21,12 @@ public:
 	// The mode is not read: the 2D view draws every rectangle list one way.
 	void DrawElement(NDb::CResource *texture, int32_t mode, const SRectList &rects) override;
 	void DrawTexture(CPtrFuncBase<NGfx::CTexture> *texture, int32_t mode, const SRectList &rects) override;
-	// Marks the rectangles at the depth in the 2D view's depth mask: a window
-	// that shows a model (an artifact, a figure) keeps its rectangle clear of
-	// the windows drawn under it, so that the model drawn after them shows.
-	void DrawDepthMask(const SRectList &rects, const CVec2 &offset, const CTRect<float> &clip, float depth) override;
 	// Untextured rectangles at an offset inside a clip rectangle.
 	void DrawShape(const SRectList &rects, const CVec2 &offset, const CTRect<float> &clip, float opacity);
+	// The rectangles at the depth into the 2D view's depth mask, inside the
+	// clip cut by the visitor's own: the window 3D objects drawn after the
+	// windows show only there (the windows' own quads lie nearest).
+	void DrawDepthMask(const SRectList &rects, const CVec2 &offset, const CTRect<float> &clip, float depth) override;
 	// The new clip is the old one cut by the rectangle; an empty cut stays
 	// inside out (left above right) and draws nothing.
 	void PushClipRect(const CTRect<float> &rect) override;
