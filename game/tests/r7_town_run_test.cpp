@@ -26,12 +26,15 @@ TEST_F(R7TownRun, HallFortTavernGuildHeroScreenAndSpellBookThenTheReplayPlaysBac
 	MergeStacksInHeroScreen();
 	SplitStackInHeroScreen();
 	PageThroughSpellBook();
-	// Out of the book and the hero screen, into the town again for the tavern.
+	// Out of the book and the hero screen onto the map.
 	EXPECT_TRUE(ActUntilShown("map_after_town", NPart::TOWN_PANEL, 50, std::chrono::seconds(5), [&] {
 		Click(NPoint::BOOK_RIBBON_X, NPoint::BOOK_RIBBON_Y);
 		std::this_thread::sleep_for(std::chrono::seconds(2));
 		Click(NPoint::HERO_BACK_X, NPoint::HERO_BACK_Y);
 	}));
+	// The artifact beside the gate taken, then put on in the hero screen.
+	PickUpArtifactBesideHero();
+	WearArtifactInHeroScreen();
 	EnterTown("town_again");
 	HireHeroInTavern();
 	EndAndPlayBack();

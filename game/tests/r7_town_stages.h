@@ -2,8 +2,9 @@
 // display, driven by xdotool: the hero walks into his town from the map, the
 // town hall builds, the fort hires and hands the hired to the hero, the
 // tavern hires a hero, the mage guild shows its spells, the hero screen
-// rearranges the army (stacks merged, a stack split with Shift held) and the
-// spell book pages through its tabs. Each stage
+// rearranges the army (stacks merged, a stack split with Shift held), the
+// spell book pages through its tabs, the hero takes the artifact beside his
+// town's gate and the hero screen puts it on from the backpack. Each stage
 // clicks until the world command it must cause is in the session's replay
 // (or until the screen it opens shows), then holds a part of the display
 // against a stored picture within a tolerance. A whole-game run derives its
@@ -68,6 +69,13 @@ inline constexpr int GUILD_OK_X = 512, GUILD_OK_Y = 732;
 inline constexpr int STACK_1_X = 75, STACK_4_X = 285, STACK_Y = 595;
 inline constexpr int SPELL_BOOK_X = 800, SPELL_BOOK_Y = 620;
 inline constexpr int HERO_BACK_X = 800, HERO_BACK_Y = 680;
+// The artifact beside the hero at his town's gate, on the map after the town.
+inline constexpr int ARTIFACT_X = 583, ARTIFACT_Y = 453;
+// The hero screen's backpack, its first entry, and the slot of the main hand.
+inline constexpr int BACKPACK_1_X = 75, BACKPACK_1_Y = 690;
+inline constexpr int PRIMARY_SLOT_X = 110, PRIMARY_SLOT_Y = 310;
+// A point over the hero screen's backdrop, away from every window.
+inline constexpr int AWAY_X = 700, AWAY_Y = 500;
 // The spell book's third tab (the first school's).
 inline constexpr int SCHOOL_TAB_X = 797, SCHOOL_TAB_Y = 300;
 // The book's ribbon, which closes it.
@@ -84,6 +92,16 @@ inline constexpr SRect TOWN_PANEL = {784, 0, WIDTH, HEIGHT};
 inline constexpr SRect BUILDING_INFO = {302, 234, 722, 534};
 inline constexpr SRect HIRE_QUESTION = {358, 256, 666, 512};
 inline constexpr SRect FORT_ARMIES = {24, 544, 1000, 768};
+// The map around the cell beside the hero at his town's gate, and the same
+// place once the camera has followed him through the pick-up (he is in the
+// middle of the view then).
+inline constexpr SRect BESIDE_GATE = {480, 330, 680, 500};
+inline constexpr SRect AT_GATE_FOLLOWED = {440, 260, 660, 460};
+// Where the hero screen shows an artifact's model: on the backpack's first
+// place and on the slot of the main hand (a model lies 30 units below the
+// middle of its window).
+inline constexpr SRect BACKPACK_PLACE = {60, 700, 130, 745};
+inline constexpr SRect PRIMARY_SLOT = {75, 315, 145, 360};
 } // namespace NPart
 
 // The fixture: r7 started on the main menu with its own game folder; the
@@ -314,6 +332,41 @@ protected:
 			ShiftClick(STACK_4_X, STACK_Y);
 		}, 3000));
 		EXPECT_TRUE(WaitForStage("stack_split", NPart::WHOLE, 20, std::chrono::seconds(5)));
+	}
+
+	// The artifact on the cell beside the hero at the gate: a click sets the
+	// path to it, a second one sends him; he takes it without a step.
+	void PickUpArtifactBesideHero()
+	{
+		using namespace NPoint;
+		EXPECT_TRUE(ActUntilRecorded(SET_WALK_PATH, [&] { Click(ARTIFACT_X, ARTIFACT_Y); }, 2000));
+		EXPECT_TRUE(WaitForStage("path_to_artifact", NPart::BESIDE_GATE, 20, std::chrono::seconds(3)));
+		EXPECT_TRUE(ActUntilRecorded(START_MOVE_HERO, [&] { Click(ARTIFACT_X, ARTIFACT_Y); }, 2000));
+		EXPECT_TRUE(WaitForStage("artifact_taken", NPart::AT_GATE_FOLLOWED, 20, std::chrono::seconds(8)));
+	}
+
+	// The hero screen again: the artifact taken is in the backpack; picked up
+	// there and put on the slot of its kind (an artifact command), it is worn
+	// and the backpack is empty. The models are small: a tight picture of the
+	// backpack's first place and of the slot holds each.
+	void WearArtifactInHeroScreen()
+	{
+		using namespace NPoint;
+		EXPECT_TRUE(ActUntilShown("hero_screen_backpack", NPart::WHOLE, 20, std::chrono::seconds(10),
+			[&] { Click(HERO_BUTTON_X, HERO_BUTTON_Y); }));
+		EXPECT_TRUE(WaitForStage("backpack_place", NPart::BACKPACK_PLACE, 50, std::chrono::seconds(1)));
+		EXPECT_TRUE(ActUntilRecorded(SWAP_ARTIFACTS, [&] {
+			Click(BACKPACK_1_X, BACKPACK_1_Y);
+			std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+			Click(PRIMARY_SLOT_X, PRIMARY_SLOT_Y);
+		}, 4000));
+		// The cursor off the slot: a click on the backdrop, which holds no window.
+		Click(AWAY_X, AWAY_Y);
+		EXPECT_TRUE(WaitForStage("artifact_worn", NPart::WHOLE, 20, std::chrono::seconds(5)));
+		EXPECT_TRUE(WaitForStage("primary_slot_worn", NPart::PRIMARY_SLOT, 50, std::chrono::seconds(1)));
+		EXPECT_TRUE(WaitForStage("backpack_place_empty", NPart::BACKPACK_PLACE, 50, std::chrono::seconds(1)));
+		EXPECT_TRUE(ActUntilShown("map_after_town", NPart::TOWN_PANEL, 50, std::chrono::seconds(5),
+			[&] { Click(HERO_BACK_X, HERO_BACK_Y); }));
 	}
 
 	// The spell book over the hero screen, then turned to the first school's tab.

@@ -26,6 +26,9 @@
 #include "ui/virtual_screen.h"
 #include "world/advmap/adv_map_hero.h"
 #include "world/game/world.h"
+#include "world/kingdom/artifact.h"
+#include "world/kingdom/hero.h"
+#include "world/records/db_artifact.h"
 #include "world/game/world_population.h"
 #include "world/kingdom/player.h"
 #include "world/state/version_tracker.h"
@@ -51,12 +54,15 @@ namespace
 constexpr int WIDTH = 640;
 constexpr int HEIGHT = 480;
 constexpr int32_t HUMAN_HERO = 14903;
+// The hero's equipment slot of the main hand.
+constexpr int PRIMARY_SLOT = 7;
 const std::string REFERENCES = std::string(ENGINE_SOURCE_DIR) + "/screens/hero/tests/data/";
 
 // Makes the screen for the hero, steps it a few frames and captures it.
 using TMakeScreen = std::function<CObj<NUI::CBaseScreen>(NWorld::CAdvMapHero *hero)>;
 
-void DrawScreen(const TMakeScreen &make, const std::string &reference, const std::vector<uint32_t> &frameTimes)
+void DrawScreen(const TMakeScreen &make, const std::string &reference, const std::vector<uint32_t> &frameTimes,
+	std::vector<uint32_t> *captured = nullptr)
 {
 	setenv("LP_NUM_THREADS", "2", 1);
 	TGfxPtr<IGfxSystem> system;
@@ -104,6 +110,23 @@ void DrawScreen(const TMakeScreen &make, const std::string &reference, const std
 	ASSERT_EQ(frame.size(), size_t(WIDTH * HEIGHT));
 	EXPECT_TRUE(NGfxTest::MatchesReference(
 		frame, {REFERENCES + reference + ".png", reference + "_actual.png", "HERO_SCREENS_WRITE", WIDTH, HEIGHT}));
+	if (captured != nullptr)
+		*captured = frame;
+}
+
+// A small part of the frame against a stored picture of its own, almost
+// exactly: a model a few pixels wide is what it must show.
+::testing::AssertionResult PartMatches(const std::vector<uint32_t> &frame, int left, int top, int right, int bottom,
+	const std::string &reference)
+{
+	std::vector<uint32_t> part;
+	for (int y = top; y < bottom; ++y)
+		for (int x = left; x < right; ++x)
+			part.push_back(frame[size_t(y * WIDTH + x)]);
+	NGfxTest::SPictureCheck check{REFERENCES + reference + ".png", reference + "_actual.png", "HERO_SCREENS_WRITE",
+		uint32_t(right - left), uint32_t(bottom - top)};
+	check.nShareDivisor = 100;
+	return NGfxTest::MatchesReference(part, check);
 }
 
 TEST(HeroScreensOverGl, TheHeroScreen)
@@ -117,6 +140,31 @@ TEST(HeroScreensOverGl, TheHeroScreen)
 			return CObj<NUI::CBaseScreen>(screen.GetPtr());
 		},
 		"hero_screen", {1000u, 2000u, 3000u});
+}
+
+// The cudgel worn in the main hand, the charm in the backpack: both models
+// lie on their windows (the windows' depth mask keeps them over the slot
+// pictures), each held in a close picture of its own.
+TEST(HeroScreensOverGl, TheHeroScreenWithAnArtifactWornAndOneInTheBackpack)
+{
+	std::vector<uint32_t> frame;
+	DrawScreen(
+		[](NWorld::CAdvMapHero *hero) {
+			NWorld::CHero *carrier = hero->GetHero();
+			NWorld::CRMVersionTracker *tracker = carrier->GetVersionTracker();
+			carrier->EquipArtifact(new NWorld::CArtifact(tracker, NDb::Get<NDb::SArtifact>(1)), PRIMARY_SLOT);
+			carrier->EquipArtifact(new NWorld::CArtifact(tracker, NDb::Get<NDb::SArtifact>(3)), -1);
+			CObj<NUI::CHeroScreen> screen = new NUI::CHeroScreen(nullptr);
+			nstl::vector<CPtr<CObjectBase>> heroes;
+			heroes.push_back(hero);
+			EXPECT_TRUE(screen->Init(heroes, carrier));
+			return CObj<NUI::CBaseScreen>(screen.GetPtr());
+		},
+		"hero_screen_artifacts", {1000u, 2000u, 3000u}, &frame);
+	if (frame.size() != size_t(WIDTH * HEIGHT))
+		return;
+	EXPECT_TRUE(PartMatches(frame, 50, 195, 90, 225, "hero_screen_primary_slot"));
+	EXPECT_TRUE(PartMatches(frame, 40, 440, 75, 465, "hero_screen_backpack_place"));
 }
 
 TEST(HeroScreensOverGl, TheSpellBookTurnedToItsSchoolTab)
