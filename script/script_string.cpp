@@ -65,6 +65,7 @@ TString *CStringTable::Intern(const char *text, size_t length, const uint32_t h)
 	s->length = static_cast<uint32_t>(length);
 	s->mark = STRING_MARK_NONE;
 	s->flag = 0;
+	s->nodeHint = ~0u;
 	char *bytes = reinterpret_cast<char *>(s + 1);
 	memcpy(bytes, text, length);
 	bytes[length] = 0;

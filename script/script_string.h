@@ -26,6 +26,10 @@ struct TString
 	uint32_t length; // bytes, without the NUL
 	int32_t mark;
 	uint8_t flag;
+	// Run-time only: the node where a table look-up last found this string
+	// as a key. A look-up tries that node of its own table first and checks
+	// that it holds this very key, so a stale hint only costs the check.
+	mutable uint32_t nodeHint;
 
 	const char *GetText() const { return reinterpret_cast<const char *>(this + 1); }
 	size_t GetLength() const { return length; }

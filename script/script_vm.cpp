@@ -361,7 +361,9 @@ inline double NumberArith(EOpCode op, double x, double y)
 }
 inline bool IsNumberArith(EOpCode op)
 {
-	return op == OP_ADD || op == OP_SUB || op == OP_MULT || op == OP_DIV;
+	// ADD, SUB, MULT, DIV: 23 and 25 to 27 (24 is ADDI).
+	const unsigned k = static_cast<unsigned>(op) - static_cast<unsigned>(OP_ADD);
+	return k <= 4u && k != 1u;
 }
 // Whether JMPNE .. JMPGE jump for two numbers.
 inline bool NumberJumps(EOpCode op, double x, double y)
@@ -384,7 +386,7 @@ inline bool NumberJumps(EOpCode op, double x, double y)
 }
 inline bool IsComparisonJump(EOpCode op)
 {
-	return op >= OP_JMPNE && op <= OP_JMPGE;
+	return static_cast<unsigned>(op) - static_cast<unsigned>(OP_JMPNE) <= static_cast<unsigned>(OP_JMPGE - OP_JMPNE);
 }
 
 void Execute(lua_State *L, size_t stopDepth);
@@ -879,6 +881,47 @@ void Execute(lua_State *L, size_t stopDepth)
 			}
 			const int32_t b = GetArgB(i);
 			const int32_t funcSlot = frameBase + GetArgA(i);
+			{
+				// A script function without variable arguments whose stack
+				// room is there already: entered right here from the locals.
+				TObject *func = stack + funcSlot;
+				if (func->tt == LUA_TFUNCTION)
+				{
+					const int32_t closureIndex = func->value.index;
+					const Closure *callee = L->closures[closureIndex];
+					if (!callee->isNative && frameIndex + 1 < static_cast<size_t>(MAX_CALL_FRAMES))
+					{
+						const Proto *calleeProto = L->protos[callee->protoIndex];
+						TObject *calleeTop = func + 1 + calleeProto->paramCount;
+						if (!calleeProto->isVararg &&
+							static_cast<size_t>(top - stack) + calleeProto->paramCount + calleeProto->maxStackSize +
+									SCRIPT_EXTRA_STACK <
+								thread->stack.size())
+						{
+							const int32_t record = L->callInfos.Allocate();
+							CallInfo *info = L->callInfos[record];
+							info->closureIndex = closureIndex;
+							info->protoIndex = callee->protoIndex;
+							SetIndexed(func, LUA_TMARK, record);
+							while (top < calleeTop)
+								SetNil(top++);
+							top = calleeTop;
+							thread->top = static_cast<int32_t>(top - stack);
+							PushFrame(thread, callee->protoIndex, closureIndex, funcSlot + 1, b == MULT_RET ? -1 : b);
+							++frameIndex;
+							frameBase = funcSlot + 1;
+							proto = calleeProto;
+							closure = callee;
+							code = proto->code.data();
+							pc = code;
+							numbers = proto->numberConstants.data();
+							strings = proto->stringConstants.data();
+							base = func + 1;
+							NEXT();
+						}
+					}
+				}
+			}
 			const Proto *calleeProto = nullptr;
 			if (const Closure *callee = EnterPlainScriptCall(L, thread, funcSlot, b == MULT_RET ? -1 : b, &calleeProto))
 			{
@@ -1525,10 +1568,47 @@ void Execute(lua_State *L, size_t stopDepth)
 		// Pop the frame and deliver its results; then a caller waiting on a
 		// tail call returns in turn.
 		{
-			thread->top = static_cast<int32_t>(top - stack);
 			// Fields read one by one (see PushFrame).
 			doneResults = thread->frames.back().nResults;
 			const int32_t doneBase = thread->frames.back().base;
+			if (doneResults >= 0 && frameIndex > stopDepth && L->gcBlockCount <= 0 &&
+				L->gcStepCounter < COLLECTOR_CHECKS_PER_RUN &&
+				L->tableBytesSinceCollection < L->tableBytesPerCollection &&
+				static_cast<size_t>(doneBase) + static_cast<size_t>(doneResults) < thread->stack.size())
+			{
+				// A fixed count of results to a script caller in this loop,
+				// with no collection due: delivered and the caller resumed
+				// from the locals.
+				TObject *func = stack + doneBase - 1;
+				const TObject *first = stack + returnFirst;
+				const int32_t record = func->tt == LUA_TMARK ? func->value.index : -1;
+				const TObject *end = first + doneResults < top ? first + doneResults : top;
+				TObject *to = func;
+				while (first < end)
+					*to++ = *first++;
+				top = func + doneResults;
+				while (to < top)
+					SetNil(to++);
+				thread->top = static_cast<int32_t>(top - stack);
+				++L->gcStepCounter;
+				if (record >= 0 && L->callInfos.Find(record) != nullptr)
+					L->callInfos.Free(record);
+				thread->frames.pop_back();
+				if (L->syncRunDepth <= 0 && thread->sleepCount > 0)
+					return;
+				--frameIndex;
+				const CallFrame &frame_ = thread->frames[frameIndex];
+				frameBase = frame_.base;
+				proto = L->protos[frame_.protoIndex];
+				closure = L->closures[frame_.closureIndex];
+				code = proto->code.data();
+				pc = code + frame_.pc;
+				numbers = proto->numberConstants.data();
+				strings = proto->stringConstants.data();
+				base = stack + frameBase;
+				NEXT();
+			}
+			thread->top = static_cast<int32_t>(top - stack);
 			thread->frames.pop_back();
 			if (doneResults < 0 || !DeliverFixedResults(L, thread, doneBase - 1, doneResults, returnFirst))
 				DeliverResults(L, doneBase - 1, doneResults, returnFirst);
