@@ -389,6 +389,114 @@ inline bool IsComparisonJump(EOpCode op)
 	return static_cast<unsigned>(op) - static_cast<unsigned>(OP_JMPNE) <= static_cast<unsigned>(OP_JMPGE - OP_JMPNE);
 }
 
+// Handlers of the run code beyond the opcodes: an instruction together with
+// the one or two after it, for the pairs that scripts use in every
+// expression and loop. Each tests its operands and otherwise runs the first
+// instruction alone, so the result is always that of running them one by one.
+enum ERunHandler : uint32_t
+{
+	RUN_LOCAL_ADD = 64, // GETLOCAL, then ADD, SUB, MULT or DIV
+	RUN_LOCAL_SUB,
+	RUN_LOCAL_MULT,
+	RUN_LOCAL_DIV,
+	RUN_LOCAL_ADDI,     // GETLOCAL, ADDI
+	RUN_LOCAL_JMPNE,    // GETLOCAL, then a comparison jump
+	RUN_LOCAL_JMPEQ,
+	RUN_LOCAL_JMPLT,
+	RUN_LOCAL_JMPLE,
+	RUN_LOCAL_JMPGT,
+	RUN_LOCAL_JMPGE,
+	RUN_LOCAL_LOCAL,    // GETLOCAL, GETLOCAL
+	RUN_LOCAL_DOTTED,   // GETLOCAL, GETDOTTED
+	RUN_LOCAL_INDEXED,  // GETLOCAL, GETINDEXED
+	RUN_LOCALS_ADD,     // GETLOCAL, GETLOCAL, then ADD, SUB, MULT or DIV
+	RUN_LOCALS_SUB,
+	RUN_LOCALS_MULT,
+	RUN_LOCALS_DIV,
+	RUN_INT_ADD,        // PUSHINT, then ADD, SUB, MULT or DIV
+	RUN_INT_SUB,
+	RUN_INT_MULT,
+	RUN_INT_DIV,
+	RUN_INT_JMPNE,      // PUSHINT, then a comparison jump
+	RUN_INT_JMPEQ,
+	RUN_INT_JMPLT,
+	RUN_INT_JMPLE,
+	RUN_INT_JMPGT,
+	RUN_INT_JMPGE,
+	RUN_HANDLER_COUNT
+};
+
+// ADD, SUB, MULT, DIV as 0 to 3; -1 for any other opcode.
+inline int ArithIndex(EOpCode op)
+{
+	switch (op)
+	{
+	case OP_ADD:
+		return 0;
+	case OP_SUB:
+		return 1;
+	case OP_MULT:
+		return 2;
+	case OP_DIV:
+		return 3;
+	default:
+		return -1;
+	}
+}
+
+// The handler of the instruction at pc, given the ones after it.
+uint32_t RunHandlerAt(const nstl::vector<uint32_t> &code, size_t pc)
+{
+	const EOpCode op = GetOpCode(code[pc]);
+	if (pc + 1 >= code.size())
+		return op;
+	const EOpCode next = GetOpCode(code[pc + 1]);
+	const bool nextCompares = IsComparisonJump(next);
+	const int nextArith = ArithIndex(next);
+	if (op == OP_GETLOCAL)
+	{
+		if (next == OP_GETLOCAL)
+		{
+			if (pc + 2 < code.size())
+				if (const int third = ArithIndex(GetOpCode(code[pc + 2])); third >= 0)
+					return RUN_LOCALS_ADD + third;
+			return RUN_LOCAL_LOCAL;
+		}
+		if (nextArith >= 0)
+			return RUN_LOCAL_ADD + nextArith;
+		if (next == OP_ADDI)
+			return RUN_LOCAL_ADDI;
+		if (nextCompares)
+			return RUN_LOCAL_JMPNE + (next - OP_JMPNE);
+		if (next == OP_GETDOTTED)
+			return RUN_LOCAL_DOTTED;
+		if (next == OP_GETINDEXED)
+			return RUN_LOCAL_INDEXED;
+	}
+	else if (op == OP_PUSHINT)
+	{
+		if (nextArith >= 0)
+			return RUN_INT_ADD + nextArith;
+		if (nextCompares)
+			return RUN_INT_JMPNE + (next - OP_JMPNE);
+	}
+	return op;
+}
+
+// The prototype's run code, made on first use (the code of a completed
+// prototype does not change).
+const uint64_t *RunCodeOf(const Proto *proto)
+{
+	nstl::vector<uint64_t> &run = const_cast<Proto *>(proto)->runCode;
+	if (run.empty())
+	{
+		run.resize(proto->code.size());
+		for (size_t pc = 0; pc < proto->code.size(); ++pc)
+			run[pc] = uint64_t(proto->code[pc]) | uint64_t(RunHandlerAt(proto->code, pc)) << 32;
+	}
+	return run.data();
+}
+
 void Execute(lua_State *L, size_t stopDepth);
 } // namespace
 
@@ -766,8 +874,9 @@ void Execute(lua_State *L, size_t stopDepth)
 #define NEXT()                                                                                    \
 	do                                                                                            \
 	{                                                                                             \
-		i = *pc++;                                                                                \
-		goto *handlers[GetOpCode(i)];                                                             \
+		const uint64_t word_ = *pc++;                                                             \
+		i = static_cast<Instruction>(word_);                                                      \
+		goto *handlers[word_ >> 32];                                                              \
 	} while (0)
 #define HANDLER(op) H_##op:
 // A jump. Jumps backward also spend the state's step budget, so that a loop
@@ -790,7 +899,7 @@ void Execute(lua_State *L, size_t stopDepth)
 	do                                                                                            \
 	{                                                                                             \
 		const double result_ = (value);                                                           \
-		const Instruction next_ = *pc;                                                            \
+		const Instruction next_ = static_cast<Instruction>(*pc);                                  \
 		if (GetOpCode(next_) == OP_SETLOCAL)                                                      \
 		{                                                                                         \
 			SetNumber(base + GetArgU(next_), result_);                                            \
@@ -800,25 +909,36 @@ void Execute(lua_State *L, size_t stopDepth)
 			SetNumber(top++, result_);                                                            \
 	} while (0)
 
-	static const void *const handlers[64] = {&&H_OP_END, &&H_OP_RETURN, &&H_OP_CALL, &&H_OP_TAILCALL,
-		&&H_OP_PUSHNIL, &&H_OP_POP, &&H_OP_PUSHINT, &&H_OP_PUSHSTRING, &&H_OP_PUSHNUM, &&H_OP_PUSHNEGNUM,
-		&&H_OP_PUSHUPVALUE, &&H_OP_GETLOCAL, &&H_OP_GETGLOBAL, &&H_OP_GETTABLE, &&H_OP_GETDOTTED,
-		&&H_OP_GETINDEXED, &&H_OP_PUSHSELF, &&H_OP_CREATETABLE, &&H_OP_SETLOCAL, &&H_OP_SETGLOBAL,
-		&&H_OP_SETTABLE, &&H_OP_SETLIST, &&H_OP_SETMAP, &&H_OP_ADD, &&H_OP_ADDI, &&H_OP_SUB, &&H_OP_MULT,
-		&&H_OP_DIV, &&H_OP_POW, &&H_OP_CONCAT, &&H_OP_MINUS, &&H_OP_NOT, &&H_OP_JMPNE, &&H_OP_JMPEQ,
-		&&H_OP_JMPLT, &&H_OP_JMPLE, &&H_OP_JMPGT, &&H_OP_JMPGE, &&H_OP_JMPT, &&H_OP_JMPF, &&H_OP_JMPONT,
-		&&H_OP_JMPONF, &&H_OP_JMP, &&H_OP_PUSHNILJMP, &&H_OP_FORPREP, &&H_OP_FORLOOP, &&H_OP_LFORPREP,
-		&&H_OP_LFORLOOP, &&H_OP_CLOSURE, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
-		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
-		&&H_INVALID, &&H_INVALID, &&H_INVALID};
+	// Indexed by the handler number of a run-code word: the opcodes, then the
+	// handlers of instruction groups (ERunHandler).
+	static const void *const handlers[128] = {&&H_OP_END, &&H_OP_RETURN, &&H_OP_CALL, &&H_OP_TAILCALL, &&H_OP_PUSHNIL,
+		&&H_OP_POP, &&H_OP_PUSHINT, &&H_OP_PUSHSTRING, &&H_OP_PUSHNUM, &&H_OP_PUSHNEGNUM, &&H_OP_PUSHUPVALUE,
+		&&H_OP_GETLOCAL, &&H_OP_GETGLOBAL, &&H_OP_GETTABLE, &&H_OP_GETDOTTED, &&H_OP_GETINDEXED, &&H_OP_PUSHSELF,
+		&&H_OP_CREATETABLE, &&H_OP_SETLOCAL, &&H_OP_SETGLOBAL, &&H_OP_SETTABLE, &&H_OP_SETLIST, &&H_OP_SETMAP,
+		&&H_OP_ADD, &&H_OP_ADDI, &&H_OP_SUB, &&H_OP_MULT, &&H_OP_DIV, &&H_OP_POW, &&H_OP_CONCAT, &&H_OP_MINUS,
+		&&H_OP_NOT, &&H_OP_JMPNE, &&H_OP_JMPEQ, &&H_OP_JMPLT, &&H_OP_JMPLE, &&H_OP_JMPGT, &&H_OP_JMPGE, &&H_OP_JMPT,
+		&&H_OP_JMPF, &&H_OP_JMPONT, &&H_OP_JMPONF, &&H_OP_JMP, &&H_OP_PUSHNILJMP, &&H_OP_FORPREP, &&H_OP_FORLOOP,
+		&&H_OP_LFORPREP, &&H_OP_LFORLOOP, &&H_OP_CLOSURE, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
+		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
+		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_RUN_LOCAL_ADD, &&H_RUN_LOCAL_SUB, &&H_RUN_LOCAL_MULT,
+		&&H_RUN_LOCAL_DIV, &&H_RUN_LOCAL_ADDI, &&H_RUN_LOCAL_JMPNE, &&H_RUN_LOCAL_JMPEQ, &&H_RUN_LOCAL_JMPLT,
+		&&H_RUN_LOCAL_JMPLE, &&H_RUN_LOCAL_JMPGT, &&H_RUN_LOCAL_JMPGE, &&H_RUN_LOCAL_LOCAL, &&H_RUN_LOCAL_DOTTED,
+		&&H_RUN_LOCAL_INDEXED, &&H_RUN_LOCALS_ADD, &&H_RUN_LOCALS_SUB, &&H_RUN_LOCALS_MULT, &&H_RUN_LOCALS_DIV,
+		&&H_RUN_INT_ADD, &&H_RUN_INT_SUB, &&H_RUN_INT_MULT, &&H_RUN_INT_DIV, &&H_RUN_INT_JMPNE, &&H_RUN_INT_JMPEQ,
+		&&H_RUN_INT_JMPLT, &&H_RUN_INT_JMPLE, &&H_RUN_INT_JMPGT, &&H_RUN_INT_JMPGE, &&H_INVALID, &&H_INVALID,
+		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
+		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
+		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
+		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
+		&&H_INVALID, &&H_INVALID};
 
 	// The running frame, kept in locals.
 	size_t frameIndex = 0;
 	int32_t frameBase = 0;
 	const Proto *proto = nullptr;
 	const Closure *closure = nullptr;
-	const Instruction *code = nullptr;
-	const Instruction *pc = nullptr;
+	const uint64_t *code = nullptr; // the run code
+	const uint64_t *pc = nullptr;
 	const double *numbers = nullptr;
 	TString *const *strings = nullptr;
 	TObject *stack = nullptr;
@@ -838,7 +958,7 @@ void Execute(lua_State *L, size_t stopDepth)
 		frameBase = frame_.base;                                                                  \
 		proto = L->protos[frame_.protoIndex];                                                     \
 		closure = L->closures[frame_.closureIndex];                                               \
-		code = proto->code.data();                                                                \
+		code = RunCodeOf(proto);                                                                \
 		pc = code + frame_.pc;                                                                    \
 		numbers = proto->numberConstants.data();                                                  \
 		strings = proto->stringConstants.data();                                                  \
@@ -912,7 +1032,7 @@ void Execute(lua_State *L, size_t stopDepth)
 							frameBase = funcSlot + 1;
 							proto = calleeProto;
 							closure = callee;
-							code = proto->code.data();
+							code = RunCodeOf(proto);
 							pc = code;
 							numbers = proto->numberConstants.data();
 							strings = proto->stringConstants.data();
@@ -930,7 +1050,7 @@ void Execute(lua_State *L, size_t stopDepth)
 				frameBase = funcSlot + 1;
 				proto = calleeProto;
 				closure = callee;
-				code = proto->code.data();
+				code = RunCodeOf(proto);
 				pc = code;
 				numbers = proto->numberConstants.data();
 				strings = proto->stringConstants.data();
@@ -988,30 +1108,50 @@ void Execute(lua_State *L, size_t stopDepth)
 		}
 		HANDLER(OP_PUSHINT)
 		{
-			// Fused with a following number operation on the value below.
-			const Instruction next = *pc;
-			const EOpCode nextOp = GetOpCode(next);
-			if (top[-1].tt == LUA_TNUMBER)
-			{
-				if (IsNumberArith(nextOp))
-				{
-					++pc;
-					--top;
-					PUSH_NUMBER(NumberArith(nextOp, top->value.n, GetArgS(i)));
-					NEXT();
-				}
-				if (IsComparisonJump(nextOp))
-				{
-					++pc;
-					--top;
-					if (NumberJumps(nextOp, top->value.n, GetArgS(i)))
-						JUMP(GetArgS(next));
-					NEXT();
-				}
-			}
 			SetNumber(top++, GetArgS(i));
 			NEXT();
 		}
+#define INT_ARITH(label, expr)                                                                    \
+	label:                                                                                        \
+	{                                                                                             \
+		if (top[-1].tt == LUA_TNUMBER)                                                            \
+		{                                                                                         \
+			++pc;                                                                                 \
+			--top;                                                                                \
+			const double x = top->value.n;                                                        \
+			const double y = GetArgS(i);                                                          \
+			PUSH_NUMBER(expr);                                                                    \
+			NEXT();                                                                               \
+		}                                                                                         \
+		goto H_OP_PUSHINT;                                                                        \
+	}
+		INT_ARITH(H_RUN_INT_ADD, x + y)
+		INT_ARITH(H_RUN_INT_SUB, x - y)
+		INT_ARITH(H_RUN_INT_MULT, x * y)
+		INT_ARITH(H_RUN_INT_DIV, x / y)
+#undef INT_ARITH
+#define INT_JUMP(label, test)                                                                     \
+	label:                                                                                        \
+	{                                                                                             \
+		if (top[-1].tt == LUA_TNUMBER)                                                            \
+		{                                                                                         \
+			const Instruction jump_ = static_cast<Instruction>(*pc++);                            \
+			--top;                                                                                \
+			const double x = top->value.n;                                                        \
+			const double y = GetArgS(i);                                                          \
+			if (test)                                                                             \
+				JUMP(GetArgS(jump_));                                                             \
+			NEXT();                                                                               \
+		}                                                                                         \
+		goto H_OP_PUSHINT;                                                                        \
+	}
+		INT_JUMP(H_RUN_INT_JMPNE, x != y)
+		INT_JUMP(H_RUN_INT_JMPEQ, x == y)
+		INT_JUMP(H_RUN_INT_JMPLT, x < y)
+		INT_JUMP(H_RUN_INT_JMPLE, !(y < x))
+		INT_JUMP(H_RUN_INT_JMPGT, y < x)
+		INT_JUMP(H_RUN_INT_JMPGE, !(x < y))
+#undef INT_JUMP
 		HANDLER(OP_PUSHSTRING)
 		{
 			SetString(top++, strings[GetArgU(i)]);
@@ -1034,54 +1174,108 @@ void Execute(lua_State *L, size_t stopDepth)
 		}
 		HANDLER(OP_GETLOCAL)
 		{
-			// Fused with a following number operation, or a second GETLOCAL.
+			*top++ = base[GetArgU(i)];
+			NEXT();
+		}
+#define LOCAL_ARITH(label, expr)                                                                  \
+	label:                                                                                        \
+	{                                                                                             \
+		const TObject *local = base + GetArgU(i);                                                 \
+		if (local->tt == LUA_TNUMBER && top[-1].tt == LUA_TNUMBER)                                \
+		{                                                                                         \
+			++pc;                                                                                 \
+			--top;                                                                                \
+			const double x = top->value.n;                                                        \
+			const double y = local->value.n;                                                      \
+			PUSH_NUMBER(expr);                                                                    \
+			NEXT();                                                                               \
+		}                                                                                         \
+		goto H_OP_GETLOCAL;                                                                       \
+	}
+		LOCAL_ARITH(H_RUN_LOCAL_ADD, x + y)
+		LOCAL_ARITH(H_RUN_LOCAL_SUB, x - y)
+		LOCAL_ARITH(H_RUN_LOCAL_MULT, x * y)
+		LOCAL_ARITH(H_RUN_LOCAL_DIV, x / y)
+#undef LOCAL_ARITH
+#define LOCAL_JUMP(label, test)                                                                   \
+	label:                                                                                        \
+	{                                                                                             \
+		const TObject *local = base + GetArgU(i);                                                 \
+		if (local->tt == LUA_TNUMBER && top[-1].tt == LUA_TNUMBER)                                \
+		{                                                                                         \
+			const Instruction jump_ = static_cast<Instruction>(*pc++);                            \
+			--top;                                                                                \
+			const double x = top->value.n;                                                        \
+			const double y = local->value.n;                                                      \
+			if (test)                                                                             \
+				JUMP(GetArgS(jump_));                                                             \
+			NEXT();                                                                               \
+		}                                                                                         \
+		goto H_OP_GETLOCAL;                                                                       \
+	}
+		LOCAL_JUMP(H_RUN_LOCAL_JMPNE, x != y)
+		LOCAL_JUMP(H_RUN_LOCAL_JMPEQ, x == y)
+		LOCAL_JUMP(H_RUN_LOCAL_JMPLT, x < y)
+		LOCAL_JUMP(H_RUN_LOCAL_JMPLE, !(y < x))
+		LOCAL_JUMP(H_RUN_LOCAL_JMPGT, y < x)
+		LOCAL_JUMP(H_RUN_LOCAL_JMPGE, !(x < y))
+#undef LOCAL_JUMP
+#define LOCALS_ARITH(label, expr)                                                                 \
+	label:                                                                                        \
+	{                                                                                             \
+		const TObject *first_ = base + GetArgU(i);                                                \
+		const TObject *second_ = base + GetArgU(static_cast<Instruction>(*pc));                   \
+		if (first_->tt == LUA_TNUMBER && second_->tt == LUA_TNUMBER)                              \
+		{                                                                                         \
+			pc += 2;                                                                              \
+			const double x = first_->value.n;                                                     \
+			const double y = second_->value.n;                                                    \
+			PUSH_NUMBER(expr);                                                                    \
+			NEXT();                                                                               \
+		}                                                                                         \
+		goto H_RUN_LOCAL_LOCAL;                                                                   \
+	}
+		LOCALS_ARITH(H_RUN_LOCALS_ADD, x + y)
+		LOCALS_ARITH(H_RUN_LOCALS_SUB, x - y)
+		LOCALS_ARITH(H_RUN_LOCALS_MULT, x * y)
+		LOCALS_ARITH(H_RUN_LOCALS_DIV, x / y)
+#undef LOCALS_ARITH
+	H_RUN_LOCAL_ADDI:
+		{
 			const TObject *local = base + GetArgU(i);
-			const Instruction next = *pc;
-			const EOpCode nextOp = GetOpCode(next);
 			if (local->tt == LUA_TNUMBER)
 			{
-				if (IsNumberArith(nextOp) && top[-1].tt == LUA_TNUMBER)
-				{
-					++pc;
-					--top;
-					PUSH_NUMBER(NumberArith(nextOp, top->value.n, local->value.n));
-					NEXT();
-				}
-				if (nextOp == OP_ADDI)
-				{
-					++pc;
-					PUSH_NUMBER(local->value.n + GetArgS(next));
-					NEXT();
-				}
-				if (IsComparisonJump(nextOp) && top[-1].tt == LUA_TNUMBER)
-				{
-					++pc;
-					--top;
-					if (NumberJumps(nextOp, top->value.n, local->value.n))
-						JUMP(GetArgS(next));
-					NEXT();
-				}
-			}
-			if (nextOp == OP_GETLOCAL)
-			{
-				++pc;
-				top[0] = *local;
-				top[1] = base[GetArgU(next)];
-				top += 2;
+				const Instruction addi = static_cast<Instruction>(*pc++);
+				PUSH_NUMBER(local->value.n + GetArgS(addi));
 				NEXT();
 			}
-			if (local->tt == LUA_TTABLE && (nextOp == OP_GETDOTTED || nextOp == OP_GETINDEXED))
+			goto H_OP_GETLOCAL;
+		}
+	H_RUN_LOCAL_LOCAL:
+		{
+			const Instruction second = static_cast<Instruction>(*pc++);
+			top[0] = base[GetArgU(i)];
+			top[1] = base[GetArgU(second)];
+			top += 2;
+			NEXT();
+		}
+	H_RUN_LOCAL_DOTTED:
+	H_RUN_LOCAL_INDEXED:
+		{
+			// A field of a local table: the table need not be pushed.
+			const TObject *local = base + GetArgU(i);
+			if (local->tt == LUA_TTABLE)
 			{
-				// A field of a local table: the table need not be pushed.
 				const Hash *hash = L->tables[local->value.index];
 				if (hash->tag == LUA_TTABLE)
 				{
+					const Instruction field = static_cast<Instruction>(*pc);
 					const TObject *value;
-					if (nextOp == OP_GETDOTTED)
-						value = hash->map.GetString(strings[GetArgU(next)]);
+					if (GetOpCode(field) == OP_GETDOTTED)
+						value = hash->map.GetString(strings[GetArgU(field)]);
 					else
 					{
-						const TObject *key = base + GetArgU(next);
+						const TObject *key = base + GetArgU(field);
 						value = key->tt == LUA_TNUMBER ? hash->map.GetNumber(key->value.n)
 							: key->tt == LUA_TSTRING ? hash->map.GetString(key->value.ts) : hash->map.Get(key);
 					}
@@ -1093,8 +1287,7 @@ void Execute(lua_State *L, size_t stopDepth)
 					}
 				}
 			}
-			*top++ = *local;
-			NEXT();
+			goto H_OP_GETLOCAL;
 		}
 		HANDLER(OP_GETGLOBAL)
 		{
@@ -1601,7 +1794,7 @@ void Execute(lua_State *L, size_t stopDepth)
 				frameBase = frame_.base;
 				proto = L->protos[frame_.protoIndex];
 				closure = L->closures[frame_.closureIndex];
-				code = proto->code.data();
+				code = RunCodeOf(proto);
 				pc = code + frame_.pc;
 				numbers = proto->numberConstants.data();
 				strings = proto->stringConstants.data();
