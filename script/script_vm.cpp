@@ -389,6 +389,22 @@ inline bool IsComparisonJump(EOpCode op)
 	return static_cast<unsigned>(op) - static_cast<unsigned>(OP_JMPNE) <= static_cast<unsigned>(OP_JMPGE - OP_JMPNE);
 }
 
+// The value of a string key in a table value when reading it needs no tag
+// method (a table of the table tag whose entry is there, or whose tag has no
+// "index" method); null when the general path must read it.
+inline const TObject *PlainField(const lua_State *L, const TObject *t, const TString *key)
+{
+	if (t->tt != LUA_TTABLE)
+		return nullptr;
+	const Hash *hash = L->tables[t->value.index];
+	if (hash->tag != LUA_TTABLE)
+		return nullptr;
+	const TObject *value = hash->map.GetString(key);
+	if (value->tt != LUA_TNIL || MethodOf(L, LUA_TTABLE, TM_INDEX) < 0)
+		return value;
+	return nullptr;
+}
+
 // Handlers of the run code beyond the opcodes: an instruction together with
 // the one or two after it, for the pairs that scripts use in every
 // expression and loop. Each tests its operands and otherwise runs the first
@@ -423,8 +439,17 @@ enum ERunHandler : uint32_t
 	RUN_INT_JMPLE,
 	RUN_INT_JMPGT,
 	RUN_INT_JMPGE,
+	RUN_LOCAL_INT_JMPNE, // GETLOCAL, PUSHINT, then a comparison jump
+	RUN_LOCAL_INT_JMPEQ,
+	RUN_LOCAL_INT_JMPLT,
+	RUN_LOCAL_INT_JMPLE,
+	RUN_LOCAL_INT_JMPGT,
+	RUN_LOCAL_INT_JMPGE,
+	RUN_LOCAL_SELF,      // GETLOCAL, PUSHSELF
+	RUN_LOCAL_STRING,    // GETLOCAL, PUSHSTRING
 	RUN_HANDLER_COUNT
 };
+static_assert(RUN_HANDLER_COUNT <= 128, "the handler table has 128 entries");
 
 // ADD, SUB, MULT, DIV as 0 to 3; -1 for any other opcode.
 inline int ArithIndex(EOpCode op)
@@ -462,12 +487,19 @@ uint32_t RunHandlerAt(const nstl::vector<uint32_t> &code, size_t pc)
 					return RUN_LOCALS_ADD + third;
 			return RUN_LOCAL_LOCAL;
 		}
+		if (next == OP_PUSHINT && pc + 2 < code.size())
+			if (const EOpCode third = GetOpCode(code[pc + 2]); IsComparisonJump(third))
+				return RUN_LOCAL_INT_JMPNE + (third - OP_JMPNE);
 		if (nextArith >= 0)
 			return RUN_LOCAL_ADD + nextArith;
 		if (next == OP_ADDI)
 			return RUN_LOCAL_ADDI;
 		if (nextCompares)
 			return RUN_LOCAL_JMPNE + (next - OP_JMPNE);
+		if (next == OP_PUSHSELF)
+			return RUN_LOCAL_SELF;
+		if (next == OP_PUSHSTRING)
+			return RUN_LOCAL_STRING;
 		if (next == OP_GETDOTTED)
 			return RUN_LOCAL_DOTTED;
 		if (next == OP_GETINDEXED)
@@ -483,18 +515,22 @@ uint32_t RunHandlerAt(const nstl::vector<uint32_t> &code, size_t pc)
 	return op;
 }
 
-// The prototype's run code, made on first use (the code of a completed
-// prototype does not change).
-const uint64_t *RunCodeOf(const Proto *proto)
+// Makes the prototype's run code.
+__attribute__((noinline)) const uint64_t *MakeRunCode(const Proto *proto)
 {
 	nstl::vector<uint64_t> &run = const_cast<Proto *>(proto)->runCode;
-	if (run.empty())
-	{
-		run.resize(proto->code.size());
-		for (size_t pc = 0; pc < proto->code.size(); ++pc)
-			run[pc] = uint64_t(proto->code[pc]) | uint64_t(RunHandlerAt(proto->code, pc)) << 32;
-	}
+	run.resize(proto->code.size());
+	for (size_t pc = 0; pc < proto->code.size(); ++pc)
+		run[pc] = uint64_t(proto->code[pc]) | uint64_t(RunHandlerAt(proto->code, pc)) << 32;
 	return run.data();
+}
+
+// The prototype's run code, made on first use (the code of a completed
+// prototype does not change).
+inline const uint64_t *RunCodeOf(const Proto *proto)
+{
+	const uint64_t *run = proto->runCode.data();
+	return run != nullptr ? run : MakeRunCode(proto);
 }
 
 void Execute(lua_State *L, size_t stopDepth);
@@ -925,12 +961,13 @@ void Execute(lua_State *L, size_t stopDepth)
 		&&H_RUN_LOCAL_JMPLE, &&H_RUN_LOCAL_JMPGT, &&H_RUN_LOCAL_JMPGE, &&H_RUN_LOCAL_LOCAL, &&H_RUN_LOCAL_DOTTED,
 		&&H_RUN_LOCAL_INDEXED, &&H_RUN_LOCALS_ADD, &&H_RUN_LOCALS_SUB, &&H_RUN_LOCALS_MULT, &&H_RUN_LOCALS_DIV,
 		&&H_RUN_INT_ADD, &&H_RUN_INT_SUB, &&H_RUN_INT_MULT, &&H_RUN_INT_DIV, &&H_RUN_INT_JMPNE, &&H_RUN_INT_JMPEQ,
-		&&H_RUN_INT_JMPLT, &&H_RUN_INT_JMPLE, &&H_RUN_INT_JMPGT, &&H_RUN_INT_JMPGE, &&H_INVALID, &&H_INVALID,
+		&&H_RUN_INT_JMPLT, &&H_RUN_INT_JMPLE, &&H_RUN_INT_JMPGT, &&H_RUN_INT_JMPGE, &&H_RUN_LOCAL_INT_JMPNE,
+		&&H_RUN_LOCAL_INT_JMPEQ, &&H_RUN_LOCAL_INT_JMPLT, &&H_RUN_LOCAL_INT_JMPLE, &&H_RUN_LOCAL_INT_JMPGT,
+		&&H_RUN_LOCAL_INT_JMPGE, &&H_RUN_LOCAL_SELF, &&H_RUN_LOCAL_STRING, &&H_INVALID, &&H_INVALID, &&H_INVALID,
 		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
 		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
 		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
-		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
-		&&H_INVALID, &&H_INVALID};
+		&&H_INVALID};
 
 	// The running frame, kept in locals.
 	size_t frameIndex = 0;
@@ -1220,6 +1257,30 @@ void Execute(lua_State *L, size_t stopDepth)
 		LOCAL_JUMP(H_RUN_LOCAL_JMPGT, y < x)
 		LOCAL_JUMP(H_RUN_LOCAL_JMPGE, !(x < y))
 #undef LOCAL_JUMP
+#define LOCAL_INT_JUMP(label, test)                                                               \
+	label:                                                                                        \
+	{                                                                                             \
+		const TObject *local = base + GetArgU(i);                                                 \
+		if (local->tt == LUA_TNUMBER)                                                             \
+		{                                                                                         \
+			const Instruction number_ = static_cast<Instruction>(pc[0]);                          \
+			const Instruction jump_ = static_cast<Instruction>(pc[1]);                            \
+			pc += 2;                                                                              \
+			const double x = local->value.n;                                                      \
+			const double y = GetArgS(number_);                                                    \
+			if (test)                                                                             \
+				JUMP(GetArgS(jump_));                                                             \
+			NEXT();                                                                               \
+		}                                                                                         \
+		goto H_OP_GETLOCAL;                                                                       \
+	}
+		LOCAL_INT_JUMP(H_RUN_LOCAL_INT_JMPNE, x != y)
+		LOCAL_INT_JUMP(H_RUN_LOCAL_INT_JMPEQ, x == y)
+		LOCAL_INT_JUMP(H_RUN_LOCAL_INT_JMPLT, x < y)
+		LOCAL_INT_JUMP(H_RUN_LOCAL_INT_JMPLE, !(y < x))
+		LOCAL_INT_JUMP(H_RUN_LOCAL_INT_JMPGT, y < x)
+		LOCAL_INT_JUMP(H_RUN_LOCAL_INT_JMPGE, !(x < y))
+#undef LOCAL_INT_JUMP
 #define LOCALS_ARITH(label, expr)                                                                 \
 	label:                                                                                        \
 	{                                                                                             \
@@ -1378,15 +1439,36 @@ void Execute(lua_State *L, size_t stopDepth)
 			--top;
 			NEXT();
 		}
+	H_RUN_LOCAL_SELF:
+		{
+			// The method of a local table: the table is read from the local.
+			const TObject *local = base + GetArgU(i);
+			if (const TObject *method = PlainField(L, local, strings[GetArgU(static_cast<Instruction>(*pc))]))
+			{
+				++pc;
+				top[0] = *method;
+				top[1] = *local;
+				top += 2;
+				NEXT();
+			}
+			goto H_OP_GETLOCAL;
+		}
+	H_RUN_LOCAL_STRING:
+		{
+			const Instruction string = static_cast<Instruction>(*pc++);
+			top[0] = base[GetArgU(i)];
+			SetString(top + 1, strings[GetArgU(string)]);
+			top += 2;
+			NEXT();
+		}
 		HANDLER(OP_PUSHSELF)
 		{
 			const TObject receiver = top[-1];
 			TString *name = strings[GetArgU(i)];
 			SetString(top++, name);
 			TObject method;
-			if (receiver.tt == LUA_TTABLE && L->tables[receiver.value.index]->tag == LUA_TTABLE &&
-				MethodOf(L, LUA_TTABLE, TM_INDEX) < 0)
-				method = *L->tables[receiver.value.index]->map.GetString(name);
+			if (const TObject *value = PlainField(L, &receiver, name))
+				method = *value;
 			else
 			{
 				SAVE();
