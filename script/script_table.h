@@ -98,7 +98,7 @@ private:
 	// holds a nil key, so the check alone decides.
 	const SNode *HintedNode(const TString *s) const
 	{
-		const uint32_t hint = s->nodeHint;
+		const uint32_t hint = s->GetNodeHint();
 		if (hint >= nodeCount)
 			return nullptr;
 		const SNode &node = nodes[hint];
@@ -156,7 +156,7 @@ public:
 			const SNode &node = nodes[i];
 			if (node.key.tt == LUA_TSTRING && StringsEqual(node.key.value.ts, s) && !IsErased(node))
 			{
-				s->nodeHint = static_cast<uint32_t>(i);
+				s->SetNodeHint(static_cast<uint32_t>(i));
 				return &node.value;
 			}
 			i = NextOf(node);
@@ -196,14 +196,14 @@ public:
 			SNode &node = nodes[i];
 			if (node.key.tt == LUA_TSTRING && StringsEqual(node.key.value.ts, s) && !IsErased(node))
 			{
-				s->nodeHint = static_cast<uint32_t>(i);
+				s->SetNodeHint(static_cast<uint32_t>(i));
 				return &node.value;
 			}
 			i = NextOf(node);
 		}
 		const TObject key = MakeString(s);
 		SNode *inserted = InsertNew(&key, s->hash);
-		s->nodeHint = static_cast<uint32_t>(inserted - nodes);
+		s->SetNodeHint(static_cast<uint32_t>(inserted - nodes));
 		return &inserted->value;
 	}
 

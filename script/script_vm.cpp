@@ -834,17 +834,23 @@ void ConcatValues(lua_State *L, int32_t total, int32_t last)
 				lua_error(L, STRING_TOO_LONG_MESSAGE);
 				return;
 			}
+			// The parts' hashes give the joined text's: a long growing string
+			// is copied, never hashed again. No part holds a zero byte. The
+			// string table's bucket loads while the texts are copied.
+			uint32_t hash = 0;
+			for (int32_t i = n; i > 0; --i)
+			{
+				const TString *s = stack[top - i].value.ts;
+				hash = AppendHash(hash, s->hash, s->length);
+			}
+			L->strings.PrefetchBucket(hash);
 			nstl::vector<char> &buffer = GrowScratch(L, length);
 			size_t at = 0;
-			// The parts' hashes give the joined text's: a long growing string
-			// is copied, never hashed again. No part holds a zero byte.
-			uint32_t hash = 0;
 			for (int32_t i = n; i > 0; --i)
 			{
 				const TString *s = stack[top - i].value.ts;
 				memcpy(buffer.data() + at, s->GetText(), s->length);
 				at += s->length;
-				hash = AppendHash(hash, s->hash, s->length);
 			}
 			SetString(&stack[top - n], NewStringWithHash(L, buffer.data(), length, hash));
 		}
