@@ -447,6 +447,8 @@ enum ERunHandler : uint32_t
 	RUN_LOCAL_INT_JMPGE,
 	RUN_LOCAL_SELF,      // GETLOCAL, PUSHSELF
 	RUN_LOCAL_STRING,    // GETLOCAL, PUSHSTRING
+	RUN_LOCAL_CALL,      // GETLOCAL, CALL
+	RUN_LOCAL_RETURN,    // GETLOCAL, RETURN
 	RUN_HANDLER_COUNT
 };
 static_assert(RUN_HANDLER_COUNT <= 128, "the handler table has 128 entries");
@@ -496,6 +498,10 @@ uint32_t RunHandlerAt(const nstl::vector<uint32_t> &code, size_t pc)
 			return RUN_LOCAL_ADDI;
 		if (nextCompares)
 			return RUN_LOCAL_JMPNE + (next - OP_JMPNE);
+		if (next == OP_CALL)
+			return RUN_LOCAL_CALL;
+		if (next == OP_RETURN)
+			return RUN_LOCAL_RETURN;
 		if (next == OP_PUSHSELF)
 			return RUN_LOCAL_SELF;
 		if (next == OP_PUSHSTRING)
@@ -969,11 +975,11 @@ void Execute(lua_State *L, size_t stopDepth)
 		&&H_RUN_INT_ADD, &&H_RUN_INT_SUB, &&H_RUN_INT_MULT, &&H_RUN_INT_DIV, &&H_RUN_INT_JMPNE, &&H_RUN_INT_JMPEQ,
 		&&H_RUN_INT_JMPLT, &&H_RUN_INT_JMPLE, &&H_RUN_INT_JMPGT, &&H_RUN_INT_JMPGE, &&H_RUN_LOCAL_INT_JMPNE,
 		&&H_RUN_LOCAL_INT_JMPEQ, &&H_RUN_LOCAL_INT_JMPLT, &&H_RUN_LOCAL_INT_JMPLE, &&H_RUN_LOCAL_INT_JMPGT,
-		&&H_RUN_LOCAL_INT_JMPGE, &&H_RUN_LOCAL_SELF, &&H_RUN_LOCAL_STRING, &&H_INVALID, &&H_INVALID, &&H_INVALID,
+		&&H_RUN_LOCAL_INT_JMPGE, &&H_RUN_LOCAL_SELF, &&H_RUN_LOCAL_STRING, &&H_RUN_LOCAL_CALL, &&H_RUN_LOCAL_RETURN,
 		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
 		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
 		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
-		&&H_INVALID};
+		&&H_INVALID, &&H_INVALID};
 
 	// The running frame, kept in locals.
 	size_t frameIndex = 0;
@@ -1458,6 +1464,17 @@ void Execute(lua_State *L, size_t stopDepth)
 				NEXT();
 			}
 			goto H_OP_GETLOCAL;
+		}
+	H_RUN_LOCAL_CALL:
+	H_RUN_LOCAL_RETURN:
+		{
+			// The last argument or the returned value: the call or return
+			// follows without a dispatch of its own.
+			*top++ = base[GetArgU(i)];
+			i = static_cast<Instruction>(*pc++);
+			if (GetOpCode(i) == OP_CALL)
+				goto H_OP_CALL;
+			goto H_OP_RETURN;
 		}
 	H_RUN_LOCAL_STRING:
 		{
