@@ -449,6 +449,22 @@ enum ERunHandler : uint32_t
 	RUN_LOCAL_STRING,    // GETLOCAL, PUSHSTRING
 	RUN_LOCAL_CALL,      // GETLOCAL, CALL
 	RUN_LOCAL_RETURN,    // GETLOCAL, RETURN
+	RUN_LOCALS3_ADD_ADD, // GETLOCAL x, GETLOCAL y, GETLOCAL z, op1, op2: x op2 (y op1 z)
+	RUN_LOCALS3_ADD_SUB,
+	RUN_LOCALS3_ADD_MULT,
+	RUN_LOCALS3_ADD_DIV,
+	RUN_LOCALS3_SUB_ADD,
+	RUN_LOCALS3_SUB_SUB,
+	RUN_LOCALS3_SUB_MULT,
+	RUN_LOCALS3_SUB_DIV,
+	RUN_LOCALS3_MULT_ADD,
+	RUN_LOCALS3_MULT_SUB,
+	RUN_LOCALS3_MULT_MULT,
+	RUN_LOCALS3_MULT_DIV,
+	RUN_LOCALS3_DIV_ADD,
+	RUN_LOCALS3_DIV_SUB,
+	RUN_LOCALS3_DIV_MULT,
+	RUN_LOCALS3_DIV_DIV,
 	RUN_HANDLER_COUNT
 };
 static_assert(RUN_HANDLER_COUNT <= 128, "the handler table has 128 entries");
@@ -484,6 +500,13 @@ uint32_t RunHandlerAt(const nstl::vector<uint32_t> &code, size_t pc)
 	{
 		if (next == OP_GETLOCAL)
 		{
+			if (pc + 4 < code.size() && GetOpCode(code[pc + 2]) == OP_GETLOCAL)
+			{
+				const int first = ArithIndex(GetOpCode(code[pc + 3]));
+				const int second = ArithIndex(GetOpCode(code[pc + 4]));
+				if (first >= 0 && second >= 0)
+					return RUN_LOCALS3_ADD_ADD + 4 * first + second;
+			}
 			if (pc + 2 < code.size())
 				if (const int third = ArithIndex(GetOpCode(code[pc + 2])); third >= 0)
 					return RUN_LOCALS_ADD + third;
@@ -976,10 +999,12 @@ void Execute(lua_State *L, size_t stopDepth)
 		&&H_RUN_INT_JMPLT, &&H_RUN_INT_JMPLE, &&H_RUN_INT_JMPGT, &&H_RUN_INT_JMPGE, &&H_RUN_LOCAL_INT_JMPNE,
 		&&H_RUN_LOCAL_INT_JMPEQ, &&H_RUN_LOCAL_INT_JMPLT, &&H_RUN_LOCAL_INT_JMPLE, &&H_RUN_LOCAL_INT_JMPGT,
 		&&H_RUN_LOCAL_INT_JMPGE, &&H_RUN_LOCAL_SELF, &&H_RUN_LOCAL_STRING, &&H_RUN_LOCAL_CALL, &&H_RUN_LOCAL_RETURN,
+		&&H_RUN_LOCALS3_ADD_ADD, &&H_RUN_LOCALS3_ADD_SUB, &&H_RUN_LOCALS3_ADD_MULT, &&H_RUN_LOCALS3_ADD_DIV,
+		&&H_RUN_LOCALS3_SUB_ADD, &&H_RUN_LOCALS3_SUB_SUB, &&H_RUN_LOCALS3_SUB_MULT, &&H_RUN_LOCALS3_SUB_DIV,
+		&&H_RUN_LOCALS3_MULT_ADD, &&H_RUN_LOCALS3_MULT_SUB, &&H_RUN_LOCALS3_MULT_MULT, &&H_RUN_LOCALS3_MULT_DIV,
+		&&H_RUN_LOCALS3_DIV_ADD, &&H_RUN_LOCALS3_DIV_SUB, &&H_RUN_LOCALS3_DIV_MULT, &&H_RUN_LOCALS3_DIV_DIV, &&H_INVALID,
 		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
-		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
-		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
-		&&H_INVALID, &&H_INVALID};
+		&&H_INVALID};
 
 	// The running frame, kept in locals.
 	size_t frameIndex = 0;
@@ -1313,6 +1338,38 @@ void Execute(lua_State *L, size_t stopDepth)
 		LOCALS_ARITH(H_RUN_LOCALS_MULT, x * y)
 		LOCALS_ARITH(H_RUN_LOCALS_DIV, x / y)
 #undef LOCALS_ARITH
+#define LOCALS3_ARITH(label, inner, outer)                                                        \
+	label:                                                                                        \
+	{                                                                                             \
+		const TObject *x_ = base + GetArgU(i);                                                    \
+		const TObject *y_ = base + GetArgU(static_cast<Instruction>(pc[0]));                      \
+		const TObject *z_ = base + GetArgU(static_cast<Instruction>(pc[1]));                      \
+		if (x_->tt == LUA_TNUMBER && y_->tt == LUA_TNUMBER && z_->tt == LUA_TNUMBER)              \
+		{                                                                                         \
+			pc += 4;                                                                              \
+			const double inner_ = y_->value.n inner z_->value.n;                                  \
+			PUSH_NUMBER(x_->value.n outer inner_);                                                \
+			NEXT();                                                                               \
+		}                                                                                         \
+		goto H_OP_GETLOCAL;                                                                       \
+	}
+		LOCALS3_ARITH(H_RUN_LOCALS3_ADD_ADD, +, +)
+		LOCALS3_ARITH(H_RUN_LOCALS3_ADD_SUB, +, -)
+		LOCALS3_ARITH(H_RUN_LOCALS3_ADD_MULT, +, *)
+		LOCALS3_ARITH(H_RUN_LOCALS3_ADD_DIV, +, /)
+		LOCALS3_ARITH(H_RUN_LOCALS3_SUB_ADD, -, +)
+		LOCALS3_ARITH(H_RUN_LOCALS3_SUB_SUB, -, -)
+		LOCALS3_ARITH(H_RUN_LOCALS3_SUB_MULT, -, *)
+		LOCALS3_ARITH(H_RUN_LOCALS3_SUB_DIV, -, /)
+		LOCALS3_ARITH(H_RUN_LOCALS3_MULT_ADD, *, +)
+		LOCALS3_ARITH(H_RUN_LOCALS3_MULT_SUB, *, -)
+		LOCALS3_ARITH(H_RUN_LOCALS3_MULT_MULT, *, *)
+		LOCALS3_ARITH(H_RUN_LOCALS3_MULT_DIV, *, /)
+		LOCALS3_ARITH(H_RUN_LOCALS3_DIV_ADD, /, +)
+		LOCALS3_ARITH(H_RUN_LOCALS3_DIV_SUB, /, -)
+		LOCALS3_ARITH(H_RUN_LOCALS3_DIV_MULT, /, *)
+		LOCALS3_ARITH(H_RUN_LOCALS3_DIV_DIV, /, /)
+#undef LOCALS3_ARITH
 	H_RUN_LOCAL_ADDI:
 		{
 			const TObject *local = base + GetArgU(i);

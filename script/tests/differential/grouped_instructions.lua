@@ -8,6 +8,8 @@ out(a + c, " ", a - c, " ", a * c, " ", a / c)
 out(a + b, " ", a - b, " ", a * b, " ", a / b)
 out(b + a, " ", b - a, " ", b * a, " ", b / a)
 out(a + 2, " ", a - 2, " ", a * 2, " ", a / 2, " ", b * 2, " ", b / 2)
+out(a + c * a, " ", a - c / a, " ", a * c - a, " ", a / c + a, " ", c - a - a, " ", c / a / a)
+out(b + c * a, " ", a - b / a, " ", a * c - b, " ", c + a * b)
 local s = 0
 for i = 1, 30 do for j = 1, 20 do s = s + i * j - j / 4 end end
 out("nested loops: ", s)
