@@ -910,6 +910,7 @@ void Execute(lua_State *L, size_t stopDepth)
 	{                                                                                             \
 		thread->top = static_cast<int32_t>(top - stack);                                          \
 		thread->frames[frameIndex].pc = static_cast<int32_t>(pc - code);                          \
+		L->stepBudget = budget;                                                                   \
 	} while (0)
 #define RELOAD()                                                                                  \
 	do                                                                                            \
@@ -918,6 +919,7 @@ void Execute(lua_State *L, size_t stopDepth)
 		top = stack + thread->top;                                                                \
 		base = stack + frameBase;                                                                 \
 		globals = L->tables[L->globalsTable];                                                     \
+		budget = L->stepBudget;                                                                   \
 	} while (0)
 #define RELOAD_OR_STOP()                                                                          \
 	do                                                                                            \
@@ -957,7 +959,7 @@ void Execute(lua_State *L, size_t stopDepth)
 	{                                                                                             \
 		const int32_t offset_ = (offset);                                                         \
 		pc += offset_;                                                                            \
-		if (offset_ < 0 && --L->stepBudget <= 0)                                                  \
+		if (offset_ < 0 && --budget <= 0)                                                         \
 		{                                                                                         \
 			SAVE();                                                                               \
 			lua_error(L, STEP_BUDGET_MESSAGE);                                                    \
@@ -1021,6 +1023,9 @@ void Execute(lua_State *L, size_t stopDepth)
 	Hash *globals = nullptr;
 	int32_t returnFirst = 0;
 	int32_t doneResults = 0;
+	// The state's step budget, kept here while the loop runs and written
+	// back (SAVE) before anything that may run other code or leave.
+	int64_t budget = L->stepBudget;
 	Instruction i = 0;
 
 // Takes the innermost frame into the locals.
@@ -1040,6 +1045,7 @@ void Execute(lua_State *L, size_t stopDepth)
 		base = stack + frameBase;                                                                 \
 		top = stack + thread->top;                                                                \
 		globals = L->tables[L->globalsTable];                                                     \
+		budget = L->stepBudget;                                                                   \
 	} while (0)
 
 	for (;;)
@@ -1064,10 +1070,11 @@ void Execute(lua_State *L, size_t stopDepth)
 		}
 		HANDLER(OP_CALL)
 		{
-			SAVE();
 			// Calls spend the budget too: recursion that branches (each
 			// call making two more) runs for ever without a backward jump.
-			if (--L->stepBudget <= 0)
+			--budget;
+			SAVE();
+			if (budget <= 0)
 			{
 				lua_error(L, STEP_BUDGET_MESSAGE);
 				RELOAD_OR_STOP();
@@ -1085,7 +1092,9 @@ void Execute(lua_State *L, size_t stopDepth)
 					const Closure *callee = L->closures[closureIndex];
 					if (!callee->isNative && frameIndex + 1 < static_cast<size_t>(MAX_CALL_FRAMES))
 					{
-						const Proto *calleeProto = L->protos[callee->protoIndex];
+						const Proto *calleeProto = callee->calledProto;
+						if (calleeProto == nullptr)
+							callee->calledProto = calleeProto = L->protos[callee->protoIndex];
 						TObject *calleeTop = func + 1 + calleeProto->paramCount;
 						if (!calleeProto->isVararg &&
 							static_cast<size_t>(top - stack) + calleeProto->paramCount + calleeProto->maxStackSize +
@@ -1142,12 +1151,14 @@ void Execute(lua_State *L, size_t stopDepth)
 		}
 		HANDLER(OP_TAILCALL)
 		{
+			// A tail call that frees its frame spends the budget: endless
+			// tail recursion is a loop too.
+			if (GetArgA(i) == GetArgB(i))
+				--budget;
 			SAVE();
 			if (GetArgA(i) == GetArgB(i))
 			{
-				// A tail call frees its frame, so endless tail recursion is a
-				// loop too.
-				if (--L->stepBudget <= 0)
+				if (budget <= 0)
 				{
 					lua_error(L, STEP_BUDGET_MESSAGE);
 					RELOAD_OR_STOP();
@@ -1950,7 +1961,10 @@ void Execute(lua_State *L, size_t stopDepth)
 					L->callInfos.Free(record);
 				thread->frames.pop_back();
 				if (L->syncRunDepth <= 0 && thread->sleepCount > 0)
+				{
+					L->stepBudget = budget;
 					return;
+				}
 				--frameIndex;
 				const CallFrame &frame_ = thread->frames[frameIndex];
 				frameBase = frame_.base;
@@ -1964,6 +1978,7 @@ void Execute(lua_State *L, size_t stopDepth)
 				NEXT();
 			}
 			thread->top = static_cast<int32_t>(top - stack);
+			L->stepBudget = budget;
 			thread->frames.pop_back();
 			if (doneResults < 0 || !DeliverFixedResults(L, thread, doneBase - 1, doneResults, returnFirst))
 				DeliverResults(L, doneBase - 1, doneResults, returnFirst);
