@@ -108,6 +108,17 @@ public:
 	}
 
 	T *operator[](int32_t index) const { return slots[index].object; }
+	// Reads objects by index without going through the pool each time; valid
+	// until the next allocation (the slots may move then).
+	class CView
+	{
+		const SSlot *slots;
+
+	public:
+		explicit CView(const SSlot *first) : slots(first) {}
+		T *operator[](int32_t index) const { return slots[index].object; }
+	};
+	CView View() const { return CView(slots.data()); }
 	// The object, or null for an index outside the pool or a free slot.
 	T *Find(int32_t index) const
 	{

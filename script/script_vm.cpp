@@ -392,11 +392,12 @@ inline bool IsComparisonJump(EOpCode op)
 // The value of a string key in a table value when reading it needs no tag
 // method (a table of the table tag whose entry is there, or whose tag has no
 // "index" method); null when the general path must read it.
-inline const TObject *PlainField(const lua_State *L, const TObject *t, const TString *key)
+inline const TObject *PlainField(const lua_State *L, ObjectPool<Hash>::CView tables, const TObject *t,
+	const TString *key)
 {
 	if (t->tt != LUA_TTABLE)
 		return nullptr;
-	const Hash *hash = L->tables[t->value.index];
+	const Hash *hash = tables[t->value.index];
 	if (hash->tag != LUA_TTABLE)
 		return nullptr;
 	const TObject *value = hash->map.GetString(key);
@@ -919,6 +920,7 @@ void Execute(lua_State *L, size_t stopDepth)
 		top = stack + thread->top;                                                                \
 		base = stack + frameBase;                                                                 \
 		globals = L->tables[L->globalsTable];                                                     \
+		tableView = L->tables.View();                                                             \
 		budget = L->stepBudget;                                                                   \
 	} while (0)
 #define RELOAD_OR_STOP()                                                                          \
@@ -1021,6 +1023,8 @@ void Execute(lua_State *L, size_t stopDepth)
 	TObject *base = nullptr;
 	TObject *top = nullptr;
 	Hash *globals = nullptr;
+	// The table pool's objects; read again wherever tables may have been made.
+	ObjectPool<Hash>::CView tableView = L->tables.View();
 	int32_t returnFirst = 0;
 	int32_t doneResults = 0;
 	// The state's step budget, kept here while the loop runs and written
@@ -1045,6 +1049,7 @@ void Execute(lua_State *L, size_t stopDepth)
 		base = stack + frameBase;                                                                 \
 		top = stack + thread->top;                                                                \
 		globals = L->tables[L->globalsTable];                                                     \
+		tableView = L->tables.View();                                                             \
 		budget = L->stepBudget;                                                                   \
 	} while (0)
 
@@ -1407,7 +1412,7 @@ void Execute(lua_State *L, size_t stopDepth)
 			const TObject *local = base + GetArgU(i);
 			if (local->tt == LUA_TTABLE)
 			{
-				const Hash *hash = L->tables[local->value.index];
+				const Hash *hash = tableView[local->value.index];
 				if (hash->tag == LUA_TTABLE)
 				{
 					const Instruction field = static_cast<Instruction>(*pc);
@@ -1450,7 +1455,7 @@ void Execute(lua_State *L, size_t stopDepth)
 			const TObject *t = top - 2;
 			if (t->tt == LUA_TTABLE)
 			{
-				const Hash *hash = L->tables[t->value.index];
+				const Hash *hash = tableView[t->value.index];
 				if (hash->tag == LUA_TTABLE)
 				{
 					const TObject *key = top - 1;
@@ -1472,7 +1477,7 @@ void Execute(lua_State *L, size_t stopDepth)
 			TString *key = strings[GetArgU(i)];
 			if (t->tt == LUA_TTABLE)
 			{
-				const Hash *hash = L->tables[t->value.index];
+				const Hash *hash = tableView[t->value.index];
 				if (hash->tag == LUA_TTABLE)
 				{
 					const TObject *value = hash->map.GetString(key);
@@ -1492,7 +1497,7 @@ void Execute(lua_State *L, size_t stopDepth)
 			const TObject *key = base + GetArgU(i);
 			if (t->tt == LUA_TTABLE)
 			{
-				const Hash *hash = L->tables[t->value.index];
+				const Hash *hash = tableView[t->value.index];
 				if (hash->tag == LUA_TTABLE)
 				{
 					const TObject *value = key->tt == LUA_TNUMBER ? hash->map.GetNumber(key->value.n)
@@ -1523,7 +1528,8 @@ void Execute(lua_State *L, size_t stopDepth)
 		{
 			// The method of a local table: the table is read from the local.
 			const TObject *local = base + GetArgU(i);
-			if (const TObject *method = PlainField(L, local, strings[GetArgU(static_cast<Instruction>(*pc))]))
+			const TString *name = strings[GetArgU(static_cast<Instruction>(*pc))];
+			if (const TObject *method = PlainField(L, tableView, local, name))
 			{
 				++pc;
 				top[0] = *method;
@@ -1558,7 +1564,7 @@ void Execute(lua_State *L, size_t stopDepth)
 			TString *name = strings[GetArgU(i)];
 			SetString(top++, name);
 			TObject method;
-			if (const TObject *value = PlainField(L, &receiver, name))
+			if (const TObject *value = PlainField(L, tableView, &receiver, name))
 				method = *value;
 			else
 			{
@@ -1574,6 +1580,7 @@ void Execute(lua_State *L, size_t stopDepth)
 		{
 			COLLECTOR_CHECK();
 			SetIndexed(top++, LUA_TTABLE, NewTable(L));
+			tableView = L->tables.View();
 			NEXT();
 		}
 		HANDLER(OP_SETLOCAL)
@@ -1610,7 +1617,7 @@ void Execute(lua_State *L, size_t stopDepth)
 			const TObject *t = top - a;
 			if (t->tt == LUA_TTABLE)
 			{
-				Hash *hash = L->tables[t->value.index];
+				Hash *hash = tableView[t->value.index];
 				if (hash->tag == LUA_TTABLE)
 				{
 					const TObject *key = t + 1;
@@ -1638,7 +1645,7 @@ void Execute(lua_State *L, size_t stopDepth)
 			const TObject *t = top - b - 1;
 			if (t->tt == LUA_TTABLE)
 			{
-				CTableMap &map = L->tables[t->value.index]->map;
+				CTableMap &map = tableView[t->value.index]->map;
 				for (int32_t j = b; j >= 1; --j)
 					*map.GetOrInsertNumber(offset + j) = *--top;
 			}
@@ -1652,7 +1659,7 @@ void Execute(lua_State *L, size_t stopDepth)
 			const TObject *t = top - 2 * u - 1;
 			if (t->tt == LUA_TTABLE)
 			{
-				CTableMap &map = L->tables[t->value.index]->map;
+				CTableMap &map = tableView[t->value.index]->map;
 				for (int32_t j = 0; j < u; ++j)
 				{
 					top -= 2;
@@ -1882,7 +1889,7 @@ void Execute(lua_State *L, size_t stopDepth)
 				RELOAD_OR_STOP();
 				NEXT();
 			}
-			const CTableMap &map = L->tables[t->value.index]->map;
+			const CTableMap &map = tableView[t->value.index]->map;
 			TObject key;
 			TObject value;
 			bool found = true;
