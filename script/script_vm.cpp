@@ -344,46 +344,7 @@ inline bool DeliverFixedResults(lua_State *L, CLuaThread *thread, int32_t funcSl
 	return true;
 }
 
-// Number arithmetic of ADD, SUB, MULT and DIV.
-inline double NumberArith(EOpCode op, double x, double y)
-{
-	switch (op)
-	{
-	case OP_ADD:
-		return x + y;
-	case OP_SUB:
-		return x - y;
-	case OP_MULT:
-		return x * y;
-	default:
-		return x / y;
-	}
-}
-inline bool IsNumberArith(EOpCode op)
-{
-	// ADD, SUB, MULT, DIV: 23 and 25 to 27 (24 is ADDI).
-	const unsigned k = static_cast<unsigned>(op) - static_cast<unsigned>(OP_ADD);
-	return k <= 4u && k != 1u;
-}
-// Whether JMPNE .. JMPGE jump for two numbers.
-inline bool NumberJumps(EOpCode op, double x, double y)
-{
-	switch (op)
-	{
-	case OP_JMPNE:
-		return x != y;
-	case OP_JMPEQ:
-		return x == y;
-	case OP_JMPLT:
-		return x < y;
-	case OP_JMPLE:
-		return !(y < x);
-	case OP_JMPGT:
-		return y < x;
-	default:
-		return !(x < y);
-	}
-}
+// JMPNE .. JMPGE.
 inline bool IsComparisonJump(EOpCode op)
 {
 	return static_cast<unsigned>(op) - static_cast<unsigned>(OP_JMPNE) <= static_cast<unsigned>(OP_JMPGE - OP_JMPNE);
