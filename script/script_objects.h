@@ -10,6 +10,7 @@
 namespace NScript
 {
 struct lua_State;
+struct Proto;
 
 // A native function: receives the state, returns how many results it left
 // at the top of the API stack.
@@ -24,6 +25,9 @@ struct Closure
 	int16_t unused = 0;
 	Closure *markLink;                   // itself while unmarked
 	nstl::vector<TObject> upvalues;
+	// Run-time only, never saved: the prototype of a script closure once a
+	// call has looked it up (a closure keeps its prototype alive).
+	mutable const Proto *calledProto = nullptr;
 
 	Closure() : markLink(this) {}
 	Closure(const Closure &) = delete;
@@ -104,6 +108,17 @@ public:
 	}
 
 	T *operator[](int32_t index) const { return slots[index].object; }
+	// Reads objects by index without going through the pool each time; valid
+	// until the next allocation (the slots may move then).
+	class CView
+	{
+		const SSlot *slots;
+
+	public:
+		explicit CView(const SSlot *first) : slots(first) {}
+		T *operator[](int32_t index) const { return slots[index].object; }
+	};
+	CView View() const { return CView(slots.data()); }
 	// The object, or null for an index outside the pool or a free slot.
 	T *Find(int32_t index) const
 	{

@@ -34,6 +34,11 @@ struct Proto
 	nstl::vector<LocVar> localVars;
 	nstl::vector<TString *> stringConstants; // PUSHSTRING, GETGLOBAL, GETDOTTED ...
 	int32_t lineDefined = 0;
+	// Run-time only, never saved: the code as the interpreter runs it, one
+	// 64-bit word per instruction (the instruction, and above it the handler
+	// that runs it, which may run the following ones with it). Made when the
+	// function first runs; see script_vm.cpp.
+	nstl::vector<uint64_t> runCode;
 };
 
 // The end mark of a prototype's line information.

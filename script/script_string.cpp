@@ -31,7 +31,10 @@ uint32_t AppendHash(uint32_t firstHash, uint32_t secondHash, size_t secondLength
 	return firstHash * power + secondHash;
 }
 
-CStringTable::CStringTable() : buckets(nstl::NextHashPrime(10), nullptr) {}
+CStringTable::CStringTable() : buckets(nstl::NextHashPrime(10), nullptr)
+{
+	modMagic = ~uint64_t(0) / buckets.size() + 1;
+}
 
 CStringTable::~CStringTable()
 {
@@ -41,7 +44,7 @@ CStringTable::~CStringTable()
 TString *CStringTable::Find(const char *text, size_t length) const
 {
 	const uint32_t h = HashText(text, length);
-	for (TString *s = buckets[h % buckets.size()]; s != nullptr; s = s->next)
+	for (TString *s = buckets[BucketOf(h)]; s != nullptr; s = s->next)
 		if (s->hash == h && s->length == length && memcmp(s->GetText(), text, length) == 0)
 			return s;
 	return nullptr;
@@ -54,7 +57,7 @@ TString *CStringTable::Intern(const char *text, size_t length)
 
 TString *CStringTable::Intern(const char *text, size_t length, const uint32_t h)
 {
-	for (TString *s = buckets[h % buckets.size()]; s != nullptr; s = s->next)
+	for (TString *s = buckets[BucketOf(h)]; s != nullptr; s = s->next)
 		if (s->hash == h && s->length == length && memcmp(s->GetText(), text, length) == 0)
 			return s;
 	if (count + 1 > buckets.size())
@@ -65,10 +68,11 @@ TString *CStringTable::Intern(const char *text, size_t length, const uint32_t h)
 	s->length = static_cast<uint32_t>(length);
 	s->mark = STRING_MARK_NONE;
 	s->flag = 0;
+	s->SetNodeHint(~0u);
 	char *bytes = reinterpret_cast<char *>(s + 1);
 	memcpy(bytes, text, length);
 	bytes[length] = 0;
-	TString *&head = buckets[h % buckets.size()];
+	TString *&head = buckets[BucketOf(h)];
 	s->next = head;
 	head = s;
 	++count;
@@ -103,13 +107,14 @@ void CStringTable::Rehash(size_t bucketCount)
 {
 	nstl::vector<TString *> old(bucketCount, nullptr);
 	old.swap(buckets);
+	modMagic = ~uint64_t(0) / buckets.size() + 1;
 	for (TString *&head : old)
 	{
 		while (head != nullptr)
 		{
 			TString *s = head;
 			head = s->next;
-			TString *&target = buckets[s->hash % buckets.size()];
+			TString *&target = buckets[BucketOf(s->hash)];
 			s->next = target;
 			target = s;
 		}

@@ -26,10 +26,25 @@ struct TString
 	uint32_t length; // bytes, without the NUL
 	int32_t mark;
 	uint8_t flag;
+	// Run-time only, in the record's spare bytes: the low 24 bits of the
+	// node where a table look-up last found this string as a key. A look-up
+	// tries that node of its own table first and checks that it holds this
+	// very key, so a stale hint only costs the check.
+	mutable uint8_t nodeHint[3];
+
+	uint32_t GetNodeHint() const { return nodeHint[0] | uint32_t(nodeHint[1]) << 8 | uint32_t(nodeHint[2]) << 16; }
+	void SetNodeHint(uint32_t node) const
+	{
+		nodeHint[0] = static_cast<uint8_t>(node);
+		nodeHint[1] = static_cast<uint8_t>(node >> 8);
+		nodeHint[2] = static_cast<uint8_t>(node >> 16);
+	}
 
 	const char *GetText() const { return reinterpret_cast<const char *>(this + 1); }
 	size_t GetLength() const { return length; }
 };
+
+static_assert(sizeof(TString) == 24, "string records stay 24 bytes before their text");
 
 // The text hash of strings and of string keys.
 uint32_t HashText(const char *text, size_t length);
@@ -45,6 +60,8 @@ class CStringTable
 {
 	nstl::vector<TString *> buckets;
 	size_t count = 0;
+	// ceil(2^64 / bucket count): the bucket of a hash without a division.
+	uint64_t modMagic = 0;
 	// Records are never freed one by one (strings live as long as the
 	// state), so they are carved from large blocks instead of allocated each.
 	nstl::vector<char *> blocks;
@@ -52,6 +69,11 @@ class CStringTable
 	size_t blockLeft = 0;
 
 	void Rehash(size_t bucketCount);
+	// h modulo the bucket count.
+	size_t BucketOf(uint32_t h) const
+	{
+		return static_cast<size_t>((static_cast<unsigned __int128>(modMagic * h) * buckets.size()) >> 64);
+	}
 	void *AllocateRecord(size_t bytes);
 
 public:
@@ -67,6 +89,8 @@ public:
 	TString *Intern(const char *text, size_t length, uint32_t hash);
 	// The record of the text, or null.
 	TString *Find(const char *text, size_t length) const;
+	// Starts loading the bucket of a hash that is about to be interned.
+	void PrefetchBucket(uint32_t h) const { __builtin_prefetch(&buckets[BucketOf(h)]); }
 
 	size_t size() const { return count; }
 	size_t bucket_count() const { return buckets.size(); }

@@ -93,6 +93,19 @@ private:
 	uint64_t modMagic = 0;         // for the bucket modulo without a division
 
 	static bool IsErased(const SNode &node) { return node.value.spare != 0; }
+	// The live node of this very string record at the string's hint, or
+	// null. Nodes keep their place when the buckets grow, and a freed node
+	// holds a nil key, so the check alone decides.
+	const SNode *HintedNode(const TString *s) const
+	{
+		const uint32_t hint = s->GetNodeHint();
+		if (hint >= nodeCount)
+			return nullptr;
+		const SNode &node = nodes[hint];
+		if (node.key.tt != LUA_TSTRING || node.key.value.ts != s || IsErased(node))
+			return nullptr;
+		return &node;
+	}
 	static int32_t NextOf(const SNode &node) { return node.key.spare; }
 	uint32_t BucketOf(uint32_t hash) const
 	{
@@ -136,11 +149,16 @@ public:
 	}
 	const TObject *GetString(const TString *s) const
 	{
+		if (const SNode *hinted = HintedNode(s))
+			return &hinted->value;
 		for (int32_t i = buckets[BucketOf(s->hash)]; i >= 0;)
 		{
 			const SNode &node = nodes[i];
 			if (node.key.tt == LUA_TSTRING && StringsEqual(node.key.value.ts, s) && !IsErased(node))
+			{
+				s->SetNodeHint(static_cast<uint32_t>(i));
 				return &node.value;
+			}
 			i = NextOf(node);
 		}
 		return &NilObject;
@@ -171,15 +189,22 @@ public:
 	TObject *GetOrInsertString(TString *s)
 	{
 		stringsMarked = false;
+		if (const SNode *hinted = HintedNode(s))
+			return const_cast<TObject *>(&hinted->value);
 		for (int32_t i = buckets[BucketOf(s->hash)]; i >= 0;)
 		{
 			SNode &node = nodes[i];
 			if (node.key.tt == LUA_TSTRING && StringsEqual(node.key.value.ts, s) && !IsErased(node))
+			{
+				s->SetNodeHint(static_cast<uint32_t>(i));
 				return &node.value;
+			}
 			i = NextOf(node);
 		}
 		const TObject key = MakeString(s);
-		return &InsertNew(&key, s->hash)->value;
+		SNode *inserted = InsertNew(&key, s->hash);
+		s->SetNodeHint(static_cast<uint32_t>(inserted - nodes));
+		return &inserted->value;
 	}
 
 	// The entry after the key (nil: the first entry) in visiting order; false

@@ -344,47 +344,184 @@ inline bool DeliverFixedResults(lua_State *L, CLuaThread *thread, int32_t funcSl
 	return true;
 }
 
-// Number arithmetic of ADD, SUB, MULT and DIV.
-inline double NumberArith(EOpCode op, double x, double y)
+// JMPNE .. JMPGE.
+inline bool IsComparisonJump(EOpCode op)
+{
+	return static_cast<unsigned>(op) - static_cast<unsigned>(OP_JMPNE) <= static_cast<unsigned>(OP_JMPGE - OP_JMPNE);
+}
+
+// The value of a string key in a table value when reading it needs no tag
+// method (a table of the table tag whose entry is there, or whose tag has no
+// "index" method); null when the general path must read it.
+inline const TObject *PlainField(const lua_State *L, ObjectPool<Hash>::CView tables, const TObject *t,
+	const TString *key)
+{
+	if (t->tt != LUA_TTABLE)
+		return nullptr;
+	const Hash *hash = tables[t->value.index];
+	if (hash->tag != LUA_TTABLE)
+		return nullptr;
+	const TObject *value = hash->map.GetString(key);
+	if (value->tt != LUA_TNIL || MethodOf(L, LUA_TTABLE, TM_INDEX) < 0)
+		return value;
+	return nullptr;
+}
+
+// Handlers of the run code beyond the opcodes: an instruction together with
+// the one or two after it, for the pairs that scripts use in every
+// expression and loop. Each tests its operands and otherwise runs the first
+// instruction alone, so the result is always that of running them one by one.
+enum ERunHandler : uint32_t
+{
+	RUN_LOCAL_ADD = 64, // GETLOCAL, then ADD, SUB, MULT or DIV
+	RUN_LOCAL_SUB,
+	RUN_LOCAL_MULT,
+	RUN_LOCAL_DIV,
+	RUN_LOCAL_ADDI,     // GETLOCAL, ADDI
+	RUN_LOCAL_JMPNE,    // GETLOCAL, then a comparison jump
+	RUN_LOCAL_JMPEQ,
+	RUN_LOCAL_JMPLT,
+	RUN_LOCAL_JMPLE,
+	RUN_LOCAL_JMPGT,
+	RUN_LOCAL_JMPGE,
+	RUN_LOCAL_LOCAL,    // GETLOCAL, GETLOCAL
+	RUN_LOCAL_DOTTED,   // GETLOCAL, GETDOTTED
+	RUN_LOCAL_INDEXED,  // GETLOCAL, GETINDEXED
+	RUN_LOCALS_ADD,     // GETLOCAL, GETLOCAL, then ADD, SUB, MULT or DIV
+	RUN_LOCALS_SUB,
+	RUN_LOCALS_MULT,
+	RUN_LOCALS_DIV,
+	RUN_INT_ADD,        // PUSHINT, then ADD, SUB, MULT or DIV
+	RUN_INT_SUB,
+	RUN_INT_MULT,
+	RUN_INT_DIV,
+	RUN_INT_JMPNE,      // PUSHINT, then a comparison jump
+	RUN_INT_JMPEQ,
+	RUN_INT_JMPLT,
+	RUN_INT_JMPLE,
+	RUN_INT_JMPGT,
+	RUN_INT_JMPGE,
+	RUN_LOCAL_INT_JMPNE, // GETLOCAL, PUSHINT, then a comparison jump
+	RUN_LOCAL_INT_JMPEQ,
+	RUN_LOCAL_INT_JMPLT,
+	RUN_LOCAL_INT_JMPLE,
+	RUN_LOCAL_INT_JMPGT,
+	RUN_LOCAL_INT_JMPGE,
+	RUN_LOCAL_SELF,      // GETLOCAL, PUSHSELF
+	RUN_LOCAL_STRING,    // GETLOCAL, PUSHSTRING
+	RUN_LOCAL_CALL,      // GETLOCAL, CALL
+	RUN_LOCAL_RETURN,    // GETLOCAL, RETURN
+	RUN_LOCALS3_ADD_ADD, // GETLOCAL x, GETLOCAL y, GETLOCAL z, op1, op2: x op2 (y op1 z)
+	RUN_LOCALS3_ADD_SUB,
+	RUN_LOCALS3_ADD_MULT,
+	RUN_LOCALS3_ADD_DIV,
+	RUN_LOCALS3_SUB_ADD,
+	RUN_LOCALS3_SUB_SUB,
+	RUN_LOCALS3_SUB_MULT,
+	RUN_LOCALS3_SUB_DIV,
+	RUN_LOCALS3_MULT_ADD,
+	RUN_LOCALS3_MULT_SUB,
+	RUN_LOCALS3_MULT_MULT,
+	RUN_LOCALS3_MULT_DIV,
+	RUN_LOCALS3_DIV_ADD,
+	RUN_LOCALS3_DIV_SUB,
+	RUN_LOCALS3_DIV_MULT,
+	RUN_LOCALS3_DIV_DIV,
+	RUN_HANDLER_COUNT
+};
+static_assert(RUN_HANDLER_COUNT <= 128, "the handler table has 128 entries");
+
+// ADD, SUB, MULT, DIV as 0 to 3; -1 for any other opcode.
+inline int ArithIndex(EOpCode op)
 {
 	switch (op)
 	{
 	case OP_ADD:
-		return x + y;
+		return 0;
 	case OP_SUB:
-		return x - y;
+		return 1;
 	case OP_MULT:
-		return x * y;
+		return 2;
+	case OP_DIV:
+		return 3;
 	default:
-		return x / y;
+		return -1;
 	}
 }
-inline bool IsNumberArith(EOpCode op)
+
+// The handler of the instruction at pc, given the ones after it.
+uint32_t RunHandlerAt(const nstl::vector<uint32_t> &code, size_t pc)
 {
-	return op == OP_ADD || op == OP_SUB || op == OP_MULT || op == OP_DIV;
-}
-// Whether JMPNE .. JMPGE jump for two numbers.
-inline bool NumberJumps(EOpCode op, double x, double y)
-{
-	switch (op)
+	const EOpCode op = GetOpCode(code[pc]);
+	if (pc + 1 >= code.size())
+		return op;
+	const EOpCode next = GetOpCode(code[pc + 1]);
+	const bool nextCompares = IsComparisonJump(next);
+	const int nextArith = ArithIndex(next);
+	if (op == OP_GETLOCAL)
 	{
-	case OP_JMPNE:
-		return x != y;
-	case OP_JMPEQ:
-		return x == y;
-	case OP_JMPLT:
-		return x < y;
-	case OP_JMPLE:
-		return !(y < x);
-	case OP_JMPGT:
-		return y < x;
-	default:
-		return !(x < y);
+		if (next == OP_GETLOCAL)
+		{
+			if (pc + 4 < code.size() && GetOpCode(code[pc + 2]) == OP_GETLOCAL)
+			{
+				const int first = ArithIndex(GetOpCode(code[pc + 3]));
+				const int second = ArithIndex(GetOpCode(code[pc + 4]));
+				if (first >= 0 && second >= 0)
+					return RUN_LOCALS3_ADD_ADD + 4 * first + second;
+			}
+			if (pc + 2 < code.size())
+				if (const int third = ArithIndex(GetOpCode(code[pc + 2])); third >= 0)
+					return RUN_LOCALS_ADD + third;
+			return RUN_LOCAL_LOCAL;
+		}
+		if (next == OP_PUSHINT && pc + 2 < code.size())
+			if (const EOpCode third = GetOpCode(code[pc + 2]); IsComparisonJump(third))
+				return RUN_LOCAL_INT_JMPNE + (third - OP_JMPNE);
+		if (nextArith >= 0)
+			return RUN_LOCAL_ADD + nextArith;
+		if (next == OP_ADDI)
+			return RUN_LOCAL_ADDI;
+		if (nextCompares)
+			return RUN_LOCAL_JMPNE + (next - OP_JMPNE);
+		if (next == OP_CALL)
+			return RUN_LOCAL_CALL;
+		if (next == OP_RETURN)
+			return RUN_LOCAL_RETURN;
+		if (next == OP_PUSHSELF)
+			return RUN_LOCAL_SELF;
+		if (next == OP_PUSHSTRING)
+			return RUN_LOCAL_STRING;
+		if (next == OP_GETDOTTED)
+			return RUN_LOCAL_DOTTED;
+		if (next == OP_GETINDEXED)
+			return RUN_LOCAL_INDEXED;
 	}
+	else if (op == OP_PUSHINT)
+	{
+		if (nextArith >= 0)
+			return RUN_INT_ADD + nextArith;
+		if (nextCompares)
+			return RUN_INT_JMPNE + (next - OP_JMPNE);
+	}
+	return op;
 }
-inline bool IsComparisonJump(EOpCode op)
+
+// Makes the prototype's run code.
+__attribute__((noinline)) const uint64_t *MakeRunCode(const Proto *proto)
 {
-	return op >= OP_JMPNE && op <= OP_JMPGE;
+	nstl::vector<uint64_t> &run = const_cast<Proto *>(proto)->runCode;
+	run.resize(proto->code.size());
+	for (size_t pc = 0; pc < proto->code.size(); ++pc)
+		run[pc] = uint64_t(proto->code[pc]) | uint64_t(RunHandlerAt(proto->code, pc)) << 32;
+	return run.data();
+}
+
+// The prototype's run code, made on first use (the code of a completed
+// prototype does not change).
+inline const uint64_t *RunCodeOf(const Proto *proto)
+{
+	const uint64_t *run = proto->runCode.data();
+	return run != nullptr ? run : MakeRunCode(proto);
 }
 
 void Execute(lua_State *L, size_t stopDepth);
@@ -688,17 +825,23 @@ void ConcatValues(lua_State *L, int32_t total, int32_t last)
 				lua_error(L, STRING_TOO_LONG_MESSAGE);
 				return;
 			}
+			// The parts' hashes give the joined text's: a long growing string
+			// is copied, never hashed again. No part holds a zero byte. The
+			// string table's bucket loads while the texts are copied.
+			uint32_t hash = 0;
+			for (int32_t i = n; i > 0; --i)
+			{
+				const TString *s = stack[top - i].value.ts;
+				hash = AppendHash(hash, s->hash, s->length);
+			}
+			L->strings.PrefetchBucket(hash);
 			nstl::vector<char> &buffer = GrowScratch(L, length);
 			size_t at = 0;
-			// The parts' hashes give the joined text's: a long growing string
-			// is copied, never hashed again. No part holds a zero byte.
-			uint32_t hash = 0;
 			for (int32_t i = n; i > 0; --i)
 			{
 				const TString *s = stack[top - i].value.ts;
 				memcpy(buffer.data() + at, s->GetText(), s->length);
 				at += s->length;
-				hash = AppendHash(hash, s->hash, s->length);
 			}
 			SetString(&stack[top - n], NewStringWithHash(L, buffer.data(), length, hash));
 		}
@@ -729,6 +872,7 @@ void Execute(lua_State *L, size_t stopDepth)
 	{                                                                                             \
 		thread->top = static_cast<int32_t>(top - stack);                                          \
 		thread->frames[frameIndex].pc = static_cast<int32_t>(pc - code);                          \
+		L->stepBudget = budget;                                                                   \
 	} while (0)
 #define RELOAD()                                                                                  \
 	do                                                                                            \
@@ -737,6 +881,8 @@ void Execute(lua_State *L, size_t stopDepth)
 		top = stack + thread->top;                                                                \
 		base = stack + frameBase;                                                                 \
 		globals = L->tables[L->globalsTable];                                                     \
+		tableView = L->tables.View();                                                             \
+		budget = L->stepBudget;                                                                   \
 	} while (0)
 #define RELOAD_OR_STOP()                                                                          \
 	do                                                                                            \
@@ -764,8 +910,9 @@ void Execute(lua_State *L, size_t stopDepth)
 #define NEXT()                                                                                    \
 	do                                                                                            \
 	{                                                                                             \
-		i = *pc++;                                                                                \
-		goto *handlers[GetOpCode(i)];                                                             \
+		const uint64_t word_ = *pc++;                                                             \
+		i = static_cast<Instruction>(word_);                                                      \
+		goto *handlers[word_ >> 32];                                                              \
 	} while (0)
 #define HANDLER(op) H_##op:
 // A jump. Jumps backward also spend the state's step budget, so that a loop
@@ -775,7 +922,7 @@ void Execute(lua_State *L, size_t stopDepth)
 	{                                                                                             \
 		const int32_t offset_ = (offset);                                                         \
 		pc += offset_;                                                                            \
-		if (offset_ < 0 && --L->stepBudget <= 0)                                                  \
+		if (offset_ < 0 && --budget <= 0)                                                         \
 		{                                                                                         \
 			SAVE();                                                                               \
 			lua_error(L, STEP_BUDGET_MESSAGE);                                                    \
@@ -788,7 +935,7 @@ void Execute(lua_State *L, size_t stopDepth)
 	do                                                                                            \
 	{                                                                                             \
 		const double result_ = (value);                                                           \
-		const Instruction next_ = *pc;                                                            \
+		const Instruction next_ = static_cast<Instruction>(*pc);                                  \
 		if (GetOpCode(next_) == OP_SETLOCAL)                                                      \
 		{                                                                                         \
 			SetNumber(base + GetArgU(next_), result_);                                            \
@@ -798,33 +945,52 @@ void Execute(lua_State *L, size_t stopDepth)
 			SetNumber(top++, result_);                                                            \
 	} while (0)
 
-	static const void *const handlers[64] = {&&H_OP_END, &&H_OP_RETURN, &&H_OP_CALL, &&H_OP_TAILCALL,
-		&&H_OP_PUSHNIL, &&H_OP_POP, &&H_OP_PUSHINT, &&H_OP_PUSHSTRING, &&H_OP_PUSHNUM, &&H_OP_PUSHNEGNUM,
-		&&H_OP_PUSHUPVALUE, &&H_OP_GETLOCAL, &&H_OP_GETGLOBAL, &&H_OP_GETTABLE, &&H_OP_GETDOTTED,
-		&&H_OP_GETINDEXED, &&H_OP_PUSHSELF, &&H_OP_CREATETABLE, &&H_OP_SETLOCAL, &&H_OP_SETGLOBAL,
-		&&H_OP_SETTABLE, &&H_OP_SETLIST, &&H_OP_SETMAP, &&H_OP_ADD, &&H_OP_ADDI, &&H_OP_SUB, &&H_OP_MULT,
-		&&H_OP_DIV, &&H_OP_POW, &&H_OP_CONCAT, &&H_OP_MINUS, &&H_OP_NOT, &&H_OP_JMPNE, &&H_OP_JMPEQ,
-		&&H_OP_JMPLT, &&H_OP_JMPLE, &&H_OP_JMPGT, &&H_OP_JMPGE, &&H_OP_JMPT, &&H_OP_JMPF, &&H_OP_JMPONT,
-		&&H_OP_JMPONF, &&H_OP_JMP, &&H_OP_PUSHNILJMP, &&H_OP_FORPREP, &&H_OP_FORLOOP, &&H_OP_LFORPREP,
-		&&H_OP_LFORLOOP, &&H_OP_CLOSURE, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
-		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
-		&&H_INVALID, &&H_INVALID, &&H_INVALID};
+	// Indexed by the handler number of a run-code word: the opcodes, then the
+	// handlers of instruction groups (ERunHandler).
+	static const void *const handlers[128] = {&&H_OP_END, &&H_OP_RETURN, &&H_OP_CALL, &&H_OP_TAILCALL, &&H_OP_PUSHNIL,
+		&&H_OP_POP, &&H_OP_PUSHINT, &&H_OP_PUSHSTRING, &&H_OP_PUSHNUM, &&H_OP_PUSHNEGNUM, &&H_OP_PUSHUPVALUE,
+		&&H_OP_GETLOCAL, &&H_OP_GETGLOBAL, &&H_OP_GETTABLE, &&H_OP_GETDOTTED, &&H_OP_GETINDEXED, &&H_OP_PUSHSELF,
+		&&H_OP_CREATETABLE, &&H_OP_SETLOCAL, &&H_OP_SETGLOBAL, &&H_OP_SETTABLE, &&H_OP_SETLIST, &&H_OP_SETMAP,
+		&&H_OP_ADD, &&H_OP_ADDI, &&H_OP_SUB, &&H_OP_MULT, &&H_OP_DIV, &&H_OP_POW, &&H_OP_CONCAT, &&H_OP_MINUS,
+		&&H_OP_NOT, &&H_OP_JMPNE, &&H_OP_JMPEQ, &&H_OP_JMPLT, &&H_OP_JMPLE, &&H_OP_JMPGT, &&H_OP_JMPGE, &&H_OP_JMPT,
+		&&H_OP_JMPF, &&H_OP_JMPONT, &&H_OP_JMPONF, &&H_OP_JMP, &&H_OP_PUSHNILJMP, &&H_OP_FORPREP, &&H_OP_FORLOOP,
+		&&H_OP_LFORPREP, &&H_OP_LFORLOOP, &&H_OP_CLOSURE, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
+		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
+		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_RUN_LOCAL_ADD, &&H_RUN_LOCAL_SUB, &&H_RUN_LOCAL_MULT,
+		&&H_RUN_LOCAL_DIV, &&H_RUN_LOCAL_ADDI, &&H_RUN_LOCAL_JMPNE, &&H_RUN_LOCAL_JMPEQ, &&H_RUN_LOCAL_JMPLT,
+		&&H_RUN_LOCAL_JMPLE, &&H_RUN_LOCAL_JMPGT, &&H_RUN_LOCAL_JMPGE, &&H_RUN_LOCAL_LOCAL, &&H_RUN_LOCAL_DOTTED,
+		&&H_RUN_LOCAL_INDEXED, &&H_RUN_LOCALS_ADD, &&H_RUN_LOCALS_SUB, &&H_RUN_LOCALS_MULT, &&H_RUN_LOCALS_DIV,
+		&&H_RUN_INT_ADD, &&H_RUN_INT_SUB, &&H_RUN_INT_MULT, &&H_RUN_INT_DIV, &&H_RUN_INT_JMPNE, &&H_RUN_INT_JMPEQ,
+		&&H_RUN_INT_JMPLT, &&H_RUN_INT_JMPLE, &&H_RUN_INT_JMPGT, &&H_RUN_INT_JMPGE, &&H_RUN_LOCAL_INT_JMPNE,
+		&&H_RUN_LOCAL_INT_JMPEQ, &&H_RUN_LOCAL_INT_JMPLT, &&H_RUN_LOCAL_INT_JMPLE, &&H_RUN_LOCAL_INT_JMPGT,
+		&&H_RUN_LOCAL_INT_JMPGE, &&H_RUN_LOCAL_SELF, &&H_RUN_LOCAL_STRING, &&H_RUN_LOCAL_CALL, &&H_RUN_LOCAL_RETURN,
+		&&H_RUN_LOCALS3_ADD_ADD, &&H_RUN_LOCALS3_ADD_SUB, &&H_RUN_LOCALS3_ADD_MULT, &&H_RUN_LOCALS3_ADD_DIV,
+		&&H_RUN_LOCALS3_SUB_ADD, &&H_RUN_LOCALS3_SUB_SUB, &&H_RUN_LOCALS3_SUB_MULT, &&H_RUN_LOCALS3_SUB_DIV,
+		&&H_RUN_LOCALS3_MULT_ADD, &&H_RUN_LOCALS3_MULT_SUB, &&H_RUN_LOCALS3_MULT_MULT, &&H_RUN_LOCALS3_MULT_DIV,
+		&&H_RUN_LOCALS3_DIV_ADD, &&H_RUN_LOCALS3_DIV_SUB, &&H_RUN_LOCALS3_DIV_MULT, &&H_RUN_LOCALS3_DIV_DIV, &&H_INVALID,
+		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
+		&&H_INVALID};
 
 	// The running frame, kept in locals.
 	size_t frameIndex = 0;
 	int32_t frameBase = 0;
 	const Proto *proto = nullptr;
 	const Closure *closure = nullptr;
-	const Instruction *code = nullptr;
-	const Instruction *pc = nullptr;
+	const uint64_t *code = nullptr; // the run code
+	const uint64_t *pc = nullptr;
 	const double *numbers = nullptr;
 	TString *const *strings = nullptr;
 	TObject *stack = nullptr;
 	TObject *base = nullptr;
 	TObject *top = nullptr;
 	Hash *globals = nullptr;
+	// The table pool's objects; read again wherever tables may have been made.
+	ObjectPool<Hash>::CView tableView = L->tables.View();
 	int32_t returnFirst = 0;
 	int32_t doneResults = 0;
+	// The state's step budget, kept here while the loop runs and written
+	// back (SAVE) before anything that may run other code or leave.
+	int64_t budget = L->stepBudget;
 	Instruction i = 0;
 
 // Takes the innermost frame into the locals.
@@ -836,7 +1002,7 @@ void Execute(lua_State *L, size_t stopDepth)
 		frameBase = frame_.base;                                                                  \
 		proto = L->protos[frame_.protoIndex];                                                     \
 		closure = L->closures[frame_.closureIndex];                                               \
-		code = proto->code.data();                                                                \
+		code = RunCodeOf(proto);                                                                \
 		pc = code + frame_.pc;                                                                    \
 		numbers = proto->numberConstants.data();                                                  \
 		strings = proto->stringConstants.data();                                                  \
@@ -844,6 +1010,8 @@ void Execute(lua_State *L, size_t stopDepth)
 		base = stack + frameBase;                                                                 \
 		top = stack + thread->top;                                                                \
 		globals = L->tables[L->globalsTable];                                                     \
+		tableView = L->tables.View();                                                             \
+		budget = L->stepBudget;                                                                   \
 	} while (0)
 
 	for (;;)
@@ -868,10 +1036,11 @@ void Execute(lua_State *L, size_t stopDepth)
 		}
 		HANDLER(OP_CALL)
 		{
-			SAVE();
 			// Calls spend the budget too: recursion that branches (each
 			// call making two more) runs for ever without a backward jump.
-			if (--L->stepBudget <= 0)
+			--budget;
+			SAVE();
+			if (budget <= 0)
 			{
 				lua_error(L, STEP_BUDGET_MESSAGE);
 				RELOAD_OR_STOP();
@@ -879,6 +1048,49 @@ void Execute(lua_State *L, size_t stopDepth)
 			}
 			const int32_t b = GetArgB(i);
 			const int32_t funcSlot = frameBase + GetArgA(i);
+			{
+				// A script function without variable arguments whose stack
+				// room is there already: entered right here from the locals.
+				TObject *func = stack + funcSlot;
+				if (func->tt == LUA_TFUNCTION)
+				{
+					const int32_t closureIndex = func->value.index;
+					const Closure *callee = L->closures[closureIndex];
+					if (!callee->isNative && frameIndex + 1 < static_cast<size_t>(MAX_CALL_FRAMES))
+					{
+						const Proto *calleeProto = callee->calledProto;
+						if (calleeProto == nullptr)
+							callee->calledProto = calleeProto = L->protos[callee->protoIndex];
+						TObject *calleeTop = func + 1 + calleeProto->paramCount;
+						if (!calleeProto->isVararg &&
+							static_cast<size_t>(top - stack) + calleeProto->paramCount + calleeProto->maxStackSize +
+									SCRIPT_EXTRA_STACK <
+								thread->stack.size())
+						{
+							const int32_t record = L->callInfos.Allocate();
+							CallInfo *info = L->callInfos[record];
+							info->closureIndex = closureIndex;
+							info->protoIndex = callee->protoIndex;
+							SetIndexed(func, LUA_TMARK, record);
+							while (top < calleeTop)
+								SetNil(top++);
+							top = calleeTop;
+							thread->top = static_cast<int32_t>(top - stack);
+							PushFrame(thread, callee->protoIndex, closureIndex, funcSlot + 1, b == MULT_RET ? -1 : b);
+							++frameIndex;
+							frameBase = funcSlot + 1;
+							proto = calleeProto;
+							closure = callee;
+							code = RunCodeOf(proto);
+							pc = code;
+							numbers = proto->numberConstants.data();
+							strings = proto->stringConstants.data();
+							base = func + 1;
+							NEXT();
+						}
+					}
+				}
+			}
 			const Proto *calleeProto = nullptr;
 			if (const Closure *callee = EnterPlainScriptCall(L, thread, funcSlot, b == MULT_RET ? -1 : b, &calleeProto))
 			{
@@ -887,7 +1099,7 @@ void Execute(lua_State *L, size_t stopDepth)
 				frameBase = funcSlot + 1;
 				proto = calleeProto;
 				closure = callee;
-				code = proto->code.data();
+				code = RunCodeOf(proto);
 				pc = code;
 				numbers = proto->numberConstants.data();
 				strings = proto->stringConstants.data();
@@ -905,12 +1117,14 @@ void Execute(lua_State *L, size_t stopDepth)
 		}
 		HANDLER(OP_TAILCALL)
 		{
+			// A tail call that frees its frame spends the budget: endless
+			// tail recursion is a loop too.
+			if (GetArgA(i) == GetArgB(i))
+				--budget;
 			SAVE();
 			if (GetArgA(i) == GetArgB(i))
 			{
-				// A tail call frees its frame, so endless tail recursion is a
-				// loop too.
-				if (--L->stepBudget <= 0)
+				if (budget <= 0)
 				{
 					lua_error(L, STEP_BUDGET_MESSAGE);
 					RELOAD_OR_STOP();
@@ -945,30 +1159,50 @@ void Execute(lua_State *L, size_t stopDepth)
 		}
 		HANDLER(OP_PUSHINT)
 		{
-			// Fused with a following number operation on the value below.
-			const Instruction next = *pc;
-			const EOpCode nextOp = GetOpCode(next);
-			if (top[-1].tt == LUA_TNUMBER)
-			{
-				if (IsNumberArith(nextOp))
-				{
-					++pc;
-					--top;
-					PUSH_NUMBER(NumberArith(nextOp, top->value.n, GetArgS(i)));
-					NEXT();
-				}
-				if (IsComparisonJump(nextOp))
-				{
-					++pc;
-					--top;
-					if (NumberJumps(nextOp, top->value.n, GetArgS(i)))
-						JUMP(GetArgS(next));
-					NEXT();
-				}
-			}
 			SetNumber(top++, GetArgS(i));
 			NEXT();
 		}
+#define INT_ARITH(label, expr)                                                                    \
+	label:                                                                                        \
+	{                                                                                             \
+		if (top[-1].tt == LUA_TNUMBER)                                                            \
+		{                                                                                         \
+			++pc;                                                                                 \
+			--top;                                                                                \
+			const double x = top->value.n;                                                        \
+			const double y = GetArgS(i);                                                          \
+			PUSH_NUMBER(expr);                                                                    \
+			NEXT();                                                                               \
+		}                                                                                         \
+		goto H_OP_PUSHINT;                                                                        \
+	}
+		INT_ARITH(H_RUN_INT_ADD, x + y)
+		INT_ARITH(H_RUN_INT_SUB, x - y)
+		INT_ARITH(H_RUN_INT_MULT, x * y)
+		INT_ARITH(H_RUN_INT_DIV, x / y)
+#undef INT_ARITH
+#define INT_JUMP(label, test)                                                                     \
+	label:                                                                                        \
+	{                                                                                             \
+		if (top[-1].tt == LUA_TNUMBER)                                                            \
+		{                                                                                         \
+			const Instruction jump_ = static_cast<Instruction>(*pc++);                            \
+			--top;                                                                                \
+			const double x = top->value.n;                                                        \
+			const double y = GetArgS(i);                                                          \
+			if (test)                                                                             \
+				JUMP(GetArgS(jump_));                                                             \
+			NEXT();                                                                               \
+		}                                                                                         \
+		goto H_OP_PUSHINT;                                                                        \
+	}
+		INT_JUMP(H_RUN_INT_JMPNE, x != y)
+		INT_JUMP(H_RUN_INT_JMPEQ, x == y)
+		INT_JUMP(H_RUN_INT_JMPLT, x < y)
+		INT_JUMP(H_RUN_INT_JMPLE, !(y < x))
+		INT_JUMP(H_RUN_INT_JMPGT, y < x)
+		INT_JUMP(H_RUN_INT_JMPGE, !(x < y))
+#undef INT_JUMP
 		HANDLER(OP_PUSHSTRING)
 		{
 			SetString(top++, strings[GetArgU(i)]);
@@ -991,54 +1225,164 @@ void Execute(lua_State *L, size_t stopDepth)
 		}
 		HANDLER(OP_GETLOCAL)
 		{
-			// Fused with a following number operation, or a second GETLOCAL.
+			*top++ = base[GetArgU(i)];
+			NEXT();
+		}
+#define LOCAL_ARITH(label, expr)                                                                  \
+	label:                                                                                        \
+	{                                                                                             \
+		const TObject *local = base + GetArgU(i);                                                 \
+		if (local->tt == LUA_TNUMBER && top[-1].tt == LUA_TNUMBER)                                \
+		{                                                                                         \
+			++pc;                                                                                 \
+			--top;                                                                                \
+			const double x = top->value.n;                                                        \
+			const double y = local->value.n;                                                      \
+			PUSH_NUMBER(expr);                                                                    \
+			NEXT();                                                                               \
+		}                                                                                         \
+		goto H_OP_GETLOCAL;                                                                       \
+	}
+		LOCAL_ARITH(H_RUN_LOCAL_ADD, x + y)
+		LOCAL_ARITH(H_RUN_LOCAL_SUB, x - y)
+		LOCAL_ARITH(H_RUN_LOCAL_MULT, x * y)
+		LOCAL_ARITH(H_RUN_LOCAL_DIV, x / y)
+#undef LOCAL_ARITH
+#define LOCAL_JUMP(label, test)                                                                   \
+	label:                                                                                        \
+	{                                                                                             \
+		const TObject *local = base + GetArgU(i);                                                 \
+		if (local->tt == LUA_TNUMBER && top[-1].tt == LUA_TNUMBER)                                \
+		{                                                                                         \
+			const Instruction jump_ = static_cast<Instruction>(*pc++);                            \
+			--top;                                                                                \
+			const double x = top->value.n;                                                        \
+			const double y = local->value.n;                                                      \
+			if (test)                                                                             \
+				JUMP(GetArgS(jump_));                                                             \
+			NEXT();                                                                               \
+		}                                                                                         \
+		goto H_OP_GETLOCAL;                                                                       \
+	}
+		LOCAL_JUMP(H_RUN_LOCAL_JMPNE, x != y)
+		LOCAL_JUMP(H_RUN_LOCAL_JMPEQ, x == y)
+		LOCAL_JUMP(H_RUN_LOCAL_JMPLT, x < y)
+		LOCAL_JUMP(H_RUN_LOCAL_JMPLE, !(y < x))
+		LOCAL_JUMP(H_RUN_LOCAL_JMPGT, y < x)
+		LOCAL_JUMP(H_RUN_LOCAL_JMPGE, !(x < y))
+#undef LOCAL_JUMP
+#define LOCAL_INT_JUMP(label, test)                                                               \
+	label:                                                                                        \
+	{                                                                                             \
+		const TObject *local = base + GetArgU(i);                                                 \
+		if (local->tt == LUA_TNUMBER)                                                             \
+		{                                                                                         \
+			const Instruction number_ = static_cast<Instruction>(pc[0]);                          \
+			const Instruction jump_ = static_cast<Instruction>(pc[1]);                            \
+			pc += 2;                                                                              \
+			const double x = local->value.n;                                                      \
+			const double y = GetArgS(number_);                                                    \
+			if (test)                                                                             \
+				JUMP(GetArgS(jump_));                                                             \
+			NEXT();                                                                               \
+		}                                                                                         \
+		goto H_OP_GETLOCAL;                                                                       \
+	}
+		LOCAL_INT_JUMP(H_RUN_LOCAL_INT_JMPNE, x != y)
+		LOCAL_INT_JUMP(H_RUN_LOCAL_INT_JMPEQ, x == y)
+		LOCAL_INT_JUMP(H_RUN_LOCAL_INT_JMPLT, x < y)
+		LOCAL_INT_JUMP(H_RUN_LOCAL_INT_JMPLE, !(y < x))
+		LOCAL_INT_JUMP(H_RUN_LOCAL_INT_JMPGT, y < x)
+		LOCAL_INT_JUMP(H_RUN_LOCAL_INT_JMPGE, !(x < y))
+#undef LOCAL_INT_JUMP
+#define LOCALS_ARITH(label, expr)                                                                 \
+	label:                                                                                        \
+	{                                                                                             \
+		const TObject *first_ = base + GetArgU(i);                                                \
+		const TObject *second_ = base + GetArgU(static_cast<Instruction>(*pc));                   \
+		if (first_->tt == LUA_TNUMBER && second_->tt == LUA_TNUMBER)                              \
+		{                                                                                         \
+			pc += 2;                                                                              \
+			const double x = first_->value.n;                                                     \
+			const double y = second_->value.n;                                                    \
+			PUSH_NUMBER(expr);                                                                    \
+			NEXT();                                                                               \
+		}                                                                                         \
+		goto H_RUN_LOCAL_LOCAL;                                                                   \
+	}
+		LOCALS_ARITH(H_RUN_LOCALS_ADD, x + y)
+		LOCALS_ARITH(H_RUN_LOCALS_SUB, x - y)
+		LOCALS_ARITH(H_RUN_LOCALS_MULT, x * y)
+		LOCALS_ARITH(H_RUN_LOCALS_DIV, x / y)
+#undef LOCALS_ARITH
+#define LOCALS3_ARITH(label, inner, outer)                                                        \
+	label:                                                                                        \
+	{                                                                                             \
+		const TObject *x_ = base + GetArgU(i);                                                    \
+		const TObject *y_ = base + GetArgU(static_cast<Instruction>(pc[0]));                      \
+		const TObject *z_ = base + GetArgU(static_cast<Instruction>(pc[1]));                      \
+		if (x_->tt == LUA_TNUMBER && y_->tt == LUA_TNUMBER && z_->tt == LUA_TNUMBER)              \
+		{                                                                                         \
+			pc += 4;                                                                              \
+			const double inner_ = y_->value.n inner z_->value.n;                                  \
+			PUSH_NUMBER(x_->value.n outer inner_);                                                \
+			NEXT();                                                                               \
+		}                                                                                         \
+		goto H_OP_GETLOCAL;                                                                       \
+	}
+		LOCALS3_ARITH(H_RUN_LOCALS3_ADD_ADD, +, +)
+		LOCALS3_ARITH(H_RUN_LOCALS3_ADD_SUB, +, -)
+		LOCALS3_ARITH(H_RUN_LOCALS3_ADD_MULT, +, *)
+		LOCALS3_ARITH(H_RUN_LOCALS3_ADD_DIV, +, /)
+		LOCALS3_ARITH(H_RUN_LOCALS3_SUB_ADD, -, +)
+		LOCALS3_ARITH(H_RUN_LOCALS3_SUB_SUB, -, -)
+		LOCALS3_ARITH(H_RUN_LOCALS3_SUB_MULT, -, *)
+		LOCALS3_ARITH(H_RUN_LOCALS3_SUB_DIV, -, /)
+		LOCALS3_ARITH(H_RUN_LOCALS3_MULT_ADD, *, +)
+		LOCALS3_ARITH(H_RUN_LOCALS3_MULT_SUB, *, -)
+		LOCALS3_ARITH(H_RUN_LOCALS3_MULT_MULT, *, *)
+		LOCALS3_ARITH(H_RUN_LOCALS3_MULT_DIV, *, /)
+		LOCALS3_ARITH(H_RUN_LOCALS3_DIV_ADD, /, +)
+		LOCALS3_ARITH(H_RUN_LOCALS3_DIV_SUB, /, -)
+		LOCALS3_ARITH(H_RUN_LOCALS3_DIV_MULT, /, *)
+		LOCALS3_ARITH(H_RUN_LOCALS3_DIV_DIV, /, /)
+#undef LOCALS3_ARITH
+	H_RUN_LOCAL_ADDI:
+		{
 			const TObject *local = base + GetArgU(i);
-			const Instruction next = *pc;
-			const EOpCode nextOp = GetOpCode(next);
 			if (local->tt == LUA_TNUMBER)
 			{
-				if (IsNumberArith(nextOp) && top[-1].tt == LUA_TNUMBER)
-				{
-					++pc;
-					--top;
-					PUSH_NUMBER(NumberArith(nextOp, top->value.n, local->value.n));
-					NEXT();
-				}
-				if (nextOp == OP_ADDI)
-				{
-					++pc;
-					PUSH_NUMBER(local->value.n + GetArgS(next));
-					NEXT();
-				}
-				if (IsComparisonJump(nextOp) && top[-1].tt == LUA_TNUMBER)
-				{
-					++pc;
-					--top;
-					if (NumberJumps(nextOp, top->value.n, local->value.n))
-						JUMP(GetArgS(next));
-					NEXT();
-				}
-			}
-			if (nextOp == OP_GETLOCAL)
-			{
-				++pc;
-				top[0] = *local;
-				top[1] = base[GetArgU(next)];
-				top += 2;
+				const Instruction addi = static_cast<Instruction>(*pc++);
+				PUSH_NUMBER(local->value.n + GetArgS(addi));
 				NEXT();
 			}
-			if (local->tt == LUA_TTABLE && (nextOp == OP_GETDOTTED || nextOp == OP_GETINDEXED))
+			goto H_OP_GETLOCAL;
+		}
+	H_RUN_LOCAL_LOCAL:
+		{
+			const Instruction second = static_cast<Instruction>(*pc++);
+			top[0] = base[GetArgU(i)];
+			top[1] = base[GetArgU(second)];
+			top += 2;
+			NEXT();
+		}
+	H_RUN_LOCAL_DOTTED:
+	H_RUN_LOCAL_INDEXED:
+		{
+			// A field of a local table: the table need not be pushed.
+			const TObject *local = base + GetArgU(i);
+			if (local->tt == LUA_TTABLE)
 			{
-				// A field of a local table: the table need not be pushed.
-				const Hash *hash = L->tables[local->value.index];
+				const Hash *hash = tableView[local->value.index];
 				if (hash->tag == LUA_TTABLE)
 				{
+					const Instruction field = static_cast<Instruction>(*pc);
 					const TObject *value;
-					if (nextOp == OP_GETDOTTED)
-						value = hash->map.GetString(strings[GetArgU(next)]);
+					if (GetOpCode(field) == OP_GETDOTTED)
+						value = hash->map.GetString(strings[GetArgU(field)]);
 					else
 					{
-						const TObject *key = base + GetArgU(next);
+						const TObject *key = base + GetArgU(field);
 						value = key->tt == LUA_TNUMBER ? hash->map.GetNumber(key->value.n)
 							: key->tt == LUA_TSTRING ? hash->map.GetString(key->value.ts) : hash->map.Get(key);
 					}
@@ -1050,8 +1394,7 @@ void Execute(lua_State *L, size_t stopDepth)
 					}
 				}
 			}
-			*top++ = *local;
-			NEXT();
+			goto H_OP_GETLOCAL;
 		}
 		HANDLER(OP_GETGLOBAL)
 		{
@@ -1073,7 +1416,7 @@ void Execute(lua_State *L, size_t stopDepth)
 			const TObject *t = top - 2;
 			if (t->tt == LUA_TTABLE)
 			{
-				const Hash *hash = L->tables[t->value.index];
+				const Hash *hash = tableView[t->value.index];
 				if (hash->tag == LUA_TTABLE)
 				{
 					const TObject *key = top - 1;
@@ -1095,7 +1438,7 @@ void Execute(lua_State *L, size_t stopDepth)
 			TString *key = strings[GetArgU(i)];
 			if (t->tt == LUA_TTABLE)
 			{
-				const Hash *hash = L->tables[t->value.index];
+				const Hash *hash = tableView[t->value.index];
 				if (hash->tag == LUA_TTABLE)
 				{
 					const TObject *value = hash->map.GetString(key);
@@ -1115,7 +1458,7 @@ void Execute(lua_State *L, size_t stopDepth)
 			const TObject *key = base + GetArgU(i);
 			if (t->tt == LUA_TTABLE)
 			{
-				const Hash *hash = L->tables[t->value.index];
+				const Hash *hash = tableView[t->value.index];
 				if (hash->tag == LUA_TTABLE)
 				{
 					const TObject *value = key->tt == LUA_TNUMBER ? hash->map.GetNumber(key->value.n)
@@ -1142,15 +1485,48 @@ void Execute(lua_State *L, size_t stopDepth)
 			--top;
 			NEXT();
 		}
+	H_RUN_LOCAL_SELF:
+		{
+			// The method of a local table: the table is read from the local.
+			const TObject *local = base + GetArgU(i);
+			const TString *name = strings[GetArgU(static_cast<Instruction>(*pc))];
+			if (const TObject *method = PlainField(L, tableView, local, name))
+			{
+				++pc;
+				top[0] = *method;
+				top[1] = *local;
+				top += 2;
+				NEXT();
+			}
+			goto H_OP_GETLOCAL;
+		}
+	H_RUN_LOCAL_CALL:
+	H_RUN_LOCAL_RETURN:
+		{
+			// The last argument or the returned value: the call or return
+			// follows without a dispatch of its own.
+			*top++ = base[GetArgU(i)];
+			i = static_cast<Instruction>(*pc++);
+			if (GetOpCode(i) == OP_CALL)
+				goto H_OP_CALL;
+			goto H_OP_RETURN;
+		}
+	H_RUN_LOCAL_STRING:
+		{
+			const Instruction string = static_cast<Instruction>(*pc++);
+			top[0] = base[GetArgU(i)];
+			SetString(top + 1, strings[GetArgU(string)]);
+			top += 2;
+			NEXT();
+		}
 		HANDLER(OP_PUSHSELF)
 		{
 			const TObject receiver = top[-1];
 			TString *name = strings[GetArgU(i)];
 			SetString(top++, name);
 			TObject method;
-			if (receiver.tt == LUA_TTABLE && L->tables[receiver.value.index]->tag == LUA_TTABLE &&
-				MethodOf(L, LUA_TTABLE, TM_INDEX) < 0)
-				method = *L->tables[receiver.value.index]->map.GetString(name);
+			if (const TObject *value = PlainField(L, tableView, &receiver, name))
+				method = *value;
 			else
 			{
 				SAVE();
@@ -1165,6 +1541,7 @@ void Execute(lua_State *L, size_t stopDepth)
 		{
 			COLLECTOR_CHECK();
 			SetIndexed(top++, LUA_TTABLE, NewTable(L));
+			tableView = L->tables.View();
 			NEXT();
 		}
 		HANDLER(OP_SETLOCAL)
@@ -1201,7 +1578,7 @@ void Execute(lua_State *L, size_t stopDepth)
 			const TObject *t = top - a;
 			if (t->tt == LUA_TTABLE)
 			{
-				Hash *hash = L->tables[t->value.index];
+				Hash *hash = tableView[t->value.index];
 				if (hash->tag == LUA_TTABLE)
 				{
 					const TObject *key = t + 1;
@@ -1229,7 +1606,7 @@ void Execute(lua_State *L, size_t stopDepth)
 			const TObject *t = top - b - 1;
 			if (t->tt == LUA_TTABLE)
 			{
-				CTableMap &map = L->tables[t->value.index]->map;
+				CTableMap &map = tableView[t->value.index]->map;
 				for (int32_t j = b; j >= 1; --j)
 					*map.GetOrInsertNumber(offset + j) = *--top;
 			}
@@ -1243,7 +1620,7 @@ void Execute(lua_State *L, size_t stopDepth)
 			const TObject *t = top - 2 * u - 1;
 			if (t->tt == LUA_TTABLE)
 			{
-				CTableMap &map = L->tables[t->value.index]->map;
+				CTableMap &map = tableView[t->value.index]->map;
 				for (int32_t j = 0; j < u; ++j)
 				{
 					top -= 2;
@@ -1473,7 +1850,7 @@ void Execute(lua_State *L, size_t stopDepth)
 				RELOAD_OR_STOP();
 				NEXT();
 			}
-			const CTableMap &map = L->tables[t->value.index]->map;
+			const CTableMap &map = tableView[t->value.index]->map;
 			TObject key;
 			TObject value;
 			bool found = true;
@@ -1525,10 +1902,51 @@ void Execute(lua_State *L, size_t stopDepth)
 		// Pop the frame and deliver its results; then a caller waiting on a
 		// tail call returns in turn.
 		{
-			thread->top = static_cast<int32_t>(top - stack);
 			// Fields read one by one (see PushFrame).
 			doneResults = thread->frames.back().nResults;
 			const int32_t doneBase = thread->frames.back().base;
+			if (doneResults >= 0 && frameIndex > stopDepth && L->gcBlockCount <= 0 &&
+				L->gcStepCounter < COLLECTOR_CHECKS_PER_RUN &&
+				L->tableBytesSinceCollection < L->tableBytesPerCollection &&
+				static_cast<size_t>(doneBase) + static_cast<size_t>(doneResults) < thread->stack.size())
+			{
+				// A fixed count of results to a script caller in this loop,
+				// with no collection due: delivered and the caller resumed
+				// from the locals.
+				TObject *func = stack + doneBase - 1;
+				const TObject *first = stack + returnFirst;
+				const int32_t record = func->tt == LUA_TMARK ? func->value.index : -1;
+				const TObject *end = first + doneResults < top ? first + doneResults : top;
+				TObject *to = func;
+				while (first < end)
+					*to++ = *first++;
+				top = func + doneResults;
+				while (to < top)
+					SetNil(to++);
+				thread->top = static_cast<int32_t>(top - stack);
+				++L->gcStepCounter;
+				if (record >= 0 && L->callInfos.Find(record) != nullptr)
+					L->callInfos.Free(record);
+				thread->frames.pop_back();
+				if (L->syncRunDepth <= 0 && thread->sleepCount > 0)
+				{
+					L->stepBudget = budget;
+					return;
+				}
+				--frameIndex;
+				const CallFrame &frame_ = thread->frames[frameIndex];
+				frameBase = frame_.base;
+				proto = L->protos[frame_.protoIndex];
+				closure = L->closures[frame_.closureIndex];
+				code = RunCodeOf(proto);
+				pc = code + frame_.pc;
+				numbers = proto->numberConstants.data();
+				strings = proto->stringConstants.data();
+				base = stack + frameBase;
+				NEXT();
+			}
+			thread->top = static_cast<int32_t>(top - stack);
+			L->stepBudget = budget;
 			thread->frames.pop_back();
 			if (doneResults < 0 || !DeliverFixedResults(L, thread, doneBase - 1, doneResults, returnFirst))
 				DeliverResults(L, doneBase - 1, doneResults, returnFirst);

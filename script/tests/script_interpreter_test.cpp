@@ -342,6 +342,30 @@ TEST(ScriptInterpreter, AStepBudgetEndsEveryKindOfEndlessLoop)
 	EXPECT_EQ(Errors()[0], STRING_TOO_LONG_MESSAGE);
 }
 
+TEST(ScriptInterpreter, AStepBudgetIsSpentOncePerBackwardJumpAndCall)
+{
+	const struct
+	{
+		const char *program;
+		int64_t spent;
+	} cases[] = {
+		{"for i = 1, 100 do end", 99},                                         // 99 jumps back
+		{"local k = 0 while k < 40 do k = k + 1 end", 40},                     // 40 jumps back
+		{"function f() end for i = 1, 10 do f() end", 19},                      // 10 calls, 9 jumps
+		{"function g(n) if n > 0 then return g(n - 1) end end g(50)", 51},     // a call, 50 tail calls
+		{"function h(n) if n > 0 then return h(n - 1) + 1 end return 0 end h(30)", 31},
+		{"local t = {} for i = 1, 5 do t[i] = i end for k, v in t do end", 4 + 4},
+	};
+	for (const auto &c : cases)
+	{
+		CScriptState s;
+		s.L->stepBudget = 1000;
+		ASSERT_EQ(s.Run(c.program), 0) << c.program;
+		EXPECT_TRUE(Errors().empty()) << c.program;
+		EXPECT_EQ(s.L->stepBudget, 1000 - c.spent) << c.program;
+	}
+}
+
 // Code assembled by hand: x = 2 + 3 .. "" and a call of a native with the result.
 TEST(ScriptInterpreter, HandAssembledPrototypeRuns)
 {

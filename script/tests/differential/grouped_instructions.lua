@@ -1,0 +1,79 @@
+-- Locals and whole numbers joined with the arithmetic, comparison, field,
+-- method, call and return after them, with operands of every kind, and
+-- jumps that land inside such a run of instructions.
+local a = 3
+local b = "4"
+local c = 5.5
+out(a + c, " ", a - c, " ", a * c, " ", a / c)
+out(a + b, " ", a - b, " ", a * b, " ", a / b)
+out(b + a, " ", b - a, " ", b * a, " ", b / a)
+out(a + 2, " ", a - 2, " ", a * 2, " ", a / 2, " ", b * 2, " ", b / 2)
+out(a + c * a, " ", a - c / a, " ", a * c - a, " ", a / c + a, " ", c - a - a, " ", c / a / a)
+out(b + c * a, " ", a - b / a, " ", a * c - b, " ", c + a * b)
+local s = 0
+for i = 1, 30 do for j = 1, 20 do s = s + i * j - j / 4 end end
+out("nested loops: ", s)
+local k = 0
+while k < 1000 do k = k + 1 end
+out("while: ", k)
+for v = 1, 3 do
+	local r = ""
+	if v < 2 then r = r .. "<" end
+	if v <= 2 then r = r .. "<=" end
+	if v > 2 then r = r .. ">" end
+	if v >= 2 then r = r .. ">=" end
+	if v == 2 then r = r .. "==" end
+	if v ~= 2 then r = r .. "~=" end
+	if v < -1 then r = r .. "neg" end
+	if a < v then r = r .. " a<v" end
+	if v <= a then r = r .. " v<=a" end
+	out(v, ": ", r)
+end
+local text = "2"
+if text == 2 then out("string equals number") else out("string differs from number") end
+if text ~= 2 then out("~= holds") end
+local yes = 1
+local no = nil
+local d = 10
+out((yes and a or c) + d, " ", (no and a or c) + d)
+out((yes and a or c) * d, " ", (no and a or c) - d)
+if (no and a or c) < 6 then out("jump into a run: below") end
+if (yes and a or c) >= 3 then out("jump into a run: at least") end
+
+-- Fields of tables that share key names, in different places of their tables.
+local p = {n = 1, x = 2, y = 3}
+local q = {z = 9, y = 8, x = 7, n = 6}
+local total = 0
+for i = 1, 50 do total = total + p.n + q.n + p.x * q.x - q.y end
+out("fields: ", total)
+p.n = nil
+out("erased field: ", p.n)
+for i = 1, 3000 do local t = {i} end
+p.n = 5
+out("field again: ", p.n, " ", q.n)
+local key = "y"
+out("indexed: ", p[key], " ", q[key], " ", p["missing"])
+
+-- Methods, calls and returns of locals.
+Account = {balance = 0}
+function Account:deposit(v) self.balance = self.balance + v return self end
+function Account:get() return self.balance end
+local acc = {balance = 100, deposit = Account.deposit, get = Account.get}
+for i = 1, 10 do acc:deposit(i) end
+out("balance: ", acc:get(), " ", acc:deposit(0.5):get())
+function pair(x) return x, x * 2 end
+function one(x) return x end
+local u, w = one(7)
+out("padded: ", u, " ", w)
+local e, f, g = pair(4)
+out("pair: ", e, " ", f, " ", g)
+local h = pair(5)
+out("cut: ", h)
+function depth(n) if n <= 0 then return 0 end return depth(n - 1) + 1 end
+out("depth: ", depth(5000))
+function sum(n, acc2) if n == 0 then return acc2 end return sum(n - 1, acc2 + n) end
+out("tail sum: ", sum(10000, 0))
+function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
+out("fib: ", fib(20))
+for x = 0.5, 2, 0.5 do out("step: ", x) end
+for x = 3, 1, -1 do out("down: ", x) end
