@@ -177,6 +177,7 @@ void CGScene::Draw(const SSceneDraw &draw)
 			input.clearColour = draw.clear.colour;
 			input.clearMode = draw.clear.mode;
 			input.drawOption = draw.drawOption;
+			input.coveredPixels = draw.coveredPixels;
 			for (int i = 0; i < 4; ++i)
 				input.shadowParams[i] = light->GetShadowParams()[i];
 			input.shadowDirection = light->GetShadowDirection();
