@@ -306,6 +306,9 @@ void RunSplit(benchmark::State &state, SScreenRun *run, SMeasured *measured)
 		const TClock::time_point sceneStart = TClock::now();
 		NGScene::SDrawRequest request;
 		screen->UpdateCamera(&request, run->projectionCentre);
+		// The adventure map's view as its screen draws it: nothing under the panel.
+		if (auto *adventure = dynamic_cast<NUI::CAdventureScreen *>(screen))
+			adventure->AddCoveredByPanel(&request);
 		screen->DrawView(request, run->transceiver->GetDisplayTime());
 		glFinish();
 		scene += Seconds(sceneStart, TClock::now());
