@@ -179,7 +179,7 @@ void AddMaterialBatches(std::vector<SEffectBatch> *batches, SRenderLists &lists,
 	}
 }
 
-void MaskCoveredPixels(NGfx::SRenderContext &context, const std::vector<CTRect<float>> &rectangles)
+void MaskCoveredPixels(NGfx::SRenderContext &context, const std::vector<CTRect<float>> &rectangles, float depth)
 {
 	if (rectangles.empty())
 		return;
@@ -191,7 +191,7 @@ void MaskCoveredPixels(NGfx::SRenderContext &context, const std::vector<CTRect<f
 	{
 		NGfx::C2DQuadsRenderer quads(maskContext, CVec2(width, height), NGfx::QUADS_DEPTH_ALWAYS | NGfx::QUADS_COLOR);
 		for (const CTRect<float> &rectangle : rectangles)
-			quads.AddRect(rectangle, nullptr, rectangle, 0xFFFFFFFFu, 0.0f);
+			quads.AddRect(rectangle, nullptr, rectangle, 0xFFFFFFFFu, depth);
 		quads.Flush();
 	}
 	context.Apply();

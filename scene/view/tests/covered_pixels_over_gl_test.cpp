@@ -131,6 +131,21 @@ TEST(CoveredPixelsOverGl, TheSceneLeavesCoveredRectanglesAloneAndDrawsTheRestUnc
 		EXPECT_EQ(insideDrawn, 0) << "of " << inside;
 		// The scene did draw there without the cover.
 		EXPECT_GE(drawnBefore, inside / 2);
+
+		// After the view the covered rectangles hold the far depth again: a
+		// view drawn over it without a clear (as the models in windows are)
+		// is not hidden there.
+		view->Draw(request);
+		SDrawRequest over = Request(CVec2(WIDTH, HEIGHT));
+		over.clearMode = 0;
+		const std::vector<uint32_t> overFrame = DrawFrame(view, over);
+		ASSERT_EQ(overFrame.size(), whole.size());
+		int overDrawn = 0;
+		for (int y = 0; y < HEIGHT; ++y)
+			for (int x = 0; x < WIDTH; ++x)
+				if (Inside(c.hidden, x, y))
+					overDrawn += overFrame[size_t(y) * WIDTH + x] == whole[size_t(y) * WIDTH + x] ? 1 : 0;
+		EXPECT_EQ(overDrawn, inside);
 	}
 	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
 		ADD_FAILURE() << line;
