@@ -16,6 +16,10 @@
 // the scene alone. Device: the device's end of frame (present, resources,
 // frame lag) after that.
 //
+// The CPU column of the screens' rows is the whole process's processor time
+// per frame, Mesa's rasteriser threads included: the work a frame costs,
+// which a loaded machine changes far less than the frame's wall time.
+//
 // BM_ReferenceClear: the outside reference, Mesa alone: a colour and depth
 // clear of the 1024 x 768 frame, four blended full-screen quads in plain
 // fixed-function OpenGL and glFinish, about the least a frame costs here.
@@ -302,6 +306,9 @@ void RunSplit(benchmark::State &state, SScreenRun *run, SMeasured *measured)
 		const TClock::time_point sceneStart = TClock::now();
 		NGScene::SDrawRequest request;
 		screen->UpdateCamera(&request, run->projectionCentre);
+		// The adventure map's view as its screen draws it: nothing under the panel.
+		if (auto *adventure = dynamic_cast<NUI::CAdventureScreen *>(screen))
+			adventure->AddCoveredByPanel(&request);
 		screen->DrawView(request, run->transceiver->GetDisplayTime());
 		glFinish();
 		scene += Seconds(sceneStart, TClock::now());
@@ -419,10 +426,10 @@ void BM_ReferenceClear(benchmark::State &state)
 }
 
 BENCHMARK(BM_ReferenceClear)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_AdventureFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_AdventureSplit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_ArenaFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_ArenaSplit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_AdventureFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_AdventureSplit)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ArenaFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ArenaSplit)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3.0);
 
 void PrintSummary(const char *threads, const char *name, const SMeasured &m, double target)
 {

@@ -9,6 +9,7 @@
 // materials of the view (its material share and colour tables), sets its
 // ambient and draws it for a request.
 #include <cstdint>
+#include <vector>
 
 #include "gfx/render_context.h"
 #include "fileio/resource_db.h"
@@ -72,6 +73,9 @@ struct SSceneDraw
 	int32_t drawOption = 1;
 	// Laid over the opaque elements when set (the view's fog switch on).
 	CFogOfWar *fogOfWar = nullptr;
+	// Rectangles of the target in pixels that something opaque covers after
+	// the view is drawn (null: none).
+	const std::vector<CTRect<float>> *coveredPixels = nullptr;
 };
 
 class CGScene : public CObjectBase, public IDecalQuery
@@ -272,6 +276,10 @@ struct SDrawRequest
 	// down the z axis from nearZ towards farZ); the camera is not used.
 	bool orthographic = false;
 	CVec2 plane{40, 48};
+	// Rectangles of the screen (in the units of screen) that the caller
+	// covers with something opaque after the view is drawn: no pixel of the
+	// scene can show there, so the scene spends no shading on them.
+	std::vector<CTRect<float>> covered;
 };
 
 // Render modes of a view: 2 the normal drawing; on a device with shaders 0

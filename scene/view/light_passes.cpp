@@ -179,6 +179,24 @@ void AddMaterialBatches(std::vector<SEffectBatch> *batches, SRenderLists &lists,
 	}
 }
 
+void MaskCoveredPixels(NGfx::SRenderContext &context, const std::vector<CTRect<float>> &rectangles, float depth)
+{
+	if (rectangles.empty())
+		return;
+	float width = 0, height = 0;
+	NGfx::GetScreenSize(&width, &height);
+	NGfx::SRenderContext maskContext = context;
+	maskContext.SetBlendMode(NGfx::BLEND_KEEP);
+	maskContext.SetStencil(0, 0, -1);
+	{
+		NGfx::C2DQuadsRenderer quads(maskContext, CVec2(width, height), NGfx::QUADS_DEPTH_ALWAYS | NGfx::QUADS_COLOR);
+		for (const CTRect<float> &rectangle : rectangles)
+			quads.AddRect(rectangle, nullptr, rectangle, 0xFFFFFFFFu, depth);
+		quads.Flush();
+	}
+	context.Apply();
+}
+
 SLightPassResult DrawLightPass(NGfx::SRenderContext &context, const SLightPassInput &input)
 {
 	SLightPassResult result;
@@ -210,6 +228,8 @@ SLightPassResult DrawLightPass(NGfx::SRenderContext &context, const SLightPassIn
 		NGfx::ClearTarget(context, input.clearColour);
 	else if (input.clearMode == 1)
 		NGfx::ClearDepth(context);
+	if (input.clearMode != 0 && input.coveredPixels)
+		MaskCoveredPixels(context, *input.coveredPixels);
 	SPassLighting lighting;
 	lighting.shadowTransform = result.shadowTransform;
 	lighting.shadowMap = currentShadowMap.GetPtr();

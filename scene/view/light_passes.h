@@ -51,6 +51,10 @@ struct SLightPassInput
 	int32_t particleLightHeight = 512;
 	float unlitBlockWidth = 4;
 	float unlitBlockHeight = 4;
+	// Rectangles of the target in pixels that something opaque covers after
+	// the pass (null: none): after the clear they get the nearest depth, so
+	// that the early depth test rejects every opaque pixel there.
+	const std::vector<CTRect<float>> *coveredPixels = nullptr;
 };
 
 struct SLightPassResult
@@ -70,6 +74,10 @@ void ResetShadowTransform(float transform[16]);
 // The shadow map's batch matrix from the shadow transform for a map of n texels.
 SHMatrix MakeShadowBatchMatrix(const float transform[16], int32_t n);
 
+// Writes a depth into the rectangles (target pixels), colour kept: 0 the
+// nearest, which no later depth-tested pixel passes; 1 the farthest, as
+// after a clear.
+void MaskCoveredPixels(NGfx::SRenderContext &context, const std::vector<CTRect<float>> &rectangles, float depth = 0.0f);
 SLightPassResult DrawLightPass(NGfx::SRenderContext &context, const SLightPassInput &input);
 // The material buckets (from 1) with the fixed-function lighting.
 int32_t DrawFixedFunctionPass(NGfx::SRenderContext &context, const SFBTransform &camera, SRenderLists &lists, int32_t drawOption);

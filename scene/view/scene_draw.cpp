@@ -177,6 +177,7 @@ void CGScene::Draw(const SSceneDraw &draw)
 			input.clearColour = draw.clear.colour;
 			input.clearMode = draw.clear.mode;
 			input.drawOption = draw.drawOption;
+			input.coveredPixels = draw.coveredPixels;
 			for (int i = 0; i < 4; ++i)
 				input.shadowParams[i] = light->GetShadowParams()[i];
 			input.shadowDirection = light->GetShadowDirection();
@@ -238,6 +239,11 @@ void CGScene::Draw(const SSceneDraw &draw)
 	}
 	if (draw.passType == PASS_OVERDRAW)
 		DrawFillRateOverlay(context);
+	// The covered rectangles get the far depth back: what is drawn over the
+	// interface later without a clear of its own (models in windows) is not
+	// hidden by them.
+	if (draw.passType == PASS_LIGHT && draw.clear.mode != 0 && draw.coveredPixels && IsValid(light))
+		MaskCoveredPixels(context, *draw.coveredPixels, 1.0f);
 	particleLight = nullptr;
 	lastTriangles = lists.triangleCount;
 	const SPerVertexLightState &lights = lightState->GetValue();

@@ -1,6 +1,6 @@
 // The adventure screen's drawing: the map at the transceiver's display
-// time, then the floating texts, the window tree, the resource bar and the
-// calendar.
+// time (no shading spent under the opaque interface panel), then the
+// floating texts, the window tree, the resource bar and the calendar.
 #include "screens/adventure/adventure_screen.h"
 
 #include "gfx/frame.h"
@@ -10,6 +10,31 @@
 
 namespace NUI
 {
+namespace
+{
+// The panel's frame may let the map through along its edges; only what lies
+// this far inside them is taken as covered.
+constexpr float PANEL_EDGE = 2.0f;
+// The interface panel's window in the screen's records.
+const char INTERFACE_PANEL_NAME[] = "Panel";
+} // namespace
+
+void CAdventureScreen::AddCoveredByPanel(NGScene::SDrawRequest *request) const
+{
+	if (!interfaceVisible || !screenWindow)
+		return;
+	IWindow *panel = screenWindow->GetVisibleChild(INTERFACE_PANEL_NAME, true);
+	for (IWindow *window = panel; window != nullptr; window = window->GetParent())
+		if (!window->IsVisible())
+			return;
+	if (panel == nullptr)
+		return;
+	const CTRect<float> rect = panel->GetAbsoluteRect();
+	const CTRect<float> inside(rect.left + PANEL_EDGE, rect.top + PANEL_EDGE, rect.right - PANEL_EDGE, rect.bottom - PANEL_EDGE);
+	if (inside.left < inside.right && inside.top < inside.bottom)
+		request->covered.push_back(inside);
+}
+
 void CAdventureScreen::Draw(bool active)
 {
 	if (!active || !NGfx::IsDeviceReady())
@@ -19,6 +44,7 @@ void CAdventureScreen::Draw(bool active)
 	NGScene::SDrawRequest request;
 	const NCamera::SMissionCamera &mission = NCamera::GetMissionCamera();
 	UpdateCamera(&request, CVec2(mission.projCenterX, mission.projCenterY));
+	AddCoveredByPanel(&request);
 	DrawView(request, displayTime);
 	BeginView2D();
 	if (interfaceVisible && view2D)

@@ -94,6 +94,8 @@ public:
 	void Step(bool active) override;
 	void AfterLoad() override {}
 	void Draw(bool active) override;
+	// The opaque interface panel's inside, when it shows, as covered for the map's view.
+	void AddCoveredByPanel(NGScene::SDrawRequest *request) const;
 
 	// core: the segment loop of a step: the clock advances and every due
 	// segment runs, with the world-time command and the computer's turn.

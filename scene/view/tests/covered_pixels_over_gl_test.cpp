@@ -1,0 +1,154 @@
+// A game view told which rectangles of the screen something opaque will
+// cover draws no scene pixel there, and everything else exactly as without
+// them. Headless on EGL (llvmpipe), a 320 x 240 frame of a lit field of
+// shapes under the sun's shadow map; each case draws the same view with its
+// covered rectangles and compares pixel by pixel with the uncovered frame.
+// Skips where no EGL context can be made.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "console/console_buffer.h"
+#include "gfx/frame.h"
+#include "gfx/gfx_device.h"
+#include "gfx/tests/gl/headless_gl_device.h"
+#include "scene/view/game_view.h"
+
+using namespace NGfxDevice;
+using namespace NGScene;
+
+namespace
+{
+constexpr int WIDTH = 320;
+constexpr int HEIGHT = 240;
+constexpr uint32_t CLEAR_COLOUR = 0xFF406080u;
+
+void BuildScene(CGameView *view)
+{
+	view->SetAmbient(CVec3(0.22f, 0.22f, 0.28f), CVec3(0.85f, 0.8f, 0.7f), CVec3(0.4f, 0.3f, -0.85f));
+	SFBTransform placement;
+	// Ground tiles under the whole frame, shapes standing on them.
+	for (int y = 0; y < 8; ++y)
+		for (int x = 0; x < 8; ++x)
+		{
+			MakeFBTransformPos(&placement, CVec3(7.5f + x * 15.0f, 7.5f + y * 15.0f, -0.25f));
+			view->CreateShape(CShapeGeometry::BOX, CVec3(7.5f, 7.5f, 0.25f), placement, 0xFFB0A890u);
+			MakeFBTransformDegrees(&placement, CVec3(7.5f + x * 15.0f, 7.5f + y * 15.0f, 2.0f), (x * 37 + y * 11) % 90);
+			const uint32_t colour = 0xFF000000u | (uint32_t(80 + x * 20) << 16) | (uint32_t(80 + y * 20) << 8) | uint32_t(200 - x * 10);
+			if ((x + y) % 2)
+				view->CreateShape(CShapeGeometry::SPHERE, CVec3(2, 2, 2), placement, colour);
+			else
+				view->CreateShape(CShapeGeometry::BOX, CVec3(2, 2, 2), placement, colour);
+		}
+}
+
+SDrawRequest Request(const CVec2 &screen)
+{
+	SDrawRequest request;
+	CVec3 dir(0.6f, 0.75f, -0.55f);
+	Normalize(&dir);
+	MakeMatrixLookDir(&request.camera, CVec3(5, -5, 55), dir);
+	request.fovDegrees = 70;
+	request.nearZ = 1;
+	request.farZ = 400;
+	request.screen = screen;
+	request.clearColour = CLEAR_COLOUR;
+	return request;
+}
+
+std::vector<uint32_t> DrawFrame(CGameView *view, const SDrawRequest &request)
+{
+	view->Draw(request);
+	if (NGfx::EndFrame() != GFX_OK)
+		return {};
+	return NGfxTest::CaptureFrame(WIDTH, HEIGHT);
+}
+
+struct SCoverCase
+{
+	const char *name;
+	// The request's screen size and its covered rectangles in its units.
+	CVec2 screen;
+	std::vector<CTRect<float>> covered;
+	// The target pixels the scene must leave alone (whole pixels inside).
+	std::vector<CTRect<int>> hidden;
+};
+
+bool Inside(const std::vector<CTRect<int>> &rects, int x, int y)
+{
+	for (const CTRect<int> &r : rects)
+		if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+			return true;
+	return false;
+}
+} // namespace
+
+TEST(CoveredPixelsOverGl, TheSceneLeavesCoveredRectanglesAloneAndDrawsTheRestUnchanged)
+{
+	TGfxPtr<IGfxSystem> system;
+	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "320x240", NGfxTest::EShaders::PROGRAMMABLE);
+	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
+		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
+	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
+
+	CObj<CGameView> view = new CGameView;
+	BuildScene(view);
+	const std::vector<uint32_t> whole = DrawFrame(view, Request(CVec2(WIDTH, HEIGHT)));
+	ASSERT_EQ(whole.size(), size_t(WIDTH * HEIGHT));
+
+	const SCoverCase cases[] = {
+		{"a panel along the right edge", CVec2(WIDTH, HEIGHT), {{240, 0, 320, 240}}, {{240, 0, 320, 240}}},
+		{"a box in the middle and a bar along the bottom", CVec2(WIDTH, HEIGHT), {{100, 80, 180, 150}, {0, 220, 320, 240}},
+			{{100, 80, 180, 150}, {0, 220, 320, 240}}},
+		// A screen of other units scales to the target; part pixels stay drawn.
+		{"a virtual screen twice the frame", CVec2(2 * WIDTH, 2 * HEIGHT), {{481, 281, 640, 480.5f}}, {{241, 141, 320, 240}}},
+		{"an empty and an off-screen rectangle", CVec2(WIDTH, HEIGHT), {{50, 50, 50, 90}, {400, 300, 500, 400}}, {}},
+	};
+	for (const SCoverCase &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		SDrawRequest request = Request(c.screen);
+		request.covered = c.covered;
+		const std::vector<uint32_t> frame = DrawFrame(view, request);
+		ASSERT_EQ(frame.size(), whole.size());
+		int outsideDiffering = 0, insideDrawn = 0, inside = 0, drawnBefore = 0;
+		for (int y = 0; y < HEIGHT; ++y)
+			for (int x = 0; x < WIDTH; ++x)
+			{
+				const uint32_t pixel = frame[size_t(y) * WIDTH + x];
+				if (Inside(c.hidden, x, y))
+				{
+					++inside;
+					insideDrawn += pixel != CLEAR_COLOUR ? 1 : 0;
+					drawnBefore += whole[size_t(y) * WIDTH + x] != CLEAR_COLOUR ? 1 : 0;
+				}
+				else
+					outsideDiffering += pixel != whole[size_t(y) * WIDTH + x] ? 1 : 0;
+			}
+		EXPECT_EQ(outsideDiffering, 0);
+		EXPECT_EQ(insideDrawn, 0) << "of " << inside;
+		// The scene did draw there without the cover.
+		EXPECT_GE(drawnBefore, inside / 2);
+
+		// After the view the covered rectangles hold the far depth again: a
+		// view drawn over it without a clear (as the models in windows are)
+		// is not hidden there.
+		view->Draw(request);
+		SDrawRequest over = Request(CVec2(WIDTH, HEIGHT));
+		over.clearMode = 0;
+		const std::vector<uint32_t> overFrame = DrawFrame(view, over);
+		ASSERT_EQ(overFrame.size(), whole.size());
+		int overDrawn = 0;
+		for (int y = 0; y < HEIGHT; ++y)
+			for (int x = 0; x < WIDTH; ++x)
+				if (Inside(c.hidden, x, y))
+					overDrawn += overFrame[size_t(y) * WIDTH + x] == whole[size_t(y) * WIDTH + x] ? 1 : 0;
+		EXPECT_EQ(overDrawn, inside);
+	}
+	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
+		ADD_FAILURE() << line;
+	view = nullptr;
+	NGfxTest::CloseHeadlessGlDevice();
+}
