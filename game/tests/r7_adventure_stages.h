@@ -63,8 +63,10 @@ inline constexpr SRect MAP_VIEW = {100, 0, 560, 720};
 // The path's markers: the target's flag and the steps along the road east of the town.
 inline constexpr SRect PATH_MARKERS = {605, 265, 662, 348};
 // The road the hero walked, below him once the camera has followed him:
-// where two of the steps' markers stood (the river east of it is animated).
-inline constexpr SRect WALKED_ROAD = {492, 415, 542, 515};
+// where two of the steps' markers stood (the river east of it is animated;
+// the town's roof below it is left out, for the camera settles a few
+// pixels apart from run to run).
+inline constexpr SRect WALKED_ROAD = {492, 415, 542, 480};
 // The hero in front of the chest (the clouds' light and the river east of
 // them left out), and the chest box with its frame. The picture at the
 // chest is held tightly: it is what tells that the hero stands there, and a

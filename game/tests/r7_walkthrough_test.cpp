@@ -224,12 +224,27 @@ protected:
 	}
 
 	// "exit" typed into the console ends the program with 0, no error line.
+	// A line whose Return a loaded display lost is typed again, the console
+	// first closed and opened again by its key.
 	void QuitFromConsole()
 	{
-		ASSERT_NO_FATAL_FAILURE(OpenConsole());
-		Type("exit");
 		int status = 0;
-		const bool ended = WaitUntil([&] { return waitpid(game, &status, WNOHANG) == game; });
+		bool ended = false;
+		for (int attempt = 0; attempt < 3 && !ended; ++attempt)
+		{
+			if (attempt > 0)
+			{
+				ASSERT_NO_FATAL_FAILURE(CloseConsole());
+			}
+			ASSERT_NO_FATAL_FAILURE(OpenConsole());
+			Type("exit");
+			const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+			while (!ended && std::chrono::steady_clock::now() < until)
+			{
+				ended = waitpid(game, &status, WNOHANG) == game;
+				std::this_thread::sleep_for(POLL_INTERVAL);
+			}
+		}
 		if (ended)
 			game = 0;
 		const std::string console = Console();
