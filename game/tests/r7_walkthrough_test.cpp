@@ -113,6 +113,23 @@ protected:
 		return count;
 	}
 
+	// Whether r7 still runs, or how it ended, with its last console lines
+	// and its error output: what a stage that waits for the game in vain shows.
+	std::string GameState()
+	{
+		int status = 0;
+		std::string state = "r7 runs";
+		if (game > 0 && waitpid(game, &status, WNOHANG) == game)
+		{
+			state = WIFSIGNALED(status) ? "r7 ended by signal " + std::to_string(WTERMSIG(status))
+										: "r7 ended with " + std::to_string(WEXITSTATUS(status));
+			game = 0;
+		}
+		const std::string console = Console();
+		return state + "\n" + console.substr(console.size() > 2000 ? console.size() - 2000 : 0) + "\n" +
+			ReadFile(bin / "stderr.txt");
+	}
+
 	// Polls until the part matches the stage's stored picture.
 	bool WaitUntilShown(const std::string &stage, const SRect &rect, uint32_t shareDivisor)
 	{
@@ -206,15 +223,16 @@ protected:
 		const size_t saved = ReplayRecords(Replay()).size();
 		constexpr size_t GO_ON = 40;
 		ASSERT_TRUE(WaitUntil([&] { return ReplayRecords(Replay()).size() > saved + GO_ON; }))
-			<< "the game goes on after the save";
+			<< "the game goes on after the save (" << ReplayRecords(Replay()).size() << " records, " << saved
+			<< " at the save)\n" << GameState();
 		const std::vector<std::string> before = ReplayRecords(Replay());
 		const size_t lines = CountInConsole(std::string("load ") + SAVE_NAME);
 		Type(std::string("load ") + SAVE_NAME);
 		ASSERT_TRUE(WaitUntil([&] { return CountInConsole(std::string("load ") + SAVE_NAME) > lines; })) << Console();
 		ASSERT_TRUE(WaitUntil([&] { return ReplayRecords(Replay()).size() < before.size() - GO_ON / 2; }))
-			<< "the replay was rewound to the save";
+			<< "the replay was rewound to the save\n" << GameState();
 		ASSERT_TRUE(WaitUntil([&] { return ReplayRecords(Replay()).size() >= before.size(); }))
-			<< "the loaded game goes on";
+			<< "the loaded game goes on\n" << GameState();
 		const std::vector<std::string> after = ReplayRecords(Replay());
 		for (size_t i = 0; i < before.size(); ++i)
 			ASSERT_EQ(before[i], after[i]) << "record " << i + 1 << " of " << before.size() << " (saved at " << saved << ")";
