@@ -90,13 +90,18 @@ protected:
 		NameRun(pattern, prefix, writeVariable);
 	}
 
-	// Clicks at the point until the replay holds one more command of the class.
+	// Clicks at the point until the replay holds one more command of the
+	// class. A loaded machine records a click's command late: the click is
+	// repeated only after a few seconds without it (a second click on a
+	// path sends the hero, a third stops him).
 	void ClickUntilRecorded(int x, int y, uint32_t classId, const char *what)
 	{
 		const int before = Count(classId);
 		ASSERT_TRUE(WaitUntil([&] {
 			Click(x, y);
-			std::this_thread::sleep_for(std::chrono::milliseconds(500));
+			const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+			while (Count(classId) <= before && std::chrono::steady_clock::now() < until)
+				std::this_thread::sleep_for(std::chrono::milliseconds(100));
 			return Count(classId) > before;
 		})) << what << "\n"
 			<< Console();
