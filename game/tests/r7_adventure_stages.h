@@ -63,8 +63,10 @@ inline constexpr SRect MAP_VIEW = {100, 0, 560, 720};
 // The path's markers: the target's flag and the steps along the road east of the town.
 inline constexpr SRect PATH_MARKERS = {605, 265, 662, 348};
 // The road the hero walked, below him once the camera has followed him:
-// where two of the steps' markers stood (the river east of it is animated).
-inline constexpr SRect WALKED_ROAD = {492, 415, 542, 515};
+// where two of the steps' markers stood (the river east of it is animated;
+// the town's roof below it is left out, for the camera settles a few
+// pixels apart from run to run).
+inline constexpr SRect WALKED_ROAD = {492, 415, 542, 480};
 // The hero in front of the chest (the clouds' light and the river east of
 // them left out), and the chest box with its frame. The picture at the
 // chest is held tightly: it is what tells that the hero stands there, and a
@@ -88,13 +90,18 @@ protected:
 		NameRun(pattern, prefix, writeVariable);
 	}
 
-	// Clicks at the point until the replay holds one more command of the class.
+	// Clicks at the point until the replay holds one more command of the
+	// class. A loaded machine records a click's command late: the click is
+	// repeated only after a few seconds without it (a second click on a
+	// path sends the hero, a third stops him).
 	void ClickUntilRecorded(int x, int y, uint32_t classId, const char *what)
 	{
 		const int before = Count(classId);
 		ASSERT_TRUE(WaitUntil([&] {
 			Click(x, y);
-			std::this_thread::sleep_for(std::chrono::milliseconds(500));
+			const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+			while (Count(classId) <= before && std::chrono::steady_clock::now() < until)
+				std::this_thread::sleep_for(std::chrono::milliseconds(100));
 			return Count(classId) > before;
 		})) << what << "\n"
 			<< Console();

@@ -1,17 +1,18 @@
 // The demo game walked through from end to end in r7 under a virtual X
 // display, driven by xdotool, as a new player would: the main menu, "Single
-// player", the scenario's introduction answered; the hero walks onto a band
-// of monsters and the battle is fought on the arena (a stack moved, an
-// attack, a spell from the book, auto combat) and won, back to the map; the
-// town opened from the panel's list, the keep built in the town hall; the
-// game saved from the console, creatures hired in the fort, and the save
-// loaded (the resources before the hire back); out of the town, the program
-// quit from the console, and the session's replay played back by
-// r7_headless without a divergence. The stages are those of the battle,
-// adventure and town runs (r7_battle_stages.h, r7_adventure_stages.h,
-// r7_town_stages.h) on one fixture, their pictures stored under
-// "walkthrough_" (written anew while R7_WALKTHROUGH_WRITE is 1). Skips
-// without Xvfb and xdotool.
+// player", the scenario's introduction answered; the hero's town entered
+// from the panel's list, the keep built in the town hall, creatures hired
+// in the fort and handed to the hero; out of the town the hero walks a path
+// and the turn ends; on the second day he walks to the treasure chest and
+// takes its gold, then onto the band of monsters beside it, and the battle
+// on the arena is won by auto combat; back on the map the game is saved
+// and loaded from the console (the loaded game records what the saved one
+// did), the program quit from the console, and the session's replay played
+// back by r7_headless without a divergence. The stages are those of the
+// adventure, town and battle runs (r7_adventure_stages.h,
+// r7_town_stages.h, r7_battle_stages.h) and a few of its own on one
+// fixture, their pictures stored under "walkthrough_" (written anew while
+// R7_WALKTHROUGH_WRITE is 1). Skips without Xvfb and xdotool.
 #include "game/tests/r7_battle_stages.h"
 #include "game/tests/r7_town_stages.h"
 
@@ -26,11 +27,20 @@ const char FOLDER_PATTERN[] = "/tmp/r7_walkthrough_XXXXXX";
 // The save the console writes and loads.
 const char SAVE_NAME[] = "walkthrough";
 
-// What the console, down over the top 240 rows, leaves of the panel to compare.
-constexpr SRect PANEL_BELOW_CONSOLE = {784, 240, 1024, 768};
 // The gold's amount at the resource bar's right end: a price paid changes a
 // few digits, too few pixels for the whole bar's tolerance.
 constexpr SRect GOLD_AMOUNT = {720, 728, 784, 768};
+
+// The fort's second reserve slot and the visiting hero's fifth place.
+constexpr int RESERVE_2_X = 166;
+constexpr int VISITING_5_X = 536;
+// On the second day, the band that stands beside the chest: its minimap
+// cell (8, 21), and the band on the map once the minimap has brought it
+// into view.
+constexpr int MINIMAP_CHEST_BAND_X = 872, MINIMAP_CHEST_BAND_Y = 80;
+constexpr int CHEST_BAND_X = 546, CHEST_BAND_Y = 305;
+// The hero back on the map beside the beaten band's place.
+constexpr SRect AFTER_BATTLE = {300, 150, 700, 560};
 
 class R7Walkthrough : public NR7Battle::CBattleStages, public NR7Town::CTownStages
 {
@@ -103,6 +113,23 @@ protected:
 		return count;
 	}
 
+	// Whether r7 still runs, or how it ended, with its last console lines
+	// and its error output: what a stage that waits for the game in vain shows.
+	std::string GameState()
+	{
+		int status = 0;
+		std::string state = "r7 runs";
+		if (game > 0 && waitpid(game, &status, WNOHANG) == game)
+		{
+			state = WIFSIGNALED(status) ? "r7 ended by signal " + std::to_string(WTERMSIG(status))
+										: "r7 ended with " + std::to_string(WEXITSTATUS(status));
+			game = 0;
+		}
+		const std::string console = Console();
+		return state + "\n" + console.substr(console.size() > 2000 ? console.size() - 2000 : 0) + "\n" +
+			ReadFile(bin / "stderr.txt");
+	}
+
 	// Polls until the part matches the stage's stored picture.
 	bool WaitUntilShown(const std::string &stage, const SRect &rect, uint32_t shareDivisor)
 	{
@@ -118,61 +145,132 @@ protected:
 
 	// ---- The walkthrough's own stages ---------------------------------------------------
 
-	// The fort without a visiting hero: every creature of the first reserve
-	// hired into the garrison (a hire command), then back to the town.
-	void HireInFort()
+	// The fort with the hero visiting: the creatures of the first two
+	// reserves hired into the garrison (a hire command each, their price
+	// paid from the gold) and each moved to the hero's army (a swap
+	// command), then back to the town. The band beside the chest beats the
+	// army the map gives the hero; with these it is beaten.
+	void RecruitForTheHero()
 	{
 		using namespace NR7Town;
 		using namespace NR7Town::NPoint;
+		EXPECT_TRUE(WaitForStage("gold_before_hire", GOLD_AMOUNT, 200, std::chrono::seconds(1)));
 		EXPECT_TRUE(CTownStages::ActUntilShown("fort", NPart::WHOLE, 50, std::chrono::seconds(10), [&] { Click(FORT_X, FORT_Y); }));
-		EXPECT_TRUE(CTownStages::ActUntilShown("hire_question", NPart::HIRE_QUESTION, 100, std::chrono::seconds(5),
-			[&] { Click(RESERVE_1_X, RESERVE_1_Y); }));
-		EXPECT_TRUE(CTownStages::ActUntilRecorded(HIRE_CREATURES, [&] { Click(HIRE_OK_X, HIRE_OK_Y); }, 3000));
-		EXPECT_TRUE(WaitForStage("hired_into_garrison", NPart::FORT_ARMIES, 100, std::chrono::seconds(5)));
+		const struct
+		{
+			int reserveX, visitingX;
+			const char *question;
+		} hires[] = {{RESERVE_1_X, VISITING_4_X, "hire_question"}, {RESERVE_2_X, VISITING_5_X, "hire_question_2"}};
+		for (const auto &hire : hires)
+		{
+			EXPECT_TRUE(CTownStages::ActUntilShown(hire.question, NPart::HIRE_QUESTION, 100, std::chrono::seconds(5),
+				[&] { Click(hire.reserveX, RESERVE_1_Y); }));
+			ASSERT_TRUE(CTownStages::ActUntilRecorded(HIRE_CREATURES, [&] { Click(HIRE_OK_X, HIRE_OK_Y); }, 3000)) << Console();
+			ASSERT_TRUE(CTownStages::ActUntilRecorded(SWAP_CREATURES, [&] {
+				Click(GARRISON_1_X, GARRISON_1_Y);
+				std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+				Click(hire.visitingX, VISITING_4_Y);
+			}, 4000)) << Console();
+		}
+		EXPECT_TRUE(WaitForStage("recruited", NPart::FORT_ARMIES, 100, std::chrono::seconds(5)));
 		EXPECT_TRUE(CTownStages::ActUntilShown("town_after_fort", NPart::TOWN_PANEL, 50, std::chrono::seconds(8),
 			[&] { Click(FORT_LEAVE_X, FORT_LEAVE_Y); }));
+		EXPECT_FALSE(Shows("gold_before_hire", GOLD_AMOUNT, 200)) << "the hire's price paid";
 	}
 
-	// "save NAME" typed into the console over the town writes the save;
-	// creatures are then hired in the fort (their price paid), and "load
-	// NAME" brings the saved world back: the town with the resources it had
-	// before the hire. The console, open when the game was saved, is open
-	// again after the load (its key closes it): the parts compared lie below it.
-	void SaveRecruitAndLoad()
+	// The minimap brings the band beside the chest into view; a click on it
+	// sets the hero's path, a second sends him, and the arena opens. Auto
+	// combat plays the player's side; once neither side acts any more the
+	// end dialog names the victory, and its exit leads back to the map.
+	void FightTheBandBesideTheChest()
+	{
+		using namespace NR7Battle;
+		EXPECT_TRUE(CBattleStages::ActUntilShown("band_in_view", NPart::MAP_VIEW, 12, std::chrono::seconds(6),
+			[&] { Click(MINIMAP_CHEST_BAND_X, MINIMAP_CHEST_BAND_Y); }));
+		ASSERT_TRUE(CBattleStages::ActUntilRecorded(SET_WALK_PATH, [&] { Click(CHEST_BAND_X, CHEST_BAND_Y); })) << Console();
+		EXPECT_TRUE(WaitForStage("path_to_band", NPart::MAP_VIEW, 12, std::chrono::seconds(3)));
+		ASSERT_TRUE(CBattleStages::ActUntilRecorded(START_MOVE_HERO, [&] { Click(CHEST_BAND_X, CHEST_BAND_Y); })) << Console();
+		EXPECT_TRUE(WaitForStage("arena", NPart::ARENA, 12, std::chrono::seconds(20)));
+		EXPECT_TRUE(WaitForStage("arena_time_bar", NPart::TIME_BAR, 12, std::chrono::seconds(1)));
+		ASSERT_TRUE(CBattleStages::ActUntilRecorded(MOVE_ATTACK, [&] { Click(NPoint::AUTO_X, NPoint::BUTTONS_Y); }))
+			<< "auto combat acts\n" << Console();
+		// The battle is over when no stack has acted for a while.
+		ASSERT_TRUE(WaitUntil([&] {
+			const int acts = Count(MOVE_ATTACK);
+			std::this_thread::sleep_for(std::chrono::seconds(20));
+			return Count(MOVE_ATTACK) == acts;
+		})) << "the battle ended";
+		EXPECT_TRUE(WaitForStage("victory", NPart::END_DIALOG, 50, std::chrono::seconds(3)));
+		ASSERT_TRUE(CBattleStages::ActUntilRecorded(CLOSE_COMBAT, [&] { Click(NPoint::BACK_TO_MAP_X, NPoint::BACK_TO_MAP_Y); }))
+			<< Console();
+		EXPECT_TRUE(WaitForStage("map_after_battle", AFTER_BATTLE, 4, std::chrono::seconds(15)));
+	}
+
+	// "save NAME" typed into the console over the map writes the save; the
+	// saved game goes on for a few seconds of game time, then "load NAME"
+	// brings the saved world back: the replay starts again where the save
+	// was made, the loaded game records the same segments as the saved one
+	// did, world checksums included (no command is given meanwhile), and the
+	// resource bar shows what it showed at the save.
+	void SaveAndLoadOnTheMap()
 	{
 		using NR7Adventure::RESOURCE_BAR;
 		EXPECT_TRUE(WaitForStage("saved_resources", RESOURCE_BAR, 200, std::chrono::seconds(3)));
-		EXPECT_TRUE(WaitForStage("saved_gold", GOLD_AMOUNT, 200, std::chrono::seconds(1)));
-		EXPECT_TRUE(WaitForStage("saved_panel", PANEL_BELOW_CONSOLE, 50, std::chrono::seconds(1)));
 		ASSERT_NO_FATAL_FAILURE(OpenConsole());
 		const fs::path save = profiles / "default" / "Saves" / (std::string(SAVE_NAME) + ".sav");
 		Type(std::string("save ") + SAVE_NAME);
 		ASSERT_TRUE(WaitUntil([&] { return fs::exists(save) && fs::file_size(save) > 1000; })) << Console();
-		ASSERT_NO_FATAL_FAILURE(CloseConsole());
-		ASSERT_NO_FATAL_FAILURE(HireInFort());
-		EXPECT_FALSE(Shows("saved_gold", GOLD_AMOUNT, 200)) << "the hire's price paid";
-		ASSERT_NO_FATAL_FAILURE(OpenConsole());
+		const size_t saved = ReplayRecords(Replay()).size();
+		constexpr size_t GO_ON = 40;
+		ASSERT_TRUE(WaitUntil([&] { return ReplayRecords(Replay()).size() > saved + GO_ON; }))
+			<< "the game goes on after the save (" << ReplayRecords(Replay()).size() << " records, " << saved
+			<< " at the save)\n" << GameState();
+		const std::vector<std::string> before = ReplayRecords(Replay());
+		const size_t lines = CountInConsole(std::string("load ") + SAVE_NAME);
 		Type(std::string("load ") + SAVE_NAME);
-		ASSERT_TRUE(WaitForConsoleLine(std::string("load ") + SAVE_NAME)) << Console();
-		// Held against the pictures taken before the save (never written again here).
+		ASSERT_TRUE(WaitUntil([&] { return CountInConsole(std::string("load ") + SAVE_NAME) > lines; })) << Console();
+		ASSERT_TRUE(WaitUntil([&] { return ReplayRecords(Replay()).size() < before.size() - GO_ON / 2; }))
+			<< "the replay was rewound to the save\n" << GameState();
+		ASSERT_TRUE(WaitUntil([&] { return ReplayRecords(Replay()).size() >= before.size(); }))
+			<< "the loaded game goes on\n" << GameState();
+		const std::vector<std::string> after = ReplayRecords(Replay());
+		for (size_t i = 0; i < before.size(); ++i)
+			ASSERT_EQ(before[i], after[i]) << "record " << i + 1 << " of " << before.size() << " (saved at " << saved << ")";
+		// Held against the picture taken before the save (never written again here).
 		EXPECT_TRUE(WaitUntilShown("saved_resources", RESOURCE_BAR, 200)) << "the resources after the load";
-		EXPECT_TRUE(WaitUntilShown("saved_gold", GOLD_AMOUNT, 200)) << "the gold after the load";
-		EXPECT_TRUE(WaitUntilShown("saved_panel", PANEL_BELOW_CONSOLE, 50)) << "the town's panel after the load";
-		// The loaded game runs on: its replay, rewritten from the save's
-		// copy, grows again.
-		const size_t records = ReplayRecords(Replay()).size();
-		EXPECT_TRUE(WaitUntil([&] { return ReplayRecords(Replay()).size() > records; })) << "the loaded game goes on";
 		ASSERT_NO_FATAL_FAILURE(CloseConsole());
 	}
 
 	// "exit" typed into the console ends the program with 0, no error line.
+	// A line whose Return a loaded display lost is typed again, the console
+	// first closed and opened again by its key.
 	void QuitFromConsole()
 	{
-		ASSERT_NO_FATAL_FAILURE(OpenConsole());
-		Type("exit");
-		EXPECT_EQ(0, WaitForExit(game));
-		game = 0;
+		int status = 0;
+		bool ended = false;
+		for (int attempt = 0; attempt < 3 && !ended; ++attempt)
+		{
+			if (attempt > 0)
+			{
+				ASSERT_NO_FATAL_FAILURE(CloseConsole());
+			}
+			ASSERT_NO_FATAL_FAILURE(OpenConsole());
+			Type("exit");
+			const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+			while (!ended && std::chrono::steady_clock::now() < until)
+			{
+				ended = waitpid(game, &status, WNOHANG) == game;
+				std::this_thread::sleep_for(POLL_INTERVAL);
+			}
+		}
+		if (ended)
+			game = 0;
 		const std::string console = Console();
+		EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+			<< (!ended                ? std::string("the program still runs")
+				   : WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+										 : "ended with " + std::to_string(WEXITSTATUS(status)))
+			<< "\n" << console << "\n" << ReadFile(bin / "stderr.txt");
 		for (const char *error : {"ERROR", "Can't", "can't", "failed", "damaged", "refused"})
 			EXPECT_EQ(std::string::npos, console.find(error)) << error << "\n" << console;
 		EXPECT_EQ(std::string::npos, ReadFile(bin / "stderr.txt").find("ERROR"));
@@ -181,28 +279,24 @@ protected:
 	}
 };
 
-// Switched off until its pictures are taken again on a tree where the
-// scene lets go of the parts their owners drop (the walk's markers, the
-// arena's old marks): the arena stages no longer match the stored frames.
-// Run it by hand with --gtest_also_run_disabled_tests.
-TEST_F(R7Walkthrough, DISABLED_MenuBattleTownBuildSaveRecruitLoadQuitAndTheReplayPlaysBack)
+TEST_F(R7Walkthrough, MenuTownBuildRecruitWalkChestBattleSaveLoadQuitAndTheReplayPlaysBack)
 {
 	ASSERT_NO_FATAL_FAILURE(StartOnMenu());
 	ASSERT_NO_FATAL_FAILURE(StartSinglePlayer());
-	// The hero's army as the map gives it, which the band fights (a
-	// stronger one it would offer to flee from).
-	ASSERT_NO_FATAL_FAILURE(WalkOntoTheBand());
-	ASSERT_NO_FATAL_FAILURE(MoveAStack());
-	ASSERT_NO_FATAL_FAILURE(AttackTheBand());
-	ASSERT_NO_FATAL_FAILURE(CastASpellFromTheBook());
-	ASSERT_NO_FATAL_FAILURE(WinByAutoCombat());
-	ASSERT_NO_FATAL_FAILURE(BackToTheMap());
-	// The same day (the turn's end would bring an enemy hero onto ours):
-	// the town, from the panel's list.
+	// The hero at his town's gate: the town, the keep, the fort's creatures
+	// for his army.
 	ASSERT_NO_FATAL_FAILURE(EnterTown("town"));
 	ASSERT_NO_FATAL_FAILURE(BuildKeepInTownHall());
-	ASSERT_NO_FATAL_FAILURE(SaveRecruitAndLoad());
+	ASSERT_NO_FATAL_FAILURE(RecruitForTheHero());
 	ASSERT_NO_FATAL_FAILURE(LeaveTown());
+	// The chest lies a day's walk away: the hero walks, the turn ends, and
+	// on the second day he takes the chest. (The band north-east of the
+	// town is beaten by the computer's hero on its first turn.)
+	ASSERT_NO_FATAL_FAILURE(SetPathAndWalk());
+	ASSERT_NO_FATAL_FAILURE(EndTurn("day_2"));
+	ASSERT_NO_FATAL_FAILURE(VisitChest());
+	ASSERT_NO_FATAL_FAILURE(FightTheBandBesideTheChest());
+	ASSERT_NO_FATAL_FAILURE(SaveAndLoadOnTheMap());
 	ASSERT_NO_FATAL_FAILURE(QuitFromConsole());
 	PlayBackReplay();
 }
