@@ -41,6 +41,11 @@ endfunction()
 # under test is in the libraries, which keep the build type's optimisation,
 # and line tables are all a failing test's backtrace needs.
 set(ENGINE_TEST_COMPILE_OPTIONS -O0 -g1)
+# The fuzzers' coverage is for the libraries they feed; in the test programs'
+# own code it only slowed their compile by about a quarter, and their runs.
+if(ENGINE_FUZZ)
+  list(APPEND ENGINE_TEST_COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+endif()
 
 # engine_test_program_flags(TARGET): what every test program shares: the quick
 # build above and one precompiled googletest header, compiled once for the
@@ -79,10 +84,11 @@ function(engine_add_gtest_program target label)
 endfunction()
 
 # One test program per folder and label instead of one per test file (below).
-# Off: files of one folder still share their process's static state that way
-# (class registrations, console variables), and several tests do not yet
-# stand that.
-option(ENGINE_FOLDER_TEST_PROGRAMS "Link the test files of a folder into one program" OFF)
+# The files of one folder then share their process's static state (class
+# registrations, console variables): each file's ctest entry still runs in a
+# process of its own, but a class id two files register means another file's
+# class for one of them.
+option(ENGINE_FOLDER_TEST_PROGRAMS "Link the test files of a folder into one program" ON)
 
 # engine_folder_test_program(LABEL NO_NEW OUT): the test program that links
 # every test file of LABEL in the calling folder, tests_<label>_<folder>. One
@@ -115,8 +121,8 @@ endfunction()
 # name and carries LABEL, so `ctest -L LABEL` runs one system's tests. Tests
 # see the source and build trees through ENGINE_SOURCE_DIR and
 # ENGINE_BINARY_DIR.
-# By default each file is a GoogleTest program of its own, bin/test_<label>_<file>.
-# With ENGINE_FOLDER_TEST_PROGRAMS each file compiles into the object library
+# With ENGINE_FOLDER_TEST_PROGRAMS off each file is a GoogleTest program of
+# its own, bin/test_<label>_<file>. By default each file compiles into the object library
 # test_<label>_<file> (its DEPS, definitions and extra sources go there),
 # which links into the folder's test program tests_<label>_<folder>: build
 # that one (or everything) to run a file's tests. bin/test_<label>_<file> is
