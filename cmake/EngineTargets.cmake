@@ -91,11 +91,14 @@ endfunction()
 option(ENGINE_FOLDER_TEST_PROGRAMS "Link the test files of a folder into one program" ON)
 
 # engine_folder_test_program(LABEL NO_NEW OUT): the test program that links
-# every test file of LABEL in the calling folder, tests_<label>_<folder>. One
-# link per folder instead of one per test file, which links the libraries
-# under test again for every file: the folder programs took a fifth of the
-# processor time and output of the per-file links. Its entry runs the tests of the
-# file named by the link it is started through (see test_program_main.cpp).
+# the test files of one engine_tests() call, tests_<label>_<folder> (the
+# folder's later calls for the same label get _2, _3, ...). One link per
+# folder instead of one per test file, which links the libraries under test
+# again for every file: the folder programs took a fifth of the processor time
+# and output of the per-file links. A call of its own keeps the libraries only
+# some files need (a GL device, say) and their static state out of the other
+# files' program. Its entry runs the tests of the file named by the link it is
+# started through (see test_program_main.cpp).
 function(engine_folder_test_program label no_new out)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" tag "${folder}")
@@ -103,6 +106,12 @@ function(engine_folder_test_program label no_new out)
   if(no_new)
     string(APPEND program _system_new)
   endif()
+  set(base ${program})
+  set(n 1)
+  while(TARGET ${program})
+    math(EXPR n "${n} + 1")
+    set(program ${base}_${n})
+  endwhile()
   if(NOT TARGET ${program})
     add_executable(${program} ${PROJECT_SOURCE_DIR}/cmake/test_program_main.cpp)
     target_link_libraries(${program} PRIVATE GTest::gtest GTest::gmock)
