@@ -29,7 +29,14 @@ class CConfigFilesTest : public ::testing::Test
 {
 protected:
 	std::vector<std::string> names;
-	void SetUp() override { DrainChannel(CONSOLE_CHANNEL_GENERAL); }
+	void SetUp() override
+	{
+		// The profile code, when its test shares this program, registers the
+		// current profile's name at start-up; the files here hold only the
+		// test's own variables.
+		NGlobal::RemoveVar("profile_name");
+		DrainChannel(CONSOLE_CHANNEL_GENERAL);
+	}
 	void TearDown() override
 	{
 		for (const std::string &name : names)
