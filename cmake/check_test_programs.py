@@ -41,7 +41,8 @@ def unqualified_mentions(symbol, name):
     """Whether symbol names `name` at namespace scope (not inside another name)."""
     for match in re.finditer(r'(?<![\w])' + re.escape(name) + r'(?![\w])', symbol):
         before = symbol[:match.start()]
-        if not before.endswith('::'):
+        # A destructor, N::C::~C(), is as qualified as its class.
+        if not before.endswith('::') and not before.endswith('::~'):
             return True
     return False
 
