@@ -130,6 +130,7 @@ TEST(ConfigRunTest, OneRun)
 	const char *run = std::getenv(RUN_NUMBER);
 	if (folder == nullptr || run == nullptr)
 		GTEST_SKIP() << "runs only inside ConfigFilesAcrossRuns";
+	NGlobal::RemoveVar("profile_name"); // as in the fixture above
 	const std::string profiles = std::string(folder) + "\\Profiles\\";
 	const std::string userPath = profiles + "Hero\\user.cfg";
 	NGlobal::RegisterVar("gfx_gamma", &NGlobal::FloatToInt, &gammaLevel, NGlobal::CValue(1), NGlobal::STORE_GLOBAL);
