@@ -85,10 +85,11 @@ endfunction()
 
 # One test program per folder and label instead of one per test file (below).
 # The files of one folder then share their process's static state (class
-# registrations, console variables): each file's ctest entry still runs in a
-# process of its own, but a class id two files register means another file's
-# class for one of them.
-option(ENGINE_FOLDER_TEST_PROGRAMS "Link the test files of a folder into one program" ON)
+# registrations, console variables) and the library objects any of them
+# links: each file's ctest entry still runs in a process of its own, but a
+# class id two files register means another file's class for one of them.
+# Off until every label's tests have passed that way.
+option(ENGINE_FOLDER_TEST_PROGRAMS "Link the test files of a folder into one program" OFF)
 
 # engine_folder_test_program(LABEL NO_NEW OUT): the test program that links
 # the test files of one engine_tests() call, tests_<label>_<folder> (the
@@ -131,7 +132,7 @@ endfunction()
 # see the source and build trees through ENGINE_SOURCE_DIR and
 # ENGINE_BINARY_DIR.
 # With ENGINE_FOLDER_TEST_PROGRAMS off each file is a GoogleTest program of
-# its own, bin/test_<label>_<file>. By default each file compiles into the object library
+# its own, bin/test_<label>_<file>. With it on each file compiles into the object library
 # test_<label>_<file> (its DEPS, definitions and extra sources go there),
 # which links into the folder's test program tests_<label>_<folder>: build
 # that one (or everything) to run a file's tests. bin/test_<label>_<file> is
