@@ -41,6 +41,11 @@ endfunction()
 # under test is in the libraries, which keep the build type's optimisation,
 # and line tables are all a failing test's backtrace needs.
 set(ENGINE_TEST_COMPILE_OPTIONS -O0 -g1)
+# The fuzzers' coverage is for the libraries they feed; in the test programs'
+# own code it only slowed their compile by about a quarter, and their runs.
+if(ENGINE_FUZZ)
+  list(APPEND ENGINE_TEST_COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+endif()
 
 # engine_test_program_flags(TARGET): what every test program shares: the quick
 # build above and one precompiled googletest header, compiled once for the
@@ -78,12 +83,60 @@ function(engine_add_gtest_program target label)
   set_tests_properties(${target} PROPERTIES LABELS ${label})
 endfunction()
 
+# One test program per folder and label instead of one per test file (below).
+# The files of one folder then share their process's static state (class
+# registrations, console variables) and the library objects any of them
+# links: each file's ctest entry still runs in a process of its own, but a
+# class id two files register means another file's class for one of them.
+# Off until every label's tests have passed that way.
+option(ENGINE_FOLDER_TEST_PROGRAMS "Link the test files of a folder into one program" OFF)
+
+# engine_folder_test_program(LABEL NO_NEW OUT): the test program that links
+# the test files of one engine_tests() call, tests_<label>_<folder> (the
+# folder's later calls for the same label get _2, _3, ...). One link per
+# folder instead of one per test file, which links the libraries under test
+# again for every file: the folder programs took a fifth of the processor time
+# and output of the per-file links. A call of its own keeps the libraries only
+# some files need (a GL device, say) and their static state out of the other
+# files' program. Its entry runs the tests of the file named by the link it is
+# started through (see test_program_main.cpp).
+function(engine_folder_test_program label no_new out)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" tag "${folder}")
+  set(program tests_${label}_${tag})
+  if(no_new)
+    string(APPEND program _system_new)
+  endif()
+  set(base ${program})
+  set(n 1)
+  while(TARGET ${program})
+    math(EXPR n "${n} + 1")
+    set(program ${base}_${n})
+  endwhile()
+  if(NOT TARGET ${program})
+    add_executable(${program} ${PROJECT_SOURCE_DIR}/cmake/test_program_main.cpp)
+    target_link_libraries(${program} PRIVATE GTest::gtest GTest::gmock)
+    target_compile_definitions(${program} PRIVATE ENGINE_TEST_LABEL="${label}")
+    engine_test_program_flags(${program})
+    if(NOT no_new)
+      engine_link_new(${program})
+    endif()
+  endif()
+  set(${out} ${program} PARENT_SCOPE)
+endfunction()
+
 # engine_tests(LABEL [DEPS lib...] [SOURCES files...] [NO_NEW])
-# One GoogleTest binary per test source (from SOURCES, or every .cpp in the
-# folder's tests/ directory), named test_<label>_<file>, run by ctest as one
-# entry of the same name. Every test carries LABEL, so `ctest -L LABEL` runs
-# one system's tests. Tests see the source and build trees through
-# ENGINE_SOURCE_DIR and ENGINE_BINARY_DIR.
+# One test per test source (from SOURCES, or every .cpp in the folder's tests/
+# directory), named test_<label>_<file>: ctest runs it as one entry of that
+# name and carries LABEL, so `ctest -L LABEL` runs one system's tests. Tests
+# see the source and build trees through ENGINE_SOURCE_DIR and
+# ENGINE_BINARY_DIR.
+# With ENGINE_FOLDER_TEST_PROGRAMS off each file is a GoogleTest program of
+# its own, bin/test_<label>_<file>. With it on each file compiles into the object library
+# test_<label>_<file> (its DEPS, definitions and extra sources go there),
+# which links into the folder's test program tests_<label>_<folder>: build
+# that one (or everything) to run a file's tests. bin/test_<label>_<file> is
+# then a link to the program that runs the file's tests only.
 function(engine_tests label)
   cmake_parse_arguments(ARG "NO_NEW" "" "DEPS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
@@ -91,21 +144,65 @@ function(engine_tests label)
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   endif()
+  if(NOT ENGINE_FOLDER_TEST_PROGRAMS)
+    foreach(src ${sources})
+      get_filename_component(stem ${src} NAME_WE)
+      set(bin test_${label}_${stem})
+      add_executable(${bin} ${src})
+      target_link_libraries(${bin} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+      target_compile_definitions(${bin} PRIVATE
+        ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        ENGINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+      engine_test_program_flags(${bin})
+      if(NOT ARG_NO_NEW)
+        engine_link_new(${bin})
+      endif()
+      engine_add_gtest_program(${bin} ${label})
+    endforeach()
+    return()
+  endif()
+  if(NOT sources)
+    return()
+  endif()
+  engine_folder_test_program(${label} "${ARG_NO_NEW}" program)
+  file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
   foreach(src ${sources})
     get_filename_component(stem ${src} NAME_WE)
     set(bin test_${label}_${stem})
-    add_executable(${bin} ${src})
-    target_link_libraries(${bin} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    add_library(${bin} OBJECT ${src})
+    target_link_libraries(${bin} PUBLIC ${ARG_DEPS} GTest::gtest GTest::gmock)
     target_compile_definitions(${bin} PRIVATE
       ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       ENGINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
     engine_test_program_flags(${bin})
-    if(NOT ARG_NO_NEW)
-      engine_link_new(${bin})
-    endif()
-    engine_add_gtest_program(${bin} ${label})
+    target_link_libraries(${program} PRIVATE ${bin})
+    file(CREATE_LINK ${program} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${bin} SYMBOLIC)
+    set_property(GLOBAL APPEND PROPERTY ENGINE_TEST_FILE_MANIFEST
+      "${program}|${src}|$<JOIN:$<TARGET_OBJECTS:${bin}>,^>")
+    add_test(NAME ${bin} COMMAND ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${bin} --gtest_brief=1
+      WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+    set_tests_properties(${bin} PROPERTIES LABELS ${label})
   endforeach()
 endfunction()
+
+# engine_test_programs_check(): at the end of the top folder. Lists which
+# test files each test program links and adds the test that no two of them
+# define the same name with external linkage (cmake/check_test_programs.py).
+function(engine_test_programs_check)
+  if(NOT ENGINE_FOLDER_TEST_PROGRAMS)
+    return()
+  endif()
+  get_property(entries GLOBAL PROPERTY ENGINE_TEST_FILE_MANIFEST)
+  list(JOIN entries "\n" text)
+  set(manifest ${PROJECT_BINARY_DIR}/test_programs_manifest.txt)
+  file(GENERATE OUTPUT ${manifest} CONTENT "${text}\n")
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME cmake_test_programs_check
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/check_test_programs.py ${manifest}
+      --nm ${CMAKE_NM})
+  set_tests_properties(cmake_test_programs_check PROPERTIES LABELS cmake)
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL engine_test_programs_check)
 
 # engine_layering_check(): after every library is defined. Writes which folder
 # each library owns and what it links, and makes the build fail when a

@@ -23,16 +23,6 @@ CStackSlot CStackSlot::RawGetNumber(int32_t n) const
 	return CStackSlot(L, lua_gettop(L));
 }
 
-CObjectBase *GetScriptObject(lua_State *L, int32_t index)
-{
-	if (lua_type(L, index) != LUA_TUSERDATA)
-		return nullptr;
-	const int32_t tag = lua_tag(L, index);
-	if (tag != TAG_CPTR && tag != TAG_COBJ)
-		return nullptr;
-	return lua_touserdata(L, index);
-}
-
 CStackSlot CreateGlobalTable(lua_State *L, const char *name)
 {
 	lua_newtable(L);

@@ -27,7 +27,7 @@ namespace
 {
 struct STestUnit : public NDb::CResource
 {
-	DB_RECORD_METHODS(STestUnit, 0x7E570001);
+	DB_RECORD_METHODS(STestUnit, 0x7E570021);
 
 public:
 	int32_t nHealth = 7;

@@ -29,7 +29,14 @@ class CConfigFilesTest : public ::testing::Test
 {
 protected:
 	std::vector<std::string> names;
-	void SetUp() override { DrainChannel(CONSOLE_CHANNEL_GENERAL); }
+	void SetUp() override
+	{
+		// The profile code, when its test shares this program, registers the
+		// current profile's name at start-up; the files here hold only the
+		// test's own variables.
+		NGlobal::RemoveVar("profile_name");
+		DrainChannel(CONSOLE_CHANNEL_GENERAL);
+	}
 	void TearDown() override
 	{
 		for (const std::string &name : names)
@@ -123,6 +130,7 @@ TEST(ConfigRunTest, OneRun)
 	const char *run = std::getenv(RUN_NUMBER);
 	if (folder == nullptr || run == nullptr)
 		GTEST_SKIP() << "runs only inside ConfigFilesAcrossRuns";
+	NGlobal::RemoveVar("profile_name"); // as in the fixture above
 	const std::string profiles = std::string(folder) + "\\Profiles\\";
 	const std::string userPath = profiles + "Hero\\user.cfg";
 	NGlobal::RegisterVar("gfx_gamma", &NGlobal::FloatToInt, &gammaLevel, NGlobal::CValue(1), NGlobal::STORE_GLOBAL);

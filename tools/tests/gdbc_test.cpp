@@ -374,7 +374,7 @@ TEST_F(GdbcTest, SourceErrorsCarryFileAndLine)
 		std::string text;
 		const char *expected;
 	} cases[] = {
-		{"unknown class", Lines({"<Base>", "", "\t<SSound ID=\"1\" />", "</Base>"}), "b.xml:3: unknown class 'SSound'"},
+		{"unknown class", Lines({"<Base>", "", "\t<SNoSuchRecord ID=\"1\" />", "</Base>"}), "b.xml:3: unknown class 'SNoSuchRecord'"},
 		{"duplicate record", Lines({"<Base>", "\t<SScript ID=\"1\" />", "\t<SText ID=\"1\" />", "</Base>"}),
 			"b.xml:3: duplicate record SText:1 (first at a.xml:2)"},
 		{"missing number", Lines({"<Base>", "\t<SText />", "</Base>"}), "b.xml:2: record SText needs a record number"},

@@ -10,9 +10,9 @@
 #include "world/combat/combat_unit_commands.h"
 #include "world/combat/tests/combat_stack_test_support.h"
 
-REGISTER_CLASS(0x0CB10001, NCombatTest::CTestArmy)
-REGISTER_CLASS(0x0CB10002, NCombatTest::CHeroArmy)
-REGISTER_CLASS(0x0CB10003, NCombatTest::CTestHero)
+REGISTER_CLASS(0x0CB10021, NCombatTest::CTestArmy)
+REGISTER_CLASS(0x0CB10022, NCombatTest::CHeroArmy)
+REGISTER_CLASS(0x0CB10023, NCombatTest::CTestHero)
 LINK_REGISTRATION_UNIT(WorldModelClasses)
 
 namespace

@@ -15,8 +15,8 @@
 #include "world/kingdom/player.h"
 #include "world/records/tests/chunk_order_recorder.h"
 
-REGISTER_CLASS(0x0CB20001, NBlowTest::CBlowUnit)
-REGISTER_CLASS(0x0CB20002, NBlowTest::CHeroArmy)
+REGISTER_CLASS(0x0CB20031, NBlowTest::CBlowUnit)
+REGISTER_CLASS(0x0CB20032, NBlowTest::CHeroArmy)
 
 namespace
 {

@@ -55,9 +55,9 @@ public:
 };
 } // namespace
 
-REGISTER_CLASS(0x0CB20001, NCombatTest::CTestArmy)
-REGISTER_CLASS(0x0CB20002, NCombatTest::CHeroArmy)
-REGISTER_CLASS(0x0CB20003, NCombatTest::CTestHero)
+REGISTER_CLASS(0x0CB20021, NCombatTest::CTestArmy)
+REGISTER_CLASS(0x0CB20022, NCombatTest::CHeroArmy)
+REGISTER_CLASS(0x0CB20023, NCombatTest::CTestHero)
 LINK_REGISTRATION_UNIT(WorldModelClasses)
 
 namespace
