@@ -95,7 +95,7 @@ public:
 
 private:
 	// A press or a double click; double selects the owner's operation.
-	bool OnPress(const CVec2 &point, int32_t button, bool twice);
+	bool HandlePress(const CVec2 &point, int32_t button, bool twice);
 	void RebuildItems();
 	IButton *GetButton(const CObj<CObjectBase> &button) const;
 	// The entry an item window at a position shows in fixed-slot mode.

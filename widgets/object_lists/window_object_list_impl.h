@@ -199,7 +199,7 @@ template <class TItem> void CWindowObjectList<TItem>::HitTest(const CVec2 &point
 	*index = std::min(p, visibleCount - 1) + (fixedSlots ? 0 : firstVisible);
 }
 
-template <class TItem> bool CWindowObjectList<TItem>::OnPress(const CVec2 &point, int32_t button, bool twice)
+template <class TItem> bool CWindowObjectList<TItem>::HandlePress(const CVec2 &point, int32_t button, bool twice)
 {
 	if (!instanceDesc || !instanceDesc->bEnabled || slideFrames != 0 || button != 1)
 		return false;
@@ -235,12 +235,12 @@ template <class TItem> bool CWindowObjectList<TItem>::OnPress(const CVec2 &point
 
 template <class TItem> bool CWindowObjectList<TItem>::OnButtonDown(const CVec2 &point, int32_t button)
 {
-	return OnPress(point, button, false);
+	return HandlePress(point, button, false);
 }
 
 template <class TItem> bool CWindowObjectList<TItem>::OnDoubleClick(const CVec2 &point, int32_t button)
 {
-	return OnPress(point, button, true);
+	return HandlePress(point, button, true);
 }
 
 template <class TItem> void CWindowObjectList<TItem>::Draw(NUI::IUIVisitor *visitor)

@@ -87,7 +87,10 @@ public:
 	{
 		std::vector<std::type_index> kinds;
 		for (const CObj<CWorldCmd> &command : posted)
-			kinds.emplace_back(typeid(*command.GetPtr()));
+		{
+			const CWorldCmd &object = *command.GetPtr();
+			kinds.emplace_back(typeid(object));
+		}
 		return kinds;
 	}
 	// Runs the posted commands in order as a segment would; their answers.

@@ -96,7 +96,8 @@ TEST_F(CombatEndDialogTest, AWonBattleShowsTheExperienceAndReturnsToTheMapWithou
 	EXPECT_EQ(arena->GetScreenWindow()->GetChild("Options", true), nullptr) << "the dialog has left";
 	BackToTheMap(arena);
 	EXPECT_EQ(Human()->GetCombat(), nullptr) << "the close has run";
-	EXPECT_EQ(GetTopScreen(), adventure) << "back on the adventure map, not " << typeid(*GetTopScreen()).name();
+	auto *top = GetTopScreen();
+	EXPECT_EQ(top, adventure) << "back on the adventure map, not " << (top ? typeid(*top).name() : "no screen");
 	EXPECT_FALSE(IsValid(monster) && FirstMonster() == monster.GetPtr()) << "the beaten monster has left the map";
 	EXPECT_NE(World()->FindHero(hero), nullptr) << "the winner stays on the map";
 }

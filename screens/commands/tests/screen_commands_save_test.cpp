@@ -144,7 +144,8 @@ TEST(ScreenCommands, ClassIdsMakeEmptyCommandsOfTheirClass)
 		SCOPED_TRACE(test.type.name());
 		CObj<CObjectBase> command = NClassRegistry::CreateObjectById(test.classId);
 		ASSERT_NE(command, nullptr);
-		EXPECT_TRUE(typeid(*command.GetPtr()) == test.type);
+		const CObjectBase &object = *command.GetPtr();
+		EXPECT_TRUE(typeid(object) == test.type);
 		EXPECT_EQ(NClassRegistry::GetClassId(command), test.classId);
 		EXPECT_NE(dynamic_cast<IInterfaceCommand *>(command.GetPtr()), nullptr);
 		EXPECT_EQ(command->Clone(), nullptr);

@@ -329,7 +329,8 @@ TEST_F(CutsceneScreenTest, TheScreenItsCommandCameraAndClockHaveClassIdsOfTheirO
 		SCOPED_TRACE(test.type.name());
 		CObj<CObjectBase> made = NClassRegistry::CreateObjectById(test.classId);
 		ASSERT_NE(made, nullptr);
-		EXPECT_TRUE(typeid(*made.GetPtr()) == test.type);
+		const CObjectBase &object = *made.GetPtr();
+		EXPECT_TRUE(typeid(object) == test.type);
 		EXPECT_EQ(NClassRegistry::GetClassId(made), test.classId);
 	}
 }
