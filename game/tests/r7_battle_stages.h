@@ -125,12 +125,6 @@ protected:
 		return WaitForStage(stage, rect, shareDivisor, settle);
 	}
 
-	// Moves the pointer into the game window's point, no button pressed.
-	void Hover(int x, int y)
-	{
-		RunForOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " 2>/dev/null");
-	}
-
 	// ---- The stages ----------------------------------------------------------------------
 
 	// The minimap brings the band into view; a click on it sets the hero's

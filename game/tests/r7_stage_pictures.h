@@ -131,6 +131,11 @@ protected:
 		RunForOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
 			" click " + std::to_string(button) + " 2>/dev/null");
 	}
+	// Moves the pointer to the game window's point, no button pressed.
+	void Hover(int x, int y)
+	{
+		RunForOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " 2>/dev/null");
+	}
 
 	// The session's replay and how many commands of a class it holds.
 	fs::path Replay() const { return profiles / "current.replay"; }

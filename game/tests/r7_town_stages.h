@@ -116,10 +116,6 @@ protected:
 		RunForOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
 			" click --repeat 2 --delay 120 1 2>/dev/null");
 	}
-	void MoveTo(int x, int y)
-	{
-		RunForOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " 2>/dev/null");
-	}
 
 	// Clicks (the action) until the replay holds one more command of the
 	// class than before; the pause gives a loaded machine time to answer a

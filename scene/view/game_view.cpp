@@ -314,14 +314,16 @@ void CGameView::Draw(const SDrawRequest &request)
 	float width = 0, height = 0;
 	NGfx::GetScreenSize(&width, &height);
 	if (request.screen.x > 0 && request.screen.y > 0)
+	{
+		const float sx = width / request.screen.x, sy = height / request.screen.y;
 		for (const CTRect<float> &rectangle : request.covered)
 		{
-			const float sx = width / request.screen.x, sy = height / request.screen.y;
 			const CTRect<float> pixels(std::ceil(rectangle.left * sx), std::ceil(rectangle.top * sy), std::floor(rectangle.right * sx),
 				std::floor(rectangle.bottom * sy));
 			if (pixels.left < pixels.right && pixels.top < pixels.bottom)
 				coveredPixels.push_back(pixels);
 		}
+	}
 	draw.coveredPixels = &coveredPixels;
 	DropReadyPrecacheGroups();
 	// Every live fader carries its fade onto its parts before drawing; those

@@ -28,6 +28,12 @@ NGScene::SClipRect CUIVisitor::CurrentClip() const
 	return NGScene::SClipRect{clip.left, clip.top, clip.right, clip.bottom};
 }
 
+NGScene::SClipRect CUIVisitor::ClipCutBy(const CTRect<float> &rect) const
+{
+	return NGScene::SClipRect{std::max(clip.left, rect.left), std::max(clip.top, rect.top), std::min(clip.right, rect.right),
+		std::min(clip.bottom, rect.bottom)};
+}
+
 void CUIVisitor::PushClipRect(const CTRect<float> &rect)
 {
 	savedClips.push_back(clip);
@@ -53,9 +59,7 @@ void CUIVisitor::DrawShape(const SRectList &rects, const CVec2 &offset, const CT
 	const uint32_t alpha = static_cast<uint32_t>(std::clamp(opacity, 0.0f, 1.0f) * 255.0f + 0.5f);
 	for (SRectList::SRect &rect : faded.rects)
 		rect.color = (rect.color & 0x00FFFFFFu) | (((((rect.color >> 24) * alpha) + 127) / 255) << 24);
-	const NGScene::SClipRect cut{std::max(clip.left, shapeClip.left), std::max(clip.top, shapeClip.top),
-		std::min(clip.right, shapeClip.right), std::min(clip.bottom, shapeClip.bottom)};
-	target->DrawRecordRects(nullptr, faded, offset, cut);
+	target->DrawRecordRects(nullptr, faded, offset, ClipCutBy(shapeClip));
 }
 
 void CUIVisitor::DrawDepthMask(const SRectList &rects, const CVec2 &offset, const CTRect<float> &maskClip, float depth)
@@ -64,9 +68,7 @@ void CUIVisitor::DrawDepthMask(const SRectList &rects, const CVec2 &offset, cons
 		return;
 	SRectList copy = rects;
 	copy.depth = depth;
-	const NGScene::SClipRect cut{std::max(clip.left, maskClip.left), std::max(clip.top, maskClip.top),
-		std::min(clip.right, maskClip.right), std::min(clip.bottom, maskClip.bottom)};
-	target->DrawDepthMask(copy, offset, cut);
+	target->DrawDepthMask(copy, offset, ClipCutBy(maskClip));
 }
 
 void CUIVisitor::DrawElement(NDb::CResource *texture, int32_t, const SRectList &rects)

@@ -39,6 +39,8 @@ public:
 
 private:
 	NGScene::SClipRect CurrentClip() const;
+	// The visitor's clip cut by the rectangle.
+	NGScene::SClipRect ClipCutBy(const CTRect<float> &rect) const;
 
 	CObj<NGScene::C2DGameView> target;
 	CTRect<float> clip;
