@@ -102,6 +102,8 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	timestamp.resize(size_t(vertexCount), 0);
 	cachedCorners.resize(size_t(triangleCount), 0);
 	scanSteps.resize(size_t(std::max(cacheSize, 0)), -1);
+	scanStepEntries.resize(size_t(std::max(cacheSize, 0)), -1);
+	positionMask.resize(size_t(std::max(cacheSize, 0) + 63) / 64, 0);
 	scanStepStamps.resize(size_t(std::max(cacheSize, 0)), 0);
 	valenceHead.resize(size_t(largestValence) + 1, -1);
 	valenceNext.resize(size_t(vertexCount), -1);
@@ -324,15 +326,20 @@ void CVertexCacheOptimiser::Evaluate(const SAdjacent &entry, SCandidate *best)
 void CVertexCacheOptimiser::AddFull(const SAdjacent &entry)
 {
 	fullIndex[size_t(entry.triangle)] = int32_t(fullyCached.size());
-	fullyCached.push_back(entry);
+	SFull full;
+	full.entry = entry;
+	for (int c = 0; c < 3; ++c)
+		full.positions[c] = timestamp[entry.corners[c]];
+	full.oldest = std::min(full.positions[0], std::min(full.positions[1], full.positions[2]));
+	fullyCached.push_back(full);
 }
 
 void CVertexCacheOptimiser::RemoveFull(int32_t t)
 {
 	const int32_t index = fullIndex[size_t(t)];
-	const SAdjacent last = fullyCached.back();
+	const SFull last = fullyCached.back();
 	fullyCached[size_t(index)] = last;
-	fullIndex[size_t(last.triangle)] = index;
+	fullIndex[size_t(last.entry.triangle)] = index;
 	fullyCached.pop_back();
 	fullIndex[size_t(t)] = -1;
 }
@@ -527,7 +534,10 @@ int32_t CVertexCacheOptimiser::ScanStepAfterFull(int32_t k)
 				seen = true;
 		}
 		if (!seen)
+		{
 			found = t;
+			scanStepEntries[size_t(k - start)] = n;
+		}
 		return found < 0;
 	});
 	step = found;
@@ -549,38 +559,46 @@ CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickFullyCached()
 	fullFirst = historyLength;
 	fullFirstTriangle = -1;
 	const SAdjacent *pick = nullptr;
-	for (const SAdjacent &full : fullyCached)
+	for (const SFull &full : fullyCached)
 	{
-		const int32_t t = full.triangle;
-		const uint16_t *corners = full.corners;
-		int32_t oldest = timestamp[corners[0]];
-		for (int c = 1; c < 3; ++c)
+		const int32_t t = full.entry.triangle;
+		if (full.oldest < fullFirst || (full.oldest == fullFirst && t < fullFirstTriangle))
 		{
-			if (timestamp[corners[c]] < oldest)
-				oldest = timestamp[corners[c]];
-		}
-		if (oldest < fullFirst || (oldest == fullFirst && t < fullFirstTriangle))
-		{
-			fullFirst = oldest;
+			fullFirst = full.oldest;
 			fullFirstTriangle = t;
-			pick = &full;
+			pick = &full.entry;
 		}
 	}
-	int32_t pickPosition = fullFirst;
-	for (const SAdjacent &full : fullyCached)
+	if (fullyCached.size() == 1)
+		return *pick;
+	// The positions after the first triangle's oldest corner that hold a
+	// corner of another fully cached triangle, by offset from the cache's
+	// oldest entry; then asked newest first, so that the first answer that
+	// is fully cached is the pick and no step above it goes unasked.
+	const int32_t start = historyLength - cacheSize;
+	for (uint64_t &word : positionMask)
+		word = 0;
+	for (const SFull &full : fullyCached)
 	{
-		const int32_t t = full.triangle;
-		if (t == fullFirstTriangle)
+		if (full.entry.triangle == fullFirstTriangle)
 			continue;
-		const uint16_t *corners = full.corners;
 		for (int c = 0; c < 3; ++c)
 		{
-			const int32_t position = timestamp[corners[c]];
-			if (position > pickPosition && ScanStepAfterFull(position) == t)
-			{
-				pick = &full;
-				pickPosition = position;
-			}
+			const uint32_t offset = uint32_t(full.positions[c] - start);
+			positionMask[offset / 64] |= uint64_t(1) << (offset % 64);
+		}
+	}
+	const uint32_t firstOffset = uint32_t(fullFirst - start);
+	for (size_t w = positionMask.size(); w-- > 0;)
+	{
+		for (uint64_t bits = positionMask[w]; bits != 0; bits &= ~(uint64_t(1) << (63 - std::countl_zero(bits))))
+		{
+			const uint32_t offset = uint32_t(w * 64) + uint32_t(63 - std::countl_zero(bits));
+			if (offset <= firstOffset)
+				return *pick;
+			const int32_t step = ScanStepAfterFull(start + int32_t(offset));
+			if (step >= 0 && cachedCorners[size_t(step)] == 3)
+				return adjacency[size_t(scanStepEntries[offset])];
 		}
 	}
 	return *pick;

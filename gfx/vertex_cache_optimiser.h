@@ -123,8 +123,18 @@ private:
 	// EMITTED once it is emitted. A vertex entering or leaving the cache
 	// touches it for each of its triangles.
 	nstl::vector<uint8_t> cachedCorners;
+	// A fully cached triangle with the history positions of its corners,
+	// which stay put while the triangle stays fully cached (its oldest
+	// corner is the first to leave), and the oldest of them.
+	struct SFull
+	{
+		SAdjacent entry;
+		int32_t positions[3];
+		int32_t oldest;
+	};
 	// The live triangles whose corners are all cached, in no order.
-	nstl::vector<SAdjacent> fullyCached;
+	nstl::vector<SFull> fullyCached;
+
 	// The state of one fully cached pick: the history position of the
 	// first three-hit triangle's oldest corner, that triangle, and the
 	// triangle evaluated at each later position (by position less the
@@ -133,6 +143,10 @@ private:
 	int32_t fullFirstTriangle = -1;
 	nstl::vector<int32_t> scanSteps;
 	nstl::vector<int32_t> scanStepStamps;
+	// The adjacency entry of each step's triangle.
+	nstl::vector<int32_t> scanStepEntries;
+	// One bit per cache position, for the fully cached pick.
+	nstl::vector<uint64_t> positionMask;
 	// The vertices by remaining valence, in doubly linked lists (valence 0
 	// in none): the lowest-valence pick looks only at the vertices of the
 	// lowest valences, since a triangle's value is that of a corner.
