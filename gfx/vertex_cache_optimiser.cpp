@@ -232,14 +232,27 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 	return hits;
 }
 
-void CVertexCacheOptimiser::Evaluate(const SAdjacent &entry, SCandidate *best)
+void CVertexCacheOptimiser::Evaluate(const SAdjacent &entry, const int32_t stamps[3], SCandidate *best)
 {
 	// Hits and ages come from a preview; only a candidate that can still beat
 	// the best is added to the cache for real.
 	const int32_t t = entry.triangle;
 	const uint16_t *corners = entry.corners;
 	int32_t ages[3];
-	int32_t hits = PreviewTriangle(corners, ages);
+	int32_t hits;
+	if (corners[0] != corners[1] && corners[1] != corners[2] && corners[0] != corners[2])
+	{
+		// Three different vertices: each miss takes the next history entry.
+		int32_t length = historyLength;
+		int32_t after[3];
+		for (int c = 0; c < 3; ++c)
+			after[c] = length - 1 - stamps[c] >= cacheSize ? length++ : stamps[c];
+		for (int c = 0; c < 3; ++c)
+			ages[c] = length - 1 - after[c];
+		hits = 3 - (length - historyLength);
+	}
+	else
+		hits = PreviewTriangle(corners, ages);
 	if (hits == 3)
 	{
 		best->triangle = t;
@@ -254,10 +267,7 @@ void CVertexCacheOptimiser::Evaluate(const SAdjacent &entry, SCandidate *best)
 		hits = 1;
 	int32_t bound = 0;
 	for (int c = 0; c < 3; ++c)
-	{
-		if (ages[c] < cacheSize - 1 && ages[c] > bound)
-			bound = ages[c];
-	}
+		bound = std::max(bound, ages[c] < cacheSize - 1 ? ages[c] : 0);
 	// The score cannot exceed the bound; most candidates lose here, before
 	// their valences are read.
 	if (hits == best->hits && bound < best->score)
@@ -609,13 +619,15 @@ CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickTriangle()
 	if (!fullyCached.empty())
 		return PickFullyCached();
 	SCandidate best;
+	const int32_t *stamp = timestamp.data();
 	const int32_t start = historyLength > cacheSize ? historyLength - cacheSize : 0;
 	// The adds of each evaluation are undone, so the range stays put.
 	const int32_t end = historyLength;
 	for (int32_t i = start; i < end; ++i)
 	{
 		const int32_t v = HistoryAt(i);
-		if (v < 0)
+		// A vertex of no remaining triangles (or an empty entry) offers none.
+		if (v < 0 || valence[size_t(v)] == 0)
 			continue;
 		// No triangle hits three times here. A triangle first seen at this
 		// entry has no cached corner older than v, so after its adds no
@@ -623,16 +635,20 @@ CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickTriangle()
 		// score above that, and neither can those of the newer entries.
 		if (best.hits > 0 && best.score > end - 1 - i + 2)
 			break;
+		const uint32_t older = uint32_t(i - start);
+		const int32_t base = offsets[size_t(v)];
 		ForEachLive(v, [&](int32_t k) {
 			// A triangle was evaluated at an older entry when a corner is
 			// cached there, and at this one when it names v twice (its
 			// entries lie together).
 			const SAdjacent &entry = adjacency[size_t(k)];
-			const uint32_t older = uint32_t(i - start);
-			const bool seen = uint32_t(timestamp[entry.corners[0]] - start) < older || uint32_t(timestamp[entry.corners[1]] - start) < older ||
-				uint32_t(timestamp[entry.corners[2]] - start) < older || (k > offsets[size_t(v)] && adjacency[size_t(k) - 1].triangle == entry.triangle);
-			if (!seen)
-				Evaluate(entry, &best);
+			const uint16_t a = entry.corners[0], b = entry.corners[1], c = entry.corners[2];
+			const int32_t stamps[3] = {stamp[a], stamp[b], stamp[c]};
+			if (uint32_t(stamps[0] - start) < older || uint32_t(stamps[1] - start) < older || uint32_t(stamps[2] - start) < older)
+				return true;
+			if ((a == b || b == c || a == c) && k > base && adjacency[size_t(k) - 1].triangle == entry.triangle)
+				return true;
+			Evaluate(entry, stamps, &best);
 			return true;
 		});
 	}

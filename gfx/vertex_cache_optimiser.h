@@ -61,7 +61,8 @@ private:
 	// The triangle the scan evaluates at history position k once a fully
 	// cached one was found; see PickFullyCached.
 	int32_t ScanStepAfterFull(int32_t k);
-	void Evaluate(const SAdjacent &entry, SCandidate *best);
+	// Judges a triangle whose corners' timestamps are stamps.
+	void Evaluate(const SAdjacent &entry, const int32_t stamps[3], SCandidate *best);
 	SAdjacent PickByLowestValence();
 
 	// Age of the vertex's newest history entry; in the cache when below the cache size.
