@@ -586,6 +586,29 @@ CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickFullyCached()
 	// oldest entry; then asked newest first, so that the first answer that
 	// is fully cached is the pick and no step above it goes unasked.
 	const int32_t start = historyLength - cacheSize;
+	const uint32_t firstOffset = uint32_t(fullFirst - start);
+	if (cacheSize <= 64)
+	{
+		// The usual cache: the bits fit one word, kept in a register.
+		uint64_t later = 0;
+		for (const SFull &full : fullyCached)
+		{
+			const uint64_t others = full.entry.triangle == fullFirstTriangle ? 0 : ~uint64_t(0);
+			const uint64_t bits = (uint64_t(1) << uint32_t(full.positions[0] - start)) | (uint64_t(1) << uint32_t(full.positions[1] - start)) |
+				(uint64_t(1) << uint32_t(full.positions[2] - start));
+			later |= bits & others;
+		}
+		later &= firstOffset >= 63 ? 0 : ~((uint64_t(2) << firstOffset) - 1);
+		while (later != 0)
+		{
+			const int offset = 63 - std::countl_zero(later);
+			later &= ~(uint64_t(1) << offset);
+			const int32_t step = ScanStepAfterFull(start + offset);
+			if (step >= 0 && cachedCorners[size_t(step)] == 3)
+				return adjacency[size_t(scanStepEntries[size_t(offset)])];
+		}
+		return *pick;
+	}
 	for (uint64_t &word : positionMask)
 		word = 0;
 	for (const SFull &full : fullyCached)
@@ -598,7 +621,6 @@ CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickFullyCached()
 			positionMask[offset / 64] |= uint64_t(1) << (offset % 64);
 		}
 	}
-	const uint32_t firstOffset = uint32_t(fullFirst - start);
 	for (size_t w = positionMask.size(); w-- > 0;)
 	{
 		for (uint64_t bits = positionMask[w]; bits != 0; bits &= ~(uint64_t(1) << (63 - std::countl_zero(bits))))
