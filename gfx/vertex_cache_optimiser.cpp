@@ -240,7 +240,8 @@ void CVertexCacheOptimiser::Evaluate(const SAdjacent &entry, const int32_t stamp
 	const uint16_t *corners = entry.corners;
 	int32_t ages[3];
 	int32_t hits;
-	if (corners[0] != corners[1] && corners[1] != corners[2] && corners[0] != corners[2])
+	const bool distinct = corners[0] != corners[1] && corners[1] != corners[2] && corners[0] != corners[2];
+	if (distinct)
 	{
 		// Three different vertices: each miss takes the next history entry.
 		int32_t length = historyLength;
@@ -274,7 +275,13 @@ void CVertexCacheOptimiser::Evaluate(const SAdjacent &entry, const int32_t stamp
 		return;
 	// Largest valence left once t is drawn (each corner takes one off its vertex).
 	const uint16_t a = corners[0], b = corners[1], c = corners[2];
-	const int32_t left[3] = {valence[a] - 1 - (b == a) - (c == a), valence[b] - 1 - (a == b) - (c == b), valence[c] - 1 - (a == c) - (b == c)};
+	int32_t left[3] = {valence[a] - 1, valence[b] - 1, valence[c] - 1};
+	if (!distinct)
+	{
+		left[0] -= (b == a) + (c == a);
+		left[1] -= (a == b) + (c == b);
+		left[2] -= (a == c) + (b == c);
+	}
 	const int32_t maxValence = std::max(0, std::max(left[0], std::max(left[1], left[2])));
 	// A score of s makes t the new best (the test is monotone in s).
 	auto wins = [&](int32_t s) {
