@@ -170,15 +170,39 @@ int32_t CVertexCacheOptimiser::AddTriangle(const uint16_t corners[3])
 
 bool CVertexCacheOptimiser::CostsFewerThan(int32_t v, int32_t limit, int32_t drawn)
 {
-	const int32_t mark = undoCount;
+	// The adds of Add, with the history's length and the miss count in
+	// locals (a store through the arrays could otherwise change them, for
+	// all the compiler knows) and the misses noted above the undo stacks.
+	int32_t *stamps = timestamp.data();
+	int32_t *entries = history.data();
+	int32_t *missedVertices = undoVertices.data() + undoCount;
+	int32_t *missedStamps = undoTimestamps.data() + undoCount;
+	const int32_t mask = historyMask;
+	const int32_t size = cacheSize;
+	int32_t length = historyLength;
 	int32_t misses = 0;
 	ForEachLive(v, [&](int32_t k) {
 		const SAdjacent &entry = adjacency[size_t(k)];
-		if (entry.triangle != drawn)
-			misses += 3 - AddTriangle(entry.corners);
+		if (entry.triangle == drawn)
+			return true;
+		for (int c = 0; c < 3; ++c)
+		{
+			const int32_t u = entry.corners[c];
+			const int32_t stamp = stamps[u];
+			if (length - 1 - stamp >= size)
+			{
+				missedVertices[misses] = u;
+				missedStamps[misses] = stamp;
+				++misses;
+				entries[length & mask] = u;
+				stamps[u] = length++;
+			}
+		}
 		return misses < limit;
 	});
-	UndoTo(mark);
+	// Newest first, so that a vertex that missed twice gets its first timestamp back.
+	for (int32_t i = misses; i-- > 0;)
+		stamps[missedVertices[i]] = missedStamps[i];
 	return misses < limit;
 }
 
