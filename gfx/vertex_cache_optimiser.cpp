@@ -256,7 +256,9 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 	return hits;
 }
 
-void CVertexCacheOptimiser::Evaluate(const SAdjacent &entry, const int32_t stamps[3], SCandidate *best)
+// Inlined into the scan: a call per candidate saved and restored registers
+// for a fifth of the evaluation's own work.
+[[gnu::always_inline]] inline void CVertexCacheOptimiser::Evaluate(const SAdjacent &entry, const int32_t stamps[3], SCandidate *best)
 {
 	// Hits and ages come from a preview; only a candidate that can still beat
 	// the best is added to the cache for real.
