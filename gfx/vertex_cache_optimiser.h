@@ -135,7 +135,6 @@ private:
 	};
 	// The live triangles whose corners are all cached, in no order.
 	nstl::vector<SFull> fullyCached;
-
 	// The state of one fully cached pick: the history position of the
 	// first three-hit triangle's oldest corner, that triangle, and the
 	// triangle evaluated at each later position (by position less the
@@ -146,7 +145,8 @@ private:
 	nstl::vector<int32_t> scanStepStamps;
 	// The adjacency entry of each step's triangle.
 	nstl::vector<int32_t> scanStepEntries;
-	// One bit per cache position, for the fully cached pick.
+	// One bit per cache position, for the fully cached pick of a cache of
+	// more than 64 entries (a smaller one keeps its word in a register).
 	nstl::vector<uint64_t> positionMask;
 	// The vertices by remaining valence, in doubly linked lists (valence 0
 	// in none): the lowest-valence pick looks only at the vertices of the
