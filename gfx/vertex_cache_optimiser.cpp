@@ -102,6 +102,8 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	timestamp.resize(size_t(vertexCount), 0);
 	cachedCorners.resize(size_t(triangleCount), 0);
 	scanSteps.resize(size_t(std::max(cacheSize, 0)), -1);
+	scanStepEntries.resize(size_t(std::max(cacheSize, 0)), -1);
+	positionMask.resize(size_t(std::max(cacheSize, 0) + 63) / 64, 0);
 	scanStepStamps.resize(size_t(std::max(cacheSize, 0)), 0);
 	valenceHead.resize(size_t(largestValence) + 1, -1);
 	valenceNext.resize(size_t(vertexCount), -1);
@@ -168,15 +170,39 @@ int32_t CVertexCacheOptimiser::AddTriangle(const uint16_t corners[3])
 
 bool CVertexCacheOptimiser::CostsFewerThan(int32_t v, int32_t limit, int32_t drawn)
 {
-	const int32_t mark = undoCount;
+	// The adds of Add, with the history's length and the miss count in
+	// locals (a store through the arrays could otherwise change them, for
+	// all the compiler knows) and the misses noted above the undo stacks.
+	int32_t *stamps = timestamp.data();
+	int32_t *entries = history.data();
+	int32_t *missedVertices = undoVertices.data() + undoCount;
+	int32_t *missedStamps = undoTimestamps.data() + undoCount;
+	const int32_t mask = historyMask;
+	const int32_t size = cacheSize;
+	int32_t length = historyLength;
 	int32_t misses = 0;
 	ForEachLive(v, [&](int32_t k) {
 		const SAdjacent &entry = adjacency[size_t(k)];
-		if (entry.triangle != drawn)
-			misses += 3 - AddTriangle(entry.corners);
+		if (entry.triangle == drawn)
+			return true;
+		for (int c = 0; c < 3; ++c)
+		{
+			const int32_t u = entry.corners[c];
+			const int32_t stamp = stamps[u];
+			if (length - 1 - stamp >= size)
+			{
+				missedVertices[misses] = u;
+				missedStamps[misses] = stamp;
+				++misses;
+				entries[length & mask] = u;
+				stamps[u] = length++;
+			}
+		}
 		return misses < limit;
 	});
-	UndoTo(mark);
+	// Newest first, so that a vertex that missed twice gets its first timestamp back.
+	for (int32_t i = misses; i-- > 0;)
+		stamps[missedVertices[i]] = missedStamps[i];
 	return misses < limit;
 }
 
@@ -230,14 +256,30 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 	return hits;
 }
 
-void CVertexCacheOptimiser::Evaluate(const SAdjacent &entry, SCandidate *best)
+// Inlined into the scan: a call per candidate saved and restored registers
+// for a fifth of the evaluation's own work.
+[[gnu::always_inline]] inline void CVertexCacheOptimiser::Evaluate(const SAdjacent &entry, const int32_t stamps[3], SCandidate *best)
 {
 	// Hits and ages come from a preview; only a candidate that can still beat
 	// the best is added to the cache for real.
 	const int32_t t = entry.triangle;
 	const uint16_t *corners = entry.corners;
 	int32_t ages[3];
-	int32_t hits = PreviewTriangle(corners, ages);
+	int32_t hits;
+	const bool distinct = corners[0] != corners[1] && corners[1] != corners[2] && corners[0] != corners[2];
+	if (distinct)
+	{
+		// Three different vertices: each miss takes the next history entry.
+		int32_t length = historyLength;
+		int32_t after[3];
+		for (int c = 0; c < 3; ++c)
+			after[c] = length - 1 - stamps[c] >= cacheSize ? length++ : stamps[c];
+		for (int c = 0; c < 3; ++c)
+			ages[c] = length - 1 - after[c];
+		hits = 3 - (length - historyLength);
+	}
+	else
+		hits = PreviewTriangle(corners, ages);
 	if (hits == 3)
 	{
 		best->triangle = t;
@@ -252,17 +294,20 @@ void CVertexCacheOptimiser::Evaluate(const SAdjacent &entry, SCandidate *best)
 		hits = 1;
 	int32_t bound = 0;
 	for (int c = 0; c < 3; ++c)
-	{
-		if (ages[c] < cacheSize - 1 && ages[c] > bound)
-			bound = ages[c];
-	}
+		bound = std::max(bound, ages[c] < cacheSize - 1 ? ages[c] : 0);
 	// The score cannot exceed the bound; most candidates lose here, before
 	// their valences are read.
 	if (hits == best->hits && bound < best->score)
 		return;
 	// Largest valence left once t is drawn (each corner takes one off its vertex).
 	const uint16_t a = corners[0], b = corners[1], c = corners[2];
-	const int32_t left[3] = {valence[a] - 1 - (b == a) - (c == a), valence[b] - 1 - (a == b) - (c == b), valence[c] - 1 - (a == c) - (b == c)};
+	int32_t left[3] = {valence[a] - 1, valence[b] - 1, valence[c] - 1};
+	if (!distinct)
+	{
+		left[0] -= (b == a) + (c == a);
+		left[1] -= (a == b) + (c == b);
+		left[2] -= (a == c) + (b == c);
+	}
 	const int32_t maxValence = std::max(0, std::max(left[0], std::max(left[1], left[2])));
 	// A score of s makes t the new best (the test is monotone in s).
 	auto wins = [&](int32_t s) {
@@ -324,15 +369,20 @@ void CVertexCacheOptimiser::Evaluate(const SAdjacent &entry, SCandidate *best)
 void CVertexCacheOptimiser::AddFull(const SAdjacent &entry)
 {
 	fullIndex[size_t(entry.triangle)] = int32_t(fullyCached.size());
-	fullyCached.push_back(entry);
+	SFull full;
+	full.entry = entry;
+	for (int c = 0; c < 3; ++c)
+		full.positions[c] = timestamp[entry.corners[c]];
+	full.oldest = std::min(full.positions[0], std::min(full.positions[1], full.positions[2]));
+	fullyCached.push_back(full);
 }
 
 void CVertexCacheOptimiser::RemoveFull(int32_t t)
 {
 	const int32_t index = fullIndex[size_t(t)];
-	const SAdjacent last = fullyCached.back();
+	const SFull last = fullyCached.back();
 	fullyCached[size_t(index)] = last;
-	fullIndex[size_t(last.triangle)] = index;
+	fullIndex[size_t(last.entry.triangle)] = index;
 	fullyCached.pop_back();
 	fullIndex[size_t(t)] = -1;
 }
@@ -527,7 +577,10 @@ int32_t CVertexCacheOptimiser::ScanStepAfterFull(int32_t k)
 				seen = true;
 		}
 		if (!seen)
+		{
 			found = t;
+			scanStepEntries[size_t(k - start)] = n;
+		}
 		return found < 0;
 	});
 	step = found;
@@ -549,38 +602,68 @@ CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickFullyCached()
 	fullFirst = historyLength;
 	fullFirstTriangle = -1;
 	const SAdjacent *pick = nullptr;
-	for (const SAdjacent &full : fullyCached)
+	for (const SFull &full : fullyCached)
 	{
-		const int32_t t = full.triangle;
-		const uint16_t *corners = full.corners;
-		int32_t oldest = timestamp[corners[0]];
-		for (int c = 1; c < 3; ++c)
+		const int32_t t = full.entry.triangle;
+		if (full.oldest < fullFirst || (full.oldest == fullFirst && t < fullFirstTriangle))
 		{
-			if (timestamp[corners[c]] < oldest)
-				oldest = timestamp[corners[c]];
-		}
-		if (oldest < fullFirst || (oldest == fullFirst && t < fullFirstTriangle))
-		{
-			fullFirst = oldest;
+			fullFirst = full.oldest;
 			fullFirstTriangle = t;
-			pick = &full;
+			pick = &full.entry;
 		}
 	}
-	int32_t pickPosition = fullFirst;
-	for (const SAdjacent &full : fullyCached)
+	if (fullyCached.size() == 1)
+		return *pick;
+	// The positions after the first triangle's oldest corner that hold a
+	// corner of another fully cached triangle, by offset from the cache's
+	// oldest entry; then asked newest first, so that the first answer that
+	// is fully cached is the pick and no step above it goes unasked.
+	const int32_t start = historyLength - cacheSize;
+	const uint32_t firstOffset = uint32_t(fullFirst - start);
+	if (cacheSize <= 64)
 	{
-		const int32_t t = full.triangle;
-		if (t == fullFirstTriangle)
+		// The usual cache: the bits fit one word, kept in a register.
+		uint64_t later = 0;
+		for (const SFull &full : fullyCached)
+		{
+			const uint64_t others = full.entry.triangle == fullFirstTriangle ? 0 : ~uint64_t(0);
+			const uint64_t bits = (uint64_t(1) << uint32_t(full.positions[0] - start)) | (uint64_t(1) << uint32_t(full.positions[1] - start)) |
+				(uint64_t(1) << uint32_t(full.positions[2] - start));
+			later |= bits & others;
+		}
+		later &= firstOffset >= 63 ? 0 : ~((uint64_t(2) << firstOffset) - 1);
+		while (later != 0)
+		{
+			const int offset = 63 - std::countl_zero(later);
+			later &= ~(uint64_t(1) << offset);
+			const int32_t step = ScanStepAfterFull(start + offset);
+			if (step >= 0 && cachedCorners[size_t(step)] == 3)
+				return adjacency[size_t(scanStepEntries[size_t(offset)])];
+		}
+		return *pick;
+	}
+	for (uint64_t &word : positionMask)
+		word = 0;
+	for (const SFull &full : fullyCached)
+	{
+		if (full.entry.triangle == fullFirstTriangle)
 			continue;
-		const uint16_t *corners = full.corners;
 		for (int c = 0; c < 3; ++c)
 		{
-			const int32_t position = timestamp[corners[c]];
-			if (position > pickPosition && ScanStepAfterFull(position) == t)
-			{
-				pick = &full;
-				pickPosition = position;
-			}
+			const uint32_t offset = uint32_t(full.positions[c] - start);
+			positionMask[offset / 64] |= uint64_t(1) << (offset % 64);
+		}
+	}
+	for (size_t w = positionMask.size(); w-- > 0;)
+	{
+		for (uint64_t bits = positionMask[w]; bits != 0; bits &= ~(uint64_t(1) << (63 - std::countl_zero(bits))))
+		{
+			const uint32_t offset = uint32_t(w * 64) + uint32_t(63 - std::countl_zero(bits));
+			if (offset <= firstOffset)
+				return *pick;
+			const int32_t step = ScanStepAfterFull(start + int32_t(offset));
+			if (step >= 0 && cachedCorners[size_t(step)] == 3)
+				return adjacency[size_t(scanStepEntries[offset])];
 		}
 	}
 	return *pick;
@@ -591,13 +674,15 @@ CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickTriangle()
 	if (!fullyCached.empty())
 		return PickFullyCached();
 	SCandidate best;
+	const int32_t *stamp = timestamp.data();
 	const int32_t start = historyLength > cacheSize ? historyLength - cacheSize : 0;
 	// The adds of each evaluation are undone, so the range stays put.
 	const int32_t end = historyLength;
 	for (int32_t i = start; i < end; ++i)
 	{
 		const int32_t v = HistoryAt(i);
-		if (v < 0)
+		// A vertex of no remaining triangles (or an empty entry) offers none.
+		if (v < 0 || valence[size_t(v)] == 0)
 			continue;
 		// No triangle hits three times here. A triangle first seen at this
 		// entry has no cached corner older than v, so after its adds no
@@ -605,16 +690,20 @@ CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickTriangle()
 		// score above that, and neither can those of the newer entries.
 		if (best.hits > 0 && best.score > end - 1 - i + 2)
 			break;
+		const uint32_t older = uint32_t(i - start);
+		const int32_t base = offsets[size_t(v)];
 		ForEachLive(v, [&](int32_t k) {
 			// A triangle was evaluated at an older entry when a corner is
 			// cached there, and at this one when it names v twice (its
 			// entries lie together).
 			const SAdjacent &entry = adjacency[size_t(k)];
-			const uint32_t older = uint32_t(i - start);
-			const bool seen = uint32_t(timestamp[entry.corners[0]] - start) < older || uint32_t(timestamp[entry.corners[1]] - start) < older ||
-				uint32_t(timestamp[entry.corners[2]] - start) < older || (k > offsets[size_t(v)] && adjacency[size_t(k) - 1].triangle == entry.triangle);
-			if (!seen)
-				Evaluate(entry, &best);
+			const uint16_t a = entry.corners[0], b = entry.corners[1], c = entry.corners[2];
+			const int32_t stamps[3] = {stamp[a], stamp[b], stamp[c]};
+			if (uint32_t(stamps[0] - start) < older || uint32_t(stamps[1] - start) < older || uint32_t(stamps[2] - start) < older)
+				return true;
+			if ((a == b || b == c || a == c) && k > base && adjacency[size_t(k) - 1].triangle == entry.triangle)
+				return true;
+			Evaluate(entry, stamps, &best);
 			return true;
 		});
 	}

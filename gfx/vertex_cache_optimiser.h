@@ -61,7 +61,8 @@ private:
 	// The triangle the scan evaluates at history position k once a fully
 	// cached one was found; see PickFullyCached.
 	int32_t ScanStepAfterFull(int32_t k);
-	void Evaluate(const SAdjacent &entry, SCandidate *best);
+	// Judges a triangle whose corners' timestamps are stamps.
+	void Evaluate(const SAdjacent &entry, const int32_t stamps[3], SCandidate *best);
 	SAdjacent PickByLowestValence();
 
 	// Age of the vertex's newest history entry; in the cache when below the cache size.
@@ -123,8 +124,17 @@ private:
 	// EMITTED once it is emitted. A vertex entering or leaving the cache
 	// touches it for each of its triangles.
 	nstl::vector<uint8_t> cachedCorners;
+	// A fully cached triangle with the history positions of its corners,
+	// which stay put while the triangle stays fully cached (its oldest
+	// corner is the first to leave), and the oldest of them.
+	struct SFull
+	{
+		SAdjacent entry;
+		int32_t positions[3];
+		int32_t oldest;
+	};
 	// The live triangles whose corners are all cached, in no order.
-	nstl::vector<SAdjacent> fullyCached;
+	nstl::vector<SFull> fullyCached;
 	// The state of one fully cached pick: the history position of the
 	// first three-hit triangle's oldest corner, that triangle, and the
 	// triangle evaluated at each later position (by position less the
@@ -133,6 +143,11 @@ private:
 	int32_t fullFirstTriangle = -1;
 	nstl::vector<int32_t> scanSteps;
 	nstl::vector<int32_t> scanStepStamps;
+	// The adjacency entry of each step's triangle.
+	nstl::vector<int32_t> scanStepEntries;
+	// One bit per cache position, for the fully cached pick of a cache of
+	// more than 64 entries (a smaller one keeps its word in a register).
+	nstl::vector<uint64_t> positionMask;
 	// The vertices by remaining valence, in doubly linked lists (valence 0
 	// in none): the lowest-valence pick looks only at the vertices of the
 	// lowest valences, since a triangle's value is that of a corner.

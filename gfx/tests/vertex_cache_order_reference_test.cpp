@@ -260,7 +260,7 @@ std::vector<STriangle> Fans(CRandom &random, int triangleCount)
 TEST(VertexCacheOrderReference, RandomMeshesComeOutInThePlainImplementationsOrder)
 {
 	CRandom random(2026);
-	const int cacheSizes[] = {0, 1, 2, 3, 4, 6, 10, 16, 24, 32, 100, 128};
+	const int cacheSizes[] = {0, 1, 2, 3, 4, 6, 10, 16, 24, 32, 63, 64, 65, 100, 128};
 	for (int round = 0; round < 60; ++round)
 	{
 		const int cacheSize = cacheSizes[round % std::size(cacheSizes)];
