@@ -150,6 +150,26 @@ constexpr SFastTables BuildFastTables()
 
 constexpr SFastTables FAST_TABLES = BuildFastTables();
 
+// The bits of a length code, its match bit included, by the four bits after
+// the match bit, four bits an entry: worked out in registers, the distance
+// code's place is known without waiting for the length table. The one
+// prefix it cannot tell apart, 1111, is taken as the codes of lengths 19-34
+// (10 bits); the table has the rest (lengths from 99 take 13).
+constexpr uint64_t BuildLengthBitsByPrefix()
+{
+	uint64_t packed = 0;
+	for (int prefix = 0; prefix < 16; ++prefix)
+		packed |= static_cast<uint64_t>(FAST_TABLES.length[prefix] >> 8) << (4 * prefix);
+	return packed;
+}
+
+constexpr uint64_t LENGTH_BITS_BY_PREFIX = BuildLengthBitsByPrefix();
+
+int LengthBitsByPrefix(uint64_t peek)
+{
+	return static_cast<int>(LENGTH_BITS_BY_PREFIX >> ((peek << 1) & 60) & 15);
+}
+
 // Whole codes of every length the coder sends and of every distance.
 struct SMatchCode
 {
@@ -533,8 +553,13 @@ EFastResult DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *c
 		}
 		const uint64_t peekAtMatch = peek;
 		const int length = FAST_TABLES.length[(peek >> 1) & (PEEK_SIZE - 1)];
-		const int lengthBits = length >> 8;
-		const int distance = FAST_TABLES.distance[(peek >> lengthBits) & (PEEK_SIZE - 1)];
+		int lengthBits = LengthBitsByPrefix(peek);
+		int distance = FAST_TABLES.distance[(peek >> lengthBits) & (PEEK_SIZE - 1)];
+		if (lengthBits != length >> 8) [[unlikely]]
+		{
+			lengthBits = length >> 8;
+			distance = FAST_TABLES.distance[(peek >> lengthBits) & (PEEK_SIZE - 1)];
+		}
 		const int distanceBits = distance >> 10;
 		if (distanceBits == 0)
 		{
@@ -562,9 +587,9 @@ EFastResult DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *c
 		{
 			// Each step reads only bytes written before it.
 			std::memcpy(to, from, 16);
-			std::memcpy(to + 16, from + 16, 16);
-			for (int i = 32; i < count; i += 16)
-				std::memcpy(to + i, from + i, 16);
+			if (count > 16) [[unlikely]]
+				for (int i = 16; i < count; i += 16)
+					std::memcpy(to + i, from + i, 16);
 		}
 		else if (back >= 8)
 		{
