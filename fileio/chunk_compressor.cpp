@@ -287,6 +287,25 @@ private:
 	int bitPos = 8;
 };
 
+// How many of the first `limit` bytes from a and b agree.
+int MatchingBytes(const uint8_t *a, const uint8_t *b, int limit)
+{
+	int count = 0;
+	while (limit - count >= 8)
+	{
+		uint64_t x;
+		uint64_t y;
+		std::memcpy(&x, a + count, 8);
+		std::memcpy(&y, b + count, 8);
+		if (x != y)
+			return count + std::countr_zero(x ^ y) / 8;
+		count += 8;
+	}
+	while (count < limit && a[count] == b[count])
+		++count;
+	return count;
+}
+
 // Stream positions of the match finder: position 0 is the zero that lies
 // "before" the data (a match may start there), position t >= 1 holds input
 // byte t - 1. The pair at t is the bytes at t and t + 1, the first one low.
@@ -315,7 +334,7 @@ public:
 		quadEnd = n - 2;
 		std::fill(std::begin(pairHead), std::end(pairHead), -1);
 		std::fill(std::begin(quadHead), std::end(quadHead), -1);
-		Insert(0);
+		Link(0, PairAt(0), quadEnd > 0 ? QuadAt(0) : 0);
 	}
 	uint16_t PairAt(int t) const
 	{
@@ -325,42 +344,77 @@ public:
 		std::memcpy(&pair, in + t - 1, 2);
 		return pair;
 	}
-	// Puts position t on its chains and returns the previous head of its
-	// pair's chain, -1 when there is none.
+	// Puts position t >= 1 on its chains and returns the previous head of
+	// its pair's chain, -1 when there is none.
 	int Insert(int t)
 	{
-		int32_t &pairFirst = pairHead[Hash(PairAt(t))];
+		uint16_t pair;
+		std::memcpy(&pair, in + t - 1, 2);
+		uint32_t quad = 0;
+		if (t < quadEnd)
+			std::memcpy(&quad, in + t - 1, 4);
+		return Link(t, pair, quad);
+	}
+	// The position before c on the pair chain, -1 at its end.
+	int PairPrevious(int c) const { return pairPrevious[c & RING_MASK]; }
+	// For a match of `length` bytes from s copied from `start`, which does
+	// not go on with the byte after them: the nearest position farther than
+	// `start` and closer than MAX_CHAIN_DISTANCE to s whose length + 1 bytes
+	// agree with those from s, -1 when there is none.
+	int FartherCopy(int start, int s, int length) const
+	{
+		constexpr int window = CChunkCompressor::MAX_CHAIN_DISTANCE;
+		if (length < 3)
+		{
+			for (int c = pairPrevious[start & RING_MASK]; c >= 0 && s - c < window; c = pairPrevious[c & RING_MASK])
+				if (in[c + length - 1] == in[s + length - 1] && SameBytes(c, s, length + 1))
+					return c;
+			return -1;
+		}
+		// Such a copy ends with the four bytes that end with the new one: the
+		// chain of those four bytes, walked from where they last lie, hands
+		// the ends of all such copies nearest first. Those nearer than `start`
+		// did not agree in the first `length` bytes.
+		const int offset = length - 3;
+		for (int p = quadPrevious[(s + offset) & RING_MASK]; p >= offset; p = quadPrevious[p & RING_MASK])
+		{
+			const int c = p - offset;
+			if (s - c >= window)
+				break;
+			if (c < start && SameBytes(c, s, length + 1))
+				return c;
+		}
+		return -1;
+	}
+	// Whether the count bytes from position c equal those from position s > c.
+	bool SameBytes(int c, int s, int count) const
+	{
+		if (c == 0)
+			return in[s - 1] == 0 && MatchingBytes(in, in + s, count - 1) == count - 1;
+		return MatchingBytes(in + c - 1, in + s - 1, count) == count;
+	}
+
+private:
+	// Positions a search reads lie less than 1024 behind the newest one.
+	static constexpr int RING = 1024;
+	static constexpr int RING_MASK = RING - 1;
+	static constexpr int HASH_BITS = 12;
+
+	static uint32_t Hash(uint32_t bytes) { return (bytes * 2654435761u) >> (32 - HASH_BITS); }
+	int Link(int t, uint16_t pair, uint32_t quad)
+	{
+		int32_t &pairFirst = pairHead[Hash(pair)];
 		const int before = pairFirst;
 		pairPrevious[t & RING_MASK] = before;
 		pairFirst = t;
 		if (t < quadEnd)
 		{
-			int32_t &quadFirst = quadHead[Hash(QuadAt(t))];
+			int32_t &quadFirst = quadHead[Hash(quad)];
 			quadPrevious[t & RING_MASK] = quadFirst;
 			quadFirst = t;
 		}
 		return before;
 	}
-	// The position before c on the pair chain, -1 at its end.
-	int PairPrevious(int c) const { return pairPrevious[c & RING_MASK]; }
-	// The position before c on the chain a match of `length` bytes from c
-	// walks, -1 at its end.
-	int Previous(int c, int length) const { return (length >= 4 ? quadPrevious : pairPrevious)[c & RING_MASK]; }
-	// Whether the count bytes from position c equal those from position s > c.
-	bool SameBytes(int c, int s, int count) const
-	{
-		if (c == 0)
-			return in[s - 1] == 0 && std::memcmp(in, in + s, count - 1) == 0;
-		return std::memcmp(in + c - 1, in + s - 1, count) == 0;
-	}
-
-private:
-	// Positions a search reads lie less than 1024 behind the newest one.
-	static constexpr int RING = 2048;
-	static constexpr int RING_MASK = RING - 1;
-	static constexpr int HASH_BITS = 12;
-
-	static uint32_t Hash(uint32_t bytes) { return (bytes * 2654435761u) >> (32 - HASH_BITS); }
 	// Bytes t to t + 3 (t < quadEnd).
 	uint32_t QuadAt(int t) const
 	{
@@ -378,25 +432,6 @@ private:
 	int32_t quadHead[1 << HASH_BITS];
 	int32_t quadPrevious[RING];
 };
-
-// How many of the first `limit` bytes from a and b agree.
-int MatchingBytes(const uint8_t *a, const uint8_t *b, int limit)
-{
-	int count = 0;
-	while (limit - count >= 8)
-	{
-		uint64_t x;
-		uint64_t y;
-		std::memcpy(&x, a + count, 8);
-		std::memcpy(&y, b + count, 8);
-		if (x != y)
-			return count + std::countr_zero(x ^ y) / 8;
-		count += 8;
-	}
-	while (count < limit && a[count] == b[count])
-		++count;
-	return count;
-}
 
 // Room for the worst case: nine bits per byte plus the length and a partial byte.
 int OutputReserve(int n)
@@ -710,21 +745,13 @@ void CChunkCompressor::Compress(CMemoryStream &source, CMemoryStream &target)
 			++matchLength;
 		else
 		{
-			// An earlier copy of the match and d: the nearest farther position
-			// on the current copy's chain whose bytes all agree.
-			const int s = t + 1 - matchLength;
-			int candidate = finder.Previous(matchStart, matchLength);
-			bool moved = false;
-			while (candidate >= 0 && s - candidate < MAX_CHAIN_DISTANCE)
+			// An earlier copy of the match and d, farther than the current one.
+			const int farther = finder.FartherCopy(matchStart, t + 1 - matchLength, matchLength);
+			const bool moved = farther >= 0;
+			if (moved)
 			{
-				if (in[candidate + matchLength - 1] == d && finder.SameBytes(candidate, s, matchLength + 1))
-				{
-					matchStart = candidate;
-					++matchLength;
-					moved = true;
-					break;
-				}
-				candidate = finder.Previous(candidate, matchLength);
+				matchStart = farther;
+				++matchLength;
 			}
 			if (!moved)
 			{
