@@ -130,7 +130,8 @@ constexpr SCodeTables BuildTables()
 constexpr SCodeTables TABLES = BuildTables();
 
 // The decoding tables packed for the fast loop, two bytes an entry: a length
-// with the bits of its code and match bit above it, a distance with its bits.
+// with the bits of its code and match bit above it, a back distance (1-1024)
+// with the bits of its code above it.
 struct SFastTables
 {
 	uint16_t length[PEEK_SIZE];
@@ -143,7 +144,7 @@ constexpr SFastTables BuildFastTables()
 	for (int i = 0; i < PEEK_SIZE; ++i)
 	{
 		t.length[i] = static_cast<uint16_t>(TABLES.lengthDecode[i].value | (TABLES.lengthDecode[i].bits + 1) << 8);
-		t.distance[i] = static_cast<uint16_t>(TABLES.distanceDecode[i].value | TABLES.distanceDecode[i].bits << 10);
+		t.distance[i] = static_cast<uint16_t>((TABLES.distanceDecode[i].value + 1) | TABLES.distanceDecode[i].bits << 11);
 	}
 	return t;
 }
@@ -528,7 +529,8 @@ constexpr int FAST_OUTPUT_MARGIN = CChunkCompressor::MAX_MATCH + 32;
 
 // Decodes tokens while the output is short of outLimit and the input short
 // of inLimit, stopping before a match that reaches further back than the
-// bytes written (the careful decoder takes it).
+// bytes written (the careful decoder takes it); NEAR_START: the output may
+// hold fewer bytes than the window, and such matches are looked for.
 //
 // The codes are read from `peek`: the unread bits of the bit byte (its lowest
 // `left`) followed by the bytes from `in` on, as if they were bit bytes too,
@@ -549,6 +551,7 @@ enum EFastResult
 	FAST_NEEDS_CARE,
 };
 
+template <bool NEAR_START>
 EFastResult DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *const out, const int outLimit)
 {
 	const uint8_t *in = s.in;
@@ -595,14 +598,14 @@ EFastResult DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *c
 			lengthBits = length >> 8;
 			distance = FAST_TABLES.distance[(peek >> lengthBits) & (PEEK_SIZE - 1)];
 		}
-		const int distanceBits = distance >> 10;
+		const int distanceBits = distance >> 11;
 		if (distanceBits == 0)
 		{
 			result = FAST_INVALID;
 			break;
 		}
-		const int back = (distance & 1023) + 1;
-		if (back > w)
+		const int back = distance & 2047;
+		if (NEAR_START && back > w)
 		{
 			// Near the start of the data: the careful decoder takes this match.
 			peek = peekAtMatch;
@@ -661,7 +664,10 @@ int DecodeTokens(const uint8_t *const in, const uint8_t *const end, uint8_t *con
 		// token starts with always lie in the byte before the input position.
 		if (s.left == 0 && s.w < outLimit && s.in < inLimit)
 		{
-			const EFastResult result = DecodeFast(s, inLimit, out, outLimit);
+			// Past the first window no match reaches before the data.
+			const EFastResult result = s.w < CChunkCompressor::WINDOW
+				? DecodeFast<true>(s, inLimit, out, std::min(outLimit, CChunkCompressor::WINDOW))
+				: DecodeFast<false>(s, inLimit, out, outLimit);
 			if (result == FAST_INVALID)
 				return -1;
 			if (result == FAST_NEEDS_CARE && !DecodeToken(s, end, out, n))
