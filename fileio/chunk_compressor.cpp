@@ -151,25 +151,42 @@ constexpr SFastTables BuildFastTables()
 
 constexpr SFastTables FAST_TABLES = BuildFastTables();
 
-// The bits of a length code, its match bit included, by the four bits after
-// the match bit, four bits an entry: worked out in registers, the distance
-// code's place is known without waiting for the length table. The one
-// prefix it cannot tell apart, 1111, is taken as the codes of lengths 19-34
-// (10 bits); the table has the rest (lengths from 99 take 13).
-constexpr uint64_t BuildLengthBitsByPrefix()
+// The bits a match's two codes take together, by the 12 bits after its match
+// bit, when those bits tell it: the length codes of up to 8 bits (lengths up
+// to 18) followed by a valid distance code, whose length the first 5 bits of
+// the distance code tell. 0 elsewhere. One look-up gives the fast loop where
+// the next token starts, without waiting for the length before the distance.
+struct SUsedBits
 {
-	uint64_t packed = 0;
-	for (int prefix = 0; prefix < 16; ++prefix)
-		packed |= static_cast<uint64_t>(FAST_TABLES.length[prefix] >> 8) << (4 * prefix);
-	return packed;
+	uint8_t bits[PEEK_SIZE];
+};
+
+constexpr SUsedBits BuildUsedBits()
+{
+	SUsedBits t{};
+	for (int i = 0; i < PEEK_SIZE; ++i)
+	{
+		const int lengthBits = FAST_TABLES.length[i] >> 8;
+		if (lengthBits > 8)
+			continue;
+		const int distanceBits = FAST_TABLES.distance[(i >> (lengthBits - 1)) & 31] >> 11;
+		t.bits[i] = static_cast<uint8_t>(distanceBits == 0 ? 0 : lengthBits + distanceBits);
+	}
+	return t;
 }
 
-constexpr uint64_t LENGTH_BITS_BY_PREFIX = BuildLengthBitsByPrefix();
+constexpr SUsedBits USED_BITS = BuildUsedBits();
 
-int LengthBitsByPrefix(uint64_t peek)
+// The table above relies on it: the first 5 bits of a distance code tell
+// how many bits it takes.
+constexpr bool DistanceBitsFollowFromFiveBits()
 {
-	return static_cast<int>(LENGTH_BITS_BY_PREFIX >> ((peek << 1) & 60) & 15);
+	for (int i = 0; i < PEEK_SIZE; ++i)
+		if (FAST_TABLES.distance[i] >> 11 != FAST_TABLES.distance[i & 31] >> 11)
+			return false;
+	return true;
 }
+static_assert(DistanceBitsFollowFromFiveBits());
 
 // Whole codes of every length the coder sends and of every distance.
 struct SMatchCode
@@ -556,12 +573,13 @@ EFastResult DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *c
 {
 	const uint8_t *in = s.in;
 	int left = s.left;
-	int w = s.w;
+	uint8_t *to = out + s.w;
+	uint8_t *const toLimit = out + outLimit;
 	uint64_t next;
 	std::memcpy(&next, in, 8);
 	uint64_t peek = s.bits | next << left;
 	EFastResult result = FAST_LIMIT;
-	while (w < outLimit && in < inLimit)
+	while (to < toLimit && in < inLimit)
 	{
 		// A spent bit byte: the next byte is one, already at the bottom of peek.
 		if (left == 0)
@@ -573,9 +591,9 @@ EFastResult DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *c
 		uint64_t fresh;
 		if (run > 0)
 		{
-			std::memcpy(out + w, in, 8);
+			std::memcpy(to, in, 8);
 			in += run;
-			w += run;
+			to += run;
 			left -= run;
 			std::memcpy(&next, in, 8);
 			peek = ((peek >> run) & ((uint64_t(1) << left) - 1)) | next << left;
@@ -590,37 +608,35 @@ EFastResult DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *c
 			fresh = next >> (8 - left);
 		}
 		const uint64_t peekAtMatch = peek;
+		int used = USED_BITS.bits[(peek >> 1) & (PEEK_SIZE - 1)];
 		const int length = FAST_TABLES.length[(peek >> 1) & (PEEK_SIZE - 1)];
-		int lengthBits = LengthBitsByPrefix(peek);
-		int distance = FAST_TABLES.distance[(peek >> lengthBits) & (PEEK_SIZE - 1)];
-		if (lengthBits != length >> 8) [[unlikely]]
+		const int lengthBits = length >> 8;
+		const int distance = FAST_TABLES.distance[(peek >> lengthBits) & (PEEK_SIZE - 1)];
+		if (used == 0) [[unlikely]]
 		{
-			lengthBits = length >> 8;
-			distance = FAST_TABLES.distance[(peek >> lengthBits) & (PEEK_SIZE - 1)];
-		}
-		const int distanceBits = distance >> 11;
-		if (distanceBits == 0)
-		{
-			result = FAST_INVALID;
-			break;
+			// A longer length code, or a distance code no stream holds.
+			const int distanceBits = distance >> 11;
+			if (distanceBits == 0)
+			{
+				result = FAST_INVALID;
+				break;
+			}
+			used = lengthBits + distanceBits;
 		}
 		const int back = distance & 2047;
-		if (NEAR_START && back > w)
+		if (NEAR_START && back > to - out)
 		{
 			// Near the start of the data: the careful decoder takes this match.
 			peek = peekAtMatch;
 			result = FAST_NEEDS_CARE;
 			break;
 		}
-		const int used = lengthBits + distanceBits;
 		peek = fresh >> used;
 		in += (used - left + 7) >> 3;
 		left = (left - used) & 7;
 
-		uint8_t *to = out + w;
 		const uint8_t *from = to - back;
 		const int count = length & 255;
-		w += count;
 		if (back >= 16)
 		{
 			// Each step reads only bytes written before it.
@@ -641,11 +657,12 @@ EFastResult DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *c
 		else
 			for (int i = 0; i < count; ++i)
 				to[i] = from[i];
+		to += count;
 	}
 	s.in = in;
 	s.bits = static_cast<uint32_t>(peek & ((uint64_t(1) << left) - 1));
 	s.left = left;
-	s.w = w;
+	s.w = static_cast<int>(to - out);
 	return result;
 }
 
