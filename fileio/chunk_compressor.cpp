@@ -591,11 +591,15 @@ EFastResult DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *c
 		uint64_t fresh;
 		if (run > 0)
 		{
-			std::memcpy(to, in, 8);
+			// The bytes after the run come from the same two reads.
+			uint64_t high;
+			std::memcpy(&next, in, 8);
+			std::memcpy(&high, in + 8, 8);
+			std::memcpy(to, &next, 8);
 			in += run;
 			to += run;
 			left -= run;
-			std::memcpy(&next, in, 8);
+			next = static_cast<uint64_t>((static_cast<unsigned __int128>(high) << 64 | next) >> (8 * run));
 			peek = ((peek >> run) & ((uint64_t(1) << left) - 1)) | next << left;
 			if (left == 0)
 				continue;
