@@ -334,7 +334,8 @@ int MatchingBytes(const uint8_t *a, const uint8_t *b, int limit)
 // hash, nearest first, hand it every position that can be such a copy in that
 // order, and only a few others, which their bytes rule out: every position is
 // on the chain of the hash of its pair, and on the chain of the hash of its
-// four bytes, which a match of four bytes or more walks instead.
+// four bytes, which the search for a farther copy of a match of three bytes
+// or more walks from the match's last four bytes.
 class CMatchFinder
 {
 public:
@@ -774,13 +775,12 @@ void CChunkCompressor::Compress(CMemoryStream &source, CMemoryStream &target)
 		{
 			// An earlier copy of the match and d, farther than the current one.
 			const int farther = finder.FartherCopy(matchStart, t + 1 - matchLength, matchLength);
-			const bool moved = farther >= 0;
-			if (moved)
+			if (farther >= 0)
 			{
 				matchStart = farther;
 				++matchLength;
 			}
-			if (!moved)
+			else
 			{
 				out.Match(matchLength, t - matchLength - matchStart);
 				matchStart = -1;
