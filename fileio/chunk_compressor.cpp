@@ -130,7 +130,8 @@ constexpr SCodeTables BuildTables()
 constexpr SCodeTables TABLES = BuildTables();
 
 // The decoding tables packed for the fast loop, two bytes an entry: a length
-// with the bits of its code and match bit above it, a distance with its bits.
+// with the bits of its code and match bit above it, a back distance (1-1024)
+// with the bits of its code above it.
 struct SFastTables
 {
 	uint16_t length[PEEK_SIZE];
@@ -143,12 +144,49 @@ constexpr SFastTables BuildFastTables()
 	for (int i = 0; i < PEEK_SIZE; ++i)
 	{
 		t.length[i] = static_cast<uint16_t>(TABLES.lengthDecode[i].value | (TABLES.lengthDecode[i].bits + 1) << 8);
-		t.distance[i] = static_cast<uint16_t>(TABLES.distanceDecode[i].value | TABLES.distanceDecode[i].bits << 10);
+		t.distance[i] = static_cast<uint16_t>((TABLES.distanceDecode[i].value + 1) | TABLES.distanceDecode[i].bits << 11);
 	}
 	return t;
 }
 
 constexpr SFastTables FAST_TABLES = BuildFastTables();
+
+// The bits a match's two codes take together, by the 12 bits after its match
+// bit, when those bits tell it: the length codes of up to 8 bits (lengths up
+// to 18) followed by a valid distance code, whose length the first 5 bits of
+// the distance code tell. 0 elsewhere. One look-up gives the fast loop where
+// the next token starts, without waiting for the length before the distance.
+struct SUsedBits
+{
+	uint8_t bits[PEEK_SIZE];
+};
+
+constexpr SUsedBits BuildUsedBits()
+{
+	SUsedBits t{};
+	for (int i = 0; i < PEEK_SIZE; ++i)
+	{
+		const int lengthBits = FAST_TABLES.length[i] >> 8;
+		if (lengthBits > 8)
+			continue;
+		const int distanceBits = FAST_TABLES.distance[(i >> (lengthBits - 1)) & 31] >> 11;
+		t.bits[i] = static_cast<uint8_t>(distanceBits == 0 ? 0 : lengthBits + distanceBits);
+	}
+	return t;
+}
+
+constexpr SUsedBits USED_BITS = BuildUsedBits();
+
+// The table above relies on it: the first 5 bits of a distance code tell
+// how many bits it takes.
+constexpr bool DistanceBitsFollowFromFiveBits()
+{
+	for (int i = 0; i < PEEK_SIZE; ++i)
+		if (FAST_TABLES.distance[i] >> 11 != FAST_TABLES.distance[i & 31] >> 11)
+			return false;
+	return true;
+}
+static_assert(DistanceBitsFollowFromFiveBits());
 
 // Whole codes of every length the coder sends and of every distance.
 struct SMatchCode
@@ -267,98 +305,6 @@ private:
 	int bitPos = 8;
 };
 
-// Stream positions of the match finder: position 0 is the zero that lies
-// "before" the data (a match may start there), position t >= 1 holds input
-// byte t - 1. The pair at t is the bytes at t and t + 1, the first one low.
-//
-// The coder takes the nearest earlier copy of a pair, and for a growing match
-// the nearest copy farther than the current one that agrees in every byte, in
-// both cases closer than MAX_CHAIN_DISTANCE. Chains of positions with the same
-// hash, nearest first, hand it every position that can be such a copy in that
-// order, and only a few others, which their bytes rule out: every position is
-// on the chain of the hash of its pair, and on the chain of the hash of its
-// four bytes, which a match of four bytes or more walks instead.
-class CMatchFinder
-{
-public:
-	// One per thread: small enough to clear for every input, kept so that
-	// no input pays for allocating it.
-	static CMatchFinder &ForThisThread()
-	{
-		static thread_local CMatchFinder finder;
-		return finder;
-	}
-
-	void Start(const uint8_t *input, int n)
-	{
-		in = input;
-		quadEnd = n - 2;
-		std::fill(std::begin(pairHead), std::end(pairHead), -1);
-		std::fill(std::begin(quadHead), std::end(quadHead), -1);
-		Insert(0);
-	}
-	uint16_t PairAt(int t) const
-	{
-		if (t == 0)
-			return static_cast<uint16_t>(in[0] << 8);
-		uint16_t pair;
-		std::memcpy(&pair, in + t - 1, 2);
-		return pair;
-	}
-	// Puts position t on its chains and returns the previous head of its
-	// pair's chain, -1 when there is none.
-	int Insert(int t)
-	{
-		int32_t &pairFirst = pairHead[Hash(PairAt(t))];
-		const int before = pairFirst;
-		pairPrevious[t & RING_MASK] = before;
-		pairFirst = t;
-		if (t < quadEnd)
-		{
-			int32_t &quadFirst = quadHead[Hash(QuadAt(t))];
-			quadPrevious[t & RING_MASK] = quadFirst;
-			quadFirst = t;
-		}
-		return before;
-	}
-	// The position before c on the pair chain, -1 at its end.
-	int PairPrevious(int c) const { return pairPrevious[c & RING_MASK]; }
-	// The position before c on the chain a match of `length` bytes from c
-	// walks, -1 at its end.
-	int Previous(int c, int length) const { return (length >= 4 ? quadPrevious : pairPrevious)[c & RING_MASK]; }
-	// Whether the count bytes from position c equal those from position s > c.
-	bool SameBytes(int c, int s, int count) const
-	{
-		if (c == 0)
-			return in[s - 1] == 0 && std::memcmp(in, in + s, count - 1) == 0;
-		return std::memcmp(in + c - 1, in + s - 1, count) == 0;
-	}
-
-private:
-	// Positions a search reads lie less than 1024 behind the newest one.
-	static constexpr int RING = 2048;
-	static constexpr int RING_MASK = RING - 1;
-	static constexpr int HASH_BITS = 12;
-
-	static uint32_t Hash(uint32_t bytes) { return (bytes * 2654435761u) >> (32 - HASH_BITS); }
-	// Bytes t to t + 3 (t < quadEnd).
-	uint32_t QuadAt(int t) const
-	{
-		if (t == 0)
-			return static_cast<uint32_t>(in[0]) << 8 | static_cast<uint32_t>(in[1]) << 16 | static_cast<uint32_t>(in[2]) << 24;
-		uint32_t quad;
-		std::memcpy(&quad, in + t - 1, 4);
-		return quad;
-	}
-
-	const uint8_t *in = nullptr;
-	int quadEnd = 0;
-	int32_t pairHead[1 << HASH_BITS];
-	int32_t pairPrevious[RING];
-	int32_t quadHead[1 << HASH_BITS];
-	int32_t quadPrevious[RING];
-};
-
 // How many of the first `limit` bytes from a and b agree.
 int MatchingBytes(const uint8_t *a, const uint8_t *b, int limit)
 {
@@ -377,6 +323,134 @@ int MatchingBytes(const uint8_t *a, const uint8_t *b, int limit)
 		++count;
 	return count;
 }
+
+// Stream positions of the match finder: position 0 is the zero that lies
+// "before" the data (a match may start there), position t >= 1 holds input
+// byte t - 1. The pair at t is the bytes at t and t + 1, the first one low.
+//
+// The coder takes the nearest earlier copy of a pair, and for a growing match
+// the nearest copy farther than the current one that agrees in every byte, in
+// both cases closer than MAX_CHAIN_DISTANCE. Chains of positions with the same
+// hash, nearest first, hand it every position that can be such a copy in that
+// order, and only a few others, which their bytes rule out: every position is
+// on the chain of the hash of its pair, and on the chain of the hash of its
+// four bytes, which the search for a farther copy of a match of three bytes
+// or more walks from the match's last four bytes.
+class CMatchFinder
+{
+public:
+	// One per thread: small enough to clear for every input, kept so that
+	// no input pays for allocating it.
+	static CMatchFinder &ForThisThread()
+	{
+		static thread_local CMatchFinder finder;
+		return finder;
+	}
+
+	void Start(const uint8_t *input, int n)
+	{
+		in = input;
+		quadEnd = n - 2;
+		std::fill(std::begin(pairHead), std::end(pairHead), -1);
+		std::fill(std::begin(quadHead), std::end(quadHead), -1);
+		Link(0, PairAt(0), quadEnd > 0 ? QuadAt(0) : 0);
+	}
+	uint16_t PairAt(int t) const
+	{
+		if (t == 0)
+			return static_cast<uint16_t>(in[0] << 8);
+		uint16_t pair;
+		std::memcpy(&pair, in + t - 1, 2);
+		return pair;
+	}
+	// Puts position t >= 1 on its chains and returns the previous head of
+	// its pair's chain, -1 when there is none.
+	int Insert(int t)
+	{
+		uint16_t pair;
+		std::memcpy(&pair, in + t - 1, 2);
+		uint32_t quad = 0;
+		if (t < quadEnd)
+			std::memcpy(&quad, in + t - 1, 4);
+		return Link(t, pair, quad);
+	}
+	// The position before c on the pair chain, -1 at its end.
+	int PairPrevious(int c) const { return pairPrevious[c & RING_MASK]; }
+	// For a match of `length` bytes from s copied from `start`, which does
+	// not go on with the byte after them: the nearest position farther than
+	// `start` and closer than MAX_CHAIN_DISTANCE to s whose length + 1 bytes
+	// agree with those from s, -1 when there is none.
+	int FartherCopy(int start, int s, int length) const
+	{
+		constexpr int window = CChunkCompressor::MAX_CHAIN_DISTANCE;
+		if (length < 3)
+		{
+			for (int c = pairPrevious[start & RING_MASK]; c >= 0 && s - c < window; c = pairPrevious[c & RING_MASK])
+				if (in[c + length - 1] == in[s + length - 1] && SameBytes(c, s, length + 1))
+					return c;
+			return -1;
+		}
+		// Such a copy ends with the four bytes that end with the new one: the
+		// chain of those four bytes, walked from where they last lie, hands
+		// the ends of all such copies nearest first. Those nearer than `start`
+		// did not agree in the first `length` bytes.
+		const int offset = length - 3;
+		for (int p = quadPrevious[(s + offset) & RING_MASK]; p >= offset; p = quadPrevious[p & RING_MASK])
+		{
+			const int c = p - offset;
+			if (s - c >= window)
+				break;
+			if (c < start && SameBytes(c, s, length + 1))
+				return c;
+		}
+		return -1;
+	}
+	// Whether the count bytes from position c equal those from position s > c.
+	bool SameBytes(int c, int s, int count) const
+	{
+		if (c == 0)
+			return in[s - 1] == 0 && MatchingBytes(in, in + s, count - 1) == count - 1;
+		return MatchingBytes(in + c - 1, in + s - 1, count) == count;
+	}
+
+private:
+	// Positions a search reads lie less than 1024 behind the newest one.
+	static constexpr int RING = 1024;
+	static constexpr int RING_MASK = RING - 1;
+	static constexpr int HASH_BITS = 12;
+
+	static uint32_t Hash(uint32_t bytes) { return (bytes * 2654435761u) >> (32 - HASH_BITS); }
+	int Link(int t, uint16_t pair, uint32_t quad)
+	{
+		int32_t &pairFirst = pairHead[Hash(pair)];
+		const int before = pairFirst;
+		pairPrevious[t & RING_MASK] = before;
+		pairFirst = t;
+		if (t < quadEnd)
+		{
+			int32_t &quadFirst = quadHead[Hash(quad)];
+			quadPrevious[t & RING_MASK] = quadFirst;
+			quadFirst = t;
+		}
+		return before;
+	}
+	// Bytes t to t + 3 (t < quadEnd).
+	uint32_t QuadAt(int t) const
+	{
+		if (t == 0)
+			return static_cast<uint32_t>(in[0]) << 8 | static_cast<uint32_t>(in[1]) << 16 | static_cast<uint32_t>(in[2]) << 24;
+		uint32_t quad;
+		std::memcpy(&quad, in + t - 1, 4);
+		return quad;
+	}
+
+	const uint8_t *in = nullptr;
+	int quadEnd = 0;
+	int32_t pairHead[1 << HASH_BITS];
+	int32_t pairPrevious[RING];
+	int32_t quadHead[1 << HASH_BITS];
+	int32_t quadPrevious[RING];
+};
 
 // Room for the worst case: nine bits per byte plus the length and a partial byte.
 int OutputReserve(int n)
@@ -473,7 +547,8 @@ constexpr int FAST_OUTPUT_MARGIN = CChunkCompressor::MAX_MATCH + 32;
 
 // Decodes tokens while the output is short of outLimit and the input short
 // of inLimit, stopping before a match that reaches further back than the
-// bytes written (the careful decoder takes it).
+// bytes written (the careful decoder takes it); NEAR_START: the output may
+// hold fewer bytes than the window, and such matches are looked for.
 //
 // The codes are read from `peek`: the unread bits of the bit byte (its lowest
 // `left`) followed by the bytes from `in` on, as if they were bit bytes too,
@@ -494,16 +569,18 @@ enum EFastResult
 	FAST_NEEDS_CARE,
 };
 
+template <bool NEAR_START>
 EFastResult DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *const out, const int outLimit)
 {
 	const uint8_t *in = s.in;
 	int left = s.left;
-	int w = s.w;
+	uint8_t *to = out + s.w;
+	uint8_t *const toLimit = out + outLimit;
 	uint64_t next;
 	std::memcpy(&next, in, 8);
 	uint64_t peek = s.bits | next << left;
 	EFastResult result = FAST_LIMIT;
-	while (w < outLimit && in < inLimit)
+	while (to < toLimit && in < inLimit)
 	{
 		// A spent bit byte: the next byte is one, already at the bottom of peek.
 		if (left == 0)
@@ -515,11 +592,15 @@ EFastResult DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *c
 		uint64_t fresh;
 		if (run > 0)
 		{
-			std::memcpy(out + w, in, 8);
-			in += run;
-			w += run;
-			left -= run;
+			// The bytes after the run come from the same two reads.
+			uint64_t high;
 			std::memcpy(&next, in, 8);
+			std::memcpy(&high, in + 8, 8);
+			std::memcpy(to, &next, 8);
+			in += run;
+			to += run;
+			left -= run;
+			next = static_cast<uint64_t>((static_cast<unsigned __int128>(high) << 64 | next) >> (8 * run));
 			peek = ((peek >> run) & ((uint64_t(1) << left) - 1)) | next << left;
 			if (left == 0)
 				continue;
@@ -532,39 +613,42 @@ EFastResult DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *c
 			fresh = next >> (8 - left);
 		}
 		const uint64_t peekAtMatch = peek;
+		int used = USED_BITS.bits[(peek >> 1) & (PEEK_SIZE - 1)];
 		const int length = FAST_TABLES.length[(peek >> 1) & (PEEK_SIZE - 1)];
 		const int lengthBits = length >> 8;
 		const int distance = FAST_TABLES.distance[(peek >> lengthBits) & (PEEK_SIZE - 1)];
-		const int distanceBits = distance >> 10;
-		if (distanceBits == 0)
+		if (used == 0) [[unlikely]]
 		{
-			result = FAST_INVALID;
-			break;
+			// A longer length code, or a distance code no stream holds.
+			const int distanceBits = distance >> 11;
+			if (distanceBits == 0)
+			{
+				result = FAST_INVALID;
+				break;
+			}
+			used = lengthBits + distanceBits;
 		}
-		const int back = (distance & 1023) + 1;
-		if (back > w)
+		const int back = distance & 2047;
+		if (NEAR_START && back > to - out)
 		{
 			// Near the start of the data: the careful decoder takes this match.
 			peek = peekAtMatch;
 			result = FAST_NEEDS_CARE;
 			break;
 		}
-		const int used = lengthBits + distanceBits;
 		peek = fresh >> used;
 		in += (used - left + 7) >> 3;
 		left = (left - used) & 7;
 
-		uint8_t *to = out + w;
 		const uint8_t *from = to - back;
 		const int count = length & 255;
-		w += count;
 		if (back >= 16)
 		{
 			// Each step reads only bytes written before it.
 			std::memcpy(to, from, 16);
-			std::memcpy(to + 16, from + 16, 16);
-			for (int i = 32; i < count; i += 16)
-				std::memcpy(to + i, from + i, 16);
+			if (count > 16) [[unlikely]]
+				for (int i = 16; i < count; i += 16)
+					std::memcpy(to + i, from + i, 16);
 		}
 		else if (back >= 8)
 		{
@@ -578,11 +662,12 @@ EFastResult DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *c
 		else
 			for (int i = 0; i < count; ++i)
 				to[i] = from[i];
+		to += count;
 	}
 	s.in = in;
 	s.bits = static_cast<uint32_t>(peek & ((uint64_t(1) << left) - 1));
 	s.left = left;
-	s.w = w;
+	s.w = static_cast<int>(to - out);
 	return result;
 }
 
@@ -601,7 +686,10 @@ int DecodeTokens(const uint8_t *const in, const uint8_t *const end, uint8_t *con
 		// token starts with always lie in the byte before the input position.
 		if (s.left == 0 && s.w < outLimit && s.in < inLimit)
 		{
-			const EFastResult result = DecodeFast(s, inLimit, out, outLimit);
+			// Past the first window no match reaches before the data.
+			const EFastResult result = s.w < CChunkCompressor::WINDOW
+				? DecodeFast<true>(s, inLimit, out, std::min(outLimit, CChunkCompressor::WINDOW))
+				: DecodeFast<false>(s, inLimit, out, outLimit);
 			if (result == FAST_INVALID)
 				return -1;
 			if (result == FAST_NEEDS_CARE && !DecodeToken(s, end, out, n))
@@ -685,23 +773,14 @@ void CChunkCompressor::Compress(CMemoryStream &source, CMemoryStream &target)
 			++matchLength;
 		else
 		{
-			// An earlier copy of the match and d: the nearest farther position
-			// on the current copy's chain whose bytes all agree.
-			const int s = t + 1 - matchLength;
-			int candidate = finder.Previous(matchStart, matchLength);
-			bool moved = false;
-			while (candidate >= 0 && s - candidate < MAX_CHAIN_DISTANCE)
+			// An earlier copy of the match and d, farther than the current one.
+			const int farther = finder.FartherCopy(matchStart, t + 1 - matchLength, matchLength);
+			if (farther >= 0)
 			{
-				if (in[candidate + matchLength - 1] == d && finder.SameBytes(candidate, s, matchLength + 1))
-				{
-					matchStart = candidate;
-					++matchLength;
-					moved = true;
-					break;
-				}
-				candidate = finder.Previous(candidate, matchLength);
+				matchStart = farther;
+				++matchLength;
 			}
-			if (!moved)
+			else
 			{
 				out.Match(matchLength, t - matchLength - matchStart);
 				matchStart = -1;
