@@ -92,19 +92,13 @@ protected:
 
 	// Clicks at the point until the replay holds one more command of the
 	// class. A loaded machine records a click's command late: the click is
-	// repeated only after a few seconds without it (a second click on a
+	// repeated only once the game went on without it (a second click on a
 	// path sends the hero, a third stops him).
 	void ClickUntilRecorded(int x, int y, uint32_t classId, const char *what)
 	{
 		const int before = Count(classId);
-		ASSERT_TRUE(WaitUntil([&] {
-			Click(x, y);
-			const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-			while (Count(classId) <= before && std::chrono::steady_clock::now() < until)
-				std::this_thread::sleep_for(std::chrono::milliseconds(100));
-			return Count(classId) > before;
-		})) << what << "\n"
-			<< Console();
+		ASSERT_TRUE(ActUntil([&] { Click(x, y); }, [&] { return Count(classId) > before; }, std::chrono::seconds(3)))
+			<< what << "\n" << Console();
 	}
 
 	static int RunTool(const std::vector<std::string> &args) { return WaitForExit(Spawn(args, {})); }
@@ -121,14 +115,7 @@ protected:
 		fs::copy_file(fs::path(ENGINE_SOURCE_DIR) / "data/profiles/default/input.cfg", profiles / "default" / "input.cfg");
 		setenv("LP_NUM_THREADS", "2", 1);
 		game = Spawn({"sh", "-c", "exec '" + std::string(R7_PATH) + "' 2>stderr.txt"}, bin);
-		// The window may show black before the menu is drawn.
-		ASSERT_TRUE(WaitUntil([&] {
-			window = FindGameWindow();
-			if (window.empty())
-				return false;
-			const std::string colours = RunForOutput("import -window root -format %k info: 2>/dev/null");
-			return std::atoi(colours.c_str()) > 100;
-		})) << Console() << ReadFile(bin / "stderr.txt");
+		ASSERT_TRUE(WaitForDrawnWindow()) << Console() << ReadFile(bin / "stderr.txt");
 		EXPECT_TRUE(WaitForStage("menu", SINGLE_BUTTON, 100, std::chrono::seconds(5)));
 	}
 
@@ -275,8 +262,9 @@ protected:
 		const size_t saved = ReplayRecords(Replay()).size();
 		// The saved game goes on for a few seconds of game time.
 		constexpr size_t GO_ON = 40;
-		ASSERT_TRUE(WaitUntil([&] { return ReplayRecords(Replay()).size() > saved + GO_ON; }))
-			<< "the game goes on after the save";
+		// A loaded machine runs the game slowly: it is waited for while its replay grows.
+		const auto records = [&] { return ReplayRecords(Replay()).size(); };
+		ASSERT_TRUE(WaitWhileGoing([&] { return records() > saved + GO_ON; }, records)) << "the game goes on after the save";
 		const std::vector<std::string> before = ReplayRecords(Replay());
 		const size_t lines = ConsoleCount("load " + name);
 		TypeConsoleLine("load " + name);
@@ -284,8 +272,7 @@ protected:
 		// The load starts the replay again where the save was made.
 		ASSERT_TRUE(WaitUntil([&] { return ReplayRecords(Replay()).size() < before.size() - GO_ON / 2; }))
 			<< "the replay was rewound to the save";
-		ASSERT_TRUE(WaitUntil([&] { return ReplayRecords(Replay()).size() >= before.size(); }))
-			<< "the loaded game goes on";
+		ASSERT_TRUE(WaitWhileGoing([&] { return records() >= before.size(); }, records)) << "the loaded game goes on";
 		const std::vector<std::string> after = ReplayRecords(Replay());
 		for (size_t i = 0; i < before.size(); ++i)
 			ASSERT_EQ(before[i], after[i]) << "record " << i + 1 << " of " << before.size() << " (saved at " << saved << ")";

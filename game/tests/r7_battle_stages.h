@@ -79,22 +79,12 @@ protected:
 	explicit CBattleStages(const char *pattern) : CAdventureStages(pattern, "battle_run_", "R7_BATTLE_RUN_WRITE") {}
 
 	// Clicks (the action) until the replay holds one more command of the
-	// class than before; the pause gives a loaded machine time to answer a
-	// press before it is repeated (a repeated press must not act twice).
+	// class than before; a click is repeated only once the game went on
+	// without answering it (a repeated press must not act twice).
 	template <class TAction> bool ActUntilRecorded(uint32_t classId, TAction action, int pauseMs = 4000)
 	{
 		const int before = Count(classId);
-		return WaitUntil([&] {
-			action();
-			const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(pauseMs);
-			while (std::chrono::steady_clock::now() < until)
-			{
-				if (Count(classId) > before)
-					return true;
-				std::this_thread::sleep_for(std::chrono::milliseconds(100));
-			}
-			return Count(classId) > before;
-		});
+		return ActUntil(action, [&] { return Count(classId) > before; }, std::chrono::milliseconds(pauseMs));
 	}
 	// Waits, without acting, until the replay holds at least this many commands of the class.
 	bool WaitForCommands(uint32_t classId, int atLeast)
@@ -115,11 +105,7 @@ protected:
 		std::chrono::seconds settle, TAction action)
 	{
 		if (!Writing())
-			WaitUntil([&] {
-				action();
-				std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-				return Shows(stage, rect, shareDivisor);
-			});
+			ActUntil(action, [&] { return Shows(stage, rect, shareDivisor); }, std::chrono::milliseconds(3000));
 		else
 			action();
 		return WaitForStage(stage, rect, shareDivisor, settle);

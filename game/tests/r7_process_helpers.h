@@ -29,6 +29,10 @@ inline const char DEMO_DATA[] = ENGINE_BINARY_DIR "/data";
 // Generous: under the sanitizers on a loaded machine start-up takes many seconds.
 inline constexpr auto START_TIMEOUT = std::chrono::seconds(120);
 inline constexpr auto POLL_INTERVAL = std::chrono::milliseconds(50);
+// A wait on a game that is seen to work toward what is waited for (it uses
+// the processor, its replay grows) may take this long in all: a starved
+// machine runs the game at a fraction of its pace.
+inline constexpr auto PATIENCE_LIMIT = std::chrono::seconds(900);
 
 inline bool IsOnPath(const char *program)
 {
@@ -116,6 +120,71 @@ template <class TCondition> bool WaitUntil(TCondition condition)
 		std::this_thread::sleep_for(POLL_INTERVAL);
 	}
 	return true;
+}
+
+// Polls until the condition holds for as long as the progress measure keeps
+// changing: false once it has not changed for `stall`, or after
+// PATIENCE_LIMIT in all. A slow machine gets the time it needs; a game that
+// stands still fails as soon as with a plain deadline.
+template <class TCondition, class TProgress>
+bool WaitWhileGoing(TCondition condition, TProgress progress, std::chrono::seconds stall = START_TIMEOUT)
+{
+	const auto start = std::chrono::steady_clock::now();
+	auto lastChange = start;
+	auto last = progress();
+	while (!condition())
+	{
+		const auto now = std::chrono::steady_clock::now();
+		if (const auto current = progress(); current != last)
+		{
+			last = current;
+			lastChange = now;
+		}
+		if (now - lastChange > stall || now - start > PATIENCE_LIMIT)
+			return false;
+		std::this_thread::sleep_for(POLL_INTERVAL);
+	}
+	return true;
+}
+
+// The processor time the program has used, in clock ticks; -1 once it has
+// ended (gone, or a zombie not yet waited for).
+inline long ProcessorTicks(pid_t pid)
+{
+	const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+	// The name in parentheses may hold blanks: the fields are counted after it.
+	const size_t close = stat.rfind(')');
+	if (pid <= 0 || close == std::string::npos)
+		return -1;
+	std::istringstream fields(stat.substr(close + 1));
+	std::string state;
+	fields >> state;
+	if (state == "Z" || state == "X")
+		return -1;
+	// utime and stime are the 14th and 15th fields; the state was the 3rd.
+	std::string skipped;
+	for (int field = 4; field < 14; ++field)
+		fields >> skipped;
+	long user = 0, system = 0;
+	fields >> user >> system;
+	return fields ? user + system : -1;
+}
+
+// Polls until the condition holds while the program lives and works: false
+// at once when it has ended, or once it has used no processor time for
+// START_TIMEOUT (hung, or stopped), or after PATIENCE_LIMIT.
+template <class TCondition> bool WaitWhileWorking(pid_t pid, TCondition condition)
+{
+	bool ended = false;
+	const bool met = WaitWhileGoing(
+		[&] {
+			if (condition())
+				return true;
+			ended = ProcessorTicks(pid) < 0;
+			return ended;
+		},
+		[&] { return ProcessorTicks(pid); });
+	return met && !ended;
 }
 
 // The bytes a shell command writes (a display capture, say).

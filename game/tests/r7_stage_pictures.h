@@ -26,6 +26,10 @@ inline const char REFERENCES[] = ENGINE_SOURCE_DIR "/game/tests/data/";
 // A stage's picture may take this long to show (loading a scene on
 // llvmpipe, the computer's turn).
 inline constexpr auto STAGE_TIMEOUT = std::chrono::seconds(180);
+// A click the game has not answered after this many segments (a second of
+// game time, a few frames) was lost and is repeated.
+inline constexpr size_t ANSWER_RECORDS = 20;
+inline constexpr auto ANSWER_STALL = std::chrono::seconds(20);
 
 class CR7StageTest : public CR7Test
 {
@@ -137,9 +141,68 @@ protected:
 		RunForOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " 2>/dev/null");
 	}
 
+	// Until r7 (the game's process) shows its window with a picture drawn
+	// (it may show black first). A starved machine takes long over the start
+	// (the data, the device's programs): the wait lasts while r7 works and
+	// ends at once when it has ended.
+	bool WaitForDrawnWindow()
+	{
+		return WaitWhileWorking(game, [&] {
+			window = FindGameWindow();
+			if (window.empty())
+				return false;
+			const std::string colours = RunForOutput("import -window root -format %k info: 2>/dev/null");
+			return std::atoi(colours.c_str()) > 100;
+		});
+	}
+
 	// The session's replay and how many commands of a class it holds.
 	fs::path Replay() const { return profiles / "current.replay"; }
 	int Count(uint32_t classId) const { return CountCommands(Replay(), classId); }
+	// Its records so far: one more for every segment the game runs.
+	size_t Records() const { return ReplayRecords(Replay()).size(); }
+
+	// After an action (a click): true once `done` holds; false once the game
+	// has visibly gone on without it, so that the action may be repeated: at
+	// least `pause` has passed and the game has run ANSWER_RECORDS segments
+	// since (or has recorded none for ANSWER_STALL: a screen that runs no
+	// segments), or it has ended. A starved game answers late, and a press
+	// repeated before it answered would act twice (a second click on a
+	// path sends the hero, a second key press closes the console again).
+	template <class TDone> bool AwaitAnswer(TDone done, std::chrono::milliseconds pause)
+	{
+		const auto acted = std::chrono::steady_clock::now();
+		const size_t recordsAtAction = Records();
+		size_t records = recordsAtAction;
+		auto lastGrowth = acted;
+		for (;;)
+		{
+			if (done())
+				return true;
+			const auto now = std::chrono::steady_clock::now();
+			if (const size_t current = Records(); current != records)
+			{
+				records = current;
+				lastGrowth = now;
+			}
+			if (now - acted >= pause && (records >= recordsAtAction + ANSWER_RECORDS || now - lastGrowth > ANSWER_STALL))
+				return done();
+			if (ProcessorTicks(game) < 0)
+				return done();
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		}
+	}
+	// Acts until `done` holds, again only when the game went on without it
+	// (AwaitAnswer); the whole wait lasts while the game's replay grows.
+	template <class TAction, class TDone> bool ActUntil(TAction action, TDone done, std::chrono::milliseconds pause)
+	{
+		return WaitWhileGoing(
+			[&] {
+				action();
+				return AwaitAnswer(done, pause);
+			},
+			[&] { return Records(); });
+	}
 
 	// The game window, once r7 shows it.
 	std::string window;

@@ -16,7 +16,7 @@ protected:
 
 TEST_F(R7TownRun, HallFortTavernGuildHeroScreenAndSpellBookThenTheReplayPlaysBack)
 {
-	ASSERT_TRUE(StartOnMainMenu()) << Console();
+	ASSERT_TRUE(StartOnMainMenu()) << Console() << ReadFile(bin / "stderr.txt");
 	StartSingleGame();
 	EnterTown("town");
 	BuildKeepInTownHall();

@@ -118,22 +118,12 @@ protected:
 	}
 
 	// Clicks (the action) until the replay holds one more command of the
-	// class than before; the pause gives a loaded machine time to answer a
-	// press before it is repeated.
+	// class than before; a click is repeated only once the game went on
+	// without answering it (AwaitAnswer).
 	template <class TAction> bool ActUntilRecorded(uint32_t classId, TAction action, int pauseMs = 1500)
 	{
 		const int before = Count(classId);
-		return WaitUntil([&] {
-			action();
-			const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(pauseMs);
-			while (std::chrono::steady_clock::now() < until)
-			{
-				if (Count(classId) > before)
-					return true;
-				std::this_thread::sleep_for(std::chrono::milliseconds(100));
-			}
-			return Count(classId) > before;
-		});
+		return ActUntil(action, [&] { return Count(classId) > before; }, std::chrono::milliseconds(pauseMs));
 	}
 
 	// Starts r7 on the main menu; true once the window shows a picture.
@@ -143,13 +133,7 @@ protected:
 		WriteFile(profiles / "autoexec.cfg", "mainmenu 1\r\n");
 		setenv("LP_NUM_THREADS", "2", 1);
 		game = Spawn({"sh", "-c", "exec '" + std::string(R7_PATH) + "' 2>stderr.txt"}, bin);
-		return WaitUntil([&] {
-			window = FindGameWindow();
-			if (window.empty())
-				return false;
-			const std::string colours = RunForOutput("import -window root -format %k info: 2>/dev/null");
-			return std::atoi(colours.c_str()) > 100;
-		});
+		return WaitForDrawnWindow();
 	}
 
 	// Ends r7 and plays the session's replay back in r7_headless: every
@@ -190,11 +174,7 @@ protected:
 			});
 			return WaitForStage(stage, rect, shareDivisor, settle);
 		}
-		WaitUntil([&] {
-			action();
-			std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-			return Shows(stage, rect, shareDivisor);
-		});
+		ActUntil(action, [&] { return Shows(stage, rect, shareDivisor); }, std::chrono::milliseconds(2500));
 		return WaitForStage(stage, rect, shareDivisor, settle);
 	}
 

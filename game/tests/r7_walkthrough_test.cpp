@@ -63,25 +63,30 @@ protected:
 		return WaitUntil([&] { return Console().find(text) != std::string::npos; });
 	}
 
-	// The console down over the display (its key until "help" answers in it).
+	// The console down over the display: its key, pressed again only once
+	// the game went on without the band showing it down (a second press
+	// while it slides would send it back), then "help" typed until it
+	// answers, typed again only when the console did not echo it.
 	void OpenConsole()
 	{
 		RunTool({"xdotool", "windowfocus", "--sync", window});
 		const size_t answers = CountInConsole("Total:");
-		ASSERT_TRUE(WaitUntil([&] {
-			Key("grave");
-			std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-			Key("BackSpace");
-			Type("help");
-			const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-			while (std::chrono::steady_clock::now() < until)
-			{
-				if (CountInConsole("Total:") > answers)
-					return true;
-				std::this_thread::sleep_for(std::chrono::milliseconds(200));
-			}
-			return false;
-		})) << Console();
+		ASSERT_TRUE(ActUntil(
+			[&] {
+				if (!ConsoleIsDown())
+				{
+					Key("grave");
+					if (!AwaitAnswer([] { return ConsoleIsDown(); }, std::chrono::milliseconds(1500)))
+						return;
+				}
+				// The key's own character, if the line took it.
+				Key("BackSpace");
+				const size_t asked = CountInConsole("help");
+				Type("help");
+				AwaitAnswer([&] { return CountInConsole("help") > asked; }, std::chrono::seconds(3));
+			},
+			[&] { return CountInConsole("Total:") > answers; }, std::chrono::seconds(5)))
+			<< GameState();
 	}
 	// Whether the console is down: most of its band (rows 30 to 240) dark.
 	static bool ConsoleIsDown()
@@ -92,17 +97,14 @@ protected:
 			dark += (pixel >> 16 & 0xFF) < 70 && (pixel >> 8 & 0xFF) < 70 && (pixel & 0xFF) < 70;
 		return !band.empty() && dark > band.size() * 3 / 4;
 	}
-	// The console up again: its key, given time to slide (a second press
-	// while it slides would send it back), until the band shows the screen.
+	// The console up again: its key, pressed again only once the game went
+	// on with the band still showing the console down.
 	void CloseConsole()
 	{
-		ASSERT_TRUE(WaitUntil([&] {
-			if (!ConsoleIsDown())
-				return true;
-			Key("grave");
-			std::this_thread::sleep_for(std::chrono::seconds(4));
-			return !ConsoleIsDown();
-		})) << "the console went up";
+		if (!ConsoleIsDown())
+			return;
+		ASSERT_TRUE(ActUntil([&] { Key("grave"); }, [] { return !ConsoleIsDown(); }, std::chrono::seconds(4)))
+			<< "the console went up\n" << GameState();
 	}
 	size_t CountInConsole(const std::string &text) const
 	{
@@ -126,6 +128,7 @@ protected:
 			game = 0;
 		}
 		const std::string console = Console();
+		state += ", input focus on window " + RunForOutput("xdotool getwindowfocus 2>&1") + " (the game's is " + window + ")";
 		return state + "\n" + console.substr(console.size() > 2000 ? console.size() - 2000 : 0) + "\n" +
 			ReadFile(bin / "stderr.txt");
 	}
@@ -219,19 +222,22 @@ protected:
 		ASSERT_NO_FATAL_FAILURE(OpenConsole());
 		const fs::path save = profiles / "default" / "Saves" / (std::string(SAVE_NAME) + ".sav");
 		Type(std::string("save ") + SAVE_NAME);
-		ASSERT_TRUE(WaitUntil([&] { return fs::exists(save) && fs::file_size(save) > 1000; })) << Console();
-		const size_t saved = ReplayRecords(Replay()).size();
+		ASSERT_TRUE(WaitWhileWorking(game, [&] { return fs::exists(save) && fs::file_size(save) > 1000; }))
+			<< GameState();
+		const size_t saved = Records();
+		// A loaded machine runs the game slowly: it is waited for while its replay grows.
 		constexpr size_t GO_ON = 40;
-		ASSERT_TRUE(WaitUntil([&] { return ReplayRecords(Replay()).size() > saved + GO_ON; }))
-			<< "the game goes on after the save (" << ReplayRecords(Replay()).size() << " records, " << saved
-			<< " at the save)\n" << GameState();
+		ASSERT_TRUE(WaitWhileGoing([&] { return Records() > saved + GO_ON; }, [&] { return Records(); }))
+			<< "the game goes on after the save (" << Records() << " records, " << saved << " at the save)\n"
+			<< GameState();
 		const std::vector<std::string> before = ReplayRecords(Replay());
 		const size_t lines = CountInConsole(std::string("load ") + SAVE_NAME);
 		Type(std::string("load ") + SAVE_NAME);
-		ASSERT_TRUE(WaitUntil([&] { return CountInConsole(std::string("load ") + SAVE_NAME) > lines; })) << Console();
-		ASSERT_TRUE(WaitUntil([&] { return ReplayRecords(Replay()).size() < before.size() - GO_ON / 2; }))
+		ASSERT_TRUE(WaitWhileWorking(game, [&] { return CountInConsole(std::string("load ") + SAVE_NAME) > lines; }))
+			<< GameState();
+		ASSERT_TRUE(WaitWhileWorking(game, [&] { return Records() < before.size() - GO_ON / 2; }))
 			<< "the replay was rewound to the save\n" << GameState();
-		ASSERT_TRUE(WaitUntil([&] { return ReplayRecords(Replay()).size() >= before.size(); }))
+		ASSERT_TRUE(WaitWhileGoing([&] { return Records() >= before.size(); }, [&] { return Records(); }))
 			<< "the loaded game goes on\n" << GameState();
 		const std::vector<std::string> after = ReplayRecords(Replay());
 		for (size_t i = 0; i < before.size(); ++i)
@@ -242,27 +248,29 @@ protected:
 	}
 
 	// "exit" typed into the console ends the program with 0, no error line.
-	// A line whose Return a loaded display lost is typed again, the console
-	// first closed and opened again by its key.
+	// A line the console did not echo (its Return lost on a loaded display)
+	// is typed again, the console first closed and opened again by its key;
+	// one it echoed was taken, and the program is given the time it works
+	// on its way out.
 	void QuitFromConsole()
 	{
 		int status = 0;
 		bool ended = false;
-		for (int attempt = 0; attempt < 3 && !ended; ++attempt)
+		bool taken = false;
+		for (int attempt = 0; attempt < 3 && !taken; ++attempt)
 		{
 			if (attempt > 0)
 			{
 				ASSERT_NO_FATAL_FAILURE(CloseConsole());
 			}
 			ASSERT_NO_FATAL_FAILURE(OpenConsole());
+			const size_t lines = CountInConsole("exit");
 			Type("exit");
-			const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-			while (!ended && std::chrono::steady_clock::now() < until)
-			{
-				ended = waitpid(game, &status, WNOHANG) == game;
-				std::this_thread::sleep_for(POLL_INTERVAL);
-			}
+			taken = WaitWhileWorking(game, [&] { return CountInConsole("exit") > lines; }) || ProcessorTicks(game) < 0;
 		}
+		// Its end: the process gone (a zombie until it is waited for here).
+		WaitWhileWorking(game, [] { return false; });
+		ended = waitpid(game, &status, WNOHANG) == game;
 		if (ended)
 			game = 0;
 		const std::string console = Console();

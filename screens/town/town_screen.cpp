@@ -320,7 +320,23 @@ void CTownScreen::Step(bool active)
 	if (GetTown() == nullptr)
 		PushInterfaceCommand(NewCICCloseInterface());
 	RunSegments();
+	FollowOpenTown();
 	CBaseScreen::Step(active);
+}
+
+void CTownScreen::FollowOpenTown()
+{
+	// Entering the town again while it is open (a request from the map served
+	// late, after this screen opened) opens it anew in the world: the town
+	// this screen was built on is let go with its scene, and a view left on
+	// it would show nothing but the sky.
+	NWorld::ITown *town = GetTown();
+	SCameraView *view = GetCurrentView();
+	if (town == nullptr || view == nullptr || view->source == town->GetSyncSource())
+		return;
+	view->Init(town->GetSyncSource());
+	SetupViews();
+	BindViews();
 }
 
 void CTownScreen::UpdateInterface()

@@ -165,6 +165,8 @@ private:
 	void SetDescription(const nstl::wstring &text);
 	void RunSegments();
 	void SetupViews();
+	// The scene shown anew when the player's open town is no longer the one it shows.
+	void FollowOpenTown();
 	// The building's model at the level in the preview view, tinted red when asked.
 	void MakePreview(const nstl::string &key, int32_t level, bool tinted);
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "screens/adventure/tests/adventure_test_game.h"
+#include "main/interface_commands.h"
 #include "main/saved_games.h"
 #include "screens/commands/hero_screen_commands.h"
 #include "screens/commands/param_screen_command.h"
@@ -537,3 +538,38 @@ TEST_F(CHeroScreenGameTest, ThePanelsRequestOpensTheParameterScreenOfTheSelected
 	EXPECT_EQ(GetTopScreen(), adventure);
 }
 } // namespace
+
+// What a frame's input brings: the messages queued by the test, as the
+// input layer hands them to the frame step.
+class CQueuedFrameInput : public IFrameInput
+{
+public:
+	void Update(bool) override {}
+	bool GetMessage(SGameMessage *message) override { return NInput::GetMessage(message); }
+};
+
+TEST_F(CHeroScreenGameTest, TwoClicksOnTheSpellBookButtonInOneFrameOpenOneBook)
+{
+	// A long frame (a loaded machine, a model loaded) leaves both presses of
+	// a quick double click, or a click repeated in impatience, to the next
+	// frame: the button's message of the second reaches the hero screen
+	// through the book the first one opened.
+	NUI::InstallHeroScreens();
+	nstl::vector<CPtr<CObjectBase>> heroes;
+	heroes.push_back(dynamic_cast<CObjectBase *>(World()->FindHero(Hero())));
+	CObj<IInterfaceCommand> command = NUI::CreateHeroScreenCommand(Hero(), spy, heroes);
+	command->Exec();
+	ASSERT_NE(dynamic_cast<NUI::CHeroScreen *>(GetTopScreen()), nullptr);
+	const size_t screens = GetScreenList().size();
+	CQueuedFrameInput input;
+	IFrameInput *previous = SetFrameInput(&input);
+	NInput::ClearMessages();
+	const CVec2 button(800, 620);
+	for (int click = 0; click < 2; ++click)
+		for (const char *name : {"win_left_button_down", "win_left_button_up"})
+			NInput::QueueMessage(NInput::MakeMessage(name, PackPoint(button), 1, GMK_MOUSE_WINDOW_EVENT));
+	StepFrame(true);
+	SetFrameInput(previous);
+	EXPECT_NE(dynamic_cast<NUI::CSpellBook *>(GetTopScreen()), nullptr) << "the button opens the book";
+	EXPECT_EQ(GetScreenList().size(), screens + 1) << "one book over the hero screen";
+}

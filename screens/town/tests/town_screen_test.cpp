@@ -14,6 +14,7 @@
 #include "misc/class_registry.h"
 #include "misc/string_utils.h"
 #include "screens/commands/town_screen_commands.h"
+#include "world/advmap/enter_town_cmd.h"
 #include "screens/town/town_registration.h"
 #include "screens/town/town_screen.h"
 #include "screens/town/town_texts.h"
@@ -250,6 +251,22 @@ TEST_F(TownScreenTest, LeavingTheTownExitsAndTheScreenClosesOnceTheTownIsGone)
 	GetInterfaceCommandQueue().clear();
 	Frame();
 	EXPECT_EQ(GetInterfaceCommandQueue().size(), 1u);
+}
+
+TEST_F(TownScreenTest, TheSceneFollowsTheTownWhenItIsEnteredAgainWhileOpen)
+{
+	Build();
+	CVec2 point;
+	ASSERT_TRUE(FindBuilding("town_hall", &point));
+	// A second entry from the map, served after the screen opened: the world
+	// opens the town anew and lets the old one go.
+	noting->AddCommand(new NWorld::CEnterTownCmd(World(), nullptr, mapTown, Human()));
+	RunSegments();
+	ASSERT_NE(Human()->GetTown(), town.GetPtr());
+	town = nullptr;
+	Frame();
+	EXPECT_EQ(screen->GetCameraView(0)->source, Human()->GetTown()->GetSyncSource());
+	EXPECT_TRUE(FindBuilding("town_hall", &point)) << "the scene shows the town open now";
 }
 
 TEST_F(TownScreenTest, ScreensOverItAreOpenedByCommandsAndAnInactiveStepStopsTheClock)
