@@ -827,14 +827,14 @@ void ConcatValues(lua_State *L, int32_t total, int32_t last)
 			}
 			// The parts' hashes give the joined text's: a long growing string
 			// is copied, never hashed again. No part holds a zero byte. The
-			// string table's bucket loads while the texts are copied.
-			uint32_t hash = 0;
+			// string table's slot loads while the texts are copied.
+			STextHashes hashes{0, 0};
 			for (int32_t i = n; i > 0; --i)
 			{
 				const TString *s = stack[top - i].value.ts;
-				hash = AppendHash(hash, s->hash, s->length);
+				hashes = AppendHashes(hashes, HashesOf(s), s->length);
 			}
-			L->strings.PrefetchBucket(hash);
+			L->strings.Prefetch(hashes);
 			nstl::vector<char> &buffer = GrowScratch(L, length);
 			size_t at = 0;
 			for (int32_t i = n; i > 0; --i)
@@ -843,7 +843,7 @@ void ConcatValues(lua_State *L, int32_t total, int32_t last)
 				memcpy(buffer.data() + at, s->GetText(), s->length);
 				at += s->length;
 			}
-			SetString(&stack[top - n], NewStringWithHash(L, buffer.data(), length, hash));
+			SetString(&stack[top - n], NewStringWithHash(L, buffer.data(), length, hashes));
 		}
 		total -= n - 1;
 		last -= n - 1;
