@@ -5,6 +5,7 @@
 // Texts never hold a zero byte: creation cuts them at the first one.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "misc/nstl/vector.h"
 
@@ -32,7 +33,15 @@ struct TString
 	// very key, so a stale hint only costs the check.
 	mutable uint8_t nodeHint[3];
 
-	uint32_t GetNodeHint() const { return nodeHint[0] | uint32_t(nodeHint[1]) << 8 | uint32_t(nodeHint[2]) << 16; }
+	static constexpr size_t FLAG_OFFSET = 20;
+
+	// One load of the flag byte and the hint after it (little-endian).
+	uint32_t GetNodeHint() const
+	{
+		uint32_t word;
+		memcpy(&word, reinterpret_cast<const char *>(this) + FLAG_OFFSET, sizeof(word));
+		return word >> 8;
+	}
 	void SetNodeHint(uint32_t node) const
 	{
 		nodeHint[0] = static_cast<uint8_t>(node);
@@ -45,6 +54,8 @@ struct TString
 };
 
 static_assert(sizeof(TString) == 24, "string records stay 24 bytes before their text");
+static_assert(offsetof(TString, flag) == TString::FLAG_OFFSET, "the flag byte's place");
+static_assert(offsetof(TString, nodeHint) == offsetof(TString, flag) + 1, "the hint follows the flag byte");
 
 // The text hash of strings and of string keys.
 uint32_t HashText(const char *text, size_t length);

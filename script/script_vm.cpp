@@ -32,12 +32,12 @@ public:
 	CSyncRunScope &operator=(const CSyncRunScope &) = delete;
 };
 
-// Appends a frame writing its fields one by one: the loop reads them one by
-// one right away, which a record copied in as a whole would delay.
+// Appends a frame (through resize, which the loop takes inline).
 inline void PushFrame(CLuaThread *thread, int32_t protoIndex, int32_t closureIndex, int32_t base, int32_t nResults)
 {
-	thread->frames.resize(thread->frames.size() + 1);
-	CallFrame &frame = thread->frames.back();
+	const size_t n = thread->frames.size();
+	thread->frames.resize(n + 1);
+	CallFrame &frame = thread->frames[n];
 	frame.protoIndex = protoIndex;
 	frame.closureIndex = closureIndex;
 	frame.base = base;
@@ -986,6 +986,7 @@ void Execute(lua_State *L, size_t stopDepth)
 	Hash *globals = nullptr;
 	// The table pool's objects; read again wherever tables may have been made.
 	ObjectPool<Hash>::CView tableView = L->tables.View();
+	int32_t frameResults = 0; // the running frame's results wanted
 	int32_t returnFirst = 0;
 	int32_t doneResults = 0;
 	// The state's step budget, kept here while the loop runs and written
@@ -993,13 +994,38 @@ void Execute(lua_State *L, size_t stopDepth)
 	int64_t budget = L->stepBudget;
 	Instruction i = 0;
 
+	// Callers that called from this loop and wait in it, by frame index
+	// modulo CALLER_SLOTS (the tag is the frame index): a return to one of
+	// them takes its locals back from here instead of through the chain of
+	// loads from its frame record, the pools and its prototype. A tag holds
+	// only while that frame waits on the call it made; every return to a
+	// frame clears its tag.
+	struct SCaller
+	{
+		const Proto *proto;
+		const Closure *closure;
+		const uint64_t *code;
+		const uint64_t *pc;
+		const double *numbers;
+		TString *const *strings;
+		int32_t base;
+		int32_t results;
+	};
+	constexpr size_t CALLER_SLOTS = 32;
+	SCaller callers[CALLER_SLOTS];
+	size_t callerTags[CALLER_SLOTS];
+	for (size_t &tag : callerTags)
+		tag = SIZE_MAX;
+
 // Takes the innermost frame into the locals.
 #define LOAD_FRAME()                                                                              \
 	do                                                                                            \
 	{                                                                                             \
 		frameIndex = thread->frames.size() - 1;                                                   \
+		callerTags[frameIndex % CALLER_SLOTS] = SIZE_MAX;                                         \
 		const CallFrame &frame_ = thread->frames[frameIndex];                                     \
 		frameBase = frame_.base;                                                                  \
+		frameResults = frame_.nResults;                                                           \
 		proto = L->protos[frame_.protoIndex];                                                     \
 		closure = L->closures[frame_.closureIndex];                                               \
 		code = RunCodeOf(proto);                                                                \
@@ -1038,10 +1064,9 @@ void Execute(lua_State *L, size_t stopDepth)
 		{
 			// Calls spend the budget too: recursion that branches (each
 			// call making two more) runs for ever without a backward jump.
-			--budget;
-			SAVE();
-			if (budget <= 0)
+			if (--budget <= 0)
 			{
+				SAVE();
 				lua_error(L, STEP_BUDGET_MESSAGE);
 				RELOAD_OR_STOP();
 				NEXT();
@@ -1067,18 +1092,22 @@ void Execute(lua_State *L, size_t stopDepth)
 									SCRIPT_EXTRA_STACK <
 								thread->stack.size())
 						{
-							const int32_t record = L->callInfos.Allocate();
-							CallInfo *info = L->callInfos[record];
-							info->closureIndex = closureIndex;
-							info->protoIndex = callee->protoIndex;
+							// Nothing here calls out: the caller's place is all
+							// the frame needs (see SAVE).
+							thread->frames[frameIndex].pc = static_cast<int32_t>(pc - code);
+							const int32_t record = L->callInfos.Allocate(closureIndex, callee->protoIndex);
 							SetIndexed(func, LUA_TMARK, record);
 							while (top < calleeTop)
 								SetNil(top++);
 							top = calleeTop;
 							thread->top = static_cast<int32_t>(top - stack);
 							PushFrame(thread, callee->protoIndex, closureIndex, funcSlot + 1, b == MULT_RET ? -1 : b);
+							callerTags[frameIndex % CALLER_SLOTS] = frameIndex;
+							callers[frameIndex % CALLER_SLOTS] =
+								SCaller{proto, closure, code, pc, numbers, strings, frameBase, frameResults};
 							++frameIndex;
 							frameBase = funcSlot + 1;
+							frameResults = b == MULT_RET ? -1 : b;
 							proto = calleeProto;
 							closure = callee;
 							code = RunCodeOf(proto);
@@ -1091,12 +1120,14 @@ void Execute(lua_State *L, size_t stopDepth)
 					}
 				}
 			}
+			SAVE();
 			const Proto *calleeProto = nullptr;
 			if (const Closure *callee = EnterPlainScriptCall(L, thread, funcSlot, b == MULT_RET ? -1 : b, &calleeProto))
 			{
 				// Straight into the callee's frame: its records are at hand.
 				++frameIndex;
 				frameBase = funcSlot + 1;
+				frameResults = b == MULT_RET ? -1 : b;
 				proto = calleeProto;
 				closure = callee;
 				code = RunCodeOf(proto);
@@ -1583,7 +1614,7 @@ void Execute(lua_State *L, size_t stopDepth)
 				{
 					const TObject *key = t + 1;
 					TObject *slot = key->tt == LUA_TNUMBER ? hash->map.GetOrInsertNumber(key->value.n)
-						: key->tt == LUA_TSTRING ? hash->map.GetOrInsertString(key->value.ts)
+						: key->tt == LUA_TSTRING ? hash->map.WriteString(key->value.ts)
 												  : hash->map.GetOrInsert(key);
 					*slot = top[-1];
 					top -= GetArgB(i);
@@ -1902,9 +1933,8 @@ void Execute(lua_State *L, size_t stopDepth)
 		// Pop the frame and deliver its results; then a caller waiting on a
 		// tail call returns in turn.
 		{
-			// Fields read one by one (see PushFrame).
-			doneResults = thread->frames.back().nResults;
-			const int32_t doneBase = thread->frames.back().base;
+			doneResults = frameResults;
+			const int32_t doneBase = frameBase;
 			if (doneResults >= 0 && frameIndex > stopDepth && L->gcBlockCount <= 0 &&
 				L->gcStepCounter < COLLECTOR_CHECKS_PER_RUN &&
 				L->tableBytesSinceCollection < L->tableBytesPerCollection &&
@@ -1934,14 +1964,32 @@ void Execute(lua_State *L, size_t stopDepth)
 					return;
 				}
 				--frameIndex;
-				const CallFrame &frame_ = thread->frames[frameIndex];
-				frameBase = frame_.base;
-				proto = L->protos[frame_.protoIndex];
-				closure = L->closures[frame_.closureIndex];
-				code = RunCodeOf(proto);
-				pc = code + frame_.pc;
-				numbers = proto->numberConstants.data();
-				strings = proto->stringConstants.data();
+				const size_t callerSlot = frameIndex % CALLER_SLOTS;
+				if (callerTags[callerSlot] == frameIndex)
+				{
+					callerTags[callerSlot] = SIZE_MAX;
+					const SCaller &caller = callers[callerSlot];
+					proto = caller.proto;
+					closure = caller.closure;
+					code = caller.code;
+					pc = caller.pc;
+					numbers = caller.numbers;
+					strings = caller.strings;
+					frameBase = caller.base;
+					frameResults = caller.results;
+				}
+				else
+				{
+					const CallFrame &frame_ = thread->frames[frameIndex];
+					frameBase = frame_.base;
+					frameResults = frame_.nResults;
+					proto = L->protos[frame_.protoIndex];
+					closure = L->closures[frame_.closureIndex];
+					code = RunCodeOf(proto);
+					pc = code + frame_.pc;
+					numbers = proto->numberConstants.data();
+					strings = proto->stringConstants.data();
+				}
 				base = stack + frameBase;
 				NEXT();
 			}
