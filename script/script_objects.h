@@ -221,9 +221,13 @@ public:
 	CallInfo *operator[](int32_t index) { return &slots[index].info; }
 	CallInfo *Find(int32_t index)
 	{
-		if (index < 0 || static_cast<size_t>(index) >= slots.size() || !slots[index].present)
+		// The bound as an address: the slot count would take a division.
+		if (index < 0)
 			return nullptr;
-		return &slots[index].info;
+		SSlot *slot = slots.data() + index;
+		if (slot >= slots.end() || !slot->present)
+			return nullptr;
+		return &slot->info;
 	}
 	const CallInfo *Find(int32_t index) const { return const_cast<CallInfoPool *>(this)->Find(index); }
 	bool IsLive(int32_t index) const { return Find(index) != nullptr; }

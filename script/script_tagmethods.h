@@ -31,9 +31,13 @@ inline int32_t TagOf(const lua_State *L, const TObject *o)
 // The method of an event for a tag (closure index), or -1; read directly.
 inline int32_t MethodOf(const lua_State *L, int32_t tag, int32_t event)
 {
-	if (tag < 0 || static_cast<size_t>(tag) >= L->tagMethods.size())
+	// The bound as an address: the entry count would take a division.
+	if (tag < 0)
 		return -1;
-	return L->tagMethods[tag].methods[event];
+	const TMEntry *entry = L->tagMethods.data() + tag;
+	if (entry >= L->tagMethods.end())
+		return -1;
+	return entry->methods[event];
 }
 inline int32_t MethodOfValue(const lua_State *L, const TObject *o, int32_t event)
 {

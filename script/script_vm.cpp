@@ -427,6 +427,12 @@ enum ERunHandler : uint32_t
 	RUN_LOCALS3_DIV_SUB,
 	RUN_LOCALS3_DIV_MULT,
 	RUN_LOCALS3_DIV_DIV,
+	RUN_LOCAL_ADDI_CALL,   // GETLOCAL, ADDI, CALL
+	RUN_LOCAL_STRING_DOTTED, // GETLOCAL, PUSHSTRING, GETLOCAL, GETDOTTED (a field about to be set from itself)
+	RUN_ADD_RETURN,        // ADD, SUB, MULT or DIV, then RETURN
+	RUN_SUB_RETURN,
+	RUN_MULT_RETURN,
+	RUN_DIV_RETURN,
 	RUN_HANDLER_COUNT
 };
 static_assert(RUN_HANDLER_COUNT <= 128, "the handler table has 128 entries");
@@ -480,7 +486,7 @@ uint32_t RunHandlerAt(const nstl::vector<uint32_t> &code, size_t pc)
 		if (nextArith >= 0)
 			return RUN_LOCAL_ADD + nextArith;
 		if (next == OP_ADDI)
-			return RUN_LOCAL_ADDI;
+			return pc + 2 < code.size() && GetOpCode(code[pc + 2]) == OP_CALL ? RUN_LOCAL_ADDI_CALL : RUN_LOCAL_ADDI;
 		if (nextCompares)
 			return RUN_LOCAL_JMPNE + (next - OP_JMPNE);
 		if (next == OP_CALL)
@@ -490,12 +496,17 @@ uint32_t RunHandlerAt(const nstl::vector<uint32_t> &code, size_t pc)
 		if (next == OP_PUSHSELF)
 			return RUN_LOCAL_SELF;
 		if (next == OP_PUSHSTRING)
-			return RUN_LOCAL_STRING;
+			return pc + 3 < code.size() && GetOpCode(code[pc + 2]) == OP_GETLOCAL &&
+					GetOpCode(code[pc + 3]) == OP_GETDOTTED
+				? RUN_LOCAL_STRING_DOTTED
+				: RUN_LOCAL_STRING;
 		if (next == OP_GETDOTTED)
 			return RUN_LOCAL_DOTTED;
 		if (next == OP_GETINDEXED)
 			return RUN_LOCAL_INDEXED;
 	}
+	else if (const int arith = ArithIndex(op); arith >= 0 && next == OP_RETURN)
+		return RUN_ADD_RETURN + arith;
 	else if (op == OP_PUSHINT)
 	{
 		if (nextArith >= 0)
@@ -967,9 +978,9 @@ void Execute(lua_State *L, size_t stopDepth)
 		&&H_RUN_LOCALS3_ADD_ADD, &&H_RUN_LOCALS3_ADD_SUB, &&H_RUN_LOCALS3_ADD_MULT, &&H_RUN_LOCALS3_ADD_DIV,
 		&&H_RUN_LOCALS3_SUB_ADD, &&H_RUN_LOCALS3_SUB_SUB, &&H_RUN_LOCALS3_SUB_MULT, &&H_RUN_LOCALS3_SUB_DIV,
 		&&H_RUN_LOCALS3_MULT_ADD, &&H_RUN_LOCALS3_MULT_SUB, &&H_RUN_LOCALS3_MULT_MULT, &&H_RUN_LOCALS3_MULT_DIV,
-		&&H_RUN_LOCALS3_DIV_ADD, &&H_RUN_LOCALS3_DIV_SUB, &&H_RUN_LOCALS3_DIV_MULT, &&H_RUN_LOCALS3_DIV_DIV, &&H_INVALID,
-		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
-		&&H_INVALID};
+		&&H_RUN_LOCALS3_DIV_ADD, &&H_RUN_LOCALS3_DIV_SUB, &&H_RUN_LOCALS3_DIV_MULT, &&H_RUN_LOCALS3_DIV_DIV,
+		&&H_RUN_LOCAL_ADDI_CALL, &&H_RUN_LOCAL_STRING_DOTTED, &&H_RUN_ADD_RETURN, &&H_RUN_SUB_RETURN,
+		&&H_RUN_MULT_RETURN, &&H_RUN_DIV_RETURN, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID};
 
 	// The running frame, kept in locals.
 	size_t frameIndex = 0;
@@ -1378,6 +1389,20 @@ void Execute(lua_State *L, size_t stopDepth)
 		LOCALS3_ARITH(H_RUN_LOCALS3_DIV_MULT, /, *)
 		LOCALS3_ARITH(H_RUN_LOCALS3_DIV_DIV, /, /)
 #undef LOCALS3_ARITH
+	H_RUN_LOCAL_ADDI_CALL:
+		{
+			// The argument goes to the stack, then the call runs without a
+			// dispatch of its own.
+			const TObject *local = base + GetArgU(i);
+			if (local->tt == LUA_TNUMBER)
+			{
+				SetNumber(top++, local->value.n + GetArgS(static_cast<Instruction>(pc[0])));
+				i = static_cast<Instruction>(pc[1]);
+				pc += 2;
+				goto H_OP_CALL;
+			}
+			goto H_OP_GETLOCAL;
+		}
 	H_RUN_LOCAL_ADDI:
 		{
 			const TObject *local = base + GetArgU(i);
@@ -1542,6 +1567,17 @@ void Execute(lua_State *L, size_t stopDepth)
 				goto H_OP_CALL;
 			goto H_OP_RETURN;
 		}
+	H_RUN_LOCAL_STRING_DOTTED:
+		{
+			// The table and key a field is set at, then the field's value read
+			// from the local after them (RUN_LOCAL_DOTTED) without a dispatch.
+			top[0] = base[GetArgU(i)];
+			SetString(top + 1, strings[GetArgU(static_cast<Instruction>(pc[0]))]);
+			top += 2;
+			i = static_cast<Instruction>(pc[1]);
+			pc += 2;
+			goto H_RUN_LOCAL_DOTTED;
+		}
 	H_RUN_LOCAL_STRING:
 		{
 			const Instruction string = static_cast<Instruction>(*pc++);
@@ -1685,6 +1721,28 @@ void Execute(lua_State *L, size_t stopDepth)
 		ARITH_HANDLER(OP_MULT, TM_MUL, x * y)
 		ARITH_HANDLER(OP_DIV, TM_DIV, x / y)
 #undef ARITH_HANDLER
+// Arithmetic whose result is returned: the return runs without a dispatch
+// of its own.
+#define ARITH_RETURN(label, op, expr)                                                             \
+	label:                                                                                        \
+	{                                                                                             \
+		TObject *a = top - 2;                                                                     \
+		if (a->tt == LUA_TNUMBER && a[1].tt == LUA_TNUMBER)                                       \
+		{                                                                                         \
+			const double x = a->value.n;                                                          \
+			const double y = a[1].value.n;                                                        \
+			SetNumber(a, expr);                                                                   \
+			top = a + 1;                                                                          \
+			i = static_cast<Instruction>(*pc++);                                                  \
+			goto H_OP_RETURN;                                                                     \
+		}                                                                                         \
+		goto H_##op;                                                                              \
+	}
+		ARITH_RETURN(H_RUN_ADD_RETURN, OP_ADD, x + y)
+		ARITH_RETURN(H_RUN_SUB_RETURN, OP_SUB, x - y)
+		ARITH_RETURN(H_RUN_MULT_RETURN, OP_MULT, x * y)
+		ARITH_RETURN(H_RUN_DIV_RETURN, OP_DIV, x / y)
+#undef ARITH_RETURN
 		HANDLER(OP_POW)
 		{
 			SAVE();
