@@ -3,6 +3,7 @@
 // table, found by its text; equal texts are one record, so string equality is
 // identity of the record. Records never move and live as long as the state.
 // Texts never hold a zero byte: creation cuts them at the first one.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -55,6 +56,7 @@ struct TString
 
 static_assert(sizeof(TString) == 24, "string records stay 24 bytes before their text");
 static_assert(offsetof(TString, flag) == TString::FLAG_OFFSET, "the flag byte's place");
+static_assert(std::endian::native == std::endian::little, "the hint is read as the high bytes of a word");
 static_assert(offsetof(TString, nodeHint) == offsetof(TString, flag) + 1, "the hint follows the flag byte");
 
 // The text hash of strings and of string keys.

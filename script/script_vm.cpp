@@ -1013,12 +1013,9 @@ void Execute(lua_State *L, size_t stopDepth)
 	// frame clears its tag.
 	struct SCaller
 	{
-		const Proto *proto;
+		const Proto *proto; // its run code and constants are read from it again
 		const Closure *closure;
-		const uint64_t *code;
 		const uint64_t *pc;
-		const double *numbers;
-		TString *const *strings;
 		int32_t base;
 		int32_t results;
 	};
@@ -1115,7 +1112,7 @@ void Execute(lua_State *L, size_t stopDepth)
 							PushFrame(thread, callee->protoIndex, closureIndex, funcSlot + 1, b == MULT_RET ? -1 : b);
 							callerTags[frameIndex % CALLER_SLOTS] = frameIndex;
 							callers[frameIndex % CALLER_SLOTS] =
-								SCaller{proto, closure, code, pc, numbers, strings, frameBase, frameResults};
+								SCaller{proto, closure, pc, frameBase, frameResults};
 							++frameIndex;
 							frameBase = funcSlot + 1;
 							frameResults = b == MULT_RET ? -1 : b;
@@ -2029,10 +2026,10 @@ void Execute(lua_State *L, size_t stopDepth)
 					const SCaller &caller = callers[callerSlot];
 					proto = caller.proto;
 					closure = caller.closure;
-					code = caller.code;
 					pc = caller.pc;
-					numbers = caller.numbers;
-					strings = caller.strings;
+					code = proto->runCode.data();
+					numbers = proto->numberConstants.data();
+					strings = proto->stringConstants.data();
 					frameBase = caller.base;
 					frameResults = caller.results;
 				}
