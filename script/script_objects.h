@@ -221,13 +221,12 @@ public:
 	CallInfo *operator[](int32_t index) { return &slots[index].info; }
 	CallInfo *Find(int32_t index)
 	{
-		// The bound as an address: the slot count would take a division.
-		if (index < 0)
+		// The bound in bytes: the slot count would take a division.
+		const size_t bytes = static_cast<size_t>(reinterpret_cast<const char *>(slots.end()) -
+			reinterpret_cast<const char *>(slots.data()));
+		if (index < 0 || static_cast<size_t>(index) * sizeof(SSlot) >= bytes || !slots[index].present)
 			return nullptr;
-		SSlot *slot = slots.data() + index;
-		if (slot >= slots.end() || !slot->present)
-			return nullptr;
-		return &slot->info;
+		return &slots[index].info;
 	}
 	const CallInfo *Find(int32_t index) const { return const_cast<CallInfoPool *>(this)->Find(index); }
 	bool IsLive(int32_t index) const { return Find(index) != nullptr; }

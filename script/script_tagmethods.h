@@ -31,13 +31,12 @@ inline int32_t TagOf(const lua_State *L, const TObject *o)
 // The method of an event for a tag (closure index), or -1; read directly.
 inline int32_t MethodOf(const lua_State *L, int32_t tag, int32_t event)
 {
-	// The bound as an address: the entry count would take a division.
-	if (tag < 0)
+	// The bound in bytes: the entry count would take a division.
+	const size_t bytes = static_cast<size_t>(reinterpret_cast<const char *>(L->tagMethods.end()) -
+		reinterpret_cast<const char *>(L->tagMethods.data()));
+	if (tag < 0 || static_cast<size_t>(tag) * sizeof(TMEntry) >= bytes)
 		return -1;
-	const TMEntry *entry = L->tagMethods.data() + tag;
-	if (entry >= L->tagMethods.end())
-		return -1;
-	return entry->methods[event];
+	return L->tagMethods[tag].methods[event];
 }
 inline int32_t MethodOfValue(const lua_State *L, const TObject *o, int32_t event)
 {
