@@ -433,6 +433,7 @@ enum ERunHandler : uint32_t
 	RUN_SUB_RETURN,
 	RUN_MULT_RETURN,
 	RUN_DIV_RETURN,
+	RUN_LOCAL_SELF_CALL,   // GETLOCAL, PUSHSELF, GETLOCAL, CALL (a method of a local called with a local)
 	RUN_HANDLER_COUNT
 };
 static_assert(RUN_HANDLER_COUNT <= 128, "the handler table has 128 entries");
@@ -494,7 +495,9 @@ uint32_t RunHandlerAt(const nstl::vector<uint32_t> &code, size_t pc)
 		if (next == OP_RETURN)
 			return RUN_LOCAL_RETURN;
 		if (next == OP_PUSHSELF)
-			return RUN_LOCAL_SELF;
+			return pc + 3 < code.size() && GetOpCode(code[pc + 2]) == OP_GETLOCAL && GetOpCode(code[pc + 3]) == OP_CALL
+				? RUN_LOCAL_SELF_CALL
+				: RUN_LOCAL_SELF;
 		if (next == OP_PUSHSTRING)
 			return pc + 3 < code.size() && GetOpCode(code[pc + 2]) == OP_GETLOCAL &&
 					GetOpCode(code[pc + 3]) == OP_GETDOTTED
@@ -980,7 +983,7 @@ void Execute(lua_State *L, size_t stopDepth)
 		&&H_RUN_LOCALS3_MULT_ADD, &&H_RUN_LOCALS3_MULT_SUB, &&H_RUN_LOCALS3_MULT_MULT, &&H_RUN_LOCALS3_MULT_DIV,
 		&&H_RUN_LOCALS3_DIV_ADD, &&H_RUN_LOCALS3_DIV_SUB, &&H_RUN_LOCALS3_DIV_MULT, &&H_RUN_LOCALS3_DIV_DIV,
 		&&H_RUN_LOCAL_ADDI_CALL, &&H_RUN_LOCAL_STRING_DOTTED, &&H_RUN_ADD_RETURN, &&H_RUN_SUB_RETURN,
-		&&H_RUN_MULT_RETURN, &&H_RUN_DIV_RETURN, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID};
+		&&H_RUN_MULT_RETURN, &&H_RUN_DIV_RETURN, &&H_RUN_LOCAL_SELF_CALL, &&H_INVALID, &&H_INVALID, &&H_INVALID};
 
 	// The running frame, kept in locals.
 	size_t frameIndex = 0;
@@ -1537,6 +1540,24 @@ void Execute(lua_State *L, size_t stopDepth)
 			top[-2] = result;
 			--top;
 			NEXT();
+		}
+	H_RUN_LOCAL_SELF_CALL:
+		{
+			// As RUN_LOCAL_SELF, then the argument and the call without
+			// dispatches of their own.
+			const TObject *local = base + GetArgU(i);
+			const TString *name = strings[GetArgU(static_cast<Instruction>(pc[0]))];
+			if (const TObject *method = PlainField(L, tableView, local, name))
+			{
+				top[0] = *method;
+				top[1] = *local;
+				top[2] = base[GetArgU(static_cast<Instruction>(pc[1]))];
+				top += 3;
+				i = static_cast<Instruction>(pc[2]);
+				pc += 3;
+				goto H_OP_CALL;
+			}
+			goto H_OP_GETLOCAL;
 		}
 	H_RUN_LOCAL_SELF:
 		{

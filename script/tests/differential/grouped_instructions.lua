@@ -100,3 +100,12 @@ local plain = {}
 plain.count = (plain.count or 0) + 1
 plain.count = plain.count + 1
 out("missing then present: ", plain.count)
+
+-- A method of a local called with a local, on two receivers.
+local meter = {total = 0}
+function meter:add(v) self.total = self.total + v return self.total end
+local step = 3
+out("method: ", meter:add(step), " ", meter:add(step))
+local other2 = {total = 10}
+other2.add = meter.add
+out("copied method: ", other2:add(step), " ", meter.total)
