@@ -4,7 +4,8 @@
 // string, method calls and a loop that keeps the
 // collector busy. Both are timed the same way: processor time of a warm
 // compile and run of the text, process start-up excluded. Ours runs in-process
-// through a script host (load, step to the end); lua5.1 runs as a subprocess
+// through a script host (load, step to the end) after one untimed run of its
+// own; lua5.1 runs as a subprocess
 // whose driver warms up with one run and times a second one itself. Rounds of
 // the two alternate. "time_ratio" is our median time over lua5.1's; the
 // summary prints each ratio against the target (at most 1.0) and their
@@ -171,6 +172,11 @@ void BenchProgram(benchmark::State &state, const SProgram *program)
 	const std::string driverPath = haveLua ? TempScript(LUA51_DRIVER) : "";
 	std::vector<double> ours;
 	std::vector<double> reference;
+	// One untimed run first, as lua5.1's driver makes before the run it
+	// times: the first run of a process takes its memory fresh from the
+	// system, and a program whose strings outlive it (they live as long as
+	// the host) would otherwise be timed by its page faults alone.
+	RunOurs(text);
 	for (auto _ : state)
 	{
 		const double seconds = RunOurs(text);

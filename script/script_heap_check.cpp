@@ -418,6 +418,10 @@ void DisarmRefusedState(lua_State *L)
 		entry.methods[TM_GC] = -1;
 		entry.collected.clear();
 	}
+	// A damaged block count (the largest int, say) would overflow when the
+	// release blocks collection.
+	L->gcBlockCount = 0;
+	L->gcStepCounter = 0;
 }
 
 bool CheckLoadedState(lua_State *L, nstl::string *reason)

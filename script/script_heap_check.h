@@ -19,6 +19,7 @@ bool IsStorableValue(const TObject &value);
 // hold left-overs of finished calls, are cleared); otherwise the reason.
 bool CheckLoadedState(lua_State *L, nstl::string *reason);
 // Makes a refused state safe to close: closing runs no "gc" method and
-// finds no user datum waiting for one (they are freed without their call).
+// finds no user datum waiting for one (they are freed without their call),
+// and the collector's counters read from it start again from zero.
 void DisarmRefusedState(lua_State *L);
 } // namespace NScript

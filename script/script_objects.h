@@ -182,6 +182,28 @@ public:
 		slots.push_back(SSlot{0, 1, CallInfo()});
 		return static_cast<int32_t>(slots.size() - 1);
 	}
+	// Allocate with the closure and prototype filled in.
+	int32_t Allocate(int32_t closureIndex, int32_t protoIndex)
+	{
+		if (freeHead >= 0)
+		{
+			const int32_t index = freeHead;
+			SSlot &slot = slots[index];
+			freeHead = slot.link;
+			slot.link = 0;
+			slot.present = 1;
+			slot.info.closureIndex = closureIndex;
+			slot.info.protoIndex = protoIndex;
+			slot.info.unused[0] = 0;
+			slot.info.unused[1] = 0;
+			slot.info.unused[2] = 0;
+			return index;
+		}
+		const int32_t index = Allocate();
+		slots[index].info.closureIndex = closureIndex;
+		slots[index].info.protoIndex = protoIndex;
+		return index;
+	}
 	void Free(int32_t index)
 	{
 		SSlot &slot = slots[index];
@@ -199,7 +221,10 @@ public:
 	CallInfo *operator[](int32_t index) { return &slots[index].info; }
 	CallInfo *Find(int32_t index)
 	{
-		if (index < 0 || static_cast<size_t>(index) >= slots.size() || !slots[index].present)
+		// The bound in bytes: the slot count would take a division.
+		const size_t bytes = static_cast<size_t>(reinterpret_cast<const char *>(slots.end()) -
+			reinterpret_cast<const char *>(slots.data()));
+		if (index < 0 || static_cast<size_t>(index) * sizeof(SSlot) >= bytes || !slots[index].present)
 			return nullptr;
 		return &slots[index].info;
 	}

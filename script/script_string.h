@@ -3,8 +3,10 @@
 // table, found by its text; equal texts are one record, so string equality is
 // identity of the record. Records never move and live as long as the state.
 // Texts never hold a zero byte: creation cuts them at the first one.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "misc/nstl/vector.h"
 
@@ -21,7 +23,7 @@ constexpr int32_t STRING_MARK_RESERVED = 3; // + word number 0..17
 // One interned text; its bytes follow the record and end with a NUL.
 struct TString
 {
-	TString *next;   // chain of its string-table bucket
+	TString *next;   // chain of its string-table bucket (linked for a visit)
 	uint32_t hash;   // h = h * 5 + signed byte over the text
 	uint32_t length; // bytes, without the NUL
 	int32_t mark;
@@ -32,7 +34,15 @@ struct TString
 	// very key, so a stale hint only costs the check.
 	mutable uint8_t nodeHint[3];
 
-	uint32_t GetNodeHint() const { return nodeHint[0] | uint32_t(nodeHint[1]) << 8 | uint32_t(nodeHint[2]) << 16; }
+	static constexpr size_t FLAG_OFFSET = 20;
+
+	// One load of the flag byte and the hint after it (little-endian).
+	uint32_t GetNodeHint() const
+	{
+		uint32_t word;
+		memcpy(&word, reinterpret_cast<const char *>(this) + FLAG_OFFSET, sizeof(word));
+		return word >> 8;
+	}
 	void SetNodeHint(uint32_t node) const
 	{
 		nodeHint[0] = static_cast<uint8_t>(node);
@@ -45,6 +55,9 @@ struct TString
 };
 
 static_assert(sizeof(TString) == 24, "string records stay 24 bytes before their text");
+static_assert(offsetof(TString, flag) == TString::FLAG_OFFSET, "the flag byte's place");
+static_assert(std::endian::native == std::endian::little, "the hint is read as the high bytes of a word");
+static_assert(offsetof(TString, nodeHint) == offsetof(TString, flag) + 1, "the hint follows the flag byte");
 
 // The text hash of strings and of string keys.
 uint32_t HashText(const char *text, size_t length);
@@ -52,29 +65,66 @@ uint32_t HashText(const char *text, size_t length);
 // hash and length of the second, without reading either text.
 uint32_t AppendHash(uint32_t firstHash, uint32_t secondHash, size_t secondLength);
 
-// The hash set of string records. Bucket counts come from the prime list and
-// a new record goes to the head of its chain, so the visiting order (buckets
-// ascending, chains from their heads) is fixed by the texts and the order of
-// insertion; the heap save relies on it.
+// The two hashes of a text: the text hash above, which table keys and the
+// string table's visiting order use, and a 64-bit one by which the table
+// finds a record. Texts that differ in a few digits often share the text
+// hash (each byte only multiplies it by 5), so it cannot find records alone.
+struct STextHashes
+{
+	uint32_t text;
+	uint64_t find;
+};
+STextHashes HashTextBoth(const char *text, size_t length);
+// The hashes of a text followed by another (as AppendHash, for both).
+STextHashes AppendHashes(STextHashes first, STextHashes second, size_t secondLength);
+// The hashes of an interned string: the 64-bit one is kept in the 8 bytes
+// before the record.
+inline STextHashes HashesOf(const TString *s)
+{
+	return STextHashes{s->hash, reinterpret_cast<const uint64_t *>(s)[-1]};
+}
+
+// The set of string records. Records are found through an open-addressed
+// index by their 64-bit hash. The visiting order is that of a chained hash
+// set of the text hashes whose bucket counts come from the prime list, where
+// a new record goes to the head of its chain and a growth moves each old
+// bucket's chain, in bucket order, to the heads of the new buckets; the heap
+// save relies on it. The chains are needed only for a visit, so they are
+// built then, by replaying the insertions and growths.
 class CStringTable
 {
-	nstl::vector<TString *> buckets;
-	size_t count = 0;
-	// ceil(2^64 / bucket count): the bucket of a hash without a division.
-	uint64_t modMagic = 0;
+	struct SSlot
+	{
+		uint64_t find;
+		TString *record; // null: empty
+	};
+	// A change of the chained set's bucket count, before the insertion of
+	// record number `at`.
+	struct SGrowth
+	{
+		size_t at;
+		size_t bucketCount;
+	};
+	nstl::vector<SSlot> slots; // a power of two, at most three quarters full
+	nstl::vector<TString *> order; // records in insertion order
+	nstl::vector<SGrowth> growths;
+	size_t bucketCount = 0; // of the chained set
 	// Records are never freed one by one (strings live as long as the
 	// state), so they are carved from large blocks instead of allocated each.
 	nstl::vector<char *> blocks;
 	char *blockPosition = nullptr;
 	size_t blockLeft = 0;
 
-	void Rehash(size_t bucketCount);
-	// h modulo the bucket count.
-	size_t BucketOf(uint32_t h) const
+	int slotShift = 0; // 64 - log2 of the slot count
+	// The top bits of the mixed hash: a doubling sends slot i to slot 2i or
+	// 2i + 1, so growing the slots reads and writes them in order.
+	size_t SlotOf(uint64_t find) const
 	{
-		return static_cast<size_t>((static_cast<unsigned __int128>(modMagic * h) * buckets.size()) >> 64);
+		return static_cast<size_t>(((find ^ (find >> 29)) * 0x9E3779B97F4A7C15ull) >> slotShift);
 	}
+	void GrowSlots();
 	void *AllocateRecord(size_t bytes);
+	void SetBucketCount(size_t n);
 
 public:
 	CStringTable();
@@ -85,24 +135,30 @@ public:
 	// The record of the text (length bytes, no zero byte inside), inserted
 	// with mark 0 and flag 0 when absent.
 	TString *Intern(const char *text, size_t length);
-	// The same when the caller already knows HashText of the text.
-	TString *Intern(const char *text, size_t length, uint32_t hash);
+	// The same when the caller already knows the text's hashes.
+	TString *Intern(const char *text, size_t length, STextHashes hashes);
 	// The record of the text, or null.
 	TString *Find(const char *text, size_t length) const;
-	// Starts loading the bucket of a hash that is about to be interned.
-	void PrefetchBucket(uint32_t h) const { __builtin_prefetch(&buckets[BucketOf(h)]); }
+	// Starts loading the index slot of hashes that are about to be interned.
+	void Prefetch(STextHashes hashes) const
+	{
+		__builtin_prefetch(&slots[SlotOf(hashes.find)]);
+	}
 
-	size_t size() const { return count; }
-	size_t bucket_count() const { return buckets.size(); }
+	size_t size() const { return order.size(); }
+	size_t bucket_count() const { return bucketCount; }
 	// Grows the buckets to at least n (a count of a saved table); never shrinks.
 	void ReserveBuckets(size_t n);
 	// Calls f(TString *) for each record in visiting order.
 	template <class F> void ForEach(F f) const
 	{
-		for (TString *head : buckets)
+		const nstl::vector<TString *> heads = BuildChains();
+		for (TString *head : heads)
 			for (TString *s = head; s != nullptr; s = s->next)
 				f(s);
 	}
+	// Links every record's chain and answers the bucket heads.
+	nstl::vector<TString *> BuildChains() const;
 	// Frees every record (values still referring to them become dangling).
 	void Clear();
 };
@@ -111,9 +167,9 @@ public:
 TString *NewString(lua_State *L, const char *text, size_t length);
 // The same for NUL-terminated text.
 TString *NewString(lua_State *L, const char *text);
-// The interned string of a text without zero bytes whose HashText is known
-// (the joined texts of strings: see AppendHash).
-TString *NewStringWithHash(lua_State *L, const char *text, size_t length, uint32_t hash);
+// The interned string of a text without zero bytes whose hashes are known
+// (the joined texts of strings: see AppendHashes).
+TString *NewStringWithHash(lua_State *L, const char *text, size_t length, STextHashes hashes);
 // As NewString, then a mark word of 0 becomes 2 (names the compiler fixes).
 TString *NewFixedString(lua_State *L, const char *text);
 } // namespace NScript

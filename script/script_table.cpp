@@ -21,7 +21,8 @@ constexpr size_t BIG_NODE_BLOCK_BYTES = 1u << 20;
 class CNodeBlockCache
 {
 	static constexpr size_t KEEP_BYTES = 64u << 20;
-	static constexpr size_t KEEP_PER_SIZE = 64;
+	// Enough for the tables one collection frees.
+	static constexpr size_t KEEP_PER_SIZE = 4096;
 	struct SSize
 	{
 		size_t bytes;
@@ -60,14 +61,18 @@ public:
 			return;
 		if (bytes < BIG_NODE_BLOCK_BYTES && keptBytes + bytes <= KEEP_BYTES)
 		{
+			// One entry per size: the look-up scans the entries.
 			for (SSize &size : sizes)
 			{
 				if (size.bytes == bytes)
 				{
-					if (size.blocks.size() >= KEEP_PER_SIZE)
-						break;
-					size.blocks.push_back(block);
-					keptBytes += bytes;
+					if (size.blocks.size() < KEEP_PER_SIZE)
+					{
+						size.blocks.push_back(block);
+						keptBytes += bytes;
+						return;
+					}
+					free(block);
 					return;
 				}
 			}

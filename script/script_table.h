@@ -186,6 +186,16 @@ public:
 		const TObject key = MakeNumber(n);
 		return &InsertNew(&key, h)->value;
 	}
+	// GetOrInsertString with the key's hinted node tried here, inline.
+	TObject *WriteString(TString *s)
+	{
+		if (const SNode *hinted = HintedNode(s))
+		{
+			stringsMarked = false;
+			return const_cast<TObject *>(&hinted->value);
+		}
+		return GetOrInsertString(s);
+	}
 	TObject *GetOrInsertString(TString *s)
 	{
 		stringsMarked = false;

@@ -31,7 +31,10 @@ inline int32_t TagOf(const lua_State *L, const TObject *o)
 // The method of an event for a tag (closure index), or -1; read directly.
 inline int32_t MethodOf(const lua_State *L, int32_t tag, int32_t event)
 {
-	if (tag < 0 || static_cast<size_t>(tag) >= L->tagMethods.size())
+	// The bound in bytes: the entry count would take a division.
+	const size_t bytes = static_cast<size_t>(reinterpret_cast<const char *>(L->tagMethods.end()) -
+		reinterpret_cast<const char *>(L->tagMethods.data()));
+	if (tag < 0 || static_cast<size_t>(tag) * sizeof(TMEntry) >= bytes)
 		return -1;
 	return L->tagMethods[tag].methods[event];
 }

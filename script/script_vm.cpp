@@ -32,12 +32,12 @@ public:
 	CSyncRunScope &operator=(const CSyncRunScope &) = delete;
 };
 
-// Appends a frame writing its fields one by one: the loop reads them one by
-// one right away, which a record copied in as a whole would delay.
+// Appends a frame (through resize, which the loop takes inline).
 inline void PushFrame(CLuaThread *thread, int32_t protoIndex, int32_t closureIndex, int32_t base, int32_t nResults)
 {
-	thread->frames.resize(thread->frames.size() + 1);
-	CallFrame &frame = thread->frames.back();
+	const size_t n = thread->frames.size();
+	thread->frames.resize(n + 1);
+	CallFrame &frame = thread->frames[n];
 	frame.protoIndex = protoIndex;
 	frame.closureIndex = closureIndex;
 	frame.base = base;
@@ -427,6 +427,13 @@ enum ERunHandler : uint32_t
 	RUN_LOCALS3_DIV_SUB,
 	RUN_LOCALS3_DIV_MULT,
 	RUN_LOCALS3_DIV_DIV,
+	RUN_LOCAL_ADDI_CALL,   // GETLOCAL, ADDI, CALL
+	RUN_LOCAL_STRING_DOTTED, // GETLOCAL, PUSHSTRING, GETLOCAL, GETDOTTED (a field about to be set from itself)
+	RUN_ADD_RETURN,        // ADD, SUB, MULT or DIV, then RETURN
+	RUN_SUB_RETURN,
+	RUN_MULT_RETURN,
+	RUN_DIV_RETURN,
+	RUN_LOCAL_SELF_CALL,   // GETLOCAL, PUSHSELF, GETLOCAL, CALL (a method of a local called with a local)
 	RUN_HANDLER_COUNT
 };
 static_assert(RUN_HANDLER_COUNT <= 128, "the handler table has 128 entries");
@@ -480,7 +487,7 @@ uint32_t RunHandlerAt(const nstl::vector<uint32_t> &code, size_t pc)
 		if (nextArith >= 0)
 			return RUN_LOCAL_ADD + nextArith;
 		if (next == OP_ADDI)
-			return RUN_LOCAL_ADDI;
+			return pc + 2 < code.size() && GetOpCode(code[pc + 2]) == OP_CALL ? RUN_LOCAL_ADDI_CALL : RUN_LOCAL_ADDI;
 		if (nextCompares)
 			return RUN_LOCAL_JMPNE + (next - OP_JMPNE);
 		if (next == OP_CALL)
@@ -488,14 +495,21 @@ uint32_t RunHandlerAt(const nstl::vector<uint32_t> &code, size_t pc)
 		if (next == OP_RETURN)
 			return RUN_LOCAL_RETURN;
 		if (next == OP_PUSHSELF)
-			return RUN_LOCAL_SELF;
+			return pc + 3 < code.size() && GetOpCode(code[pc + 2]) == OP_GETLOCAL && GetOpCode(code[pc + 3]) == OP_CALL
+				? RUN_LOCAL_SELF_CALL
+				: RUN_LOCAL_SELF;
 		if (next == OP_PUSHSTRING)
-			return RUN_LOCAL_STRING;
+			return pc + 3 < code.size() && GetOpCode(code[pc + 2]) == OP_GETLOCAL &&
+					GetOpCode(code[pc + 3]) == OP_GETDOTTED
+				? RUN_LOCAL_STRING_DOTTED
+				: RUN_LOCAL_STRING;
 		if (next == OP_GETDOTTED)
 			return RUN_LOCAL_DOTTED;
 		if (next == OP_GETINDEXED)
 			return RUN_LOCAL_INDEXED;
 	}
+	else if (const int arith = ArithIndex(op); arith >= 0 && next == OP_RETURN)
+		return RUN_ADD_RETURN + arith;
 	else if (op == OP_PUSHINT)
 	{
 		if (nextArith >= 0)
@@ -827,14 +841,14 @@ void ConcatValues(lua_State *L, int32_t total, int32_t last)
 			}
 			// The parts' hashes give the joined text's: a long growing string
 			// is copied, never hashed again. No part holds a zero byte. The
-			// string table's bucket loads while the texts are copied.
-			uint32_t hash = 0;
+			// string table's slot loads while the texts are copied.
+			STextHashes hashes{0, 0};
 			for (int32_t i = n; i > 0; --i)
 			{
 				const TString *s = stack[top - i].value.ts;
-				hash = AppendHash(hash, s->hash, s->length);
+				hashes = AppendHashes(hashes, HashesOf(s), s->length);
 			}
-			L->strings.PrefetchBucket(hash);
+			L->strings.Prefetch(hashes);
 			nstl::vector<char> &buffer = GrowScratch(L, length);
 			size_t at = 0;
 			for (int32_t i = n; i > 0; --i)
@@ -843,7 +857,7 @@ void ConcatValues(lua_State *L, int32_t total, int32_t last)
 				memcpy(buffer.data() + at, s->GetText(), s->length);
 				at += s->length;
 			}
-			SetString(&stack[top - n], NewStringWithHash(L, buffer.data(), length, hash));
+			SetString(&stack[top - n], NewStringWithHash(L, buffer.data(), length, hashes));
 		}
 		total -= n - 1;
 		last -= n - 1;
@@ -967,9 +981,9 @@ void Execute(lua_State *L, size_t stopDepth)
 		&&H_RUN_LOCALS3_ADD_ADD, &&H_RUN_LOCALS3_ADD_SUB, &&H_RUN_LOCALS3_ADD_MULT, &&H_RUN_LOCALS3_ADD_DIV,
 		&&H_RUN_LOCALS3_SUB_ADD, &&H_RUN_LOCALS3_SUB_SUB, &&H_RUN_LOCALS3_SUB_MULT, &&H_RUN_LOCALS3_SUB_DIV,
 		&&H_RUN_LOCALS3_MULT_ADD, &&H_RUN_LOCALS3_MULT_SUB, &&H_RUN_LOCALS3_MULT_MULT, &&H_RUN_LOCALS3_MULT_DIV,
-		&&H_RUN_LOCALS3_DIV_ADD, &&H_RUN_LOCALS3_DIV_SUB, &&H_RUN_LOCALS3_DIV_MULT, &&H_RUN_LOCALS3_DIV_DIV, &&H_INVALID,
-		&&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID, &&H_INVALID,
-		&&H_INVALID};
+		&&H_RUN_LOCALS3_DIV_ADD, &&H_RUN_LOCALS3_DIV_SUB, &&H_RUN_LOCALS3_DIV_MULT, &&H_RUN_LOCALS3_DIV_DIV,
+		&&H_RUN_LOCAL_ADDI_CALL, &&H_RUN_LOCAL_STRING_DOTTED, &&H_RUN_ADD_RETURN, &&H_RUN_SUB_RETURN,
+		&&H_RUN_MULT_RETURN, &&H_RUN_DIV_RETURN, &&H_RUN_LOCAL_SELF_CALL, &&H_INVALID, &&H_INVALID, &&H_INVALID};
 
 	// The running frame, kept in locals.
 	size_t frameIndex = 0;
@@ -986,6 +1000,7 @@ void Execute(lua_State *L, size_t stopDepth)
 	Hash *globals = nullptr;
 	// The table pool's objects; read again wherever tables may have been made.
 	ObjectPool<Hash>::CView tableView = L->tables.View();
+	int32_t frameResults = 0; // the running frame's results wanted
 	int32_t returnFirst = 0;
 	int32_t doneResults = 0;
 	// The state's step budget, kept here while the loop runs and written
@@ -993,13 +1008,35 @@ void Execute(lua_State *L, size_t stopDepth)
 	int64_t budget = L->stepBudget;
 	Instruction i = 0;
 
+	// Callers that called from this loop and wait in it, by frame index
+	// modulo CALLER_SLOTS (the tag is the frame index): a return to one of
+	// them takes its locals back from here instead of through the chain of
+	// loads from its frame record, the pools and its prototype. A tag holds
+	// only while that frame waits on the call it made; every return to a
+	// frame clears its tag.
+	struct SCaller
+	{
+		const Proto *proto; // its run code and constants are read from it again
+		const Closure *closure;
+		const uint64_t *pc;
+		int32_t base;
+		int32_t results;
+	};
+	constexpr size_t CALLER_SLOTS = 32;
+	SCaller callers[CALLER_SLOTS];
+	size_t callerTags[CALLER_SLOTS];
+	for (size_t &tag : callerTags)
+		tag = SIZE_MAX;
+
 // Takes the innermost frame into the locals.
 #define LOAD_FRAME()                                                                              \
 	do                                                                                            \
 	{                                                                                             \
 		frameIndex = thread->frames.size() - 1;                                                   \
+		callerTags[frameIndex % CALLER_SLOTS] = SIZE_MAX;                                         \
 		const CallFrame &frame_ = thread->frames[frameIndex];                                     \
 		frameBase = frame_.base;                                                                  \
+		frameResults = frame_.nResults;                                                           \
 		proto = L->protos[frame_.protoIndex];                                                     \
 		closure = L->closures[frame_.closureIndex];                                               \
 		code = RunCodeOf(proto);                                                                \
@@ -1038,10 +1075,9 @@ void Execute(lua_State *L, size_t stopDepth)
 		{
 			// Calls spend the budget too: recursion that branches (each
 			// call making two more) runs for ever without a backward jump.
-			--budget;
-			SAVE();
-			if (budget <= 0)
+			if (--budget <= 0)
 			{
+				SAVE();
 				lua_error(L, STEP_BUDGET_MESSAGE);
 				RELOAD_OR_STOP();
 				NEXT();
@@ -1067,18 +1103,22 @@ void Execute(lua_State *L, size_t stopDepth)
 									SCRIPT_EXTRA_STACK <
 								thread->stack.size())
 						{
-							const int32_t record = L->callInfos.Allocate();
-							CallInfo *info = L->callInfos[record];
-							info->closureIndex = closureIndex;
-							info->protoIndex = callee->protoIndex;
+							// Nothing here calls out: the caller's place is all
+							// the frame needs (see SAVE).
+							thread->frames[frameIndex].pc = static_cast<int32_t>(pc - code);
+							const int32_t record = L->callInfos.Allocate(closureIndex, callee->protoIndex);
 							SetIndexed(func, LUA_TMARK, record);
 							while (top < calleeTop)
 								SetNil(top++);
 							top = calleeTop;
 							thread->top = static_cast<int32_t>(top - stack);
 							PushFrame(thread, callee->protoIndex, closureIndex, funcSlot + 1, b == MULT_RET ? -1 : b);
+							callerTags[frameIndex % CALLER_SLOTS] = frameIndex;
+							callers[frameIndex % CALLER_SLOTS] =
+								SCaller{proto, closure, pc, frameBase, frameResults};
 							++frameIndex;
 							frameBase = funcSlot + 1;
+							frameResults = b == MULT_RET ? -1 : b;
 							proto = calleeProto;
 							closure = callee;
 							code = RunCodeOf(proto);
@@ -1091,12 +1131,14 @@ void Execute(lua_State *L, size_t stopDepth)
 					}
 				}
 			}
+			SAVE();
 			const Proto *calleeProto = nullptr;
 			if (const Closure *callee = EnterPlainScriptCall(L, thread, funcSlot, b == MULT_RET ? -1 : b, &calleeProto))
 			{
 				// Straight into the callee's frame: its records are at hand.
 				++frameIndex;
 				frameBase = funcSlot + 1;
+				frameResults = b == MULT_RET ? -1 : b;
 				proto = calleeProto;
 				closure = callee;
 				code = RunCodeOf(proto);
@@ -1347,6 +1389,20 @@ void Execute(lua_State *L, size_t stopDepth)
 		LOCALS3_ARITH(H_RUN_LOCALS3_DIV_MULT, /, *)
 		LOCALS3_ARITH(H_RUN_LOCALS3_DIV_DIV, /, /)
 #undef LOCALS3_ARITH
+	H_RUN_LOCAL_ADDI_CALL:
+		{
+			// The argument goes to the stack, then the call runs without a
+			// dispatch of its own.
+			const TObject *local = base + GetArgU(i);
+			if (local->tt == LUA_TNUMBER)
+			{
+				SetNumber(top++, local->value.n + GetArgS(static_cast<Instruction>(pc[0])));
+				i = static_cast<Instruction>(pc[1]);
+				pc += 2;
+				goto H_OP_CALL;
+			}
+			goto H_OP_GETLOCAL;
+		}
 	H_RUN_LOCAL_ADDI:
 		{
 			const TObject *local = base + GetArgU(i);
@@ -1485,6 +1541,24 @@ void Execute(lua_State *L, size_t stopDepth)
 			--top;
 			NEXT();
 		}
+	H_RUN_LOCAL_SELF_CALL:
+		{
+			// As RUN_LOCAL_SELF, then the argument and the call without
+			// dispatches of their own.
+			const TObject *local = base + GetArgU(i);
+			const TString *name = strings[GetArgU(static_cast<Instruction>(pc[0]))];
+			if (const TObject *method = PlainField(L, tableView, local, name))
+			{
+				top[0] = *method;
+				top[1] = *local;
+				top[2] = base[GetArgU(static_cast<Instruction>(pc[1]))];
+				top += 3;
+				i = static_cast<Instruction>(pc[2]);
+				pc += 3;
+				goto H_OP_CALL;
+			}
+			goto H_OP_GETLOCAL;
+		}
 	H_RUN_LOCAL_SELF:
 		{
 			// The method of a local table: the table is read from the local.
@@ -1510,6 +1584,17 @@ void Execute(lua_State *L, size_t stopDepth)
 			if (GetOpCode(i) == OP_CALL)
 				goto H_OP_CALL;
 			goto H_OP_RETURN;
+		}
+	H_RUN_LOCAL_STRING_DOTTED:
+		{
+			// The table and key a field is set at, then the field's value read
+			// from the local after them (RUN_LOCAL_DOTTED) without a dispatch.
+			top[0] = base[GetArgU(i)];
+			SetString(top + 1, strings[GetArgU(static_cast<Instruction>(pc[0]))]);
+			top += 2;
+			i = static_cast<Instruction>(pc[1]);
+			pc += 2;
+			goto H_RUN_LOCAL_DOTTED;
 		}
 	H_RUN_LOCAL_STRING:
 		{
@@ -1583,7 +1668,7 @@ void Execute(lua_State *L, size_t stopDepth)
 				{
 					const TObject *key = t + 1;
 					TObject *slot = key->tt == LUA_TNUMBER ? hash->map.GetOrInsertNumber(key->value.n)
-						: key->tt == LUA_TSTRING ? hash->map.GetOrInsertString(key->value.ts)
+						: key->tt == LUA_TSTRING ? hash->map.WriteString(key->value.ts)
 												  : hash->map.GetOrInsert(key);
 					*slot = top[-1];
 					top -= GetArgB(i);
@@ -1654,6 +1739,28 @@ void Execute(lua_State *L, size_t stopDepth)
 		ARITH_HANDLER(OP_MULT, TM_MUL, x * y)
 		ARITH_HANDLER(OP_DIV, TM_DIV, x / y)
 #undef ARITH_HANDLER
+// Arithmetic whose result is returned: the return runs without a dispatch
+// of its own.
+#define ARITH_RETURN(label, op, expr)                                                             \
+	label:                                                                                        \
+	{                                                                                             \
+		TObject *a = top - 2;                                                                     \
+		if (a->tt == LUA_TNUMBER && a[1].tt == LUA_TNUMBER)                                       \
+		{                                                                                         \
+			const double x = a->value.n;                                                          \
+			const double y = a[1].value.n;                                                        \
+			SetNumber(a, expr);                                                                   \
+			top = a + 1;                                                                          \
+			i = static_cast<Instruction>(*pc++);                                                  \
+			goto H_OP_RETURN;                                                                     \
+		}                                                                                         \
+		goto H_##op;                                                                              \
+	}
+		ARITH_RETURN(H_RUN_ADD_RETURN, OP_ADD, x + y)
+		ARITH_RETURN(H_RUN_SUB_RETURN, OP_SUB, x - y)
+		ARITH_RETURN(H_RUN_MULT_RETURN, OP_MULT, x * y)
+		ARITH_RETURN(H_RUN_DIV_RETURN, OP_DIV, x / y)
+#undef ARITH_RETURN
 		HANDLER(OP_POW)
 		{
 			SAVE();
@@ -1902,9 +2009,8 @@ void Execute(lua_State *L, size_t stopDepth)
 		// Pop the frame and deliver its results; then a caller waiting on a
 		// tail call returns in turn.
 		{
-			// Fields read one by one (see PushFrame).
-			doneResults = thread->frames.back().nResults;
-			const int32_t doneBase = thread->frames.back().base;
+			doneResults = frameResults;
+			const int32_t doneBase = frameBase;
 			if (doneResults >= 0 && frameIndex > stopDepth && L->gcBlockCount <= 0 &&
 				L->gcStepCounter < COLLECTOR_CHECKS_PER_RUN &&
 				L->tableBytesSinceCollection < L->tableBytesPerCollection &&
@@ -1934,14 +2040,32 @@ void Execute(lua_State *L, size_t stopDepth)
 					return;
 				}
 				--frameIndex;
-				const CallFrame &frame_ = thread->frames[frameIndex];
-				frameBase = frame_.base;
-				proto = L->protos[frame_.protoIndex];
-				closure = L->closures[frame_.closureIndex];
-				code = RunCodeOf(proto);
-				pc = code + frame_.pc;
-				numbers = proto->numberConstants.data();
-				strings = proto->stringConstants.data();
+				const size_t callerSlot = frameIndex % CALLER_SLOTS;
+				if (callerTags[callerSlot] == frameIndex)
+				{
+					callerTags[callerSlot] = SIZE_MAX;
+					const SCaller &caller = callers[callerSlot];
+					proto = caller.proto;
+					closure = caller.closure;
+					pc = caller.pc;
+					code = proto->runCode.data();
+					numbers = proto->numberConstants.data();
+					strings = proto->stringConstants.data();
+					frameBase = caller.base;
+					frameResults = caller.results;
+				}
+				else
+				{
+					const CallFrame &frame_ = thread->frames[frameIndex];
+					frameBase = frame_.base;
+					frameResults = frame_.nResults;
+					proto = L->protos[frame_.protoIndex];
+					closure = L->closures[frame_.closureIndex];
+					code = RunCodeOf(proto);
+					pc = code + frame_.pc;
+					numbers = proto->numberConstants.data();
+					strings = proto->stringConstants.data();
+				}
 				base = stack + frameBase;
 				NEXT();
 			}

@@ -454,6 +454,24 @@ TEST(ScriptInterpreter, ScriptTagMethodRunsSynchronously)
 	EXPECT_EQ(Output(), "a!b!\tnext\n");
 }
 
+// A method of a local called with a local, found by the receiver's "index"
+// method, runs as when each instruction runs alone.
+TEST(ScriptInterpreter, MethodFromAnIndexMethodCalledWithALocal)
+{
+	CScriptState s;
+	lua_State *L = s.L;
+	const int32_t tag = lua_newtag(L);
+	ASSERT_EQ(s.Run("function lookup(t, k) return function(self, v) return v * 2 end end"), 0);
+	lua_getglobal(L, "lookup");
+	lua_settagmethod(L, tag, "index");
+	lua_newtable(L);
+	lua_settag(L, tag);
+	lua_setglobal(L, "t");
+	ASSERT_EQ(s.Run("local o = t local x = 4 print(o:double(x), o:double(x + 1))"), 0);
+	EXPECT_TRUE(Errors().empty()) << Errors()[0];
+	EXPECT_EQ(Output(), "8\t10\n");
+}
+
 TEST(ScriptInterpreter, CollectionsDuringARunKeepEverythingInUse)
 {
 	CScriptState s;

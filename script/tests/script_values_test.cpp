@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "misc/nstl/hash_map.h"
@@ -77,8 +78,9 @@ TEST(ScriptStrings, AppendedHashIsTheHashOfTheJoinedText)
 	// A concatenation's record is the one the whole text interns to.
 	CScriptState s;
 	TString *joined = NewStringWithHash(s.L, text.data(), text.size(),
-		AppendHash(HashText(text.data(), 100), HashText(text.data() + 100, 200), 200));
+		AppendHashes(HashTextBoth(text.data(), 100), HashTextBoth(text.data() + 100, 200), 200));
 	EXPECT_EQ(joined, NewString(s.L, text.data(), text.size()));
+	EXPECT_EQ(HashesOf(joined).find, HashTextBoth(text.data(), text.size()).find);
 }
 
 // The string table grows like the core library's hash map: the visiting
@@ -101,6 +103,78 @@ TEST(ScriptStrings, VisitingOrderFollowsPrimeBucketsAndHeadInsertion)
 	for (const auto &item : reference)
 		expected.push_back(item.first.c_str());
 	EXPECT_EQ(ours, expected);
+}
+
+// Bucket counts read back from a save and a clearing keep the visiting order
+// a core hash map has after the same steps.
+TEST(ScriptStrings, VisitingOrderFollowsReservedBucketsAndClearing)
+{
+	CStringTable table;
+	nstl::hash_map<nstl::string, int, nstl::hash<nstl::string>, nstl::equal_to<nstl::string>> reference;
+	auto insert = [&](int from, int to) {
+		for (int i = from; i < to; ++i)
+		{
+			char text[16];
+			snprintf(text, sizeof(text), "k%d", i * 13);
+			table.Intern(text, strlen(text));
+			reference[nstl::string(text)] = i;
+		}
+	};
+	auto reserve = [&](size_t n) {
+		table.ReserveBuckets(n);
+		if (n > reference.bucket_count())
+			reference.set_bucket_count(n);
+	};
+	auto check = [&]() {
+		EXPECT_EQ(table.bucket_count(), reference.bucket_count());
+		EXPECT_EQ(table.size(), reference.size());
+		std::vector<std::string> ours;
+		table.ForEach([&](const TString *s) { ours.push_back(s->GetText()); });
+		std::vector<std::string> expected;
+		for (const auto &item : reference)
+			expected.push_back(item.first.c_str());
+		EXPECT_EQ(ours, expected);
+	};
+	reserve(53);
+	insert(0, 40);
+	reserve(97);
+	reserve(11);
+	insert(40, 200);
+	check();
+	table.Clear();
+	reference.clear();
+	check();
+	insert(200, 700);
+	reserve(1543);
+	check();
+}
+
+// Texts that differ only where their text hashes agree ("15" and "20" both
+// hash to 298) are distinct records, each found again.
+TEST(ScriptStrings, TextsOfEqualTextHashAreDistinctRecords)
+{
+	CScriptState s;
+	std::vector<std::string> texts;
+	for (int a = 0; a < 64; ++a)
+	{
+		std::string text = "item";
+		for (int bit = 0; bit < 6; ++bit)
+			text += (a >> bit & 1) != 0 ? "15" : "20";
+		texts.push_back(text);
+	}
+	std::vector<TString *> records;
+	for (const std::string &text : texts)
+	{
+		records.push_back(NewString(s.L, text.c_str()));
+		EXPECT_EQ(records.back()->hash, records.front()->hash);
+	}
+	for (size_t k = 0; k < texts.size(); ++k)
+	{
+		EXPECT_EQ(NewString(s.L, texts[k].c_str()), records[k]);
+		EXPECT_STREQ(records[k]->GetText(), texts[k].c_str());
+		EXPECT_EQ(s.L->strings.Find(texts[k].c_str(), texts[k].size()), records[k]);
+	}
+	EXPECT_EQ(s.L->strings.Find("item151515151521", 16), nullptr);
 }
 
 TEST(ScriptPools, FreedSlotsAreReusedLastFreedFirst)

@@ -77,3 +77,35 @@ function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
 out("fib: ", fib(20))
 for x = 0.5, 2, 0.5 do out("step: ", x) end
 for x = 3, 1, -1 do out("down: ", x) end
+
+-- A local plus a whole number as the last argument, arithmetic returned and
+-- a field set from itself, with operands that are not numbers or tables.
+function twice(x) return x * 2 end
+local num = 20
+local str = "21"
+out("argument: ", twice(num + 1), " ", twice(str + 1), " ", twice(str - 1))
+function joined(x, y) return x + y end
+function scaled(x, y) return x * y end
+function parts(x, y) return x / y end
+function less(x, y) return x - y end
+out("returned: ", joined(1, 2), " ", joined("3", 4), " ", scaled(5, "6"), " ", parts("9", "3"), " ", less(1, 0.5))
+local box = {n = 1, s = "a"}
+box.n = box.n + 4
+box.s = box.s .. "b"
+box.m = box.m
+local other = box
+other.n = box.n * 3
+out("set from itself: ", box.n, " ", box.s, " ", box.m)
+local plain = {}
+plain.count = (plain.count or 0) + 1
+plain.count = plain.count + 1
+out("missing then present: ", plain.count)
+
+-- A method of a local called with a local, on two receivers.
+local meter = {total = 0}
+function meter:add(v) self.total = self.total + v return self.total end
+local step = 3
+out("method: ", meter:add(step), " ", meter:add(step))
+local other2 = {total = 10}
+other2.add = meter.add
+out("copied method: ", other2:add(step), " ", meter.total)
