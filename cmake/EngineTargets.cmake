@@ -88,8 +88,15 @@ endfunction()
 # registrations, console variables) and the library objects any of them
 # links: each file's ctest entry still runs in a process of its own, but a
 # class id two files register means another file's class for one of them.
-# Off until every label's tests have passed that way.
-option(ENGINE_FOLDER_TEST_PROGRAMS "Link the test files of a folder into one program" OFF)
+# Linking a program per file cost the build several times the processor time
+# of the folder programs; -DENGINE_FOLDER_TEST_PROGRAMS=OFF gives them back.
+option(ENGINE_FOLDER_TEST_PROGRAMS "Link the test files of a folder into one program" ON)
+
+# Test files a build leaves out altogether: a regular expression matched
+# against the whole test name (test_<label>_<file>). The sanitizer pass of CI
+# does not run the longest sessions of the real program, so it need not
+# compile or link them either.
+set(ENGINE_SKIP_TESTS "" CACHE STRING "Test files left out of this build (regex on test_<label>_<file>)")
 
 # engine_folder_test_program(LABEL NO_NEW OUT): the test program that links
 # the test files of one engine_tests() call, tests_<label>_<folder> (the
@@ -143,6 +150,16 @@ function(engine_tests label)
     set(sources ${ARG_SOURCES})
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  endif()
+  if(ENGINE_SKIP_TESTS)
+    set(kept "")
+    foreach(src ${sources})
+      get_filename_component(stem ${src} NAME_WE)
+      if(NOT "test_${label}_${stem}" MATCHES "^(${ENGINE_SKIP_TESTS})$")
+        list(APPEND kept ${src})
+      endif()
+    endforeach()
+    set(sources ${kept})
   endif()
   if(NOT ENGINE_FOLDER_TEST_PROGRAMS)
     foreach(src ${sources})
