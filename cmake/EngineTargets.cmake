@@ -132,12 +132,49 @@ function(engine_folder_test_program label no_new out)
   set(${out} ${program} PARENT_SCOPE)
 endfunction()
 
+# engine_test_tree_paths(TARGET SOURCE): ENGINE_SOURCE_DIR and ENGINE_BINARY_DIR
+# for a test file that names them, itself or in a test header it includes.
+# Only those files get them: the trees' absolute paths on a compiler's
+# command line make its result differ from one checkout to the next, and the
+# compiler cache then missed every test file of a fresh clone or worktree.
+# The check is made when CMake runs (scripts/build.sh always runs it): a test
+# file that starts using the paths needs CMake run again.
+function(engine_test_tree_paths target src)
+  set(pending ${src})
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending file)
+    if(file IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${file})
+    file(READ ${file} text)
+    if(text MATCHES "ENGINE_(SOURCE|BINARY)_DIR")
+      target_compile_definitions(${target} PRIVATE
+        ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        ENGINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+      return()
+    endif()
+    # Test headers, by their path from the project root or beside the file.
+    get_filename_component(dir ${file} DIRECTORY)
+    string(REGEX MATCHALL "#include \"[^\"]*\\.h\"" includes "${text}")
+    foreach(include ${includes})
+      string(REGEX REPLACE "#include \"([^\"]*)\"" "\\1" header "${include}")
+      foreach(candidate ${PROJECT_SOURCE_DIR}/${header} ${dir}/${header})
+        if(candidate MATCHES "/tests/" AND EXISTS ${candidate})
+          list(APPEND pending ${candidate})
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+endfunction()
+
 # engine_tests(LABEL [DEPS lib...] [SOURCES files...] [NO_NEW])
 # One test per test source (from SOURCES, or every .cpp in the folder's tests/
 # directory), named test_<label>_<file>: ctest runs it as one entry of that
 # name and carries LABEL, so `ctest -L LABEL` runs one system's tests. Tests
 # see the source and build trees through ENGINE_SOURCE_DIR and
-# ENGINE_BINARY_DIR.
+# ENGINE_BINARY_DIR (engine_test_tree_paths above).
 # With ENGINE_FOLDER_TEST_PROGRAMS off each file is a GoogleTest program of
 # its own, bin/test_<label>_<file>. With it on each file compiles into the object library
 # test_<label>_<file> (its DEPS, definitions and extra sources go there),
@@ -167,9 +204,7 @@ function(engine_tests label)
       set(bin test_${label}_${stem})
       add_executable(${bin} ${src})
       target_link_libraries(${bin} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-      target_compile_definitions(${bin} PRIVATE
-        ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        ENGINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+      engine_test_tree_paths(${bin} ${src})
       engine_test_program_flags(${bin})
       if(NOT ARG_NO_NEW)
         engine_link_new(${bin})
@@ -188,9 +223,7 @@ function(engine_tests label)
     set(bin test_${label}_${stem})
     add_library(${bin} OBJECT ${src})
     target_link_libraries(${bin} PUBLIC ${ARG_DEPS} GTest::gtest GTest::gmock)
-    target_compile_definitions(${bin} PRIVATE
-      ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      ENGINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    engine_test_tree_paths(${bin} ${src})
     engine_test_program_flags(${bin})
     target_link_libraries(${program} PRIVATE ${bin})
     file(CREATE_LINK ${program} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${bin} SYMBOLIC)
