@@ -41,6 +41,13 @@ endfunction()
 # under test is in the libraries, which keep the build type's optimisation,
 # and line tables are all a failing test's backtrace needs.
 set(ENGINE_TEST_COMPILE_OPTIONS -O0 -g1)
+# With debug information GCC writes its working directory into what it
+# preprocesses, and the compiler cache hashes that: a test file compiled in
+# another clone or worktree was then never found. The debug information
+# still names the directory (the compiler reads it itself).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND ENGINE_TEST_COMPILE_OPTIONS -fno-working-directory)
+endif()
 # The fuzzers' coverage is for the libraries they feed; in the test programs'
 # own code it only slowed their compile by about a quarter, and their runs.
 if(ENGINE_FUZZ)
