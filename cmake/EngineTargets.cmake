@@ -41,6 +41,13 @@ endfunction()
 # under test is in the libraries, which keep the build type's optimisation,
 # and line tables are all a failing test's backtrace needs.
 set(ENGINE_TEST_COMPILE_OPTIONS -O0 -g1)
+# With debug information GCC writes its working directory into what it
+# preprocesses, and the compiler cache hashes that: a test file compiled in
+# another clone or worktree was then never found. The debug information
+# still names the directory (the compiler reads it itself).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND ENGINE_TEST_COMPILE_OPTIONS -fno-working-directory)
+endif()
 # The fuzzers' coverage is for the libraries they feed; in the test programs'
 # own code it only slowed their compile by about a quarter, and their runs.
 if(ENGINE_FUZZ)
@@ -88,8 +95,15 @@ endfunction()
 # registrations, console variables) and the library objects any of them
 # links: each file's ctest entry still runs in a process of its own, but a
 # class id two files register means another file's class for one of them.
-# Off until every label's tests have passed that way.
-option(ENGINE_FOLDER_TEST_PROGRAMS "Link the test files of a folder into one program" OFF)
+# Linking a program per file cost the build several times the processor time
+# of the folder programs; -DENGINE_FOLDER_TEST_PROGRAMS=OFF gives them back.
+option(ENGINE_FOLDER_TEST_PROGRAMS "Link the test files of a folder into one program" ON)
+
+# Test files a build leaves out altogether: a regular expression matched
+# against the whole test name (test_<label>_<file>). The sanitizer pass of CI
+# does not run the longest sessions of the real program, so it need not
+# compile or link them either.
+set(ENGINE_SKIP_TESTS "" CACHE STRING "Test files left out of this build (regex on test_<label>_<file>)")
 
 # engine_folder_test_program(LABEL NO_NEW OUT): the test program that links
 # the test files of one engine_tests() call, tests_<label>_<folder> (the
@@ -125,12 +139,49 @@ function(engine_folder_test_program label no_new out)
   set(${out} ${program} PARENT_SCOPE)
 endfunction()
 
+# engine_test_tree_paths(TARGET SOURCE): ENGINE_SOURCE_DIR and ENGINE_BINARY_DIR
+# for a test file that names them, itself or in a test header it includes.
+# Only those files get them: the trees' absolute paths on a compiler's
+# command line make its result differ from one checkout to the next, and the
+# compiler cache then missed every test file of a fresh clone or worktree.
+# The check is made when CMake runs (scripts/build.sh always runs it): a test
+# file that starts using the paths needs CMake run again.
+function(engine_test_tree_paths target src)
+  set(pending ${src})
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending file)
+    if(file IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${file})
+    file(READ ${file} text)
+    if(text MATCHES "ENGINE_(SOURCE|BINARY)_DIR")
+      target_compile_definitions(${target} PRIVATE
+        ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        ENGINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+      return()
+    endif()
+    # Test headers, by their path from the project root or beside the file.
+    get_filename_component(dir ${file} DIRECTORY)
+    string(REGEX MATCHALL "#include \"[^\"]*\\.h\"" includes "${text}")
+    foreach(include ${includes})
+      string(REGEX REPLACE "#include \"([^\"]*)\"" "\\1" header "${include}")
+      foreach(candidate ${PROJECT_SOURCE_DIR}/${header} ${dir}/${header})
+        if(candidate MATCHES "/tests/" AND EXISTS ${candidate})
+          list(APPEND pending ${candidate})
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+endfunction()
+
 # engine_tests(LABEL [DEPS lib...] [SOURCES files...] [NO_NEW])
 # One test per test source (from SOURCES, or every .cpp in the folder's tests/
 # directory), named test_<label>_<file>: ctest runs it as one entry of that
 # name and carries LABEL, so `ctest -L LABEL` runs one system's tests. Tests
 # see the source and build trees through ENGINE_SOURCE_DIR and
-# ENGINE_BINARY_DIR.
+# ENGINE_BINARY_DIR (engine_test_tree_paths above).
 # With ENGINE_FOLDER_TEST_PROGRAMS off each file is a GoogleTest program of
 # its own, bin/test_<label>_<file>. With it on each file compiles into the object library
 # test_<label>_<file> (its DEPS, definitions and extra sources go there),
@@ -144,15 +195,23 @@ function(engine_tests label)
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   endif()
+  if(ENGINE_SKIP_TESTS)
+    set(kept "")
+    foreach(src ${sources})
+      get_filename_component(stem ${src} NAME_WE)
+      if(NOT "test_${label}_${stem}" MATCHES "^(${ENGINE_SKIP_TESTS})$")
+        list(APPEND kept ${src})
+      endif()
+    endforeach()
+    set(sources ${kept})
+  endif()
   if(NOT ENGINE_FOLDER_TEST_PROGRAMS)
     foreach(src ${sources})
       get_filename_component(stem ${src} NAME_WE)
       set(bin test_${label}_${stem})
       add_executable(${bin} ${src})
       target_link_libraries(${bin} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-      target_compile_definitions(${bin} PRIVATE
-        ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        ENGINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+      engine_test_tree_paths(${bin} ${src})
       engine_test_program_flags(${bin})
       if(NOT ARG_NO_NEW)
         engine_link_new(${bin})
@@ -171,9 +230,7 @@ function(engine_tests label)
     set(bin test_${label}_${stem})
     add_library(${bin} OBJECT ${src})
     target_link_libraries(${bin} PUBLIC ${ARG_DEPS} GTest::gtest GTest::gmock)
-    target_compile_definitions(${bin} PRIVATE
-      ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      ENGINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    engine_test_tree_paths(${bin} ${src})
     engine_test_program_flags(${bin})
     target_link_libraries(${program} PRIVATE ${bin})
     file(CREATE_LINK ${program} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${bin} SYMBOLIC)

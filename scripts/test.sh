@@ -3,8 +3,12 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build}
-"$root/scripts/build.sh" "$@"
+# Each step prints its wall and processor time.
+TIMEFORMAT="%R s wall, %U s user + %S s sys"
+echo "== build"
+time "$root/scripts/build.sh" "$@"
 # A test program that fails is run once more: the runs of the real program
 # under a virtual display now and then lose their window's start on a loaded
 # machine. A failure that repeats still fails.
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --repeat until-pass:2
+echo "== tests"
+time ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --repeat until-pass:2
