@@ -56,6 +56,10 @@ public:
 	void Draw(NGfx::SRenderContext &context, const SFBTransform &camera, SRenderLists &lists, bool stencilCleared = false);
 
 	bool SetupEffect(NGfx::SRenderContext &context, const SLightSetup &light, int32_t kind, const void *p2, const void *p3) override;
+	// Whether the fog leaves every pixel drawn inside the world box as it
+	// is: every corner its pixels read is explored in both grids (or there
+	// is no grid, or the fog has no strength).
+	bool IsClearOver(const SBound &bound) const;
 
 private:
 	// Makes the device textures of the grids once after each change.
