@@ -12,6 +12,12 @@ namespace NGScene
 namespace
 {
 constexpr uint8_t TERRAIN_UNLIT_ALPHA_REF = 140;
+// Where the lit layer programs read the fog of war: the world-to-grid
+// mapping (vertex constant), the cross-fade and strength (pixel constant)
+// and the grid (stage 3).
+constexpr uint32_t FOG_OF_WAR_MAPPING_REGISTER = 38;
+constexpr uint32_t FOG_OF_WAR_FADE_REGISTER = 6;
+constexpr uint32_t FOG_OF_WAR_STAGE = 3;
 
 // Texture 0, or transparent black while it is missing.
 NGfx::CTexture *FetchOrBlack(SNodePair<TMaterialTextureNode> &pair)
@@ -25,6 +31,11 @@ void SetupTerrainLit(const SLightSetup &light, const SPassData &data)
 	SetupCommonLit(light, data);
 	SetShadowBiasConstant();
 	SetPixelConstant(3, 0, 0, 0, -0.375f);
+	// Without a fog of war the strength 0 keeps every pixel's light.
+	const SFogOfWarLayer *fog = data.fogOfWar;
+	SetVertexConstant(FOG_OF_WAR_MAPPING_REGISTER, fog ? fog->mapping : CVec4(0, 0, 0, 0));
+	SetPixelConstant(FOG_OF_WAR_FADE_REGISTER, fog ? fog->blend : 1.0f, fog ? fog->strength : 0.0f, 0, 0);
+	NGfx::SetTexture(FOG_OF_WAR_STAGE, fog && fog->texture ? fog->texture : GetTransparentBlackTexture(), NGfx::FILTER_BILINEAR);
 }
 } // namespace
 
@@ -54,6 +65,11 @@ void CTerrainMaterial::AddPasses(SPassBuilder &builder, const SMaterialDrawConte
 	P.shadowTexture = context.shadowTexture;
 	P.alphaRef = 1;
 	P.overlayData = context.overlayData;
+	// The layers darken by the fog of war in their own passes: a pixel the
+	// layers blend over each other is darkened once, as a whole.
+	P.fogOfWar = context.fogOfWar;
+	if (context.fogOfWar && builder.request && builder.request->bucket)
+		builder.request->bucket->fogOfWarDone = true;
 	// The overlay is drawn inside the layer's own pass.
 	builder.AddPass(context.overlay == 1 ? 102 : 100, order, STATE_ALPHA_WRITE, 0, Self(), &P, nullptr);
 }
@@ -111,9 +127,13 @@ int CTerrainMaterial::Serialize(IBinSaver &saver)
 
 CTracksMaterial::CTracksMaterial(TMaterialTextureNode *diffuseNode, int32_t layer) : layer(layer) { diffuse.Set(diffuseNode); }
 
-void CTracksMaterial::AddPasses(SPassBuilder &builder, const SMaterialDrawContext &)
+void CTracksMaterial::AddPasses(SPassBuilder &builder, const SMaterialDrawContext &context)
 {
 	NGfx::CTexture *texture = FetchOrBlack(diffuse);
+	// The tracks multiply the ground they lie on, already darkened by the
+	// fog of war: darkening them again would darken the ground twice.
+	if (context.fogOfWar && builder.request && builder.request->bucket)
+		builder.request->bucket->fogOfWarDone = true;
 	builder.AddPass(100, static_cast<uint8_t>(ORDER_BLENDED + layer), STATE_MULTIPLY, 0, Self(), texture, nullptr);
 }
 

@@ -68,6 +68,7 @@ SMaterialDrawContext MakeDrawContext(const SPassLighting &lighting)
 	context.shadowTexture = lighting.shadowMap;
 	context.overlay = lighting.fog && lighting.sceneConstants ? 1 : 0;
 	context.overlayData = lighting.sceneConstants;
+	context.fogOfWar = context.unlit ? nullptr : lighting.fogOfWar;
 	if (!context.unlit)
 	{
 		// One matrix per shadow transform: every part of a pass shares it.

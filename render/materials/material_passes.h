@@ -68,6 +68,8 @@ struct SPassData
 	uint8_t hasSpecularColour = 0;
 	const void *overlayData = nullptr;
 	uint32_t time = 0;
+	// The fog of war the pass darkens by itself (null: none).
+	const SFogOfWarLayer *fogOfWar = nullptr;
 };
 
 // Blocks of 4,096 records handed out one by one and never freed singly; a
@@ -106,6 +108,9 @@ struct SMaterialDrawContext
 	CRecordPool<SEffectMaterial> *unlitData = nullptr;
 	// Set: only simple unlit passes (the fixed-function pass).
 	bool unlit = false;
+	// The fog of war for the materials that darken the ground by it in their
+	// own passes (null: the fog pass darkens everything).
+	const SFogOfWarLayer *fogOfWar = nullptr;
 };
 
 // The builder of one part's passes: the scene's request for the bucket and

@@ -31,6 +31,19 @@ struct SLightSetup
 	CVec3 GetColour() const { return CVec3(words[7], words[8], words[9]); }
 };
 
+// The fog of war as the ground's own passes darken by it: one texel per
+// map corner, the previous grid's explored share in red and the current
+// one's in green, the world-to-texture mapping (x and y scaled by the first
+// two, then offset by the last two), the cross-fade factor (0 previous, 1
+// current) and the strength over the unexplored.
+struct SFogOfWarLayer
+{
+	NGfx::CTexture *texture = nullptr;
+	CVec4 mapping{0, 0, 0, 0};
+	float blend = 1;
+	float strength = 0;
+};
+
 // Handed to the materials by each pass.
 struct SPassLighting
 {
@@ -39,6 +52,8 @@ struct SPassLighting
 	bool fog = false;
 	const void *sceneConstants = nullptr;
 	uint8_t flags = 0;
+	// Null: no fog of war in this pass, or the fog pass darkens everything.
+	const SFogOfWarLayer *fogOfWar = nullptr;
 };
 
 // The custom effects (kinds 100 to 255): parameter 1 points to one. False

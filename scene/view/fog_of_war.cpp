@@ -1,6 +1,7 @@
 #include "scene/view/fog_of_war.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -18,6 +19,10 @@ namespace
 constexpr uint8_t FOG_PRIORITY = 110;
 // Alpha blended, depth tested without writing: the pixels the element drew.
 constexpr uint8_t FOG_STATE = 0xB0;
+// The stencil bit of the pixels the fog pass darkened, and the stencil mode
+// that passes where it is clear and sets it.
+constexpr int32_t FOG_STENCIL_BIT = 0x20;
+constexpr int32_t STENCIL_NOT_EQUAL_REPLACE = 6;
 // Map corners are 2 world units apart.
 constexpr float CORNER_SPACING = 2.0f;
 
@@ -29,24 +34,32 @@ bool SameMask(const CArray2D<uint8_t> &a, const CArray2D<uint8_t> &b)
 	return count == 0 || std::memcmp(a.GetData(), b.GetData(), count) == 0;
 }
 
-// The grid as a grey texture, one texel per corner, clamped at its edges.
-CObj<NGfx::CTexture> MakeMaskTexture(const CArray2D<uint8_t> &mask)
+// The previous grid in red and the current one in green, one texel per
+// corner of the current grid. Corner (i, j) stands at the same world point
+// in either grid, so the previous one is read at the same corner, its last
+// row and column standing for what lies beyond them (as the clamped edge of
+// a texture of its own would); the first grid fades from itself.
+CObj<NGfx::CTexture> MakeMaskTexture(const CArray2D<uint8_t> &previous, const CArray2D<uint8_t> &current)
 {
-	const int32_t width = mask.GetSizeX(), height = mask.GetSizeY();
+	const int32_t width = current.GetSizeX(), height = current.GetSizeY();
 	CObj<NGfx::CTexture> texture = NGfx::MakeTexture(width, height, 1, NGfx::TFK_A8R8G8B8, NGfx::TEXTURE_MANAGED, 1);
 	if (!IsValid(texture))
 		return texture;
 	std::unique_ptr<NGfx::I2DBufferLock> lock(texture->Lock(0, NGfx::LOCK_WRITE));
 	if (!lock || !lock->GetData())
 		return texture;
+	const bool hasPrevious = previous.GetSizeX() > 0 && previous.GetSizeY() > 0;
+	const CArray2D<uint8_t> &from = hasPrevious ? previous : current;
 	uint8_t *row = static_cast<uint8_t *>(lock->GetData());
 	for (int32_t y = 0; y < height; ++y, row += lock->GetPitch())
 	{
 		uint32_t *texels = reinterpret_cast<uint32_t *>(row);
+		const int32_t fromY = std::min(y, from.GetSizeY() - 1);
 		for (int32_t x = 0; x < width; ++x)
 		{
-			const uint32_t v = mask.Get(x, y);
-			texels[x] = 0xFF000000u | (v << 16) | (v << 8) | v;
+			const uint32_t was = from.Get(std::min(x, from.GetSizeX() - 1), fromY);
+			const uint32_t is = current.Get(x, y);
+			texels[x] = 0xFF000000u | (was << 16) | (is << 8) | is;
 		}
 	}
 	return texture;
@@ -90,36 +103,98 @@ CVec4 CFogOfWar::GetMapping(const CArray2D<uint8_t> &mask)
 
 void CFogOfWar::UpdateTextures()
 {
-	if (textureStamp == stamp && IsValid(currentTexture))
+	if (textureStamp == stamp && IsValid(texture))
 		return;
 	textureStamp = stamp;
-	currentTexture = MakeMaskTexture(current);
-	// The first grid has nothing to fade from: it fades from itself.
-	const bool hasPrevious = previous.GetSizeX() > 0 && previous.GetSizeY() > 0;
-	previousTexture = hasPrevious ? MakeMaskTexture(previous) : currentTexture;
+	texture = MakeMaskTexture(previous, current);
 }
 
-void CFogOfWar::Draw(NGfx::SRenderContext &context, const SFBTransform &camera, SRenderLists &lists)
+const SFogOfWarLayer *CFogOfWar::GetLayer()
 {
 	if (!HasMask() || !CanDrawFogOfWar())
-		return;
+		return nullptr;
 	UpdateTextures();
-	if (!IsValid(currentTexture) || !IsValid(previousTexture))
+	if (!IsValid(texture))
+		return nullptr;
+	layer.texture = texture.GetPtr();
+	layer.mapping = GetMapping(current);
+	layer.blend = blend;
+	layer.strength = value;
+	return &layer;
+}
+
+void CFogOfWar::Draw(NGfx::SRenderContext &context, const SFBTransform &camera, SRenderLists &lists, bool stencilCleared)
+{
+	if (!GetLayer())
 		return;
 	std::vector<SEffectBatch> batches;
+	// The items of each bucket that lie where the fog darkens anything.
+	std::vector<std::vector<SRenderItem>> fogged(lists.GetBucketCount());
+	std::vector<int8_t> clearGroups(lists.GetGroupCount(), -1);
 	for (int32_t b = 0; b < lists.GetBucketCount(); ++b)
 	{
 		if (b < static_cast<int32_t>(lists.bucketStates.size()) && lists.bucketStates[b] != 0)
 			continue;
+		SRenderBucket &bucket = lists.GetBucket(b);
+		if (bucket.fogOfWarDone)
+			continue;
+		for (const SRenderItem &item : bucket.items)
+		{
+			if (item.group >= 0 && item.group < lists.GetGroupCount())
+			{
+				int8_t &clear = clearGroups[item.group];
+				if (clear < 0)
+					clear = IsClearOver(lists.GetGroup(item.group).bound) ? 1 : 0;
+				if (clear == 1)
+					continue;
+			}
+			fogged[b].push_back(item);
+		}
+		if (fogged[b].empty())
+			continue;
 		SRenderPass request;
 		request.batches = &batches;
-		request.bucket = &lists.GetBucket(b);
-		request.word = lists.GetBucket(b).word;
+		request.bucket = &bucket;
+		request.word = bucket.word;
 		request.AddBatch(EFFECT_FOG_OF_WAR, FOG_PRIORITY, FOG_STATE, 0, static_cast<ICustomEffect *>(this), nullptr, nullptr);
+		batches.back().items = &fogged[b];
 	}
+	stencil = stencilCleared;
 	DrawRenderLists(camera, context, batches, lists, SLightSetup(), nullptr);
 	context.SetBlendMode(NGfx::BLEND_NONE);
 	context.SetDepthMode(NGfx::DEPTH_NORMAL);
+	context.SetStencil(0, 0, -1);
+}
+
+bool CFogOfWar::IsClearOver(const SBound &bound) const
+{
+	// Without a grid or strength nothing is darkened.
+	if (value <= 0 || !HasMask())
+		return true;
+	// A pixel at x reads the corners floor(x / 2) and the one after; a moving
+	// part may reach a little out of its box.
+	const CVec3 lo = bound.centre - bound.halfSize, hi = bound.centre + bound.halfSize;
+	const float margin = CORNER_SPACING;
+	const float x0 = (lo.x - margin) / CORNER_SPACING, x1 = (hi.x + margin) / CORNER_SPACING;
+	const float y0 = (lo.y - margin) / CORNER_SPACING, y1 = (hi.y + margin) / CORNER_SPACING;
+	if (!(x0 <= x1 && y0 <= y1) || x1 - x0 > 4096 || y1 - y0 > 4096)
+		return false;
+	const bool hasPrevious = previous.GetSizeX() > 0 && previous.GetSizeY() > 0;
+	const CArray2D<uint8_t> &from = hasPrevious ? previous : current;
+	auto explored = [](const CArray2D<uint8_t> &grid, int32_t i, int32_t j) {
+		return grid.Get(std::clamp(i, 0, grid.GetSizeX() - 1), std::clamp(j, 0, grid.GetSizeY() - 1)) == 255;
+	};
+	// Beyond the current grid the texture's clamped edge is read, on the
+	// previous grid's corners clamped into the current one.
+	const int32_t i0 = std::clamp(static_cast<int32_t>(std::floor(x0)), 0, current.GetSizeX() - 1);
+	const int32_t i1 = std::clamp(static_cast<int32_t>(std::floor(x1)) + 1, 0, current.GetSizeX() - 1);
+	const int32_t j0 = std::clamp(static_cast<int32_t>(std::floor(y0)), 0, current.GetSizeY() - 1);
+	const int32_t j1 = std::clamp(static_cast<int32_t>(std::floor(y1)) + 1, 0, current.GetSizeY() - 1);
+	for (int32_t j = j0; j <= j1; ++j)
+		for (int32_t i = i0; i <= i1; ++i)
+			if (!explored(current, i, j) || !explored(from, i, j))
+				return false;
+	return true;
 }
 
 bool CFogOfWar::SetupEffect(NGfx::SRenderContext &context, const SLightSetup &, int32_t kind, const void *, const void *)
@@ -128,13 +203,12 @@ bool CFogOfWar::SetupEffect(NGfx::SRenderContext &context, const SLightSetup &, 
 		return false;
 	context.SetProgram(NGfx::PROGRAM_FOG_OF_WAR);
 	context.SetProgramParam(NGfx::VERTEX_PROGRAM_FOG_OF_WAR);
-	NGfx::SetTexture(0, previousTexture.GetPtr(), NGfx::FILTER_BILINEAR);
-	NGfx::SetTexture(1, currentTexture.GetPtr(), NGfx::FILTER_BILINEAR);
-	const CVec4 previousMapping = GetMapping(previous.GetSizeX() > 0 ? previous : current);
-	const CVec4 currentMapping = GetMapping(current);
-	const float rows[8] = {previousMapping.x, previousMapping.y, previousMapping.z, previousMapping.w, currentMapping.x, currentMapping.y,
-		currentMapping.z, currentMapping.w};
-	NGfx::SetVertexShaderConstantF(15, rows, 2);
+	// Passes where the bit is clear and sets it.
+	if (stencil)
+		context.SetStencil(STENCIL_NOT_EQUAL_REPLACE, FOG_STENCIL_BIT, FOG_STENCIL_BIT);
+	NGfx::SetTexture(0, texture.GetPtr(), NGfx::FILTER_BILINEAR);
+	const CVec4 mapping = GetMapping(current);
+	NGfx::SetVertexShaderConstantF(15, &mapping.x, 1);
 	const CVec4 fade(blend, value, 0, 0);
 	NGfx::SetConstantColor(0, &fade, 1);
 	return true;

@@ -6,10 +6,12 @@
 // previous grid beside the current one and cross-fades between them by the
 // blend factor its owner sets (0 the previous grid, 1 the current one).
 //
-// Drawing darkens each opaque element once more with the fog program (depth
-// tested, alpha blended): a pixel keeps 1 - (1 - explored) x strength of its
-// light, the strength being the value handed with the grid. A device without
-// the program draws no fog and says so once.
+// A pixel keeps 1 - (1 - explored) x strength of its light, the strength
+// being the value handed with the grid, once however many layers of the
+// ground blend there. The ground's lit passes darken by the grid themselves
+// (GetLayer); the fog pass then darkens what else is opaque with the fog
+// program (depth tested, alpha blended, each pixel at most once through a
+// stencil bit). A device without the program draws no fog and says so once.
 #include <cstdint>
 
 #include "gfx/render_context.h"
@@ -43,11 +45,21 @@ public:
 	// the first two, then offset by the last two.
 	static CVec4 GetMapping(const CArray2D<uint8_t> &mask);
 
-	// Adds the fog batches over the opaque buckets of the lists and draws
-	// them with the camera. Nothing without a grid or without the program.
-	void Draw(NGfx::SRenderContext &context, const SFBTransform &camera, SRenderLists &lists);
+	// What the ground's lit passes darken by: the grid texture, its mapping,
+	// the blend and the value. Null without a grid or without the program.
+	const SFogOfWarLayer *GetLayer();
+	// Adds the fog batches over the opaque buckets of the lists that their
+	// materials did not darken already and draws them with the camera.
+	// Nothing without a grid or without the program. The stencil bit keeps a
+	// pixel from being darkened twice where elements overlap; it needs the
+	// stencil cleared before the pass (otherwise every element is darkened).
+	void Draw(NGfx::SRenderContext &context, const SFBTransform &camera, SRenderLists &lists, bool stencilCleared = false);
 
 	bool SetupEffect(NGfx::SRenderContext &context, const SLightSetup &light, int32_t kind, const void *p2, const void *p3) override;
+	// Whether the fog leaves every pixel drawn inside the world box as it
+	// is: every corner its pixels read is explored in both grids (or there
+	// is no grid, or the fog has no strength).
+	bool IsClearOver(const SBound &bound) const;
 
 private:
 	// Makes the device textures of the grids once after each change.
@@ -59,8 +71,10 @@ private:
 	float blend = 1;
 	int32_t stamp = 0;
 	int32_t textureStamp = -1;
-	CObj<NGfx::CTexture> currentTexture;
-	CObj<NGfx::CTexture> previousTexture;
+	// The previous grid (red) and the current one (green) on the current one's corners.
+	CObj<NGfx::CTexture> texture;
+	SFogOfWarLayer layer;
+	bool stencil = false;
 };
 
 // Whether the device has the fog program; the first miss says so on the console.

@@ -235,6 +235,7 @@ SLightPassResult DrawLightPass(NGfx::SRenderContext &context, const SLightPassIn
 	lighting.shadowMap = currentShadowMap.GetPtr();
 	lighting.fog = input.fog;
 	lighting.sceneConstants = input.sceneConstants;
+	lighting.fogOfWar = input.fogOfWar;
 	if (input.drawOption != 2 && input.lists)
 	{
 		std::vector<SEffectBatch> batches;

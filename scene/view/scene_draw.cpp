@@ -162,7 +162,7 @@ void CGScene::Draw(const SSceneDraw &draw)
 		case PASS_FIXED_FUNCTION:
 			DrawFixedFunctionPass(context, camera, lists, draw.drawOption);
 			if (draw.fogOfWar && draw.drawOption != 2)
-				draw.fogOfWar->Draw(context, camera, lists);
+				draw.fogOfWar->Draw(context, camera, lists, clearFirst && draw.clear.mode != 0);
 			break;
 		case PASS_LIGHT:
 		{
@@ -178,6 +178,8 @@ void CGScene::Draw(const SSceneDraw &draw)
 			input.clearMode = draw.clear.mode;
 			input.drawOption = draw.drawOption;
 			input.coveredPixels = draw.coveredPixels;
+			if (draw.fogOfWar && draw.drawOption != 2)
+				input.fogOfWar = draw.fogOfWar->GetLayer();
 			for (int i = 0; i < 4; ++i)
 				input.shadowParams[i] = light->GetShadowParams()[i];
 			input.shadowDirection = light->GetShadowDirection();
@@ -208,7 +210,7 @@ void CGScene::Draw(const SSceneDraw &draw)
 			}
 			DrawLightPass(context, input);
 			if (draw.fogOfWar && draw.drawOption != 2)
-				draw.fogOfWar->Draw(context, camera, lists);
+				draw.fogOfWar->Draw(context, camera, lists, draw.clear.mode != 0);
 			break;
 		}
 		case PASS_OVERDRAW:

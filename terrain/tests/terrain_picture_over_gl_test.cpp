@@ -63,17 +63,18 @@ CObjectBase *MakeColouredLayer(const NRender::STerrainMaterialParams &params)
 
 // The drawing side for the picture: every ground mesh becomes a static part
 // of the game view drawn with its layer's material, raised a little per
-// layer order so that layers over one another do not fight for depth.
+// layer order so that layers over one another do not fight for depth (or
+// laid at one place, as the game lays them).
 class CGameViewMaker : public NRender::ITerrainObjectMaker
 {
 public:
-	explicit CGameViewMaker(CGameView *view) : view(view) {}
+	explicit CGameViewMaker(CGameView *view, float raise = 0.02f) : view(view), raise(raise) {}
 	CObjectBase *CreatePatchObject(NRender::CTerrainMaterialCreator *material, CPtrFuncBase<CObjectInfo> *geometry,
 		const NRender::STerrainObjectOptions &) override
 	{
 		const NRender::STerrainMaterialParams &params = material->GetParams();
 		SFBTransform placement;
-		MakeFBTransformPos(&placement, CVec3(0, 0, 0.02f * float(params.layer)));
+		MakeFBTransformPos(&placement, CVec3(0, 0, raise * float(params.layer)));
 		CStaticPart *part = new CStaticPart(geometry, new CCFBTransform(placement), 0xFFFFFFFFu);
 		part->SetMaterial(dynamic_cast<IMaterial *>(material->GetMaterial()));
 		view->GetScene()->AddStaticPart(part);
@@ -82,6 +83,7 @@ public:
 
 private:
 	CGameView *view;
+	float raise;
 };
 
 NVisit::STerrainInfo MakeMap()
@@ -165,5 +167,71 @@ TEST(TerrainPictureOverGl, ASyntheticMapDrawsTheReferencePicture)
 	InstallMaterialFactory();
 	EXPECT_TRUE(NGfxTest::MatchesReference(first, {REFERENCE, "terrain_picture_actual.png", "TERRAIN_PICTURE_WRITE", WIDTH, HEIGHT}));
 
+	NGfxTest::CloseHeadlessGlDevice();
+}
+
+// Where the ground's layers blend over one another at one place (as the game
+// lays them), the fog of war darkens a pixel once, not once per layer: under
+// a wholly unexplored grid of strength 0.5 every ground pixel keeps half of
+// its light, and the sky around keeps all of it.
+TEST(TerrainPictureOverGl, TheFogOfWarDarkensAPixelOnceHoweverManyLayersBlendThere)
+{
+	TGfxPtr<IGfxSystem> system;
+	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "320x240", NGfxTest::EShaders::PROGRAMMABLE);
+	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
+		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
+	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
+	NRender::SetTerrainMaterialMaker(&MakeColouredLayer);
+	auto draw = [](bool fogged) {
+		CObj<CGameView> view = new CGameView;
+		view->SetAmbient(CVec3(0.25f, 0.25f, 0.3f), CVec3(0.9f, 0.85f, 0.75f), CVec3(0.5f, 0.35f, -0.8f));
+		view->SetFogSwitch(1);
+		CGameViewMaker maker(view, 0.0f);
+		CObj<NRender::CTerrainTracker> tracker = new NRender::CTerrainTracker(new NVisit::CCTerrainInfo(MakeMap()), &maker);
+		for (int row = 0; row < 2; ++row)
+			for (int column = 0; column < 2; ++column)
+				tracker->MarkPatchDirty(column, row);
+		EXPECT_EQ(tracker->Update(), 4);
+		if (fogged)
+		{
+			// The grid of a 16 x 16 map: 17 x 17 corners, none explored.
+			CArray2D<uint8_t> unexplored(17, 17);
+			unexplored.FillEvery(0);
+			view->SetFogMask(unexplored, 0.5f);
+			view->SetFogBlend(1);
+		}
+		view->Draw(Request());
+		while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
+			ADD_FAILURE() << line;
+		EXPECT_EQ(GFX_OK, NGfx::EndFrame());
+		return NGfxTest::CaptureFrame(WIDTH, HEIGHT);
+	};
+	const std::vector<uint32_t> clear = draw(false);
+	const std::vector<uint32_t> fogged = draw(true);
+	ASSERT_EQ(clear.size(), size_t(WIDTH * HEIGHT));
+	ASSERT_EQ(fogged.size(), clear.size());
+	const uint32_t sky = clear[0];
+	int ground = 0, wrong = 0;
+	for (size_t i = 0; i < clear.size(); ++i)
+	{
+		if (clear[i] == sky)
+		{
+			wrong += fogged[i] != sky;
+			continue;
+		}
+		++ground;
+		for (int shift : {0, 8, 16})
+		{
+			const int lit = int((clear[i] >> shift) & 0xFF), darkened = int((fogged[i] >> shift) & 0xFF);
+			if (std::abs(2 * darkened - lit) > 3)
+			{
+				++wrong;
+				break;
+			}
+		}
+	}
+	EXPECT_GT(ground, WIDTH * HEIGHT / 2);
+	EXPECT_EQ(wrong, 0) << "of " << ground << " ground pixels";
+	InstallMaterialFactory();
 	NGfxTest::CloseHeadlessGlDevice();
 }

@@ -54,6 +54,10 @@ const char LIT_SCHEME[] =
 	"\tstrength = ((f * f) * (f * f) * uVc[34].z + uVc[34].w) * Shade();\n"
 	"}\n";
 
+// The terrain layers' place on the fog of war's grid: the world x and y
+// mapped by c38.
+#define FOG_OF_WAR_PLACE "\toT[3] = vec4(aPosition.xy * uVc[38].xy + uVc[38].zw, 0.0, 1.0);\n"
+
 // A program's number, its body and (vertex) the constants it reads or (pixel) its samplers.
 struct SBody
 {
@@ -75,18 +79,19 @@ const SBody VERTEX_BODIES[] = {
 		"\tLit(vec4(aPosition.xyz, 1.0));\n\toT[2] = vec4(aTexCoord1.xy * uVc[31].x + uVc[31].y, 0.0, 1.0);\n"
 		"\toT[3] = vec4(aTexCoord0.xy * uVc[32].x, 0.0, 1.0);\n",
 		36},
-	// 19: a terrain layer: its weight (the normal's alpha) signed into oT0.z.
-	{19, "\tLit(vec4(aPosition.xyz, 1.0));\n\toT[0].z = aNormal.a - 1.0;\n\toD0.a = 1.0;\n", 36},
+	// 19: a terrain layer: its weight (the normal's alpha) signed into oT0.z,
+	// the fog of war's grid coordinates in oT3.
+	{19, "\tLit(vec4(aPosition.xyz, 1.0));\n\toT[0].z = aNormal.a - 1.0;\n\toD0.a = 1.0;\n" FOG_OF_WAR_PLACE, 39},
 	// 20: and the overlay's coordinates (height x c36.x, distance x c36.y).
 	{20,
 		"\tLit(vec4(aPosition.xyz, 1.0));\n\toT[0].z = aNormal.a - 1.0;\n\toD0.a = 1.0;\n"
-		"\toT[2] = vec4(aPosition.z * uVc[36].x, oPos.w * uVc[36].y, 0.0, 1.0);\n",
-		37},
+		"\toT[2] = vec4(aPosition.z * uVc[36].x, oPos.w * uVc[36].y, 0.0, 1.0);\n" FOG_OF_WAR_PLACE,
+		39},
 	// 21: and the second texture's coordinates (the second set).
 	{21,
 		"\tLit(vec4(aPosition.xyz, 1.0));\n\toT[0].z = aNormal.a - 1.0;\n\toD0.a = 1.0;\n"
-		"\toT[2] = vec4(aTexCoord1.xy * uVc[6].x, 0.0, 1.0);\n",
-		36},
+		"\toT[2] = vec4(aTexCoord1.xy * uVc[6].x, 0.0, 1.0);\n" FOG_OF_WAR_PLACE,
+		39},
 	// 23: the lit scheme with the highlight's half vector and normal.
 	{23, "\tvec4 p = vec4(aPosition.xyz, 1.0);\n\tLit(p);\n\tHighlight(p);\n", 36},
 	// 24: and the lightmap coordinates (second set x c31.x + c31.y).
@@ -137,20 +142,33 @@ const SBody VERTEX_BODIES[] = {
 // The shadow test and the colours of the lit scheme, for a diffuse colour
 // and the light of each side (the vertex colours, and what a lightmap adds).
 const char SHADOW_TEST[] =
-	"float LitTest()\n{\n"
-	"\tvec4 map = texture(uTexture1, vTexCoord[1].xy);\n"
-	"\treturn step(0.5, clamp(4.0 * (vTexCoord[1].z - map.a) + 0.0625, 0.0, 1.0) + uPc[4].w + 1e-6);\n"
-	"}\n"
+	"float LitTest(vec4 map) { return step(0.5, clamp(4.0 * (vTexCoord[1].z - map.a) + 0.0625, 0.0, 1.0) + uPc[4].w + 1e-6); }\n"
+	"float LitTest() { return LitTest(texture(uTexture1, vTexCoord[1].xy)); }\n"
 	"vec3 Shadowed(vec3 diffuse, vec3 litLight, vec3 shadowLight)\n{\n"
 	"\tvec3 lit = clamp(litLight * diffuse, 0.0, 1.0);\n"
 	"\tvec3 shadowed = clamp(shadowLight * diffuse, 0.0, 1.0);\n"
-	"\tvec3 map = texture(uTexture1, vTexCoord[1].xy).rgb;\n"
-	"\treturn mix(map * shadowed + (1.0 - map) * lit, lit, LitTest());\n"
+	"\tvec4 map = texture(uTexture1, vTexCoord[1].xy);\n"
+	"\treturn mix(map.rgb * shadowed + (1.0 - map.rgb) * lit, lit, LitTest(map));\n"
 	"}\n"
 	"vec3 Shadowed(vec3 diffuse) { return Shadowed(diffuse, vDiffuse.rgb, vSpecular.rgb); }\n";
 const char BAKED[] =
 	// A lightmap's light over the vertex light: (map - ambient) x colour.
 	"vec3 Baked(vec2 place, vec4 ambient, vec4 colour) { return (texture(uTexture2, place).rgb + ambient.rgb) * colour.rgb; }\n";
+// The terrain layers: the share of the light the fog of war keeps (the
+// explored share of the previous grid (red) and the current one (green)
+// mixed by c6.x, the unexplored darkened by the strength c6.y), and the
+// layer's alpha, which the alpha test (reference 1) takes from 1/255 on:
+// a pixel it would drop is dropped before it is shaded.
+const char TERRAIN_LAYER[] =
+	"float FogOfWarLight()\n{\n"
+	"\tvec2 explored = texture(uTexture3, vTexCoord[3].xy).rg;\n"
+	"\treturn 1.0 - (1.0 - mix(explored.r, explored.g, uPc[6].x)) * uPc[6].y;\n"
+	"}\n"
+	"float LayerAlpha(vec4 t)\n{\n"
+	"\tfloat a = 4.0 * (t.a + vTexCoord[0].z + uPc[3].w);\n"
+	"\tif (a <= 0.0)\n\t\tdiscard;\n"
+	"\treturn a;\n"
+	"}\n";
 const char HIGHLIGHTS[] =
 	// The highlights of exponents 8, 16 and 32 weighted by c0-c2, where the sun reaches.
 	"vec3 Highlights(vec3 gloss)\n{\n"
@@ -191,20 +209,21 @@ const SBody PIXEL_BODIES[] = {
 		"\tvec3 d = 2.0 * texture(uTexture3, vTexCoord[3].xy).rgb;\n"
 		"\treturn vec4(Shadowed(t.rgb, vDiffuse.rgb + baked, vSpecular.rgb + baked) * d, t.a * vDiffuse.a);\n",
 		5},
-	// 8: a terrain layer: alpha 4 x (texture alpha + signed weight + c3.w).
+	// 8: a terrain layer: alpha 4 x (texture alpha + signed weight + c3.w),
+	// darkened by the fog of war (stage 3).
 	{8,
-		"\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n"
-		"\treturn vec4(Shadowed(t.rgb), 4.0 * (t.a + vTexCoord[0].z + uPc[3].w));\n",
+		"\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n\tfloat a = LayerAlpha(t);\n"
+		"\treturn vec4(Shadowed(t.rgb) * FogOfWarLight(), a);\n",
 		5},
 	// 9: and the overlay (stage 2) over it by its alpha.
 	{9,
-		"\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n\tvec4 o = texture(uTexture2, vTexCoord[2].xy);\n"
-		"\treturn vec4(mix(Shadowed(t.rgb), o.rgb, o.a), 4.0 * (t.a + vTexCoord[0].z + uPc[3].w));\n",
+		"\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n\tfloat a = LayerAlpha(t);\n\tvec4 o = texture(uTexture2, vTexCoord[2].xy);\n"
+		"\treturn vec4(mix(Shadowed(t.rgb), o.rgb, o.a) * FogOfWarLight(), a);\n",
 		5},
 	// 10: and times the second texture (stage 2).
 	{10,
-		"\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n\tvec3 s = texture(uTexture2, vTexCoord[2].xy).rgb;\n"
-		"\treturn vec4(Shadowed(t.rgb) * s, 4.0 * (t.a + vTexCoord[0].z + uPc[3].w));\n",
+		"\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n\tfloat a = LayerAlpha(t);\n\tvec3 s = texture(uTexture2, vTexCoord[2].xy).rgb;\n"
+		"\treturn vec4(Shadowed(t.rgb) * s * FogOfWarLight(), a);\n",
 		5},
 	// 11: the highlights of the gloss texture (stage 2) and the lookup cube (stage 3) over 2.
 	{11,
@@ -243,6 +262,8 @@ std::string PixelSource(const SBody &body)
 		s += BAKED;
 	if (body.number == 11 || body.number == 12)
 		s += HIGHLIGHTS;
+	if (body.number >= 8 && body.number <= 10)
+		s += TERRAIN_LAYER;
 	return s + "vec4 PixelProgram()\n{\n" + body.body + "}\n";
 }
 
