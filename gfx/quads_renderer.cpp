@@ -241,6 +241,7 @@ void C2DQuadsRenderer::BeginBatch(const SRenderContext &given, const CVec2 &scre
 
 void C2DQuadsRenderer::SetupContext(const CVec2 &screenSize)
 {
+	requestedBlend = context.blendMode;
 	CTransformStack stack;
 	stack.SetScreenOrthographic(screenSize.x, screenSize.y);
 	context.SetTransform(stack.GetProjection());
@@ -293,9 +294,30 @@ bool C2DQuadsRenderer::ResolveTexture(CTexture *texture, const CTRect<float> &te
 	return true;
 }
 
-bool C2DQuadsRenderer::OpenBatch(CTexture *texture)
+bool C2DQuadsRenderer::IsOpaqueRect(CTexture *texture, uint32_t color) const
 {
-	if (batch != nullptr && (texture != batchTexture.GetPtr() || batch->IsFull()))
+	// Source-alpha and premultiplied blending of an opaque pixel give the
+	// pixel itself.
+	if (requestedBlend != BLEND_ALPHA && requestedBlend != BLEND_PREMULTIPLIED)
+		return false;
+	if ((color >> 24) != 0xFFu)
+		return false;
+	switch (mode & QUADS_PROGRAM_MASK)
+	{
+	case QUADS_COLOR:
+		return true;
+	case QUADS_TEXTURE_COLOR:
+	case QUADS_TEXTURE:
+		// No texture is the white texture's centre.
+		return texture == nullptr || (IsValid(texture) && texture->IsOpaque());
+	default:
+		return false;
+	}
+}
+
+bool C2DQuadsRenderer::OpenBatch(CTexture *texture, bool opaque)
+{
+	if (batch != nullptr && (texture != batchTexture.GetPtr() || opaque != batchOpaque || batch->IsFull()))
 		Flush();
 	if (batch == nullptr)
 	{
@@ -304,6 +326,7 @@ bool C2DQuadsRenderer::OpenBatch(CTexture *texture)
 		else
 			batch = std::make_unique<SRealRectInfoLock<SGeomVecFull>>();
 		batchTexture = texture;
+		batchOpaque = opaque;
 		if (!batch->geometry)
 		{
 			batch.reset();
@@ -327,7 +350,7 @@ void C2DQuadsRenderer::AddRect(const CTRect<float> &screen, CTexture *texture, c
 {
 	CTexture *drawn = nullptr;
 	CTRect<float> source;
-	if (!ResolveTexture(texture, texels, &drawn, &source) || !OpenBatch(drawn))
+	if (!ResolveTexture(texture, texels, &drawn, &source) || !OpenBatch(drawn, IsOpaqueRect(texture, color)))
 		return;
 	const float x0 = RoundToPixel(screen.left);
 	const float y0 = RoundToPixel(screen.top);
@@ -359,7 +382,7 @@ void C2DQuadsRenderer::AddQuad(const CVec2 *points, const uint32_t *colors, CTex
 		return;
 	CTexture *drawn = nullptr;
 	CTRect<float> source;
-	if (!ResolveTexture(texture, texels, &drawn, &source) || !OpenBatch(drawn))
+	if (!ResolveTexture(texture, texels, &drawn, &source) || !OpenBatch(drawn, false))
 		return;
 	CVec2 corners[4];
 	for (int corner = 0; corner < 4; ++corner)
@@ -401,6 +424,8 @@ void C2DQuadsRenderer::Flush()
 {
 	if (batch == nullptr)
 		return;
+	// Opaque rectangles are drawn over what lies under them without blending.
+	context.SetBlendMode(batchOpaque ? BLEND_NONE : requestedBlend);
 	context.Apply();
 	ChooseProgram();
 	CObj<CUserGeometry> geometry = batch->geometry;
@@ -413,6 +438,7 @@ void C2DQuadsRenderer::Flush()
 		context.DrawTriListsMasked(geometry, &range, 1, 1);
 	}
 	context.FlushGeometry();
+	batchOpaque = false;
 }
 
 // --- Helpers ---
