@@ -364,6 +364,10 @@ void PrintDrawCounts(const char *name, SScreenRun *run)
 			(unsigned long long)c.draws, (unsigned long long)c.blendedDraws, (unsigned long long)c.pixels, (unsigned long long)c.blendedPixels,
 			(unsigned long long)c.clears, (unsigned long long)c.clearedPixels);
 	};
+	// A few frames first: the other screen's frames took the 2D page's
+	// rectangles, and the pictures loaded again would end batches.
+	for (int frame = 0; frame < 3; ++frame)
+		run->Frame();
 	NGfxDevice::ResetGlDrawCounts();
 	NGfxDevice::SetGlDrawCounting(true);
 	NGScene::SDrawRequest request;

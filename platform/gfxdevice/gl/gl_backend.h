@@ -28,7 +28,8 @@ namespace NGfxDevice
 {
 // What the OpenGL devices sent while counting was on: a measuring aid for
 // the benchmarks (each draw then waits for its count of shaded pixels, so a
-// counted frame is slow). Blended draws are those drawn with blending on.
+// counted frame is slow). Blended draws are those drawn with blending on;
+// pixels are the fragment shader's runs, in whole 2 x 2 groups.
 struct SGlDrawCounts
 {
 	uint64_t draws = 0;

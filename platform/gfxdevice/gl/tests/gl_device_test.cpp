@@ -526,7 +526,9 @@ TEST_F(GlDeviceTest, ABlendThatKeepsTheTargetOnlyWritesDepth)
 		SetGlDrawCounting(false);
 		EXPECT_EQ(1u, GetGlDrawCounts().draws) << c.name;
 		EXPECT_EQ(c.blendedDraws, GetGlDrawCounts().blendedDraws) << c.name;
-		EXPECT_EQ(64u, GetGlDrawCounts().pixels) << c.name;
+		// Pixels are shaded in 2 x 2 groups: the diagonal's groups count whole.
+		EXPECT_GE(GetGlDrawCounts().pixels, 64u) << c.name;
+		EXPECT_LE(GetGlDrawCounts().pixels, 128u) << c.name;
 		EXPECT_EQ(Hex(c.expected), Hex(ReadBackBuffer()[4 * WIDTH + 4])) << c.name;
 		// The quad's depth was written: the same depth is not less.
 		device->SetRenderState(RS_ALPHABLENDENABLE, 0);
