@@ -364,9 +364,10 @@ void PrintDrawCounts(const char *name, SScreenRun *run)
 			(unsigned long long)c.draws, (unsigned long long)c.blendedDraws, (unsigned long long)c.pixels, (unsigned long long)c.blendedPixels,
 			(unsigned long long)c.clears, (unsigned long long)c.clearedPixels);
 	};
-	// A few frames first: the other screen's frames took the 2D page's
-	// rectangles, and the pictures loaded again would end batches.
-	for (int frame = 0; frame < 3; ++frame)
+	// The map's frames first: the arena's frames took the 2D page's
+	// rectangles, and the pictures loaded again would end batches (the
+	// arena, counted next, has only just been drawn).
+	for (int frame = 0; frame < 3 && run->restart == nullptr; ++frame)
 		run->Frame();
 	NGfxDevice::ResetGlDrawCounts();
 	NGfxDevice::SetGlDrawCounting(true);
