@@ -21,6 +21,8 @@ constexpr int32_t VERTEX_PROGRAM_QUADS = 5;
 constexpr int32_t VERTEX_PROGRAM_QUADS_COLOR = 6;
 constexpr int32_t WHITE_TEXTURE_SIZE = 3;
 constexpr uint32_t OPAQUE_WHITE = 0xFFFFFFFFu;
+// Opaque rectangles smaller than this many pixels do not end a blended batch.
+constexpr float SMALL_RECT_PIXELS = 4096.0f;
 // Texture coordinates of the shader layout are integers in eighths of a texel.
 constexpr float SHADER_TEXEL_STEPS = 8.0f;
 
@@ -350,12 +352,19 @@ void C2DQuadsRenderer::AddRect(const CTRect<float> &screen, CTexture *texture, c
 {
 	CTexture *drawn = nullptr;
 	CTRect<float> source;
-	if (!ResolveTexture(texture, texels, &drawn, &source) || !OpenBatch(drawn, IsOpaqueRect(texture, color)))
+	if (!ResolveTexture(texture, texels, &drawn, &source))
 		return;
 	const float x0 = RoundToPixel(screen.left);
 	const float y0 = RoundToPixel(screen.top);
 	const float x1 = RoundToPixel(screen.right);
 	const float y1 = RoundToPixel(screen.bottom);
+	// A small opaque rectangle joins an open blended batch of its texture:
+	// a draw of its own would cost more than the blending it saves.
+	bool opaque = IsOpaqueRect(texture, color);
+	if (opaque && batch != nullptr && !batchOpaque && drawn == batchTexture.GetPtr() && std::abs((x1 - x0) * (y1 - y0)) < SMALL_RECT_PIXELS)
+		opaque = false;
+	if (!OpenBatch(drawn, opaque))
+		return;
 	TrimTexels(x1 - x0, &source.left, &source.right);
 	TrimTexels(y1 - y0, &source.top, &source.bottom);
 	const CVec2 corners[4] = {CVec2(x0, y0), CVec2(x0, y1), CVec2(x1, y1), CVec2(x1, y0)};

@@ -6,6 +6,7 @@
 #include "gfx/tests/draw_test_support.h"
 
 #include <cmath>
+#include <utility>
 
 #include "gfx/quads_renderer.h"
 
@@ -388,17 +389,23 @@ TEST_F(GfxQuadsTest, OpaqueRectanglesAreDrawnWithoutBlending)
 		EXPECT_EQ(blended, c.blended) << c.name;
 	}
 
-	// Opaque and translucent rectangles of one texture take a batch each.
+	// Opaque and translucent rectangles of one texture take a batch each,
+	// but a small opaque one joins the open blended batch (a draw of its own
+	// would cost more than the blending); a large one does not.
 	Device()->ClearDraws();
 	{
 		SRenderContext context;
 		context.SetBlendMode(NGfx::BLEND_ALPHA);
 		C2DQuadsRenderer renderer(context, SCREEN, NGfx::QUADS_TEXTURE_COLOR);
-		for (uint32_t color : {0xFF808080u, 0xFF808080u, 0x80808080u, 0xFF808080u})
-			renderer.AddRect(CTRect<float>(0, 0, 16, 16), opaque, CTRect<float>(0, 0, 16, 16), color, 0);
+		const CTRect<float> small(0, 0, 16, 16), large(0, 0, 64, 64);
+		for (const auto &[rect, color] : {std::pair{small, 0xFF808080u}, std::pair{small, 0xFF808080u}, std::pair{small, 0x80808080u},
+				 std::pair{small, 0xFF808080u}, std::pair{large, 0xFF808080u}})
+			renderer.AddRect(rect, opaque, CTRect<float>(0, 0, 16, 16), color, 0);
 	}
 	ASSERT_EQ(Device()->GetDraws().size(), 3u);
 	EXPECT_EQ(Device()->GetDraws()[0].primitiveCount, 4u);
+	EXPECT_EQ(Device()->GetDraws()[1].primitiveCount, 4u);
+	EXPECT_EQ(Device()->GetDraws()[2].primitiveCount, 2u);
 
 	// Writing into a texture forgets that it was opaque.
 	{
