@@ -10,11 +10,15 @@
 // the start's dialogs; the arena of that hero against the map's first
 // monster band.
 //
-// BM_AdventureSplit / BM_ArenaSplit: where the time of a frame goes. Scene:
-// the camera view drawn alone (render world update, the 3-D scene) up to
-// glFinish. Interface: the whole drawing of the screen up to glFinish less
-// the scene alone. Device: the device's end of frame (present, resources,
-// frame lag) after that.
+// BM_AdventureSplit / BM_ArenaSplit: where the time of a frame goes, one
+// whole frame drawn as the screen's Draw draws it, with glFinish between the
+// parts. Scene: the camera view (render world update, the 3-D scene).
+// Interface: what the screen draws over it (windows, texts, the final layer).
+// Device: the device's end of frame (present, resources, frame lag).
+//
+// Before the benchmarks each screen's frame is counted once: draws (and of
+// them blended ones), pixels shaded, clears, for the scene and the interface
+// apart (every draw then waits for its pixel count, so this frame is not timed).
 //
 // The CPU column of the screens' rows is the whole process's processor time
 // per frame, Mesa's rasteriser threads included: the work a frame costs,
@@ -43,6 +47,8 @@
 #include "fileio/resource_db.h"
 #include "gfx/tests/gl/headless_gl_device.h"
 #include "main/game_messages.h"
+#include "platform/clock.h"
+#include "platform/gfxdevice/gl/gl_backend.h"
 #include "misc/class_registry.h"
 #include "misc/singletons.h"
 #include "screens/adventure/adventure_screen.h"
@@ -291,6 +297,30 @@ void RunFrames(benchmark::State &state, SScreenRun *run, SMeasured *measured)
 	state.counters["fps"] = double(state.iterations()) / total;
 }
 
+// The screen's view, as its Draw draws it.
+void DrawScene(SScreenRun *run, NGScene::SDrawRequest *request)
+{
+	NUI::CBaseScreen *screen = run->screen;
+	auto *adventure = dynamic_cast<NUI::CAdventureScreen *>(screen);
+	// The ambience (birds, effects) moves on before the map is drawn.
+	if (adventure != nullptr)
+		adventure->GetTicker().Advance(1.0f, NPlatform::GetTickCountMs());
+	screen->UpdateCamera(request, run->projectionCentre);
+	// The adventure map's view as its screen draws it: nothing under the panel.
+	if (adventure != nullptr)
+		adventure->AddCoveredByPanel(request);
+	screen->DrawView(*request, run->transceiver->GetDisplayTime());
+}
+
+// What the screen draws over its view.
+void DrawInterface(SScreenRun *run, const NGScene::SDrawRequest &request)
+{
+	if (auto *adventure = dynamic_cast<NUI::CAdventureScreen *>(run->screen.GetPtr()))
+		adventure->DrawInterface(request, run->transceiver->GetDisplayTime());
+	else if (auto *arena = dynamic_cast<NUI::CCombatArenaScreen *>(run->screen.GetPtr()))
+		arena->DrawInterface(run->transceiver->GetDisplayTime());
+}
+
 void RunSplit(benchmark::State &state, SScreenRun *run, SMeasured *measured)
 {
 	if (!Game().ok)
@@ -298,38 +328,58 @@ void RunSplit(benchmark::State &state, SScreenRun *run, SMeasured *measured)
 		state.SkipWithError("the game did not start");
 		return;
 	}
-	double scene = 0, drawing = 0, device = 0;
-	NUI::CBaseScreen *screen = run->screen;
+	double scene = 0, interface = 0, device = 0;
 	for (auto _ : state)
 	{
-		// The scene alone, then the device's end of that frame (not counted).
 		const TClock::time_point sceneStart = TClock::now();
 		NGScene::SDrawRequest request;
-		screen->UpdateCamera(&request, run->projectionCentre);
-		// The adventure map's view as its screen draws it: nothing under the panel.
-		if (auto *adventure = dynamic_cast<NUI::CAdventureScreen *>(screen))
-			adventure->AddCoveredByPanel(&request);
-		screen->DrawView(request, run->transceiver->GetDisplayTime());
+		DrawScene(run, &request);
 		glFinish();
-		scene += Seconds(sceneStart, TClock::now());
-		NGfx::EndFrame();
-		// The whole drawing of the screen, then the device's end of frame.
-		const TClock::time_point drawStart = TClock::now();
-		screen->Draw(true);
+		const TClock::time_point sceneDrawn = TClock::now();
+		DrawInterface(run, request);
 		glFinish();
-		const TClock::time_point drawn = TClock::now();
+		const TClock::time_point interfaceDrawn = TClock::now();
 		NGfx::EndFrame();
 		glFinish();
-		drawing += Seconds(drawStart, drawn);
-		device += Seconds(drawn, TClock::now());
+		scene += Seconds(sceneStart, sceneDrawn);
+		interface += Seconds(sceneDrawn, interfaceDrawn);
+		device += Seconds(interfaceDrawn, TClock::now());
 	}
 	const double n = double(state.iterations());
 	measured->sceneMs = scene * 1000 / n;
-	measured->interfaceMs = (drawing - scene) * 1000 / n;
+	measured->interfaceMs = interface * 1000 / n;
 	measured->deviceMs = device * 1000 / n;
 	state.counters["scene_ms"] = measured->sceneMs;
 	state.counters["interface_ms"] = measured->interfaceMs;
 	state.counters["device_ms"] = measured->deviceMs;
+}
+
+// One frame of the screen counted: the scene and the interface apart.
+void PrintDrawCounts(const char *name, SScreenRun *run)
+{
+	if (run->screen == nullptr)
+		return;
+	const auto print = [name](const char *part, const NGfxDevice::SGlDrawCounts &c) {
+		std::printf("%s %s: %llu draws (%llu blended), %llu pixels shaded (%llu blended), %llu clears of %llu pixels\n", name, part,
+			(unsigned long long)c.draws, (unsigned long long)c.blendedDraws, (unsigned long long)c.pixels, (unsigned long long)c.blendedPixels,
+			(unsigned long long)c.clears, (unsigned long long)c.clearedPixels);
+	};
+	// The map's frames first: the arena's frames took the 2D page's
+	// rectangles, and the pictures loaded again would end batches (the
+	// arena, counted next, has only just been drawn).
+	for (int frame = 0; frame < 3 && run->restart == nullptr; ++frame)
+		run->Frame();
+	NGfxDevice::ResetGlDrawCounts();
+	NGfxDevice::SetGlDrawCounting(true);
+	NGScene::SDrawRequest request;
+	DrawScene(run, &request);
+	print("scene", NGfxDevice::GetGlDrawCounts());
+	NGfxDevice::ResetGlDrawCounts();
+	DrawInterface(run, request);
+	print("interface", NGfxDevice::GetGlDrawCounts());
+	NGfxDevice::SetGlDrawCounting(false);
+	NGfx::EndFrame();
+	glFinish();
 }
 
 void BM_AdventureFrame(benchmark::State &state) { RunFrames(state, &Game().adventure, &adventureMeasured); }
@@ -444,6 +494,11 @@ int RunForThreads(const char *threads, int argc, char **argv)
 {
 	setenv("LP_NUM_THREADS", threads, 1);
 	Game().ok = OpenGame();
+	if (Game().ok)
+	{
+		PrintDrawCounts("adventure map", &Game().adventure);
+		PrintDrawCounts("combat arena", &Game().arena);
+	}
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	if (Game().ok)

@@ -21,6 +21,8 @@ constexpr int32_t VERTEX_PROGRAM_QUADS = 5;
 constexpr int32_t VERTEX_PROGRAM_QUADS_COLOR = 6;
 constexpr int32_t WHITE_TEXTURE_SIZE = 3;
 constexpr uint32_t OPAQUE_WHITE = 0xFFFFFFFFu;
+// Opaque rectangles smaller than this many pixels do not end a blended batch.
+constexpr float SMALL_RECT_PIXELS = 4096.0f;
 // Texture coordinates of the shader layout are integers in eighths of a texel.
 constexpr float SHADER_TEXEL_STEPS = 8.0f;
 
@@ -241,6 +243,7 @@ void C2DQuadsRenderer::BeginBatch(const SRenderContext &given, const CVec2 &scre
 
 void C2DQuadsRenderer::SetupContext(const CVec2 &screenSize)
 {
+	requestedBlend = context.blendMode;
 	CTransformStack stack;
 	stack.SetScreenOrthographic(screenSize.x, screenSize.y);
 	context.SetTransform(stack.GetProjection());
@@ -293,9 +296,30 @@ bool C2DQuadsRenderer::ResolveTexture(CTexture *texture, const CTRect<float> &te
 	return true;
 }
 
-bool C2DQuadsRenderer::OpenBatch(CTexture *texture)
+bool C2DQuadsRenderer::IsOpaqueRect(CTexture *texture, uint32_t color) const
 {
-	if (batch != nullptr && (texture != batchTexture.GetPtr() || batch->IsFull()))
+	// Source-alpha and premultiplied blending of an opaque pixel give the
+	// pixel itself.
+	if (requestedBlend != BLEND_ALPHA && requestedBlend != BLEND_PREMULTIPLIED)
+		return false;
+	if ((color >> 24) != 0xFFu)
+		return false;
+	switch (mode & QUADS_PROGRAM_MASK)
+	{
+	case QUADS_COLOR:
+		return true;
+	case QUADS_TEXTURE_COLOR:
+	case QUADS_TEXTURE:
+		// No texture is the white texture's centre.
+		return texture == nullptr || (IsValid(texture) && texture->IsOpaque());
+	default:
+		return false;
+	}
+}
+
+bool C2DQuadsRenderer::OpenBatch(CTexture *texture, bool opaque)
+{
+	if (batch != nullptr && (texture != batchTexture.GetPtr() || opaque != batchOpaque || batch->IsFull()))
 		Flush();
 	if (batch == nullptr)
 	{
@@ -304,6 +328,7 @@ bool C2DQuadsRenderer::OpenBatch(CTexture *texture)
 		else
 			batch = std::make_unique<SRealRectInfoLock<SGeomVecFull>>();
 		batchTexture = texture;
+		batchOpaque = opaque;
 		if (!batch->geometry)
 		{
 			batch.reset();
@@ -327,12 +352,19 @@ void C2DQuadsRenderer::AddRect(const CTRect<float> &screen, CTexture *texture, c
 {
 	CTexture *drawn = nullptr;
 	CTRect<float> source;
-	if (!ResolveTexture(texture, texels, &drawn, &source) || !OpenBatch(drawn))
+	if (!ResolveTexture(texture, texels, &drawn, &source))
 		return;
 	const float x0 = RoundToPixel(screen.left);
 	const float y0 = RoundToPixel(screen.top);
 	const float x1 = RoundToPixel(screen.right);
 	const float y1 = RoundToPixel(screen.bottom);
+	// A small opaque rectangle joins an open blended batch of its texture:
+	// a draw of its own would cost more than the blending it saves.
+	bool opaque = IsOpaqueRect(texture, color);
+	if (opaque && batch != nullptr && !batchOpaque && drawn == batchTexture.GetPtr() && std::abs((x1 - x0) * (y1 - y0)) < SMALL_RECT_PIXELS)
+		opaque = false;
+	if (!OpenBatch(drawn, opaque))
+		return;
 	TrimTexels(x1 - x0, &source.left, &source.right);
 	TrimTexels(y1 - y0, &source.top, &source.bottom);
 	const CVec2 corners[4] = {CVec2(x0, y0), CVec2(x0, y1), CVec2(x1, y1), CVec2(x1, y0)};
@@ -359,7 +391,7 @@ void C2DQuadsRenderer::AddQuad(const CVec2 *points, const uint32_t *colors, CTex
 		return;
 	CTexture *drawn = nullptr;
 	CTRect<float> source;
-	if (!ResolveTexture(texture, texels, &drawn, &source) || !OpenBatch(drawn))
+	if (!ResolveTexture(texture, texels, &drawn, &source) || !OpenBatch(drawn, false))
 		return;
 	CVec2 corners[4];
 	for (int corner = 0; corner < 4; ++corner)
@@ -401,6 +433,8 @@ void C2DQuadsRenderer::Flush()
 {
 	if (batch == nullptr)
 		return;
+	// Opaque rectangles are drawn over what lies under them without blending.
+	context.SetBlendMode(batchOpaque ? BLEND_NONE : requestedBlend);
 	context.Apply();
 	ChooseProgram();
 	CObj<CUserGeometry> geometry = batch->geometry;
@@ -413,6 +447,7 @@ void C2DQuadsRenderer::Flush()
 		context.DrawTriListsMasked(geometry, &range, 1, 1);
 	}
 	context.FlushGeometry();
+	batchOpaque = false;
 }
 
 // --- Helpers ---

@@ -116,14 +116,23 @@ private:
 	// the white texture for none) and the texel rectangle in it; false when
 	// nothing can be drawn.
 	bool ResolveTexture(CTexture *texture, const CTRect<float> &texels, CTexture **drawn, CTRect<float> *resolved);
-	// Opens a batch for the texture when needed; false when none can be had.
-	bool OpenBatch(CTexture *texture);
+	// Opens a batch for the texture (and opacity) when needed; false when
+	// none can be had.
+	bool OpenBatch(CTexture *texture, bool opaque);
+	// Whether a rectangle of the texture (null: white) in this colour covers
+	// what lies under it, so that its batch may be drawn without blending:
+	// the picture is then the same under the context's blend mode.
+	bool IsOpaqueRect(CTexture *texture, uint32_t color) const;
 	void ChooseProgram();
 
 	int32_t mode = 0;
 	SRenderContext context;
 	CPtr<CTexture> batchTexture;
 	std::unique_ptr<S2DRectInfoLock> batch;
+	// The open batch holds only opaque rectangles.
+	bool batchOpaque = false;
+	// The blend mode of the context given; opaque batches are drawn without.
+	int32_t requestedBlend = BLEND_NONE;
 	// Texture coordinates per texel: 1 with fixed function, 1/8 with shaders
 	// (the vertex program scales the integer coordinates).
 	float texelScaleBase = 1.0f;

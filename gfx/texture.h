@@ -200,6 +200,10 @@ public:
 	int32_t GetClamp() const { return clamp; }
 	void SetClamp(int32_t value) { clamp = value; }
 	void SetLastUse(uint32_t frame) { lastUse = frame; }
+	// Whether every texel of every level is known to be fully opaque: set by
+	// the loader after it wrote them, dropped by any later lock for writing.
+	bool IsOpaque() const { return opaque; }
+	void SetOpaque(bool value) { opaque = value; }
 
 private:
 	CPtr<CTB> holder;
@@ -209,6 +213,7 @@ private:
 	int32_t y1 = 0;
 	int32_t clamp = 0;
 	uint32_t lastUse = 0;
+	bool opaque = false;
 };
 
 // Cube faces as the layer numbers them: 0 +X, 1 +Y, 2 +Z, 3 -X, 4 -Y, 5 -Z.

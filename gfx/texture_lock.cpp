@@ -151,6 +151,8 @@ CTextureLocker::~CTextureLocker()
 
 I2DBufferLock *CTexture::Lock(int32_t level, int32_t mode)
 {
+	if (mode != LOCK_READ)
+		opaque = false;
 	CTB *page = GetHolder();
 	IGfxTexture *texture = page != nullptr ? page->GetTexture() : nullptr;
 	TGfxPtr<IGfxSurface> surface;

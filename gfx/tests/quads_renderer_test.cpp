@@ -6,6 +6,7 @@
 #include "gfx/tests/draw_test_support.h"
 
 #include <cmath>
+#include <utility>
 
 #include "gfx/quads_renderer.h"
 
@@ -346,6 +347,75 @@ TEST_F(GfxQuadsTest, UntexturedRectanglesSampleTheWhiteTexturesCentre)
 	EXPECT_FLOAT_EQ(quad[2].tex1.x * 1024, centreX);
 	EXPECT_FLOAT_EQ(quad[0].tex1.y * 1024, centreY);
 	EXPECT_EQ(quad[0].color, 0xFF336699u);
+}
+
+// Under source-alpha (or premultiplied) blending an opaque rectangle gives
+// its own pixels: batches of rectangles of opaque textures (or of no
+// texture) in opaque colours are drawn with blending off. Any other blend
+// mode, a translucent colour or a texture not known to be opaque blends, and
+// a change of opacity ends the batch.
+TEST_F(GfxQuadsTest, OpaqueRectanglesAreDrawnWithoutBlending)
+{
+	ASSERT_TRUE(StartDrawing());
+	CObj<NGfx::CTexture> opaque = MakeManaged(16, 16);
+	CObj<NGfx::CTexture> unknown = MakeManaged(16, 16);
+	opaque->SetOpaque(true);
+	const struct
+	{
+		const char *name;
+		int32_t blend;
+		int32_t mode;
+		NGfx::CTexture *texture;
+		uint32_t color;
+		uint32_t blended;
+	} cases[] = {
+		{"opaque texture, opaque colour", NGfx::BLEND_ALPHA, NGfx::QUADS_TEXTURE_COLOR, opaque, 0xFF808080u, 0},
+		{"premultiplied", NGfx::BLEND_PREMULTIPLIED, NGfx::QUADS_TEXTURE, opaque, 0xFFFFFFFFu, 0},
+		{"no texture", NGfx::BLEND_ALPHA, NGfx::QUADS_TEXTURE_COLOR, nullptr, 0xFF102030u, 0},
+		{"colour only", NGfx::BLEND_ALPHA, NGfx::QUADS_COLOR, nullptr, 0xFF102030u, 0},
+		{"translucent colour", NGfx::BLEND_ALPHA, NGfx::QUADS_TEXTURE_COLOR, opaque, 0xFE808080u, 1},
+		{"texture not known to be opaque", NGfx::BLEND_ALPHA, NGfx::QUADS_TEXTURE_COLOR, unknown, 0xFF808080u, 1},
+		{"added blending", NGfx::BLEND_ADD, NGfx::QUADS_TEXTURE_COLOR, opaque, 0xFF808080u, 1},
+	};
+	for (const auto &c : cases)
+	{
+		SRenderContext context;
+		context.SetBlendMode(c.blend);
+		C2DQuadsRenderer renderer(context, SCREEN, c.mode);
+		renderer.AddRect(CTRect<float>(0, 0, 16, 16), c.texture, CTRect<float>(0, 0, 16, 16), c.color, 0);
+		renderer.Flush();
+		uint32_t blended = 99;
+		Device()->GetRenderState(RS_ALPHABLENDENABLE, &blended);
+		EXPECT_EQ(blended, c.blended) << c.name;
+	}
+
+	// Opaque and translucent rectangles of one texture take a batch each,
+	// but a small opaque one joins the open blended batch (a draw of its own
+	// would cost more than the blending); a large one does not.
+	Device()->ClearDraws();
+	{
+		SRenderContext context;
+		context.SetBlendMode(NGfx::BLEND_ALPHA);
+		C2DQuadsRenderer renderer(context, SCREEN, NGfx::QUADS_TEXTURE_COLOR);
+		const CTRect<float> small(0, 0, 16, 16), large(0, 0, 64, 64);
+		for (const auto &[rect, color] : {std::pair{small, 0xFF808080u}, std::pair{small, 0xFF808080u}, std::pair{small, 0x80808080u},
+				 std::pair{small, 0xFF808080u}, std::pair{large, 0xFF808080u}})
+			renderer.AddRect(rect, opaque, CTRect<float>(0, 0, 16, 16), color, 0);
+	}
+	ASSERT_EQ(Device()->GetDraws().size(), 3u);
+	EXPECT_EQ(Device()->GetDraws()[0].primitiveCount, 4u);
+	EXPECT_EQ(Device()->GetDraws()[1].primitiveCount, 4u);
+	EXPECT_EQ(Device()->GetDraws()[2].primitiveCount, 2u);
+
+	// Writing into a texture forgets that it was opaque.
+	{
+		std::unique_ptr<NGfx::I2DBufferLock> lock(opaque->Lock(0, NGfx::LOCK_READ));
+	}
+	EXPECT_TRUE(opaque->IsOpaque());
+	{
+		std::unique_ptr<NGfx::I2DBufferLock> lock(opaque->Lock(0, NGfx::LOCK_WRITE));
+	}
+	EXPECT_FALSE(opaque->IsOpaque());
 }
 
 TEST_F(GfxQuadsTest, DestroyedTexturesAndEmptyBatchesDrawNothing)

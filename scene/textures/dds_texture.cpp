@@ -41,6 +41,17 @@ void CopyLevel(NGfx::I2DBufferLock *lock, const SLevelRows &level, const SDDSByt
 		memcpy(to + size_t(row) * size_t(pitch), bytes.data + offset + size_t(row) * level.rowBytes, rowBytes);
 }
 
+// Whether every pixel of a 32-bit level in the file has alpha 255.
+bool IsLevelOpaque(const SDDSBytes &bytes, size_t offset, int32_t width, int32_t height)
+{
+	const size_t pixels = size_t(std::max(width, 1)) * size_t(std::max(height, 1));
+	const uint8_t *alpha = bytes.data + offset + 3;
+	for (size_t i = 0; i < pixels; ++i, alpha += 4)
+		if (*alpha != 0xFF)
+			return false;
+	return true;
+}
+
 // The levels a copy visits, or -1 when the bytes do not hold them all.
 int32_t CountLevelsToVisit(const SDDSDescription &desc, const SDDSBytes &bytes, int32_t levelCount, int32_t textureLevels)
 {
@@ -66,6 +77,9 @@ bool CopyDDSLevels(const SDDSDescription &desc, int32_t skip, NGfx::I2DBuffer *t
 		return false;
 	size_t offset = DDS_HEADER_SIZE;
 	size_t lastOffset = offset;
+	// A 32-bit picture whose copied levels are all opaque lets the 2D drawing
+	// leave blending off (the lower levels made from the last are opaque too).
+	bool opaque = format == DDS_A8R8G8B8 && visit > skip;
 	for (int32_t i = 0; i < visit; ++i)
 	{
 		const int32_t w = desc.width >> i;
@@ -75,6 +89,7 @@ bool CopyDDSLevels(const SDDSDescription &desc, int32_t skip, NGfx::I2DBuffer *t
 			std::unique_ptr<NGfx::I2DBufferLock> lock(texture->Lock(i - skip, NGfx::LOCK_WRITE));
 			if (lock)
 				CopyLevel(lock.get(), GetLevelRows(format, w, h), bytes, offset);
+			opaque = opaque && IsLevelOpaque(bytes, offset, w, h);
 		}
 		lastOffset = offset;
 		offset += size_t(GetDDSLevelBytes(format, w, h));
@@ -89,6 +104,8 @@ bool CopyDDSLevels(const SDDSDescription &desc, int32_t skip, NGfx::I2DBuffer *t
 		if (ReadLevelAsARGB(bytes.data + lastOffset, int32_t(GetLevelRows(format, w, h).rowBytes), format, w, h, &last))
 			FillLowerLevels(texture, copied, std::move(last));
 	}
+	if (auto *handle = dynamic_cast<NGfx::CTexture *>(texture))
+		handle->SetOpaque(opaque);
 	return true;
 }
 

@@ -46,6 +46,11 @@ void CAdventureScreen::Draw(bool active)
 	UpdateCamera(&request, CVec2(mission.projCenterX, mission.projCenterY));
 	AddCoveredByPanel(&request);
 	DrawView(request, displayTime);
+	DrawInterface(request, displayTime);
+}
+
+void CAdventureScreen::DrawInterface(const NGScene::SDrawRequest &request, uint32_t displayTime)
+{
 	BeginView2D();
 	if (interfaceVisible && view2D)
 	{
@@ -67,6 +72,6 @@ void CAdventureScreen::Draw(bool active)
 	}
 	if (view2D)
 		view2D->Flush();
-	CBaseScreen::Draw(active);
+	CBaseScreen::Draw(true);
 }
 } // namespace NUI

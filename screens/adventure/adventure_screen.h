@@ -94,6 +94,9 @@ public:
 	void Step(bool active) override;
 	void AfterLoad() override {}
 	void Draw(bool active) override;
+	// What Draw adds over the map's view of the request: the windows, the
+	// floating texts, the resource bar, the calendar and the final layer.
+	void DrawInterface(const NGScene::SDrawRequest &request, uint32_t displayTime);
 	// The opaque interface panel's inside, when it shows, as covered for the map's view.
 	void AddCoveredByPanel(NGScene::SDrawRequest *request) const;
 

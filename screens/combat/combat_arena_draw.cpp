@@ -261,6 +261,11 @@ void CCombatArenaScreen::Draw(bool active)
 	NGScene::SDrawRequest request;
 	UpdateCamera(&request, CVec2(0, 0));
 	DrawView(request, time);
+	DrawInterface(time);
+}
+
+void CCombatArenaScreen::DrawInterface(uint32_t time)
+{
 	BeginView2D();
 	CUIVisitor visitor(view2D, view2D->GetScreenSize());
 	DrawTurnBar(&visitor, true, time);
@@ -269,7 +274,7 @@ void CCombatArenaScreen::Draw(bool active)
 	if (interfaceVisible && screenWindow)
 		screenWindow->Draw(&visitor);
 	view2D->Flush();
-	CBaseScreen::Draw(active);
+	CBaseScreen::Draw(true);
 }
 
 NWorld::ICombatBase *CCombatArenaScreen::UnitAtBarPoint(const CVec2 &point)

@@ -125,6 +125,9 @@ public:
 	void UpdateCursorMode() override;
 	void UpdateInterface() override;
 	void Draw(bool active) override;
+	// What Draw adds over the arena's view: the turn bars, the fade, the
+	// windows and the final layer.
+	void DrawInterface(uint32_t time);
 	void OnSpellSelected(const NDb::SSpell *spell, CObjectBase *caster) override;
 	void TurnFade() override;
 

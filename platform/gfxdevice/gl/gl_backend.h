@@ -23,3 +23,23 @@ bool IsGlDevice(IGfxDevice *device);
 // before the first Present.
 bool ReadPresentedImage(IGfxDevice *device, std::vector<uint32_t> *pixels, uint32_t *width, uint32_t *height);
 } // namespace NGfxDevice
+
+namespace NGfxDevice
+{
+// What the OpenGL devices sent while counting was on: a measuring aid for
+// the benchmarks (each draw then waits for its count of shaded pixels, so a
+// counted frame is slow). Blended draws are those drawn with blending on;
+// pixels are the fragment shader's runs, in whole 2 x 2 groups.
+struct SGlDrawCounts
+{
+	uint64_t draws = 0;
+	uint64_t blendedDraws = 0;
+	uint64_t pixels = 0;
+	uint64_t blendedPixels = 0;
+	uint64_t clears = 0;
+	uint64_t clearedPixels = 0;
+};
+void SetGlDrawCounting(bool on);
+SGlDrawCounts GetGlDrawCounts();
+void ResetGlDrawCounts();
+} // namespace NGfxDevice

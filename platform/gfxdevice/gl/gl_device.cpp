@@ -127,6 +127,9 @@ CGlDevice::~CGlDevice()
 	glDeleteSamplers(TEXTURE_STAGE_COUNT, samplers);
 	glDeleteBuffers(1, &streamingVertices);
 	glDeleteBuffers(1, &streamingIndices);
+	if (countQuery != 0)
+		glDeleteQueries(1, &countQuery);
+	countQuery = 0;
 	glDeleteTextures(1, &gammaTexture);
 }
 

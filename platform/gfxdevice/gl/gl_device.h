@@ -179,6 +179,9 @@ private:
 	// Sets up targets, states, vertex input, textures and the program for a
 	// draw; `override` replaces stream 0 (the UP draws).
 	bool PrepareDraw(const SVertexSource *override);
+	// While draws are counted: the shaded pixels of the draw between the two.
+	void BeginCountedDraw();
+	void EndCountedDraw();
 	// glDrawArrays from firstVertex, or glDrawElementsBaseVertex when indexType is not 0.
 	TGfxResult Draw(uint32_t type, uint32_t primitiveCount, uint32_t firstVertex, GLenum indexType, size_t indexOffset, int32_t baseVertex, const SVertexSource *override);
 	// The vertex elements in force: the declaration's or the FVF's.
@@ -247,6 +250,7 @@ private:
 	GLuint samplers[TEXTURE_STAGE_COUNT] = {};
 	GLuint streamingVertices = 0;
 	GLuint streamingIndices = 0;
+	GLuint countQuery = 0;
 	std::unique_ptr<CFixedFunctionPrograms> programs;
 };
 } // namespace NGfxDevice::NGl

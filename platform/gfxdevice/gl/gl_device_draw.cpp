@@ -8,6 +8,20 @@
 #include "platform/debug_output.h"
 #include "platform/gfxdevice/gfx_formats.h"
 #include "platform/gfxdevice/gl/gl_device.h"
+#include "platform/gfxdevice/gl/gl_backend.h"
+
+namespace NGfxDevice
+{
+namespace
+{
+bool drawCounting = false;
+SGlDrawCounts drawCounts;
+} // namespace
+
+void SetGlDrawCounting(bool on) { drawCounting = on; }
+SGlDrawCounts GetGlDrawCounts() { return drawCounts; }
+void ResetGlDrawCounts() { drawCounts = SGlDrawCounts(); }
+} // namespace NGfxDevice
 
 namespace NGfxDevice::NGl
 {
@@ -78,6 +92,18 @@ GLenum BlendOf(uint32_t blend)
 	default:
 		return GL_ONE;
 	}
+}
+
+// A blend that leaves the target as it was (zero of the source, all of the
+// target, added or subtracted from the target) for colour and alpha.
+bool BlendKeepsTarget(const uint32_t *rs)
+{
+	const auto keeps = [](uint32_t source, uint32_t target, uint32_t op) {
+		return source == BLEND_ZERO && target == BLEND_ONE && (op == BLENDOP_ADD || op == BLENDOP_REVSUBTRACT);
+	};
+	if (!keeps(rs[RS_SRCBLEND], rs[RS_DESTBLEND], rs[RS_BLENDOP]))
+		return false;
+	return rs[RS_SEPARATEALPHABLENDENABLE] == 0 || keeps(rs[RS_SRCBLENDALPHA], rs[RS_DESTBLENDALPHA], rs[RS_BLENDOPALPHA]);
 }
 
 GLenum BlendOpOf(uint32_t op)
@@ -463,6 +489,11 @@ TGfxResult CGlDevice::Clear(uint32_t rectCount, const SGfxRect *rects, uint32_t 
 			continue;
 		glScissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
 		glClear(mask);
+		if (drawCounting)
+		{
+			++drawCounts.clears;
+			drawCounts.clearedPixels += uint64_t(area.right - area.left) * uint64_t(area.bottom - area.top);
+		}
 	}
 	statesDirty = true;
 	return GFX_OK;
@@ -767,7 +798,10 @@ void CGlDevice::ApplyRenderStates()
 		glDisable(GL_DEPTH_TEST);
 	glDepthMask(rs[RS_ZWRITEENABLE] != 0 ? GL_TRUE : GL_FALSE);
 	glDepthFunc(CompareOf(rs[RS_ZFUNC]));
-	if (rs[RS_ALPHABLENDENABLE] != 0)
+	// A blend that keeps the target is drawn with colour writes off instead:
+	// the same picture without reading and blending every pixel.
+	const bool keepsTarget = rs[RS_ALPHABLENDENABLE] != 0 && BlendKeepsTarget(rs);
+	if (rs[RS_ALPHABLENDENABLE] != 0 && !keepsTarget)
 	{
 		glEnable(GL_BLEND);
 		if (rs[RS_SEPARATEALPHABLENDENABLE] != 0)
@@ -823,7 +857,7 @@ void CGlDevice::ApplyRenderStates()
 	}
 	else
 		glDisable(GL_STENCIL_TEST);
-	const uint32_t write = rs[RS_COLORWRITEENABLE];
+	const uint32_t write = keepsTarget ? 0u : rs[RS_COLORWRITEENABLE];
 	glColorMask((write & COLORWRITE_RED) != 0, (write & COLORWRITE_GREEN) != 0, (write & COLORWRITE_BLUE) != 0, (write & COLORWRITE_ALPHA) != 0);
 	const float slope = FloatOf(rs[RS_SLOPESCALEDEPTHBIAS]);
 	const float bias = FloatOf(rs[RS_DEPTHBIAS]);
@@ -1175,6 +1209,27 @@ bool CGlDevice::PrepareDraw(const SVertexSource *override)
 	return true;
 }
 
+void CGlDevice::BeginCountedDraw()
+{
+	if (countQuery == 0)
+		glGenQueries(1, &countQuery);
+	glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, countQuery);
+}
+
+void CGlDevice::EndCountedDraw()
+{
+	glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+	GLuint64 pixels = 0;
+	glGetQueryObjectui64v(countQuery, GL_QUERY_RESULT, &pixels);
+	++drawCounts.draws;
+	drawCounts.pixels += pixels;
+	if (renderStates[RS_ALPHABLENDENABLE] != 0 && !BlendKeepsTarget(renderStates))
+	{
+		++drawCounts.blendedDraws;
+		drawCounts.blendedPixels += pixels;
+	}
+}
+
 TGfxResult CGlDevice::Draw(uint32_t type, uint32_t primitiveCount, uint32_t firstVertex, GLenum indexType, size_t indexOffset, int32_t baseVertex,
 	const SVertexSource *override)
 {
@@ -1188,10 +1243,14 @@ TGfxResult CGlDevice::Draw(uint32_t type, uint32_t primitiveCount, uint32_t firs
 		return GFXERR_DEVICELOST;
 	if (!PrepareDraw(override))
 		return GFXERR_INVALIDCALL;
+	if (drawCounting)
+		BeginCountedDraw();
 	if (indexType == 0)
 		glDrawArrays(mode, GLint(firstVertex), GLsizei(count));
 	else
 		glDrawElementsBaseVertex(mode, GLsizei(count), indexType, reinterpret_cast<const void *>(indexOffset), baseVertex);
+	if (drawCounting)
+		EndCountedDraw();
 	return GFX_OK;
 }
 

@@ -399,6 +399,39 @@ TEST_F(TextureLoadersTest, SixteenBitConversionFollowsTheAlpha)
 	}
 }
 
+// A 32-bit picture is known to be opaque when every texel of every level it
+// loads has alpha 255 (the 2D drawing then leaves blending off); a texel
+// below 255 in any loaded level, a level skipped, or S3TC blocks decide it.
+TEST_F(TextureLoadersTest, OpaqueThirtyTwoBitPicturesAreMarkedOpaque)
+{
+	const struct
+	{
+		const char *name;
+		int32_t spoiledTexel; // -1: none; 0-63 level 0, 64-79 level 1
+		int32_t skip;
+		const char *fourCC;
+		bool opaque;
+	} cases[] = {
+		{"every alpha 255", -1, 0, nullptr, true},
+		{"one texel of level 0 at 254", 17, 0, nullptr, false},
+		{"one texel of level 1 at 254", 70, 0, nullptr, false},
+		{"the spoiled level 0 skipped", 17, 1, nullptr, true},
+		{"S3TC blocks", -1, 0, "DXT5", false},
+	};
+	for (const auto &c : cases)
+	{
+		std::vector<uint8_t> file = c.fourCC != nullptr ? MakeDDS({.width = 8, .height = 8, .mipCount = 2, .fourCC = c.fourCC}, 4 * 16 + 16)
+														: MakeDDS({.width = 8, .height = 8, .mipCount = 2}, (64 + 16) * 4);
+		if (c.fourCC == nullptr)
+			for (int32_t texel = 0; texel < 80; ++texel)
+				file[128 + size_t(texel) * 4 + 3] = texel == c.spoiledTexel ? 254 : 255;
+		nstl::string reason;
+		CObj<NGfx::CTexture> texture = LoadDDSTexture({file.data(), file.size()}, c.skip, NGfx::TEXTURE_MANAGED, 1, false, &reason);
+		ASSERT_TRUE(texture) << c.name << ": " << reason.c_str();
+		EXPECT_EQ(texture->IsOpaque(), c.opaque) << c.name;
+	}
+}
+
 TEST_F(TextureLoadersTest, MissingRecordsAndMissingOrDamagedFilesGiveThePatternAndALine)
 {
 	Write("empty.dds", {});

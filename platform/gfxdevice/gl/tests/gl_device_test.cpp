@@ -484,6 +484,61 @@ TEST_F(GlDeviceTest, BufferLocksAfterDrawsGiveTheNextDrawWhatWasWritten)
 	}
 }
 
+// A blend that keeps the target (zero of the source, all of the target) is
+// sent as colour writes off: the colour stays, the depth is still written,
+// and the draw counts as not blended. Other blends still blend.
+TEST_F(GlDeviceTest, ABlendThatKeepsTheTargetOnlyWritesDepth)
+{
+	const struct
+	{
+		const char *name;
+		uint32_t source;
+		uint32_t target;
+		uint32_t op;
+		uint32_t separateAlpha;
+		uint32_t expected;
+		uint64_t blendedDraws;
+	} cases[] = {
+		{"zero and one, added", BLEND_ZERO, BLEND_ONE, BLENDOP_ADD, 0, 0xffff0000u, 0},
+		{"zero and one, target less source", BLEND_ZERO, BLEND_ONE, BLENDOP_REVSUBTRACT, 0, 0xffff0000u, 0},
+		{"zero and one with an alpha that blends", BLEND_ZERO, BLEND_ONE, BLENDOP_ADD, 1, 0xffff0000u, 1},
+		{"one and zero replaces", BLEND_ONE, BLEND_ZERO, BLENDOP_ADD, 0, 0xff00ff00u, 1},
+	};
+	device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+	device->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+	for (const auto &c : cases)
+	{
+		ASSERT_EQ(GFX_OK, device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xffff0000u, 1.0f, 0));
+		device->SetRenderState(RS_ZENABLE, ZB_TRUE);
+		device->SetRenderState(RS_ZWRITEENABLE, 1);
+		device->SetRenderState(RS_ZFUNC, CMP_LESS);
+		device->SetRenderState(RS_ALPHABLENDENABLE, 1);
+		device->SetRenderState(RS_SRCBLEND, c.source);
+		device->SetRenderState(RS_DESTBLEND, c.target);
+		device->SetRenderState(RS_BLENDOP, c.op);
+		device->SetRenderState(RS_SEPARATEALPHABLENDENABLE, c.separateAlpha);
+		device->SetRenderState(RS_SRCBLENDALPHA, BLEND_SRCALPHA);
+		device->SetRenderState(RS_DESTBLENDALPHA, BLEND_INVSRCALPHA);
+		device->SetRenderState(RS_BLENDOPALPHA, BLENDOP_ADD);
+		ResetGlDrawCounts();
+		SetGlDrawCounting(true);
+		DrawScreenQuad(0, 0, 8, 8, 0x8000ff00u);
+		SetGlDrawCounting(false);
+		EXPECT_EQ(1u, GetGlDrawCounts().draws) << c.name;
+		EXPECT_EQ(c.blendedDraws, GetGlDrawCounts().blendedDraws) << c.name;
+		// Pixels are shaded in 2 x 2 groups: the diagonal's groups count whole.
+		EXPECT_GE(GetGlDrawCounts().pixels, 64u) << c.name;
+		EXPECT_LE(GetGlDrawCounts().pixels, 128u) << c.name;
+		EXPECT_EQ(Hex(c.expected), Hex(ReadBackBuffer()[4 * WIDTH + 4])) << c.name;
+		// The quad's depth was written: the same depth is not less.
+		device->SetRenderState(RS_ALPHABLENDENABLE, 0);
+		DrawScreenQuad(0, 0, 8, 8, 0xff0000ffu);
+		EXPECT_EQ(Hex(c.expected), Hex(ReadBackBuffer()[4 * WIDTH + 4])) << c.name;
+	}
+	device->SetRenderState(RS_SEPARATEALPHABLENDENABLE, 0);
+	device->SetRenderState(RS_ZFUNC, CMP_LESSEQUAL);
+}
+
 TEST_F(GlDeviceTest, OcclusionQueriesCountThePixelsThatPassTheDepthTest)
 {
 	TGfxPtr<IGfxQuery> occlusion;
