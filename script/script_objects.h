@@ -166,17 +166,25 @@ class CallInfoPool
 	nstl::vector<SSlot> slots;
 	int32_t freeHead = -1;
 
+	// Unlinks the first free slot and marks it present; its record is left
+	// for the caller to fill.
+	int32_t TakeFreeSlot()
+	{
+		const int32_t index = freeHead;
+		SSlot &slot = slots[index];
+		freeHead = slot.link;
+		slot.link = 0;
+		slot.present = 1;
+		return index;
+	}
+
 public:
 	int32_t Allocate()
 	{
 		if (freeHead >= 0)
 		{
-			const int32_t index = freeHead;
-			SSlot &slot = slots[index];
-			freeHead = slot.link;
-			slot.link = 0;
-			slot.present = 1;
-			slot.info = CallInfo();
+			const int32_t index = TakeFreeSlot();
+			slots[index].info = CallInfo();
 			return index;
 		}
 		slots.push_back(SSlot{0, 1, CallInfo()});
@@ -187,11 +195,8 @@ public:
 	{
 		if (freeHead >= 0)
 		{
-			const int32_t index = freeHead;
+			const int32_t index = TakeFreeSlot();
 			SSlot &slot = slots[index];
-			freeHead = slot.link;
-			slot.link = 0;
-			slot.present = 1;
 			slot.info.closureIndex = closureIndex;
 			slot.info.protoIndex = protoIndex;
 			slot.info.unused[0] = 0;
