@@ -10,9 +10,9 @@ namespace
 // added (timestamp 0) is older than the cache. A cache of this size or more
 // needs more of them; see the constructor.
 constexpr int32_t HISTORY_PREFILL = 100;
-// Meshes of at most this many triangles keep the place of each corner's
-// entry in its run (12 bytes a triangle, which then stay in the caches).
-constexpr int32_t ENTRY_PLACES_LIMIT = 16384;
+// The place of a corner's entry in a run of this many entries or more is
+// not kept: a binary search finds it.
+constexpr int32_t FAR_PLACE = 255;
 // The cached-corner count of an emitted triangle.
 constexpr uint8_t EMITTED = 0x80;
 // Bound of the lowest-valence search when nothing in the cache helps.
@@ -64,8 +64,7 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	for (int32_t v = 0; v < vertexCount; ++v)
 		offsets[size_t(v) + 1] = offsets[size_t(v)] + valence[size_t(v)];
 	adjacency.resize(size_t(triangleCount) * 3);
-	if (triangleCount <= ENTRY_PLACES_LIMIT)
-		entryOf.resize(size_t(triangleCount) * 3);
+	entryPlaces.resize(size_t(triangleCount) * 3);
 	nstl::vector<int32_t> fill(offsets.begin(), offsets.end() - 1);
 	for (int32_t t = 0; t < triangleCount; ++t)
 	{
@@ -76,8 +75,7 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 			entry.corners[c] = tri[c];
 		for (int c = 0; c < 3; ++c)
 		{
-			if (!entryOf.empty())
-				entryOf[size_t(t) * 3 + size_t(c)] = fill[tri[c]] - offsets[tri[c]];
+			entryPlaces[size_t(t) * 3 + size_t(c)] = uint8_t(std::min(fill[tri[c]] - offsets[tri[c]], FAR_PLACE));
 			adjacency[size_t(fill[tri[c]]++)] = entry;
 		}
 	}
@@ -371,9 +369,14 @@ void CVertexCacheOptimiser::AddFull(const SAdjacent &entry)
 	fullIndex[size_t(entry.triangle)] = int32_t(fullyCached.size());
 	SFull full;
 	full.entry = entry;
+	full.positionBits = 0;
 	for (int c = 0; c < 3; ++c)
+	{
 		full.positions[c] = timestamp[entry.corners[c]];
-	full.oldest = std::min(full.positions[0], std::min(full.positions[1], full.positions[2]));
+		full.positionBits |= uint64_t(1) << (full.positions[c] & 63);
+	}
+	const int32_t oldest = std::min(full.positions[0], std::min(full.positions[1], full.positions[2]));
+	full.key = uint64_t(uint32_t(oldest)) << 32 | uint32_t(entry.triangle);
 	fullyCached.push_back(full);
 }
 
@@ -435,7 +438,8 @@ void CVertexCacheOptimiser::UnlinkByValence(int32_t v, int32_t n)
 		valencePrev[size_t(next)] = prev;
 }
 
-void CVertexCacheOptimiser::CommitAdd(int32_t v)
+// Inlined into the commit: most adds hit and do no more than this.
+[[gnu::always_inline]] inline void CVertexCacheOptimiser::CommitAdd(int32_t v)
 {
 	--valence[size_t(v)];
 	// Relinked by valence only when the lowest-valence pick needs it.
@@ -444,8 +448,12 @@ void CVertexCacheOptimiser::CommitAdd(int32_t v)
 		valenceMoved.push_back(v);
 		valenceListed[size_t(v)] = -1 - valenceListed[size_t(v)];
 	}
-	if (GetAge(v) < cacheSize)
-		return;
+	if (GetAge(v) >= cacheSize)
+		CommitMiss(v);
+}
+
+void CVertexCacheOptimiser::CommitMiss(int32_t v)
+{
 	// The oldest entry of the cache leaves it as v enters (a cache of no
 	// entries holds nothing).
 	const int32_t leaving = cacheSize > 0 ? HistoryAt(historyLength - cacheSize) : -1;
@@ -461,6 +469,9 @@ void CVertexCacheOptimiser::Commit(const SAdjacent &picked)
 {
 	const int32_t t = picked.triangle;
 	const uint16_t *corners = picked.corners;
+	// Read at random below: fetched while the adds walk their runs.
+	const uint8_t *places = &entryPlaces[size_t(t) * 3];
+	__builtin_prefetch(places);
 	for (int c = 0; c < 3; ++c)
 		CommitAdd(corners[c]);
 	if (cachedCorners[size_t(t)] == 3)
@@ -469,17 +480,16 @@ void CVertexCacheOptimiser::Commit(const SAdjacent &picked)
 	cachedCorners[size_t(t)] = EMITTED;
 	for (int c = 0; c < 3; ++c)
 	{
-		// A small mesh keeps each corner's place in its run. In a large one
-		// that array would be read at random, out of the caches, while the
-		// runs of the corners were just walked: there a binary search finds
-		// t's entries (two when t names v twice: they lie together, a run
-		// being in triangle order). The halving takes no branch on the
-		// data, the comparisons being unpredictable.
+		// Each corner's place in its run is kept, but for a place far down
+		// a long run: there a binary search finds t's entries (two when t
+		// names v twice: they lie together, a run being in triangle order).
+		// The halving takes no branch on the data, the comparisons being
+		// unpredictable.
 		const uint32_t v = corners[c];
 		uint64_t *mask = &liveMask[size_t(maskStart[v])];
-		if (!entryOf.empty())
+		if (places[c] != FAR_PLACE)
 		{
-			const uint32_t bit = uint32_t(entryOf[size_t(t) * 3 + size_t(c)]);
+			const uint32_t bit = places[c];
 			mask[bit / 64] &= ~(uint64_t(1) << (bit % 64));
 			continue;
 		}
@@ -556,20 +566,18 @@ int32_t CVertexCacheOptimiser::ScanStepAfterFull(int32_t k)
 	// than the first three-hit triangle's owner, those of that owner up to
 	// that triangle, and the ones evaluated at the positions between.
 	const int32_t v = HistoryAt(k);
+	const uint64_t ownerKey = uint64_t(uint32_t(fullFirst - start)) << 32 | uint32_t(fullFirstTriangle);
 	int32_t found = -1;
 	ForEachLive(v, [&](int32_t n) {
 		const int32_t t = adjacency[size_t(n)].triangle;
 		const uint16_t *corners = adjacency[size_t(n)].corners;
 		const int32_t positions[3] = {timestamp[corners[0]], timestamp[corners[1]], timestamp[corners[2]]};
-		// Positions from the cache's oldest up to the first three-hit
-		// triangle's owner, as unsigned offsets from the oldest.
-		const uint32_t owner = uint32_t(fullFirst - start);
-		bool seen = false;
-		for (int c = 0; c < 3; ++c)
-		{
-			const uint32_t offset = uint32_t(positions[c] - start);
-			seen |= offset < owner || (offset == owner && t <= fullFirstTriangle);
-		}
+		// Seen before the owner's three-hit triangle when its oldest cached
+		// corner, as an unsigned offset from the cache's oldest entry (an
+		// uncached one is far above), comes first, or is the owner and the
+		// triangle does not come after that one.
+		const uint32_t oldest = std::min(uint32_t(positions[0] - start), std::min(uint32_t(positions[1] - start), uint32_t(positions[2] - start)));
+		bool seen = (uint64_t(oldest) << 32 | uint32_t(t)) <= ownerKey;
 		for (int c = 0; c < 3 && !seen; ++c)
 		{
 			const int32_t position = positions[c];
@@ -599,38 +607,34 @@ CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickFullyCached()
 	// cached triangle can be one, so only the positions of their corners
 	// are asked, newest answers first.
 	++visitCounter;
-	fullFirst = historyLength;
-	fullFirstTriangle = -1;
-	const SAdjacent *pick = nullptr;
-	for (const SFull &full : fullyCached)
-	{
-		const int32_t t = full.entry.triangle;
-		if (full.oldest < fullFirst || (full.oldest == fullFirst && t < fullFirstTriangle))
-		{
-			fullFirst = full.oldest;
-			fullFirstTriangle = t;
-			pick = &full.entry;
-		}
-	}
-	if (fullyCached.size() == 1)
-		return *pick;
-	// The positions after the first triangle's oldest corner that hold a
-	// corner of another fully cached triangle, by offset from the cache's
-	// oldest entry; then asked newest first, so that the first answer that
-	// is fully cached is the pick and no step above it goes unasked.
 	const int32_t start = historyLength - cacheSize;
-	const uint32_t firstOffset = uint32_t(fullFirst - start);
 	if (cacheSize <= 64)
 	{
-		// The usual cache: the bits fit one word, kept in a register.
-		uint64_t later = 0;
-		for (const SFull &full : fullyCached)
+		// The usual cache: one pass finds the first triangle (the smallest
+		// key) and gathers the positions of the others' corners in one
+		// word kept in a register, by position modulo 64.
+		if (fullyCached.size() == 1)
+			return fullyCached[0].entry;
+		uint64_t firstKey = ~uint64_t(0);
+		uint64_t firstBits = 0;
+		uint64_t others = 0;
+		size_t first = 0;
+		const SFull *full = fullyCached.begin();
+		const size_t count = fullyCached.size();
+		for (size_t i = 0; i < count; ++i)
 		{
-			const uint64_t others = full.entry.triangle == fullFirstTriangle ? 0 : ~uint64_t(0);
-			const uint64_t bits = (uint64_t(1) << uint32_t(full.positions[0] - start)) | (uint64_t(1) << uint32_t(full.positions[1] - start)) |
-				(uint64_t(1) << uint32_t(full.positions[2] - start));
-			later |= bits & others;
+			const bool older = full[i].key < firstKey;
+			others |= older ? firstBits : full[i].positionBits;
+			firstBits = older ? full[i].positionBits : firstBits;
+			firstKey = older ? full[i].key : firstKey;
+			first = older ? i : first;
 		}
+		fullFirst = int32_t(firstKey >> 32);
+		fullFirstTriangle = int32_t(uint32_t(firstKey));
+		// By offset from the cache's oldest entry, only those after the
+		// first triangle's oldest corner.
+		const uint32_t firstOffset = uint32_t(fullFirst - start);
+		uint64_t later = std::rotr(others, start & 63);
 		later &= firstOffset >= 63 ? 0 : ~((uint64_t(2) << firstOffset) - 1);
 		while (later != 0)
 		{
@@ -640,8 +644,27 @@ CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickFullyCached()
 			if (step >= 0 && cachedCorners[size_t(step)] == 3)
 				return adjacency[size_t(scanStepEntries[size_t(offset)])];
 		}
-		return *pick;
+		return full[first].entry;
 	}
+	fullFirst = historyLength;
+	fullFirstTriangle = -1;
+	const SAdjacent *pick = nullptr;
+	for (const SFull &full : fullyCached)
+	{
+		const int32_t oldest = int32_t(full.key >> 32);
+		const int32_t t = full.entry.triangle;
+		if (oldest < fullFirst || (oldest == fullFirst && t < fullFirstTriangle))
+		{
+			fullFirst = oldest;
+			fullFirstTriangle = t;
+			pick = &full.entry;
+		}
+	}
+	// The positions after the first triangle's oldest corner that hold a
+	// corner of another fully cached triangle, by offset from the cache's
+	// oldest entry; then asked newest first, so that the first answer that
+	// is fully cached is the pick and no step above it goes unasked.
+	const uint32_t firstOffset = uint32_t(fullFirst - start);
 	for (uint64_t &word : positionMask)
 		word = 0;
 	for (const SFull &full : fullyCached)

@@ -78,6 +78,7 @@ private:
 	// A real add: the cached-corner counts follow the vertices entering and
 	// leaving the cache.
 	void CommitAdd(int32_t v);
+	void CommitMiss(int32_t v);
 	void EnterCache(int32_t v);
 	void LeaveCache(int32_t v);
 	void AddFull(const SAdjacent &entry);
@@ -102,9 +103,9 @@ private:
 	// which the scans' tie order and the cost simulations' order need.
 	nstl::vector<uint64_t> liveMask;
 	nstl::vector<int32_t> maskStart;
-	// In a small mesh, per triangle and corner, the place of its entry in
-	// that vertex's run; empty in a large one.
-	nstl::vector<int32_t> entryOf;
+	// Per triangle and corner, the place of its entry in that vertex's run,
+	// up to a limit (see the source).
+	nstl::vector<uint8_t> entryPlaces;
 	nstl::vector<int32_t> valence;
 	nstl::vector<int32_t> timestamp;
 	// Vertices in the order they entered the cache, by position in a ring:
@@ -126,12 +127,16 @@ private:
 	nstl::vector<uint8_t> cachedCorners;
 	// A fully cached triangle with the history positions of its corners,
 	// which stay put while the triangle stays fully cached (its oldest
-	// corner is the first to leave), and the oldest of them.
+	// corner is the first to leave): the oldest of them above the triangle's
+	// number, so that the scan's first three-hit triangle has the smallest
+	// key, and for a cache of up to 64 entries a bit per corner at its
+	// position modulo 64 (the cache's entries take different bits).
 	struct SFull
 	{
-		SAdjacent entry;
+		uint64_t key;
+		uint64_t positionBits;
 		int32_t positions[3];
-		int32_t oldest;
+		SAdjacent entry;
 	};
 	// The live triangles whose corners are all cached, in no order.
 	nstl::vector<SFull> fullyCached;
