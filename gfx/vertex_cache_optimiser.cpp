@@ -64,20 +64,32 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	for (int32_t v = 0; v < vertexCount; ++v)
 		offsets[size_t(v) + 1] = offsets[size_t(v)] + valence[size_t(v)];
 	adjacency.resize(size_t(triangleCount) * 3);
-	entryPlaces.resize(size_t(triangleCount) * 3);
-	nstl::vector<int32_t> fill(offsets.begin(), offsets.end() - 1);
+	// Per vertex, its run's start and the place of its next entry, side by
+	// side: both are read at random for each corner.
+	struct SFill
+	{
+		int32_t start;
+		int32_t place;
+	};
+	nstl::vector<SFill> fill;
+	fill.resize(size_t(vertexCount));
+	for (int32_t v = 0; v < vertexCount; ++v)
+		fill[size_t(v)] = SFill{offsets[size_t(v)], 0};
 	for (int32_t t = 0; t < triangleCount; ++t)
 	{
 		const STriangle &tri = triangles[size_t(t)];
 		SAdjacent entry;
 		entry.triangle = t;
-		for (int c = 0; c < 3; ++c)
-			entry.corners[c] = tri[c];
+		int32_t entries[3];
 		for (int c = 0; c < 3; ++c)
 		{
-			entryPlaces[size_t(t) * 3 + size_t(c)] = uint8_t(std::min(fill[tri[c]] - offsets[tri[c]], FAR_PLACE));
-			adjacency[size_t(fill[tri[c]]++)] = entry;
+			SFill &run = fill[tri[c]];
+			entry.corners[c] = tri[c];
+			entries[c] = run.start + run.place;
+			entry.places[c] = uint8_t(std::min(run.place++, FAR_PLACE));
 		}
+		for (int c = 0; c < 3; ++c)
+			adjacency[size_t(entries[c])] = entry;
 	}
 	// Every entry is live at the start: 64 to a word, a run's last word
 	// only partly.
@@ -256,8 +268,9 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 
 // Inlined into the scan: a call per candidate saved and restored registers
 // for a fifth of the evaluation's own work.
-[[gnu::always_inline]] inline void CVertexCacheOptimiser::Evaluate(const SAdjacent &entry, const int32_t stamps[3], SCandidate *best)
+[[gnu::always_inline]] inline void CVertexCacheOptimiser::Evaluate(int32_t k, const int32_t stamps[3], SCandidate *best)
 {
+	const SAdjacent &entry = adjacency[size_t(k)];
 	// Hits and ages come from a preview; only a candidate that can still beat
 	// the best is added to the cache for real.
 	const int32_t t = entry.triangle;
@@ -281,7 +294,7 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 	if (hits == 3)
 	{
 		best->triangle = t;
-		best->entry = entry;
+		best->entry = k;
 		best->hits = 3;
 		return;
 	}
@@ -357,18 +370,19 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 	if (wins(score))
 	{
 		best->triangle = t;
-		best->entry = entry;
+		best->entry = k;
 		best->hits = hits;
 		best->score = score;
 		best->maxValence = maxValence;
 	}
 }
 
-void CVertexCacheOptimiser::AddFull(const SAdjacent &entry)
+void CVertexCacheOptimiser::AddFull(int32_t k)
 {
+	const SAdjacent &entry = adjacency[size_t(k)];
 	fullIndex[size_t(entry.triangle)] = int32_t(fullyCached.size());
 	SFull full;
-	full.entry = entry;
+	full.entry = k;
 	full.positionBits = 0;
 	for (int c = 0; c < 3; ++c)
 	{
@@ -385,7 +399,7 @@ void CVertexCacheOptimiser::RemoveFull(int32_t t)
 	const int32_t index = fullIndex[size_t(t)];
 	const SFull last = fullyCached.back();
 	fullyCached[size_t(index)] = last;
-	fullIndex[size_t(last.entry.triangle)] = index;
+	fullIndex[size_t(uint32_t(last.key))] = index;
 	fullyCached.pop_back();
 	fullIndex[size_t(t)] = -1;
 }
@@ -395,7 +409,7 @@ void CVertexCacheOptimiser::EnterCache(int32_t v)
 	ForEachLive(v, [&](int32_t k) {
 		const SAdjacent &entry = adjacency[size_t(k)];
 		if (++cachedCorners[size_t(entry.triangle)] == 3)
-			AddFull(entry);
+			AddFull(k);
 		return true;
 	});
 }
@@ -465,13 +479,12 @@ void CVertexCacheOptimiser::CommitMiss(int32_t v)
 		EnterCache(v);
 }
 
-void CVertexCacheOptimiser::Commit(const SAdjacent &picked)
+void CVertexCacheOptimiser::Commit(int32_t k)
 {
+	const SAdjacent &picked = adjacency[size_t(k)];
 	const int32_t t = picked.triangle;
 	const uint16_t *corners = picked.corners;
-	// Read at random below: fetched while the adds walk their runs.
-	const uint8_t *places = &entryPlaces[size_t(t) * 3];
-	__builtin_prefetch(places);
+	const uint8_t *places = picked.places;
 	for (int c = 0; c < 3; ++c)
 		CommitAdd(corners[c]);
 	if (cachedCorners[size_t(t)] == 3)
@@ -508,7 +521,7 @@ void CVertexCacheOptimiser::Commit(const SAdjacent &picked)
 	}
 }
 
-CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickByLowestValence()
+int32_t CVertexCacheOptimiser::PickByLowestValence()
 {
 	// A triangle's value is its largest remaining corner valence, so every
 	// triangle of value n has a corner of valence n: the smallest n whose
@@ -541,17 +554,17 @@ CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickByLowestValence()
 			});
 		}
 		if (pick >= 0)
-			return adjacency[size_t(pickEntry)];
+			return pickEntry;
 	}
 	// Only a vertex of a million triangles or more gets here: the first
 	// triangle not yet drawn.
-	SAdjacent first;
-	first.triangle = 0;
-	while (cachedCorners[size_t(first.triangle)] == EMITTED)
-		++first.triangle;
-	for (int c = 0; c < 3; ++c)
-		first.corners[c] = triangles[size_t(first.triangle)][c];
-	return first;
+	int32_t first = 0;
+	while (cachedCorners[size_t(first)] == EMITTED)
+		++first;
+	int32_t k = offsets[triangles[size_t(first)][0]];
+	while (adjacency[size_t(k)].triangle != first)
+		++k;
+	return k;
 }
 
 int32_t CVertexCacheOptimiser::ScanStepAfterFull(int32_t k)
@@ -596,7 +609,7 @@ int32_t CVertexCacheOptimiser::ScanStepAfterFull(int32_t k)
 	return found;
 }
 
-CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickFullyCached()
+int32_t CVertexCacheOptimiser::PickFullyCached()
 {
 	// The scan, oldest history entry first, evaluates every triangle until
 	// it meets the first whose three adds all hit: the fully cached triangle
@@ -642,22 +655,22 @@ CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickFullyCached()
 			later &= ~(uint64_t(1) << offset);
 			const int32_t step = ScanStepAfterFull(start + offset);
 			if (step >= 0 && cachedCorners[size_t(step)] == 3)
-				return adjacency[size_t(scanStepEntries[size_t(offset)])];
+				return scanStepEntries[size_t(offset)];
 		}
 		return full[first].entry;
 	}
 	fullFirst = historyLength;
 	fullFirstTriangle = -1;
-	const SAdjacent *pick = nullptr;
+	int32_t pick = -1;
 	for (const SFull &full : fullyCached)
 	{
 		const int32_t oldest = int32_t(full.key >> 32);
-		const int32_t t = full.entry.triangle;
+		const int32_t t = int32_t(uint32_t(full.key));
 		if (oldest < fullFirst || (oldest == fullFirst && t < fullFirstTriangle))
 		{
 			fullFirst = oldest;
 			fullFirstTriangle = t;
-			pick = &full.entry;
+			pick = full.entry;
 		}
 	}
 	// The positions after the first triangle's oldest corner that hold a
@@ -669,7 +682,7 @@ CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickFullyCached()
 		word = 0;
 	for (const SFull &full : fullyCached)
 	{
-		if (full.entry.triangle == fullFirstTriangle)
+		if (int32_t(uint32_t(full.key)) == fullFirstTriangle)
 			continue;
 		for (int c = 0; c < 3; ++c)
 		{
@@ -683,16 +696,16 @@ CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickFullyCached()
 		{
 			const uint32_t offset = uint32_t(w * 64) + uint32_t(63 - std::countl_zero(bits));
 			if (offset <= firstOffset)
-				return *pick;
+				return pick;
 			const int32_t step = ScanStepAfterFull(start + int32_t(offset));
 			if (step >= 0 && cachedCorners[size_t(step)] == 3)
-				return adjacency[size_t(scanStepEntries[offset])];
+				return scanStepEntries[offset];
 		}
 	}
-	return *pick;
+	return pick;
 }
 
-CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickTriangle()
+int32_t CVertexCacheOptimiser::PickTriangle()
 {
 	if (!fullyCached.empty())
 		return PickFullyCached();
@@ -726,7 +739,7 @@ CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickTriangle()
 				return true;
 			if ((a == b || b == c || a == c) && k > base && adjacency[size_t(k) - 1].triangle == entry.triangle)
 				return true;
-			Evaluate(entry, stamps, &best);
+			Evaluate(k, stamps, &best);
 			return true;
 		});
 	}
@@ -742,8 +755,9 @@ void CVertexCacheOptimiser::Reorder(nstl::vector<STriangle> *order)
 	STriangle *next = order->begin();
 	for (int32_t n = 0; n < triangleCount; ++n)
 	{
-		const SAdjacent picked = PickTriangle();
-		Commit(picked);
+		const int32_t k = PickTriangle();
+		Commit(k);
+		const SAdjacent &picked = adjacency[size_t(k)];
 		*next++ = STriangle(picked.corners[0], picked.corners[1], picked.corners[2]);
 	}
 }

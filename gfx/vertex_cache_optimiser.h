@@ -31,16 +31,17 @@ private:
 	// A triangle with its corners, so that walking a vertex's triangles
 	// reads no other array; ten bytes, as the walks and the building of
 	// the lists are bound by memory.
-#pragma pack(push, 2)
+#pragma pack(push, 1)
 	struct SAdjacent
 	{
 		// Left uninitialised: the arrays of them are written before read.
 		SAdjacent() {}
 		int32_t triangle;
 		uint16_t corners[3];
+		uint8_t places[3];
 	};
 #pragma pack(pop)
-	static_assert(sizeof(SAdjacent) == 10);
+	static_assert(sizeof(SAdjacent) == 13);
 
 	struct SCandidate
 	{
@@ -48,22 +49,24 @@ private:
 		int32_t hits = -1;
 		int32_t score = -1;
 		int32_t maxValence = 0;
-		SAdjacent entry;
+		// Its entry in adjacency.
+		int32_t entry = -1;
 	};
 
 	// Calls visit(k) for each live entry k of v's run, in triangle order,
 	// while it returns true.
 	template <class F> void ForEachLive(int32_t v, F visit) const;
 	void Reorder(nstl::vector<STriangle> *order);
-	SAdjacent PickTriangle();
+	// The picks give the adjacency entry of the picked triangle.
+	int32_t PickTriangle();
 	// The pick when some live triangle has all its corners in the cache.
-	SAdjacent PickFullyCached();
+	int32_t PickFullyCached();
 	// The triangle the scan evaluates at history position k once a fully
 	// cached one was found; see PickFullyCached.
 	int32_t ScanStepAfterFull(int32_t k);
 	// Judges a triangle whose corners' timestamps are stamps.
-	void Evaluate(const SAdjacent &entry, const int32_t stamps[3], SCandidate *best);
-	SAdjacent PickByLowestValence();
+	void Evaluate(int32_t k, const int32_t stamps[3], SCandidate *best);
+	int32_t PickByLowestValence();
 
 	// Age of the vertex's newest history entry; in the cache when below the cache size.
 	int32_t GetAge(int32_t v) const { return historyLength - 1 - timestamp[size_t(v)]; }
@@ -74,14 +77,14 @@ private:
 	int32_t PreviewTriangle(const uint16_t corners[3], int32_t ages[3]) const;
 	// t has its place in the new order: its adds are made for real and it
 	// leaves the live triangle lists.
-	void Commit(const SAdjacent &picked);
+	void Commit(int32_t k);
 	// A real add: the cached-corner counts follow the vertices entering and
 	// leaving the cache.
 	void CommitAdd(int32_t v);
 	void CommitMiss(int32_t v);
 	void EnterCache(int32_t v);
 	void LeaveCache(int32_t v);
-	void AddFull(const SAdjacent &entry);
+	void AddFull(int32_t k);
 	void RemoveFull(int32_t t);
 	// True on a hit. A miss goes on the undo stacks.
 	bool Add(int32_t v);
@@ -103,8 +106,10 @@ private:
 	// which the scans' tie order and the cost simulations' order need.
 	nstl::vector<uint64_t> liveMask;
 	nstl::vector<int32_t> maskStart;
-	// Per triangle and corner, the place of its entry in that vertex's run,
-	// up to a limit (see the source).
+	// Per adjacency entry, the places of its triangle's entries in the runs
+	// of the three corners, up to a limit (see the source): a triangle is
+	// committed from one of its entries, and the places of a run's
+	// triangles lie together, read again as they are drawn one by one.
 	nstl::vector<uint8_t> entryPlaces;
 	nstl::vector<int32_t> valence;
 	nstl::vector<int32_t> timestamp;
@@ -136,7 +141,8 @@ private:
 		uint64_t key;
 		uint64_t positionBits;
 		int32_t positions[3];
-		SAdjacent entry;
+		// Its entry in adjacency.
+		int32_t entry;
 	};
 	// The live triangles whose corners are all cached, in no order.
 	nstl::vector<SFull> fullyCached;
