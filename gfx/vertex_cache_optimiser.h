@@ -29,8 +29,10 @@ private:
 	CVertexCacheOptimiser(const nstl::vector<STriangle> &triangles, int32_t vertexCount, int32_t cacheSize);
 
 	// A triangle with its corners, so that walking a vertex's triangles
-	// reads no other array; ten bytes, as the walks and the building of
-	// the lists are bound by memory.
+	// reads no other array, and the places of its entries in its corners'
+	// runs (a search finds those far down a long run), so that committing it
+	// finds them at hand; packed, as the walks and the building of the
+	// lists are bound by memory.
 #pragma pack(push, 1)
 	struct SAdjacent
 	{
@@ -106,11 +108,6 @@ private:
 	// which the scans' tie order and the cost simulations' order need.
 	nstl::vector<uint64_t> liveMask;
 	nstl::vector<int32_t> maskStart;
-	// Per adjacency entry, the places of its triangle's entries in the runs
-	// of the three corners, up to a limit (see the source): a triangle is
-	// committed from one of its entries, and the places of a run's
-	// triangles lie together, read again as they are drawn one by one.
-	nstl::vector<uint8_t> entryPlaces;
 	nstl::vector<int32_t> valence;
 	nstl::vector<int32_t> timestamp;
 	// Vertices in the order they entered the cache, by position in a ring:
