@@ -464,6 +464,8 @@ void CVertexCacheOptimiser::UnlinkByValence(int32_t v, int32_t n)
 	}
 	if (GetAge(v) >= cacheSize)
 		CommitMiss(v);
+	else if (valence[size_t(v)] == 0)
+		liveEntries &= ~(uint64_t(1) << (timestamp[size_t(v)] & 63));
 }
 
 void CVertexCacheOptimiser::CommitMiss(int32_t v)
@@ -474,6 +476,8 @@ void CVertexCacheOptimiser::CommitMiss(int32_t v)
 	if (leaving >= 0)
 		LeaveCache(leaving);
 	HistoryAt(historyLength) = v;
+	const uint64_t bit = uint64_t(1) << (historyLength & 63);
+	liveEntries = valence[size_t(v)] > 0 ? liveEntries | bit : liveEntries & ~bit;
 	timestamp[size_t(v)] = historyLength++;
 	if (cacheSize > 0)
 		EnterCache(v);
@@ -714,11 +718,25 @@ int32_t CVertexCacheOptimiser::PickTriangle()
 	const int32_t start = historyLength > cacheSize ? historyLength - cacheSize : 0;
 	// The adds of each evaluation are undone, so the range stays put.
 	const int32_t end = historyLength;
-	for (int32_t i = start; i < end; ++i)
+	// The positions whose vertex has triangles left, oldest first: for a
+	// cache of up to 64 entries their bits, else every position in turn.
+	const bool small = cacheSize <= 64;
+	const uint64_t window = cacheSize >= 64 ? ~uint64_t(0) : (uint64_t(1) << cacheSize) - 1;
+	uint64_t live = small ? std::rotr(liveEntries, start & 63) & window : 0;
+	for (int32_t i = start - 1;;)
 	{
+		if (small)
+		{
+			if (live == 0)
+				break;
+			i = start + std::countr_zero(live);
+			live &= live - 1;
+		}
+		else if (++i >= end)
+			break;
 		const int32_t v = HistoryAt(i);
 		// A vertex of no remaining triangles (or an empty entry) offers none.
-		if (v < 0 || valence[size_t(v)] == 0)
+		if (!small && (v < 0 || valence[size_t(v)] == 0))
 			continue;
 		// No triangle hits three times here. A triangle first seen at this
 		// entry has no cached corner older than v, so after its adds no

@@ -116,6 +116,10 @@ private:
 	nstl::vector<int32_t> history;
 	int32_t historyMask = 0;
 	int32_t historyLength = 0;
+	// For a cache of up to 64 entries, a bit per history position modulo
+	// 64, set while that position's vertex is cached and has triangles
+	// left (an older position's bit is stale until overwritten).
+	uint64_t liveEntries = 0;
 	// The misses of the evaluation in progress (a hit changes nothing).
 	nstl::vector<int32_t> undoVertices;
 	nstl::vector<int32_t> undoTimestamps;
