@@ -110,6 +110,8 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 			largestValence = v;
 	}
 	timestamp.resize(size_t(vertexCount), 0);
+	uncachedAround.resize(size_t(vertexCount), SUncached{0, -1});
+	uncachedMarks.resize(size_t(vertexCount), 0);
 	cachedCorners.resize(size_t(triangleCount), 0);
 	scanSteps.resize(size_t(std::max(cacheSize, 0)), -1);
 	scanStepEntries.resize(size_t(std::max(cacheSize, 0)), -1);
@@ -216,6 +218,26 @@ bool CVertexCacheOptimiser::CostsFewerThan(int32_t v, int32_t limit, int32_t dra
 	return misses < limit;
 }
 
+int32_t CVertexCacheOptimiser::CountUncachedAround(int32_t u)
+{
+	++uncachedMark;
+	int32_t count = 0;
+	ForEachLive(u, [&](int32_t k) {
+		const SAdjacent &entry = adjacency[size_t(k)];
+		for (int c = 0; c < 3; ++c)
+		{
+			const int32_t w = entry.corners[c];
+			if (GetAge(w) >= cacheSize && uncachedMarks[size_t(w)] != uncachedMark)
+			{
+				uncachedMarks[size_t(w)] = uncachedMark;
+				++count;
+			}
+		}
+		return true;
+	});
+	return count;
+}
+
 int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ages[3]) const
 {
 	if (tri[0] != tri[1] && tri[1] != tri[2] && tri[0] != tri[2])
@@ -300,6 +322,8 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 	}
 	if (hits < best->hits)
 		return;
+	// Each add that misses takes a history entry.
+	const int32_t misses = 3 - hits;
 	// Two hits are worth no more than one: the score below decides between them.
 	if (hits == 2)
 		hits = 1;
@@ -352,12 +376,41 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 		bool qualifies = age + 3 * left[order[i]] + 1 < cacheSize;
 		if (!qualifies)
 		{
-			if (!added)
+			// Every vertex around u not in the cache, but for those t brings
+			// in, misses once at least: when u is asked again in this pick,
+			// that count (found once, on the cache without t) can settle it
+			// without the simulation.
+			const int32_t u = corners[order[i]];
+			const int32_t limit = cacheSize - age - 1;
+			SUncached &around = uncachedAround[size_t(u)];
+			bool hopeless = false;
+			if (around.scan == scanCounter)
 			{
-				AddTriangle(corners);
-				added = true;
+				if (around.count < 0)
+				{
+					if (added)
+					{
+						UndoTo(mark);
+						added = false;
+					}
+					around.count = CountUncachedAround(u);
+				}
+				hopeless = around.count - misses >= limit;
 			}
-			qualifies = CostsFewerThan(corners[order[i]], cacheSize - age - 1, t);
+			else
+			{
+				around.scan = scanCounter;
+				around.count = -1;
+			}
+			if (!hopeless)
+			{
+				if (!added)
+				{
+					AddTriangle(corners);
+					added = true;
+				}
+				qualifies = CostsFewerThan(u, limit, t);
+			}
 		}
 		if (qualifies)
 		{
@@ -714,6 +767,7 @@ int32_t CVertexCacheOptimiser::PickTriangle()
 	if (!fullyCached.empty())
 		return PickFullyCached();
 	SCandidate best;
+	++scanCounter;
 	const int32_t *stamp = timestamp.data();
 	const int32_t start = historyLength > cacheSize ? historyLength - cacheSize : 0;
 	// The adds of each evaluation are undone, so the range stays put.

@@ -96,6 +96,8 @@ private:
 	// fewer than limit times; the cache is left as it was.
 	bool CostsFewerThan(int32_t v, int32_t limit, int32_t drawn);
 	int32_t AddTriangle(const uint16_t corners[3]);
+	// How many different vertices of u's remaining triangles are not cached.
+	int32_t CountUncachedAround(int32_t u);
 
 	const nstl::vector<STriangle> &triangles;
 	// Each triangle's place in the list of fully cached ones, -1 when not there.
@@ -126,6 +128,19 @@ private:
 	int32_t undoCount = 0;
 	int32_t cacheSize = 0;
 	int32_t visitCounter = 0;
+	// Per vertex, the scan pick that last asked for the cost of its
+	// remaining triangles and, once asked twice, how many different
+	// uncached vertices they have (-1 before).
+	struct SUncached
+	{
+		int32_t scan;
+		int32_t count;
+	};
+	nstl::vector<SUncached> uncachedAround;
+	int32_t scanCounter = 0;
+	// Marks of the vertices counted by CountUncachedAround.
+	nstl::vector<int32_t> uncachedMarks;
+	int32_t uncachedMark = 0;
 	// Per triangle, how many of its corners name a cached vertex (a vertex
 	// named twice counts twice; 3 means every add of it would hit), and
 	// EMITTED once it is emitted. A vertex entering or leaving the cache
