@@ -64,6 +64,7 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	for (int32_t v = 0; v < vertexCount; ++v)
 		offsets[size_t(v) + 1] = offsets[size_t(v)] + valence[size_t(v)];
 	adjacency.resize(size_t(triangleCount) * 3);
+	entryPlaces.resize(size_t(triangleCount) * 9);
 	// Per vertex, its run's start and the place of its next entry, side by
 	// side: both are read at random for each corner.
 	struct SFill
@@ -81,15 +82,20 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 		SAdjacent entry;
 		entry.triangle = t;
 		int32_t entries[3];
+		uint8_t places[3];
 		for (int c = 0; c < 3; ++c)
 		{
 			SFill &run = fill[tri[c]];
 			entry.corners[c] = tri[c];
 			entries[c] = run.start + run.place;
-			entry.places[c] = uint8_t(std::min(run.place++, FAR_PLACE));
+			places[c] = uint8_t(std::min(run.place++, FAR_PLACE));
 		}
 		for (int c = 0; c < 3; ++c)
+		{
 			adjacency[size_t(entries[c])] = entry;
+			for (int d = 0; d < 3; ++d)
+				entryPlaces[size_t(entries[c]) * 3 + size_t(d)] = places[d];
+		}
 	}
 	// Every entry is live at the start: 64 to a word, a run's last word
 	// only partly.
@@ -541,7 +547,7 @@ void CVertexCacheOptimiser::Commit(int32_t k)
 	const SAdjacent &picked = adjacency[size_t(k)];
 	const int32_t t = picked.triangle;
 	const uint16_t *corners = picked.corners;
-	const uint8_t *places = picked.places;
+	const uint8_t *places = &entryPlaces[size_t(k) * 3];
 	for (int c = 0; c < 3; ++c)
 		CommitAdd(corners[c]);
 	if (cachedCorners[size_t(t)] == 3)

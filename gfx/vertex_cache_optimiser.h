@@ -29,21 +29,18 @@ private:
 	CVertexCacheOptimiser(const nstl::vector<STriangle> &triangles, int32_t vertexCount, int32_t cacheSize);
 
 	// A triangle with its corners, so that walking a vertex's triangles
-	// reads no other array, and the places of its entries in its corners'
-	// runs (a search finds those far down a long run), so that committing it
-	// finds them at hand; packed, as the walks and the building of the
-	// lists are bound by memory.
-#pragma pack(push, 1)
+	// reads no other array; ten bytes, as the walks and the building of
+	// the lists are bound by memory.
+#pragma pack(push, 2)
 	struct SAdjacent
 	{
 		// Left uninitialised: the arrays of them are written before read.
 		SAdjacent() {}
 		int32_t triangle;
 		uint16_t corners[3];
-		uint8_t places[3];
 	};
 #pragma pack(pop)
-	static_assert(sizeof(SAdjacent) == 13);
+	static_assert(sizeof(SAdjacent) == 10);
 
 	struct SCandidate
 	{
@@ -110,6 +107,12 @@ private:
 	// which the scans' tie order and the cost simulations' order need.
 	nstl::vector<uint64_t> liveMask;
 	nstl::vector<int32_t> maskStart;
+	// Per adjacency entry, the places of its triangle's entries in the runs
+	// of its three corners (a search finds those far down a long run): a
+	// triangle is committed from one of its entries. Kept apart from the
+	// entries, which the walks read: larger entries cost the walks more
+	// than this array's one read per commit.
+	nstl::vector<uint8_t> entryPlaces;
 	nstl::vector<int32_t> valence;
 	nstl::vector<int32_t> timestamp;
 	// Vertices in the order they entered the cache, by position in a ring:
