@@ -58,13 +58,13 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 		for (int c = 0; c < 3; ++c)
 			++valence[tri[c]];
 	}
-	fullIndex.resize(size_t(triangleCount), -1);
+	fullIndex.resize(size_t(triangleCount));
 	// Running sums of the valences, then each triangle listed under each of its corners.
 	offsets.resize(size_t(vertexCount) + 1, 0);
 	for (int32_t v = 0; v < vertexCount; ++v)
 		offsets[size_t(v) + 1] = offsets[size_t(v)] + valence[size_t(v)];
 	adjacency.resize(size_t(triangleCount) * 3);
-	entryPlaces.resize(size_t(triangleCount) * 9);
+	entryPlaces.resize(size_t(triangleCount) * 3);
 	// Per vertex, its run's start and the place of its next entry, side by
 	// side: both are read at random for each corner.
 	struct SFill
@@ -94,7 +94,7 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 		{
 			adjacency[size_t(entries[c])] = entry;
 			for (int d = 0; d < 3; ++d)
-				entryPlaces[size_t(entries[c]) * 3 + size_t(d)] = places[d];
+				entryPlaces[size_t(entries[c])].places[d] = places[d];
 		}
 	}
 	// Every entry is live at the start: 64 to a word, a run's last word
@@ -439,7 +439,7 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 void CVertexCacheOptimiser::AddFull(int32_t k)
 {
 	const SAdjacent &entry = adjacency[size_t(k)];
-	fullIndex[size_t(entry.triangle)] = int32_t(fullyCached.size());
+	fullIndex[size_t(entry.triangle)].value = int32_t(fullyCached.size());
 	SFull full;
 	full.entry = k;
 	full.positionBits = 0;
@@ -455,12 +455,11 @@ void CVertexCacheOptimiser::AddFull(int32_t k)
 
 void CVertexCacheOptimiser::RemoveFull(int32_t t)
 {
-	const int32_t index = fullIndex[size_t(t)];
+	const int32_t index = fullIndex[size_t(t)].value;
 	const SFull last = fullyCached.back();
 	fullyCached[size_t(index)] = last;
-	fullIndex[size_t(uint32_t(last.key))] = index;
+	fullIndex[size_t(uint32_t(last.key))].value = index;
 	fullyCached.pop_back();
-	fullIndex[size_t(t)] = -1;
 }
 
 void CVertexCacheOptimiser::EnterCache(int32_t v)
@@ -547,7 +546,7 @@ void CVertexCacheOptimiser::Commit(int32_t k)
 	const SAdjacent &picked = adjacency[size_t(k)];
 	const int32_t t = picked.triangle;
 	const uint16_t *corners = picked.corners;
-	const uint8_t *places = &entryPlaces[size_t(k) * 3];
+	const uint8_t *places = entryPlaces[size_t(k)].places;
 	for (int c = 0; c < 3; ++c)
 		CommitAdd(corners[c]);
 	if (cachedCorners[size_t(t)] == 3)

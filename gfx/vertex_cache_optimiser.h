@@ -97,8 +97,15 @@ private:
 	int32_t CountUncachedAround(int32_t u);
 
 	const nstl::vector<STriangle> &triangles;
-	// Each triangle's place in the list of fully cached ones, -1 when not there.
-	nstl::vector<int32_t> fullIndex;
+	// Each triangle's place in the list of fully cached ones, read only
+	// while it is there: left uninitialised, as filling it would map every
+	// page of a large mesh's array first.
+	struct SFullIndex
+	{
+		SFullIndex() {}
+		int32_t value;
+	};
+	nstl::vector<SFullIndex> fullIndex;
 	nstl::vector<SAdjacent> adjacency;
 	nstl::vector<int32_t> offsets;
 	// Which entries of adjacency are live (their triangle not yet emitted),
@@ -112,7 +119,13 @@ private:
 	// triangle is committed from one of its entries. Kept apart from the
 	// entries, which the walks read: larger entries cost the walks more
 	// than this array's one read per commit.
-	nstl::vector<uint8_t> entryPlaces;
+	struct SPlaces
+	{
+		// Left uninitialised: each is written as the entries are listed.
+		SPlaces() {}
+		uint8_t places[3];
+	};
+	nstl::vector<SPlaces> entryPlaces;
 	nstl::vector<int32_t> valence;
 	nstl::vector<int32_t> timestamp;
 	// Vertices in the order they entered the cache, by position in a ring:
