@@ -443,12 +443,13 @@ void CVertexCacheOptimiser::AddFull(int32_t k)
 	SFull full;
 	full.entry = k;
 	full.positionBits = 0;
+	int32_t positions[3];
 	for (int c = 0; c < 3; ++c)
 	{
-		full.positions[c] = timestamp[entry.corners[c]];
-		full.positionBits |= uint64_t(1) << (full.positions[c] & 63);
+		positions[c] = timestamp[entry.corners[c]];
+		full.positionBits |= uint64_t(1) << (positions[c] & 63);
 	}
-	const int32_t oldest = std::min(full.positions[0], std::min(full.positions[1], full.positions[2]));
+	const int32_t oldest = std::min(positions[0], std::min(positions[1], positions[2]));
 	full.key = uint64_t(uint32_t(oldest)) << 32 | uint32_t(entry.triangle);
 	fullyCached.push_back(full);
 }
@@ -748,7 +749,8 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 			continue;
 		for (int c = 0; c < 3; ++c)
 		{
-			const uint32_t offset = uint32_t(full.positions[c] - start);
+			// Its corners stay where they were while it is fully cached.
+			const uint32_t offset = uint32_t(timestamp[adjacency[size_t(full.entry)].corners[c]] - start);
 			positionMask[offset / 64] |= uint64_t(1) << (offset % 64);
 		}
 	}

@@ -162,17 +162,16 @@ private:
 	// EMITTED once it is emitted. A vertex entering or leaving the cache
 	// touches it for each of its triangles.
 	nstl::vector<uint8_t> cachedCorners;
-	// A fully cached triangle with the history positions of its corners,
-	// which stay put while the triangle stays fully cached (its oldest
-	// corner is the first to leave): the oldest of them above the triangle's
-	// number, so that the scan's first three-hit triangle has the smallest
-	// key, and for a cache of up to 64 entries a bit per corner at its
+	// A fully cached triangle. The history positions of its corners stay
+	// put while it stays fully cached (its oldest corner is the first to
+	// leave): the key holds the oldest of them above the triangle's number,
+	// so that the scan's first three-hit triangle has the smallest key, and
+	// for a cache of up to 64 entries there is a bit per corner at its
 	// position modulo 64 (the cache's entries take different bits).
 	struct SFull
 	{
 		uint64_t key;
 		uint64_t positionBits;
-		int32_t positions[3];
 		// Its entry in adjacency.
 		int32_t entry;
 	};
