@@ -10,9 +10,9 @@ namespace
 // added (timestamp 0) is older than the cache. A cache of this size or more
 // needs more of them; see the constructor.
 constexpr int32_t HISTORY_PREFILL = 100;
-// Meshes of at most this many triangles keep the place of each corner's
-// entry in its run (12 bytes a triangle, which then stay in the caches).
-constexpr int32_t ENTRY_PLACES_LIMIT = 16384;
+// The place of a corner's entry in a run of this many entries or more is
+// not kept: a binary search finds it.
+constexpr int32_t FAR_PLACE = 255;
 // The cached-corner count of an emitted triangle.
 constexpr uint8_t EMITTED = 0x80;
 // Bound of the lowest-valence search when nothing in the cache helps.
@@ -58,27 +58,43 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 		for (int c = 0; c < 3; ++c)
 			++valence[tri[c]];
 	}
-	fullIndex.resize(size_t(triangleCount), -1);
+	fullIndex.resize(size_t(triangleCount));
 	// Running sums of the valences, then each triangle listed under each of its corners.
 	offsets.resize(size_t(vertexCount) + 1, 0);
 	for (int32_t v = 0; v < vertexCount; ++v)
 		offsets[size_t(v) + 1] = offsets[size_t(v)] + valence[size_t(v)];
 	adjacency.resize(size_t(triangleCount) * 3);
-	if (triangleCount <= ENTRY_PLACES_LIMIT)
-		entryOf.resize(size_t(triangleCount) * 3);
-	nstl::vector<int32_t> fill(offsets.begin(), offsets.end() - 1);
+	entryPlaces.resize(size_t(triangleCount) * 3);
+	// Per vertex, its run's start and the place of its next entry, side by
+	// side: both are read at random for each corner.
+	struct SFill
+	{
+		int32_t start;
+		int32_t place;
+	};
+	nstl::vector<SFill> fill;
+	fill.resize(size_t(vertexCount));
+	for (int32_t v = 0; v < vertexCount; ++v)
+		fill[size_t(v)] = SFill{offsets[size_t(v)], 0};
 	for (int32_t t = 0; t < triangleCount; ++t)
 	{
 		const STriangle &tri = triangles[size_t(t)];
 		SAdjacent entry;
 		entry.triangle = t;
-		for (int c = 0; c < 3; ++c)
-			entry.corners[c] = tri[c];
+		int32_t entries[3];
+		uint8_t places[3];
 		for (int c = 0; c < 3; ++c)
 		{
-			if (!entryOf.empty())
-				entryOf[size_t(t) * 3 + size_t(c)] = fill[tri[c]] - offsets[tri[c]];
-			adjacency[size_t(fill[tri[c]]++)] = entry;
+			SFill &run = fill[tri[c]];
+			entry.corners[c] = tri[c];
+			entries[c] = run.start + run.place;
+			places[c] = uint8_t(std::min(run.place++, FAR_PLACE));
+		}
+		for (int c = 0; c < 3; ++c)
+		{
+			adjacency[size_t(entries[c])] = entry;
+			for (int d = 0; d < 3; ++d)
+				entryPlaces[size_t(entries[c])].places[d] = places[d];
 		}
 	}
 	// Every entry is live at the start: 64 to a word, a run's last word
@@ -100,6 +116,8 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 			largestValence = v;
 	}
 	timestamp.resize(size_t(vertexCount), 0);
+	uncachedAround.resize(size_t(vertexCount), SUncached{0, -1});
+	uncachedMarks.resize(size_t(vertexCount), 0);
 	cachedCorners.resize(size_t(triangleCount), 0);
 	scanSteps.resize(size_t(std::max(cacheSize, 0)), -1);
 	scanStepEntries.resize(size_t(std::max(cacheSize, 0)), -1);
@@ -206,6 +224,26 @@ bool CVertexCacheOptimiser::CostsFewerThan(int32_t v, int32_t limit, int32_t dra
 	return misses < limit;
 }
 
+int32_t CVertexCacheOptimiser::CountUncachedAround(int32_t u)
+{
+	++uncachedMark;
+	int32_t count = 0;
+	ForEachLive(u, [&](int32_t k) {
+		const SAdjacent &entry = adjacency[size_t(k)];
+		for (int c = 0; c < 3; ++c)
+		{
+			const int32_t w = entry.corners[c];
+			if (GetAge(w) >= cacheSize && uncachedMarks[size_t(w)] != uncachedMark)
+			{
+				uncachedMarks[size_t(w)] = uncachedMark;
+				++count;
+			}
+		}
+		return true;
+	});
+	return count;
+}
+
 int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ages[3]) const
 {
 	if (tri[0] != tri[1] && tri[1] != tri[2] && tri[0] != tri[2])
@@ -258,8 +296,9 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 
 // Inlined into the scan: a call per candidate saved and restored registers
 // for a fifth of the evaluation's own work.
-[[gnu::always_inline]] inline void CVertexCacheOptimiser::Evaluate(const SAdjacent &entry, const int32_t stamps[3], SCandidate *best)
+[[gnu::always_inline]] inline void CVertexCacheOptimiser::Evaluate(int32_t k, const int32_t stamps[3], SCandidate *best)
 {
+	const SAdjacent &entry = adjacency[size_t(k)];
 	// Hits and ages come from a preview; only a candidate that can still beat
 	// the best is added to the cache for real.
 	const int32_t t = entry.triangle;
@@ -283,12 +322,14 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 	if (hits == 3)
 	{
 		best->triangle = t;
-		best->entry = entry;
+		best->entry = k;
 		best->hits = 3;
 		return;
 	}
 	if (hits < best->hits)
 		return;
+	// Each add that misses takes a history entry.
+	const int32_t misses = 3 - hits;
 	// Two hits are worth no more than one: the score below decides between them.
 	if (hits == 2)
 		hits = 1;
@@ -341,12 +382,41 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 		bool qualifies = age + 3 * left[order[i]] + 1 < cacheSize;
 		if (!qualifies)
 		{
-			if (!added)
+			// Every vertex around u not in the cache, but for those t brings
+			// in, misses once at least: when u is asked again in this pick,
+			// that count (found once, on the cache without t) can settle it
+			// without the simulation.
+			const int32_t u = corners[order[i]];
+			const int32_t limit = cacheSize - age - 1;
+			SUncached &around = uncachedAround[size_t(u)];
+			bool hopeless = false;
+			if (around.scan == scanCounter)
 			{
-				AddTriangle(corners);
-				added = true;
+				if (around.count < 0)
+				{
+					if (added)
+					{
+						UndoTo(mark);
+						added = false;
+					}
+					around.count = CountUncachedAround(u);
+				}
+				hopeless = around.count - misses >= limit;
 			}
-			qualifies = CostsFewerThan(corners[order[i]], cacheSize - age - 1, t);
+			else
+			{
+				around.scan = scanCounter;
+				around.count = -1;
+			}
+			if (!hopeless)
+			{
+				if (!added)
+				{
+					AddTriangle(corners);
+					added = true;
+				}
+				qualifies = CostsFewerThan(u, limit, t);
+			}
 		}
 		if (qualifies)
 		{
@@ -359,32 +429,38 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 	if (wins(score))
 	{
 		best->triangle = t;
-		best->entry = entry;
+		best->entry = k;
 		best->hits = hits;
 		best->score = score;
 		best->maxValence = maxValence;
 	}
 }
 
-void CVertexCacheOptimiser::AddFull(const SAdjacent &entry)
+void CVertexCacheOptimiser::AddFull(int32_t k)
 {
-	fullIndex[size_t(entry.triangle)] = int32_t(fullyCached.size());
+	const SAdjacent &entry = adjacency[size_t(k)];
+	fullIndex[size_t(entry.triangle)].value = int32_t(fullyCached.size());
 	SFull full;
-	full.entry = entry;
+	full.entry = k;
+	full.positionBits = 0;
+	int32_t positions[3];
 	for (int c = 0; c < 3; ++c)
-		full.positions[c] = timestamp[entry.corners[c]];
-	full.oldest = std::min(full.positions[0], std::min(full.positions[1], full.positions[2]));
+	{
+		positions[c] = timestamp[entry.corners[c]];
+		full.positionBits |= uint64_t(1) << (positions[c] & 63);
+	}
+	const int32_t oldest = std::min(positions[0], std::min(positions[1], positions[2]));
+	full.key = uint64_t(uint32_t(oldest)) << 32 | uint32_t(entry.triangle);
 	fullyCached.push_back(full);
 }
 
 void CVertexCacheOptimiser::RemoveFull(int32_t t)
 {
-	const int32_t index = fullIndex[size_t(t)];
+	const int32_t index = fullIndex[size_t(t)].value;
 	const SFull last = fullyCached.back();
 	fullyCached[size_t(index)] = last;
-	fullIndex[size_t(last.entry.triangle)] = index;
+	fullIndex[size_t(uint32_t(last.key))].value = index;
 	fullyCached.pop_back();
-	fullIndex[size_t(t)] = -1;
 }
 
 void CVertexCacheOptimiser::EnterCache(int32_t v)
@@ -392,7 +468,7 @@ void CVertexCacheOptimiser::EnterCache(int32_t v)
 	ForEachLive(v, [&](int32_t k) {
 		const SAdjacent &entry = adjacency[size_t(k)];
 		if (++cachedCorners[size_t(entry.triangle)] == 3)
-			AddFull(entry);
+			AddFull(k);
 		return true;
 	});
 }
@@ -435,7 +511,8 @@ void CVertexCacheOptimiser::UnlinkByValence(int32_t v, int32_t n)
 		valencePrev[size_t(next)] = prev;
 }
 
-void CVertexCacheOptimiser::CommitAdd(int32_t v)
+// Inlined into the commit: most adds hit and do no more than this.
+[[gnu::always_inline]] inline void CVertexCacheOptimiser::CommitAdd(int32_t v)
 {
 	--valence[size_t(v)];
 	// Relinked by valence only when the lowest-valence pick needs it.
@@ -444,23 +521,33 @@ void CVertexCacheOptimiser::CommitAdd(int32_t v)
 		valenceMoved.push_back(v);
 		valenceListed[size_t(v)] = -1 - valenceListed[size_t(v)];
 	}
-	if (GetAge(v) < cacheSize)
-		return;
+	if (GetAge(v) >= cacheSize)
+		CommitMiss(v);
+	else if (valence[size_t(v)] == 0)
+		liveEntries &= ~(uint64_t(1) << (timestamp[size_t(v)] & 63));
+}
+
+void CVertexCacheOptimiser::CommitMiss(int32_t v)
+{
 	// The oldest entry of the cache leaves it as v enters (a cache of no
 	// entries holds nothing).
 	const int32_t leaving = cacheSize > 0 ? HistoryAt(historyLength - cacheSize) : -1;
 	if (leaving >= 0)
 		LeaveCache(leaving);
 	HistoryAt(historyLength) = v;
+	const uint64_t bit = uint64_t(1) << (historyLength & 63);
+	liveEntries = valence[size_t(v)] > 0 ? liveEntries | bit : liveEntries & ~bit;
 	timestamp[size_t(v)] = historyLength++;
 	if (cacheSize > 0)
 		EnterCache(v);
 }
 
-void CVertexCacheOptimiser::Commit(const SAdjacent &picked)
+void CVertexCacheOptimiser::Commit(int32_t k)
 {
+	const SAdjacent &picked = adjacency[size_t(k)];
 	const int32_t t = picked.triangle;
 	const uint16_t *corners = picked.corners;
+	const uint8_t *places = entryPlaces[size_t(k)].places;
 	for (int c = 0; c < 3; ++c)
 		CommitAdd(corners[c]);
 	if (cachedCorners[size_t(t)] == 3)
@@ -469,17 +556,16 @@ void CVertexCacheOptimiser::Commit(const SAdjacent &picked)
 	cachedCorners[size_t(t)] = EMITTED;
 	for (int c = 0; c < 3; ++c)
 	{
-		// A small mesh keeps each corner's place in its run. In a large one
-		// that array would be read at random, out of the caches, while the
-		// runs of the corners were just walked: there a binary search finds
-		// t's entries (two when t names v twice: they lie together, a run
-		// being in triangle order). The halving takes no branch on the
-		// data, the comparisons being unpredictable.
+		// Each corner's place in its run is kept, but for a place far down
+		// a long run: there a binary search finds t's entries (two when t
+		// names v twice: they lie together, a run being in triangle order).
+		// The halving takes no branch on the data, the comparisons being
+		// unpredictable.
 		const uint32_t v = corners[c];
 		uint64_t *mask = &liveMask[size_t(maskStart[v])];
-		if (!entryOf.empty())
+		if (places[c] != FAR_PLACE)
 		{
-			const uint32_t bit = uint32_t(entryOf[size_t(t) * 3 + size_t(c)]);
+			const uint32_t bit = places[c];
 			mask[bit / 64] &= ~(uint64_t(1) << (bit % 64));
 			continue;
 		}
@@ -498,7 +584,7 @@ void CVertexCacheOptimiser::Commit(const SAdjacent &picked)
 	}
 }
 
-CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickByLowestValence()
+int32_t CVertexCacheOptimiser::PickByLowestValence()
 {
 	// A triangle's value is its largest remaining corner valence, so every
 	// triangle of value n has a corner of valence n: the smallest n whose
@@ -531,17 +617,17 @@ CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickByLowestValence()
 			});
 		}
 		if (pick >= 0)
-			return adjacency[size_t(pickEntry)];
+			return pickEntry;
 	}
 	// Only a vertex of a million triangles or more gets here: the first
 	// triangle not yet drawn.
-	SAdjacent first;
-	first.triangle = 0;
-	while (cachedCorners[size_t(first.triangle)] == EMITTED)
-		++first.triangle;
-	for (int c = 0; c < 3; ++c)
-		first.corners[c] = triangles[size_t(first.triangle)][c];
-	return first;
+	int32_t first = 0;
+	while (cachedCorners[size_t(first)] == EMITTED)
+		++first;
+	int32_t k = offsets[triangles[size_t(first)][0]];
+	while (adjacency[size_t(k)].triangle != first)
+		++k;
+	return k;
 }
 
 int32_t CVertexCacheOptimiser::ScanStepAfterFull(int32_t k)
@@ -556,20 +642,18 @@ int32_t CVertexCacheOptimiser::ScanStepAfterFull(int32_t k)
 	// than the first three-hit triangle's owner, those of that owner up to
 	// that triangle, and the ones evaluated at the positions between.
 	const int32_t v = HistoryAt(k);
+	const uint64_t ownerKey = uint64_t(uint32_t(fullFirst - start)) << 32 | uint32_t(fullFirstTriangle);
 	int32_t found = -1;
 	ForEachLive(v, [&](int32_t n) {
 		const int32_t t = adjacency[size_t(n)].triangle;
 		const uint16_t *corners = adjacency[size_t(n)].corners;
 		const int32_t positions[3] = {timestamp[corners[0]], timestamp[corners[1]], timestamp[corners[2]]};
-		// Positions from the cache's oldest up to the first three-hit
-		// triangle's owner, as unsigned offsets from the oldest.
-		const uint32_t owner = uint32_t(fullFirst - start);
-		bool seen = false;
-		for (int c = 0; c < 3; ++c)
-		{
-			const uint32_t offset = uint32_t(positions[c] - start);
-			seen |= offset < owner || (offset == owner && t <= fullFirstTriangle);
-		}
+		// Seen before the owner's three-hit triangle when its oldest cached
+		// corner, as an unsigned offset from the cache's oldest entry (an
+		// uncached one is far above), comes first, or is the owner and the
+		// triangle does not come after that one.
+		const uint32_t oldest = std::min(uint32_t(positions[0] - start), std::min(uint32_t(positions[1] - start), uint32_t(positions[2] - start)));
+		bool seen = (uint64_t(oldest) << 32 | uint32_t(t)) <= ownerKey;
 		for (int c = 0; c < 3 && !seen; ++c)
 		{
 			const int32_t position = positions[c];
@@ -588,7 +672,7 @@ int32_t CVertexCacheOptimiser::ScanStepAfterFull(int32_t k)
 	return found;
 }
 
-CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickFullyCached()
+int32_t CVertexCacheOptimiser::PickFullyCached()
 {
 	// The scan, oldest history entry first, evaluates every triangle until
 	// it meets the first whose three adds all hit: the fully cached triangle
@@ -599,38 +683,34 @@ CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickFullyCached()
 	// cached triangle can be one, so only the positions of their corners
 	// are asked, newest answers first.
 	++visitCounter;
-	fullFirst = historyLength;
-	fullFirstTriangle = -1;
-	const SAdjacent *pick = nullptr;
-	for (const SFull &full : fullyCached)
-	{
-		const int32_t t = full.entry.triangle;
-		if (full.oldest < fullFirst || (full.oldest == fullFirst && t < fullFirstTriangle))
-		{
-			fullFirst = full.oldest;
-			fullFirstTriangle = t;
-			pick = &full.entry;
-		}
-	}
-	if (fullyCached.size() == 1)
-		return *pick;
-	// The positions after the first triangle's oldest corner that hold a
-	// corner of another fully cached triangle, by offset from the cache's
-	// oldest entry; then asked newest first, so that the first answer that
-	// is fully cached is the pick and no step above it goes unasked.
 	const int32_t start = historyLength - cacheSize;
-	const uint32_t firstOffset = uint32_t(fullFirst - start);
 	if (cacheSize <= 64)
 	{
-		// The usual cache: the bits fit one word, kept in a register.
-		uint64_t later = 0;
-		for (const SFull &full : fullyCached)
+		// The usual cache: one pass finds the first triangle (the smallest
+		// key) and gathers the positions of the others' corners in one
+		// word kept in a register, by position modulo 64.
+		if (fullyCached.size() == 1)
+			return fullyCached[0].entry;
+		uint64_t firstKey = ~uint64_t(0);
+		uint64_t firstBits = 0;
+		uint64_t others = 0;
+		size_t first = 0;
+		const SFull *full = fullyCached.begin();
+		const size_t count = fullyCached.size();
+		for (size_t i = 0; i < count; ++i)
 		{
-			const uint64_t others = full.entry.triangle == fullFirstTriangle ? 0 : ~uint64_t(0);
-			const uint64_t bits = (uint64_t(1) << uint32_t(full.positions[0] - start)) | (uint64_t(1) << uint32_t(full.positions[1] - start)) |
-				(uint64_t(1) << uint32_t(full.positions[2] - start));
-			later |= bits & others;
+			const bool older = full[i].key < firstKey;
+			others |= older ? firstBits : full[i].positionBits;
+			firstBits = older ? full[i].positionBits : firstBits;
+			firstKey = older ? full[i].key : firstKey;
+			first = older ? i : first;
 		}
+		fullFirst = int32_t(firstKey >> 32);
+		fullFirstTriangle = int32_t(uint32_t(firstKey));
+		// By offset from the cache's oldest entry, only those after the
+		// first triangle's oldest corner.
+		const uint32_t firstOffset = uint32_t(fullFirst - start);
+		uint64_t later = std::rotr(others, start & 63);
 		later &= firstOffset >= 63 ? 0 : ~((uint64_t(2) << firstOffset) - 1);
 		while (later != 0)
 		{
@@ -638,19 +718,39 @@ CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickFullyCached()
 			later &= ~(uint64_t(1) << offset);
 			const int32_t step = ScanStepAfterFull(start + offset);
 			if (step >= 0 && cachedCorners[size_t(step)] == 3)
-				return adjacency[size_t(scanStepEntries[size_t(offset)])];
+				return scanStepEntries[size_t(offset)];
 		}
-		return *pick;
+		return full[first].entry;
 	}
+	fullFirst = historyLength;
+	fullFirstTriangle = -1;
+	int32_t pick = -1;
+	for (const SFull &full : fullyCached)
+	{
+		const int32_t oldest = int32_t(full.key >> 32);
+		const int32_t t = int32_t(uint32_t(full.key));
+		if (oldest < fullFirst || (oldest == fullFirst && t < fullFirstTriangle))
+		{
+			fullFirst = oldest;
+			fullFirstTriangle = t;
+			pick = full.entry;
+		}
+	}
+	// The positions after the first triangle's oldest corner that hold a
+	// corner of another fully cached triangle, by offset from the cache's
+	// oldest entry; then asked newest first, so that the first answer that
+	// is fully cached is the pick and no step above it goes unasked.
+	const uint32_t firstOffset = uint32_t(fullFirst - start);
 	for (uint64_t &word : positionMask)
 		word = 0;
 	for (const SFull &full : fullyCached)
 	{
-		if (full.entry.triangle == fullFirstTriangle)
+		if (int32_t(uint32_t(full.key)) == fullFirstTriangle)
 			continue;
 		for (int c = 0; c < 3; ++c)
 		{
-			const uint32_t offset = uint32_t(full.positions[c] - start);
+			// Its corners stay where they were while it is fully cached.
+			const uint32_t offset = uint32_t(timestamp[adjacency[size_t(full.entry)].corners[c]] - start);
 			positionMask[offset / 64] |= uint64_t(1) << (offset % 64);
 		}
 	}
@@ -660,29 +760,44 @@ CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickFullyCached()
 		{
 			const uint32_t offset = uint32_t(w * 64) + uint32_t(63 - std::countl_zero(bits));
 			if (offset <= firstOffset)
-				return *pick;
+				return pick;
 			const int32_t step = ScanStepAfterFull(start + int32_t(offset));
 			if (step >= 0 && cachedCorners[size_t(step)] == 3)
-				return adjacency[size_t(scanStepEntries[offset])];
+				return scanStepEntries[offset];
 		}
 	}
-	return *pick;
+	return pick;
 }
 
-CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickTriangle()
+int32_t CVertexCacheOptimiser::PickTriangle()
 {
 	if (!fullyCached.empty())
 		return PickFullyCached();
 	SCandidate best;
+	++scanCounter;
 	const int32_t *stamp = timestamp.data();
 	const int32_t start = historyLength > cacheSize ? historyLength - cacheSize : 0;
 	// The adds of each evaluation are undone, so the range stays put.
 	const int32_t end = historyLength;
-	for (int32_t i = start; i < end; ++i)
+	// The positions whose vertex has triangles left, oldest first: for a
+	// cache of up to 64 entries their bits, else every position in turn.
+	const bool small = cacheSize <= 64;
+	const uint64_t window = cacheSize >= 64 ? ~uint64_t(0) : (uint64_t(1) << cacheSize) - 1;
+	uint64_t live = small ? std::rotr(liveEntries, start & 63) & window : 0;
+	for (int32_t i = start - 1;;)
 	{
+		if (small)
+		{
+			if (live == 0)
+				break;
+			i = start + std::countr_zero(live);
+			live &= live - 1;
+		}
+		else if (++i >= end)
+			break;
 		const int32_t v = HistoryAt(i);
 		// A vertex of no remaining triangles (or an empty entry) offers none.
-		if (v < 0 || valence[size_t(v)] == 0)
+		if (!small && (v < 0 || valence[size_t(v)] == 0))
 			continue;
 		// No triangle hits three times here. A triangle first seen at this
 		// entry has no cached corner older than v, so after its adds no
@@ -703,7 +818,7 @@ CVertexCacheOptimiser::SAdjacent CVertexCacheOptimiser::PickTriangle()
 				return true;
 			if ((a == b || b == c || a == c) && k > base && adjacency[size_t(k) - 1].triangle == entry.triangle)
 				return true;
-			Evaluate(entry, stamps, &best);
+			Evaluate(k, stamps, &best);
 			return true;
 		});
 	}
@@ -719,8 +834,9 @@ void CVertexCacheOptimiser::Reorder(nstl::vector<STriangle> *order)
 	STriangle *next = order->begin();
 	for (int32_t n = 0; n < triangleCount; ++n)
 	{
-		const SAdjacent picked = PickTriangle();
-		Commit(picked);
+		const int32_t k = PickTriangle();
+		Commit(k);
+		const SAdjacent &picked = adjacency[size_t(k)];
 		*next++ = STriangle(picked.corners[0], picked.corners[1], picked.corners[2]);
 	}
 }

@@ -48,22 +48,24 @@ private:
 		int32_t hits = -1;
 		int32_t score = -1;
 		int32_t maxValence = 0;
-		SAdjacent entry;
+		// Its entry in adjacency.
+		int32_t entry = -1;
 	};
 
 	// Calls visit(k) for each live entry k of v's run, in triangle order,
 	// while it returns true.
 	template <class F> void ForEachLive(int32_t v, F visit) const;
 	void Reorder(nstl::vector<STriangle> *order);
-	SAdjacent PickTriangle();
+	// The picks give the adjacency entry of the picked triangle.
+	int32_t PickTriangle();
 	// The pick when some live triangle has all its corners in the cache.
-	SAdjacent PickFullyCached();
+	int32_t PickFullyCached();
 	// The triangle the scan evaluates at history position k once a fully
 	// cached one was found; see PickFullyCached.
 	int32_t ScanStepAfterFull(int32_t k);
 	// Judges a triangle whose corners' timestamps are stamps.
-	void Evaluate(const SAdjacent &entry, const int32_t stamps[3], SCandidate *best);
-	SAdjacent PickByLowestValence();
+	void Evaluate(int32_t k, const int32_t stamps[3], SCandidate *best);
+	int32_t PickByLowestValence();
 
 	// Age of the vertex's newest history entry; in the cache when below the cache size.
 	int32_t GetAge(int32_t v) const { return historyLength - 1 - timestamp[size_t(v)]; }
@@ -74,13 +76,14 @@ private:
 	int32_t PreviewTriangle(const uint16_t corners[3], int32_t ages[3]) const;
 	// t has its place in the new order: its adds are made for real and it
 	// leaves the live triangle lists.
-	void Commit(const SAdjacent &picked);
+	void Commit(int32_t k);
 	// A real add: the cached-corner counts follow the vertices entering and
 	// leaving the cache.
 	void CommitAdd(int32_t v);
+	void CommitMiss(int32_t v);
 	void EnterCache(int32_t v);
 	void LeaveCache(int32_t v);
-	void AddFull(const SAdjacent &entry);
+	void AddFull(int32_t k);
 	void RemoveFull(int32_t t);
 	// True on a hit. A miss goes on the undo stacks.
 	bool Add(int32_t v);
@@ -90,10 +93,19 @@ private:
 	// fewer than limit times; the cache is left as it was.
 	bool CostsFewerThan(int32_t v, int32_t limit, int32_t drawn);
 	int32_t AddTriangle(const uint16_t corners[3]);
+	// How many different vertices of u's remaining triangles are not cached.
+	int32_t CountUncachedAround(int32_t u);
 
 	const nstl::vector<STriangle> &triangles;
-	// Each triangle's place in the list of fully cached ones, -1 when not there.
-	nstl::vector<int32_t> fullIndex;
+	// Each triangle's place in the list of fully cached ones, read only
+	// while it is there: left uninitialised, as filling it would map every
+	// page of a large mesh's array first.
+	struct SFullIndex
+	{
+		SFullIndex() {}
+		int32_t value;
+	};
+	nstl::vector<SFullIndex> fullIndex;
 	nstl::vector<SAdjacent> adjacency;
 	nstl::vector<int32_t> offsets;
 	// Which entries of adjacency are live (their triangle not yet emitted),
@@ -102,9 +114,18 @@ private:
 	// which the scans' tie order and the cost simulations' order need.
 	nstl::vector<uint64_t> liveMask;
 	nstl::vector<int32_t> maskStart;
-	// In a small mesh, per triangle and corner, the place of its entry in
-	// that vertex's run; empty in a large one.
-	nstl::vector<int32_t> entryOf;
+	// Per adjacency entry, the places of its triangle's entries in the runs
+	// of its three corners (a search finds those far down a long run): a
+	// triangle is committed from one of its entries. Kept apart from the
+	// entries, which the walks read: larger entries cost the walks more
+	// than this array's one read per commit.
+	struct SPlaces
+	{
+		// Left uninitialised: each is written as the entries are listed.
+		SPlaces() {}
+		uint8_t places[3];
+	};
+	nstl::vector<SPlaces> entryPlaces;
 	nstl::vector<int32_t> valence;
 	nstl::vector<int32_t> timestamp;
 	// Vertices in the order they entered the cache, by position in a ring:
@@ -113,25 +134,46 @@ private:
 	nstl::vector<int32_t> history;
 	int32_t historyMask = 0;
 	int32_t historyLength = 0;
+	// For a cache of up to 64 entries, a bit per history position modulo
+	// 64, set while that position's vertex is cached and has triangles
+	// left (an older position's bit is stale until overwritten).
+	uint64_t liveEntries = 0;
 	// The misses of the evaluation in progress (a hit changes nothing).
 	nstl::vector<int32_t> undoVertices;
 	nstl::vector<int32_t> undoTimestamps;
 	int32_t undoCount = 0;
 	int32_t cacheSize = 0;
 	int32_t visitCounter = 0;
+	// Per vertex, the scan pick that last asked for the cost of its
+	// remaining triangles and, once asked twice, how many different
+	// uncached vertices they have (-1 before).
+	struct SUncached
+	{
+		int32_t scan;
+		int32_t count;
+	};
+	nstl::vector<SUncached> uncachedAround;
+	int32_t scanCounter = 0;
+	// Marks of the vertices counted by CountUncachedAround.
+	nstl::vector<int32_t> uncachedMarks;
+	int32_t uncachedMark = 0;
 	// Per triangle, how many of its corners name a cached vertex (a vertex
 	// named twice counts twice; 3 means every add of it would hit), and
 	// EMITTED once it is emitted. A vertex entering or leaving the cache
 	// touches it for each of its triangles.
 	nstl::vector<uint8_t> cachedCorners;
-	// A fully cached triangle with the history positions of its corners,
-	// which stay put while the triangle stays fully cached (its oldest
-	// corner is the first to leave), and the oldest of them.
+	// A fully cached triangle. The history positions of its corners stay
+	// put while it stays fully cached (its oldest corner is the first to
+	// leave): the key holds the oldest of them above the triangle's number,
+	// so that the scan's first three-hit triangle has the smallest key, and
+	// for a cache of up to 64 entries there is a bit per corner at its
+	// position modulo 64 (the cache's entries take different bits).
 	struct SFull
 	{
-		SAdjacent entry;
-		int32_t positions[3];
-		int32_t oldest;
+		uint64_t key;
+		uint64_t positionBits;
+		// Its entry in adjacency.
+		int32_t entry;
 	};
 	// The live triangles whose corners are all cached, in no order.
 	nstl::vector<SFull> fullyCached;

@@ -257,6 +257,34 @@ std::vector<STriangle> Fans(CRandom &random, int triangleCount)
 	return result;
 }
 
+// Triangles around one hub, which any corner may name, and 30 rim
+// vertices: with a few hundred of them the hub's run is longer than the
+// places of entries the optimiser keeps, so committing its last triangles
+// finds their entries by searching the run.
+std::vector<STriangle> LongFan(CRandom &random, int triangleCount)
+{
+	std::vector<STriangle> result;
+	for (int t = 0; t < triangleCount; ++t)
+	{
+		const uint16_t rim = uint16_t(1 + random.Below(30));
+		const uint16_t corners[3] = {0, rim, uint16_t(rim + 1)};
+		const int turn = random.Below(3);
+		result.push_back(STriangle(corners[turn], corners[(turn + 1) % 3], corners[(turn + 2) % 3]));
+	}
+	return result;
+}
+
+TEST(VertexCacheOrderReference, AVertexOfHundredsOfTrianglesComesOutInThePlainImplementationsOrder)
+{
+	CRandom random(2027);
+	const std::vector<STriangle> mesh = LongFan(random, 300);
+	nstl::vector<STriangle> fast(mesh.begin(), mesh.end());
+	nstl::vector<uint16_t> renumbering;
+	int32_t used = 0;
+	CVertexCacheOptimiser::Optimise(&fast, 24, &renumbering, &used);
+	ASSERT_EQ(std::vector<STriangle>(fast.begin(), fast.end()), CPlainOrder(mesh, 24).Order());
+}
+
 TEST(VertexCacheOrderReference, RandomMeshesComeOutInThePlainImplementationsOrder)
 {
 	CRandom random(2026);
