@@ -20,6 +20,10 @@
 // them blended ones), pixels shaded, clears, for the scene and the interface
 // apart (every draw then waits for its pixel count, so this frame is not timed).
 //
+// Then a few frames of the map's view are timed draw by draw (each waited for,
+// the quickest of a few runs) and summed by program pair: where the scene's
+// time goes, pass by pass, with the processor time Mesa's threads spent.
+//
 // The CPU column of the screens' rows is the whole process's processor time
 // per frame, Mesa's rasteriser threads included: the work a frame costs,
 // which a loaded machine changes far less than the frame's wall time.
@@ -35,6 +39,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -382,6 +387,33 @@ void PrintDrawCounts(const char *name, SScreenRun *run)
 	glFinish();
 }
 
+// Where the scene's time goes: a few frames of the view with every draw
+// waited for, summed by program pair (pixel, vertex; "ff" the fixed-function
+// half), the slowest first.
+void PrintProgramTimes(const char *name, SScreenRun *run)
+{
+	if (run->screen == nullptr)
+		return;
+	constexpr int FRAMES = 10;
+	NGfxDevice::ResetGlDrawTimes();
+	NGfxDevice::SetGlDrawTiming(true);
+	for (int frame = 0; frame < FRAMES; ++frame)
+	{
+		NGScene::SDrawRequest request;
+		DrawScene(run, &request);
+		glFinish();
+		NGfx::EndFrame();
+	}
+	NGfxDevice::SetGlDrawTiming(false);
+	std::vector<NGfxDevice::SGlProgramTime> rows = NGfxDevice::GetGlDrawTimes();
+	std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.cpuMilliseconds > b.cpuMilliseconds; });
+	const auto number = [](uint32_t n) { return n == 0xFFFFFFFFu ? std::string("ff") : std::to_string(n); };
+	for (const NGfxDevice::SGlProgramTime &row : rows)
+		std::printf("%s scene programs %s/%s: %.2f ms (processor %.2f ms), %.1f draws, %.0f pixels a frame\n", name,
+			number(row.pixelProgram).c_str(), number(row.vertexProgram).c_str(), row.milliseconds / FRAMES, row.cpuMilliseconds / FRAMES,
+			double(row.draws) / FRAMES, double(row.pixels) / FRAMES);
+}
+
 void BM_AdventureFrame(benchmark::State &state) { RunFrames(state, &Game().adventure, &adventureMeasured); }
 void BM_AdventureSplit(benchmark::State &state) { RunSplit(state, &Game().adventure, &adventureMeasured); }
 void BM_ArenaFrame(benchmark::State &state) { RunFrames(state, &Game().arena, &arenaMeasured); }
@@ -498,6 +530,7 @@ int RunForThreads(const char *threads, int argc, char **argv)
 	{
 		PrintDrawCounts("adventure map", &Game().adventure);
 		PrintDrawCounts("combat arena", &Game().arena);
+		PrintProgramTimes("adventure map", &Game().adventure);
 	}
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();

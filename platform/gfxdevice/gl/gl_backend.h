@@ -42,4 +42,24 @@ struct SGlDrawCounts
 void SetGlDrawCounting(bool on);
 SGlDrawCounts GetGlDrawCounts();
 void ResetGlDrawCounts();
+
+// Where a frame's drawing time goes, by program pair: while timing is on
+// every draw waits for the work before it and for itself (glFinish on both
+// sides), and its wall and processor time, counted draws and shaded pixels go to the row
+// of its pixel and vertex program numbers (0xFFFFFFFF for the
+// fixed-function half). A measuring aid for the benchmarks; not to be on
+// together with counting (both count with the same kind of query).
+struct SGlProgramTime
+{
+	uint32_t pixelProgram = 0;
+	uint32_t vertexProgram = 0;
+	uint64_t draws = 0;
+	uint64_t pixels = 0;
+	double milliseconds = 0;
+	// The whole process's processor time meanwhile (Mesa's threads included).
+	double cpuMilliseconds = 0;
+};
+void SetGlDrawTiming(bool on);
+std::vector<SGlProgramTime> GetGlDrawTimes();
+void ResetGlDrawTimes();
 } // namespace NGfxDevice

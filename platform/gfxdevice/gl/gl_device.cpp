@@ -50,6 +50,8 @@ SGlFeatures ReadGlFeatures()
 	SGlFeatures features;
 	const int version = epoxy_gl_version();
 	features.s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+	const char *renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
+	features.decodeBlocks = renderer != nullptr && (std::strstr(renderer, "llvmpipe") != nullptr || std::strstr(renderer, "softpipe") != nullptr);
 	features.textureStorage = version >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
 	features.anisotropic = version >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
 		epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
@@ -130,6 +132,9 @@ CGlDevice::~CGlDevice()
 	if (countQuery != 0)
 		glDeleteQueries(1, &countQuery);
 	countQuery = 0;
+	if (timingQuery != 0)
+		glDeleteQueries(1, &timingQuery);
+	timingQuery = 0;
 	glDeleteTextures(1, &gammaTexture);
 }
 

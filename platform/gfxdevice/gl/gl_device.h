@@ -7,6 +7,7 @@
 // pass to the window turns the picture over. Present copies the back buffer
 // into the front image, runs the gamma ramp over it into the shown image and
 // puts that on the window (a headless device keeps it for reading).
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -27,6 +28,9 @@ class CGlSystem;
 struct SGlFeatures
 {
 	bool s3tc = false;
+	// A rasteriser on the processor (Mesa's llvmpipe or softpipe): compressed
+	// textures are kept decoded, which it samples several times faster.
+	bool decodeBlocks = false;
 	bool textureStorage = false;
 	bool anisotropic = false;
 	// Immutable buffer storage that stays mapped while drawn from.
@@ -181,6 +185,8 @@ private:
 	bool PrepareDraw(const SVertexSource *override);
 	// While draws are counted: the shaded pixels of the draw between the two.
 	void BeginCountedDraw();
+	void TimeDraw(const std::function<void()> &issue);
+	void AddDrawTime(double milliseconds, double cpuMilliseconds);
 	void EndCountedDraw();
 	// glDrawArrays from firstVertex, or glDrawElementsBaseVertex when indexType is not 0.
 	TGfxResult Draw(uint32_t type, uint32_t primitiveCount, uint32_t firstVertex, GLenum indexType, size_t indexOffset, int32_t baseVertex, const SVertexSource *override);
@@ -251,6 +257,7 @@ private:
 	GLuint streamingVertices = 0;
 	GLuint streamingIndices = 0;
 	GLuint countQuery = 0;
+	GLuint timingQuery = 0;
 	std::unique_ptr<CFixedFunctionPrograms> programs;
 };
 } // namespace NGfxDevice::NGl

@@ -3,7 +3,10 @@
 // right before each clear or draw.
 #include <cmath>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <ctime>
+#include <functional>
 
 #include "platform/debug_output.h"
 #include "platform/gfxdevice/gfx_formats.h"
@@ -16,7 +19,13 @@ namespace
 {
 bool drawCounting = false;
 SGlDrawCounts drawCounts;
+bool drawTiming = false;
+std::vector<SGlProgramTime> drawTimes;
 } // namespace
+
+void SetGlDrawTiming(bool on) { drawTiming = on; }
+std::vector<SGlProgramTime> GetGlDrawTimes() { return drawTimes; }
+void ResetGlDrawTimes() { drawTimes.clear(); }
 
 void SetGlDrawCounting(bool on) { drawCounting = on; }
 SGlDrawCounts GetGlDrawCounts() { return drawCounts; }
@@ -32,6 +41,14 @@ float FloatOf(uint32_t bits)
 	float value = 0;
 	std::memcpy(&value, &bits, sizeof(value));
 	return value;
+}
+
+// The processor time of the whole process, the rasteriser's threads included.
+double ProcessCpuMilliseconds()
+{
+	timespec t{};
+	clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+	return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
 void ColorOf(uint32_t argb, float out[4])
@@ -1209,6 +1226,53 @@ bool CGlDevice::PrepareDraw(const SVertexSource *override)
 	return true;
 }
 
+// The draw issued a few times, each waited for on both sides: the quickest
+// run is the draw's own cost on a busy machine (a blended draw repeated
+// changes the picture, which a timed frame does not keep).
+void CGlDevice::TimeDraw(const std::function<void()> &issue)
+{
+	constexpr int RUNS = 5;
+	double wall = 1e30, cpu = 1e30;
+	GLuint pixels = 0;
+	if (timingQuery == 0)
+		glGenQueries(1, &timingQuery);
+	for (int run = 0; run < RUNS; ++run)
+	{
+		glFinish();
+		const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+		const double startCpu = ProcessCpuMilliseconds();
+		if (run == 0)
+			glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, timingQuery);
+		issue();
+		if (run == 0)
+			glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+		glFinish();
+		wall = std::min(wall, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+		cpu = std::min(cpu, ProcessCpuMilliseconds() - startCpu);
+	}
+	glGetQueryObjectuiv(timingQuery, GL_QUERY_RESULT, &pixels);
+	AddDrawTime(wall, cpu);
+	drawTimes.back().pixels += pixels;
+}
+
+void CGlDevice::AddDrawTime(double milliseconds, double cpuMilliseconds)
+{
+	const uint32_t pixel = pixelShader ? pixelShader->GetNumber() : 0xFFFFFFFFu;
+	const uint32_t vertex = vertexShader ? vertexShader->GetNumber() : 0xFFFFFFFFu;
+	auto row = std::find_if(drawTimes.begin(), drawTimes.end(),
+		[&](const SGlProgramTime &t) { return t.pixelProgram == pixel && t.vertexProgram == vertex; });
+	if (row == drawTimes.end())
+	{
+		drawTimes.push_back(SGlProgramTime{pixel, vertex, 0, 0, 0});
+		row = drawTimes.end() - 1;
+	}
+	// The row drawn last goes to the back, where the caller adds its pixels.
+	std::rotate(row, row + 1, drawTimes.end());
+	++drawTimes.back().draws;
+	drawTimes.back().milliseconds += milliseconds;
+	drawTimes.back().cpuMilliseconds += cpuMilliseconds;
+}
+
 void CGlDevice::BeginCountedDraw()
 {
 	if (countQuery == 0)
@@ -1245,10 +1309,16 @@ TGfxResult CGlDevice::Draw(uint32_t type, uint32_t primitiveCount, uint32_t firs
 		return GFXERR_INVALIDCALL;
 	if (drawCounting)
 		BeginCountedDraw();
-	if (indexType == 0)
-		glDrawArrays(mode, GLint(firstVertex), GLsizei(count));
+	const auto issue = [&] {
+		if (indexType == 0)
+			glDrawArrays(mode, GLint(firstVertex), GLsizei(count));
+		else
+			glDrawElementsBaseVertex(mode, GLsizei(count), indexType, reinterpret_cast<const void *>(indexOffset), baseVertex);
+	};
+	if (drawTiming)
+		TimeDraw(issue);
 	else
-		glDrawElementsBaseVertex(mode, GLsizei(count), indexType, reinterpret_cast<const void *>(indexOffset), baseVertex);
+		issue();
 	if (drawCounting)
 		EndCountedDraw();
 	return GFX_OK;

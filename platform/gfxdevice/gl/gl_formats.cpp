@@ -45,6 +45,13 @@ SGlFormat Depth(GLenum internalFormat, GLenum format, GLenum type, bool stencil)
 }
 } // namespace
 
+SGlFormat DecodedBlocksFormat()
+{
+	SGlFormat result = Color(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false);
+	result.blocksDecoded = true;
+	return result;
+}
+
 bool FindGlFormat(uint32_t format, bool hasS3tc, SGlFormat *glFormat)
 {
 	switch (format)

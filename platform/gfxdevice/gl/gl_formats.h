@@ -17,6 +17,9 @@ struct SGlFormat
 	GLenum format = 0;
 	GLenum type = 0;
 	bool compressed = false;
+	// S3TC blocks the backend decodes to 8-bit RGBA before handing them over
+	// (format and type then describe the decoded texels).
+	bool blocksDecoded = false;
 	// Colour formats a framebuffer can draw into.
 	bool renderable = false;
 	bool depth = false;
@@ -28,4 +31,7 @@ struct SGlFormat
 // False for formats the backend does not take (palettes, bump-map formats,
 // DXT when the driver lacks S3TC).
 bool FindGlFormat(uint32_t format, bool hasS3tc, SGlFormat *glFormat);
+
+// The form of an S3TC format kept decoded (see gl_block_decode.h).
+SGlFormat DecodedBlocksFormat();
 } // namespace NGfxDevice::NGl

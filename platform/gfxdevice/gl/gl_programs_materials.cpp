@@ -158,8 +158,14 @@ const char BAKED[] =
 // explored share of the previous grid (red) and the current one (green)
 // mixed by c6.x, the unexplored darkened by the strength c6.y), and the
 // layer's alpha, which the alpha test (reference 1) takes from 1/255 on:
-// a pixel it would drop is dropped before it is shaded.
+// a pixel it would drop is dropped before it is shaded. Where the weight
+// alone leaves no alpha even under an opaque texel (the layer's fringe
+// outside its own coverage), the pixel is dropped before any texture is
+// read: whole groups of such pixels then cost the rasteriser nothing more.
 const char TERRAIN_LAYER[] =
+	"void DropUncovered()\n{\n"
+	"\tif (1.0 + vTexCoord[0].z + uPc[3].w <= 0.0)\n\t\tdiscard;\n"
+	"}\n"
 	"float FogOfWarLight()\n{\n"
 	"\tvec2 explored = texture(uTexture3, vTexCoord[3].xy).rg;\n"
 	"\treturn 1.0 - (1.0 - mix(explored.r, explored.g, uPc[6].x)) * uPc[6].y;\n"
@@ -212,17 +218,17 @@ const SBody PIXEL_BODIES[] = {
 	// 8: a terrain layer: alpha 4 x (texture alpha + signed weight + c3.w),
 	// darkened by the fog of war (stage 3).
 	{8,
-		"\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n\tfloat a = LayerAlpha(t);\n"
+		"\tDropUncovered();\n\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n\tfloat a = LayerAlpha(t);\n"
 		"\treturn vec4(Shadowed(t.rgb) * FogOfWarLight(), a);\n",
 		5},
 	// 9: and the overlay (stage 2) over it by its alpha.
 	{9,
-		"\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n\tfloat a = LayerAlpha(t);\n\tvec4 o = texture(uTexture2, vTexCoord[2].xy);\n"
+		"\tDropUncovered();\n\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n\tfloat a = LayerAlpha(t);\n\tvec4 o = texture(uTexture2, vTexCoord[2].xy);\n"
 		"\treturn vec4(mix(Shadowed(t.rgb), o.rgb, o.a) * FogOfWarLight(), a);\n",
 		5},
 	// 10: and times the second texture (stage 2).
 	{10,
-		"\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n\tfloat a = LayerAlpha(t);\n\tvec3 s = texture(uTexture2, vTexCoord[2].xy).rgb;\n"
+		"\tDropUncovered();\n\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n\tfloat a = LayerAlpha(t);\n\tvec3 s = texture(uTexture2, vTexCoord[2].xy).rgb;\n"
 		"\treturn vec4(Shadowed(t.rgb) * s * FogOfWarLight(), a);\n",
 		5},
 	// 11: the highlights of the gloss texture (stage 2) and the lookup cube (stage 3) over 2.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdio>
 
 #include "platform/gfxdevice/gfx_formats.h"
+#include "platform/gfxdevice/gl/gl_block_decode.h"
 #include "platform/gfxdevice/gl/gl_device.h"
 
 namespace NGfxDevice::NGl
@@ -52,6 +54,8 @@ CGlImageStore::CGlImageStore(CGlDevice *device, GLenum glTarget, uint32_t w, uin
 	: CGlDeviceChild(device, pool, isInternal), target(glTarget), width(w), height(h), levels(levelCount), faces(faceCount),
 	  format(surfaceFormat), glFormat(formatInfo), usage(usageFlags)
 {
+	if (glFormat.compressed && device->GetFeatures().decodeBlocks && IsDecodableBlockFormat(format))
+		glFormat = DecodedBlocksFormat();
 	uint64_t bytes = 0;
 	for (uint32_t level = 0; level < levels; ++level)
 		bytes += uint64_t(GetLevelBytes(format, GetLevelWidth(level), GetLevelHeight(level))) * faces;
@@ -172,7 +176,7 @@ void CGlImageStore::Upload(uint32_t face, uint32_t level, const SGfxRect *rect)
 	SGfxRect area{0, 0, int32_t(lw), int32_t(lh)};
 	if (rect != nullptr)
 		area = SGfxRect{std::max(0, rect->left), std::max(0, rect->top), std::min(int32_t(lw), rect->right), std::min(int32_t(lh), rect->bottom)};
-	if (glFormat.compressed)
+	if (glFormat.compressed || glFormat.blocksDecoded)
 	{
 		// Whole 4x4 blocks only.
 		area.left &= ~3;
@@ -185,6 +189,12 @@ void CGlImageStore::Upload(uint32_t face, uint32_t level, const SGfxRect *rect)
 	glBindTexture(target, name);
 	const GLenum image = GetImageTarget(face);
 	const uint32_t pitch = GetPitch(level);
+	if (glFormat.blocksDecoded)
+	{
+		const uint8_t *from = bytes + (uint32_t(area.top) / 4) * pitch + (uint32_t(area.left) / 4) * GetCompressedBlockBytes(format);
+		UploadDecoded(image, level, area, from, pitch);
+		return;
+	}
 	if (glFormat.compressed)
 	{
 		const uint32_t blockBytes = GetCompressedBlockBytes(format);
@@ -209,6 +219,15 @@ void CGlImageStore::Upload(uint32_t face, uint32_t level, const SGfxRect *rect)
 	glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
+void CGlImageStore::UploadDecoded(GLenum image, uint32_t level, const SGfxRect &area, const uint8_t *blocks, uint32_t pitch)
+{
+	const uint32_t w = uint32_t(area.right - area.left), h = uint32_t(area.bottom - area.top);
+	std::vector<uint8_t> rgba;
+	DecodeBlocks(format, blocks, pitch, w, h, &rgba);
+	glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+	glTexSubImage2D(image, GLint(level), area.left, area.top, GLsizei(w), GLsizei(h), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+}
+
 void CGlImageStore::WriteRegion(uint32_t face, uint32_t level, const SGfxRect &area, const uint8_t *bytes, uint32_t pitch)
 {
 	const uint32_t rowBytes = GetRowPitch(format, uint32_t(area.right - area.left));
@@ -230,6 +249,11 @@ void CGlImageStore::WriteRegion(uint32_t face, uint32_t level, const SGfxRect &a
 	const GLenum image = GetImageTarget(face);
 	const GLsizei w = area.right - area.left;
 	const GLsizei h = area.bottom - area.top;
+	if (glFormat.blocksDecoded)
+	{
+		UploadDecoded(image, level, area, bytes, pitch);
+		return;
+	}
 	if (glFormat.compressed)
 	{
 		std::vector<uint8_t> packed(size_t(rowBytes) * rows);

@@ -82,6 +82,8 @@ public:
 	TGfxResult UnlockRect(uint32_t face, uint32_t level);
 	// Sends a region of a main-memory image to the card (rect null: all of it).
 	void Upload(uint32_t face, uint32_t level, const SGfxRect *rect);
+	// The blocks of the area (rows `pitch` bytes apart) decoded into the image.
+	void UploadDecoded(GLenum image, uint32_t level, const SGfxRect &area, const uint8_t *blocks, uint32_t pitch);
 	// The main-memory image (null when the store keeps none).
 	uint8_t *GetImageBytes(uint32_t face, uint32_t level);
 	uint32_t GetPitch(uint32_t level) const;
