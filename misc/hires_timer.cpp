@@ -14,6 +14,11 @@ struct SCalibration
 	uint64_t startCounter = 0;
 	int64_t startValue = 0;
 	int64_t frequency = 0;
+	// The most plausible factor of the intervals that failed the agreement
+	// test (the smallest disagreement): the start-up calibration's last resort.
+	bool fallbackMeasured = false;
+	double fallbackSecondsPerTick = 1.0;
+	double fallbackDisagreement = 0.0;
 };
 SCalibration calibration;
 
@@ -21,6 +26,23 @@ SCalibration calibration;
 constexpr uint32_t MIN_INTERVAL_MS = 50;
 // How far the tick count and the performance counter may disagree, in seconds.
 constexpr double MAX_DISAGREEMENT = 0.05;
+// Start-up sleeps before the calibration settles for its best measurement. A
+// starved machine may oversleep every one of them past the tick count's
+// agreement window, and the program must start all the same.
+constexpr int MAX_START_SLEEPS = 5;
+constexpr uint32_t START_SLEEP_MS = 100;
+
+void KeepFallback(double disagreement, uint64_t counterDelta, int64_t valueDelta)
+{
+	if (disagreement < 0)
+		disagreement = -disagreement;
+	if (calibration.fallbackMeasured && disagreement >= calibration.fallbackDisagreement)
+		return;
+	calibration.fallbackMeasured = true;
+	calibration.fallbackDisagreement = disagreement;
+	calibration.fallbackSecondsPerTick = static_cast<double>(valueDelta) / static_cast<double>(calibration.frequency) /
+	                                     static_cast<double>(counterDelta);
+}
 } // namespace
 
 double TickTimer::Lap()
@@ -56,10 +78,15 @@ void UpdateTickCalibration()
 		const int64_t valueDelta = nowValue - calibration.startValue;
 		const double pcSeconds = static_cast<double>(valueDelta) / static_cast<double>(calibration.frequency);
 		const double disagreement = tickSeconds - pcSeconds;
-		// A counter that did not move would make the factor infinite.
-		if (disagreement < MAX_DISAGREEMENT && disagreement > -MAX_DISAGREEMENT && counterDelta > 0)
-			secondsPerTick = 1.0 / (tscSeconds * static_cast<double>(calibration.frequency) /
-			                        static_cast<double>(valueDelta) / secondsPerTick);
+		// A counter that did not move would make the factor infinite or zero.
+		if (counterDelta > 0 && valueDelta > 0)
+		{
+			if (disagreement < MAX_DISAGREEMENT && disagreement > -MAX_DISAGREEMENT)
+				secondsPerTick = 1.0 / (tscSeconds * static_cast<double>(calibration.frequency) /
+				                        static_cast<double>(valueDelta) / secondsPerTick);
+			else
+				KeepFallback(disagreement, counterDelta, valueDelta);
+		}
 	}
 	calibration.started = true;
 	calibration.startTick = NPlatform::GetTickCountMs();
@@ -70,11 +97,15 @@ void UpdateTickCalibration()
 void CalibrateTickTimer()
 {
 	UpdateTickCalibration();
-	while (secondsPerTick == 1.0)
+	for (int sleeps = 0; secondsPerTick == 1.0 && sleeps < MAX_START_SLEEPS; ++sleeps)
 	{
-		NPlatform::SleepMs(100);
+		NPlatform::SleepMs(START_SLEEP_MS);
 		UpdateTickCalibration();
 	}
+	// Every interval overslept (or the counters stood still): take the most
+	// plausible measurement, if any; otherwise the main loop's steps go on trying.
+	if (secondsPerTick == 1.0 && calibration.fallbackMeasured)
+		secondsPerTick = calibration.fallbackSecondsPerTick;
 }
 
 void ResetTickCalibration()

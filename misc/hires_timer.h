@@ -21,9 +21,12 @@ double GetTickFrequency();
 // One calibration step over the interval since the previous restart; the main
 // loop calls it once per pass so the factor follows the processor's clock.
 void UpdateTickCalibration();
-// Blocks until the factor is calibrated (at least one interval of 50 ms).
-// The program entry calls it before the first frame; it sleeps, so it is not
-// run during static initialisation.
+// Blocks until the factor is calibrated (at least one interval of 50 ms),
+// sleeping 100 ms between steps. After five sleeps that all overslept the
+// agreement window (a starved machine) it takes the interval that disagreed
+// least; with no usable interval at all the factor stays 1.0 and the main
+// loop's steps calibrate it later. The program entry calls it before the
+// first frame; it sleeps, so it is not run during static initialisation.
 void CalibrateTickTimer();
 // Forgets the calibration, as at program start; for tests.
 void ResetTickCalibration();

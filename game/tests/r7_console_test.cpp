@@ -62,17 +62,33 @@ protected:
 		return count;
 	}
 	static void Key(const char *key) { RunTool({"xdotool", "key", "--clearmodifiers", key}); }
+
+	// The seconds of processor time the game's main thread has had, -1 once it
+	// has ended: how far a starved game got is told by the work it did, not
+	// by the clock on the wall.
+	double Worked() const
+	{
+		const long ticks = MainThreadTicks(game);
+		return ticks < 0 ? -1.0 : double(ticks) / double(sysconf(_SC_CLK_TCK));
+	}
 };
+
+// The main thread's work after which a press that moved nothing is taken as
+// lost (the menu did not take keys yet), and after which a console that
+// started to slide should be down.
+constexpr double LOST_PRESS_WORK = 1.5;
+constexpr double SLIDE_WORK = 15.0;
 
 TEST_F(R7Console, TheDemoKeyOpensTheConsoleAndHelpAnswersInIt)
 {
 	fs::copy_file(fs::path(ENGINE_SOURCE_DIR) / "data/profiles/default/input.cfg", profiles / "default" / "input.cfg");
 	WriteFile(profiles / "global.cfg", "game_writelog 1\r\n");
 	WriteFile(profiles / "autoexec.cfg", "mainmenu 1\r\n");
-	setenv("LP_NUM_THREADS", "2", 1);
+	// A run may ask for fewer drawing threads (a starved machine, say).
+	setenv("LP_NUM_THREADS", "2", 0);
 	game = Spawn({"sh", "-c", "exec '" + std::string(R7_PATH) + "' 2>stderr.txt"}, bin);
 	std::string window;
-	ASSERT_TRUE(WaitUntil([&] {
+	ASSERT_TRUE(WaitWhileWorking(game, [&] {
 		window = FindGameWindow();
 		return !window.empty() && RunTool({"xdotool", "windowfocus", "--sync", window}) == 0 &&
 			std::atoi(RunForOutput("import -window root -format %k info: 2>/dev/null").c_str()) > 100;
@@ -82,12 +98,17 @@ TEST_F(R7Console, TheDemoKeyOpensTheConsoleAndHelpAnswersInIt)
 	ASSERT_LT(DarkPixels(Display(), 30, CONSOLE_BOTTOM, 70), band / 2);
 
 	// The window takes keys once the menu runs: press until the console is
-	// down. A press is given its time: on a loaded machine the slide takes
-	// seconds, and a second press while it slides would send it back up.
+	// down. A press is pressed again only when the game has had the time to
+	// take it and nothing moved: a starved game takes it seconds late, and a
+	// second press while the first one waits, or while the console slides,
+	// would send it back up.
 	const auto Dark = [&] { return DarkPixels(Display(), 30, CONSOLE_BOTTOM, 70); };
-	ASSERT_TRUE(WaitUntil([&] {
+	int presses = 0;
+	ASSERT_TRUE(WaitWhileWorking(game, [&] {
 		const int idle = Dark();
 		Key("grave");
+		++presses;
+		const double pressedAt = Worked();
 		const auto pressed = std::chrono::steady_clock::now();
 		for (;;)
 		{
@@ -95,36 +116,43 @@ TEST_F(R7Console, TheDemoKeyOpensTheConsoleAndHelpAnswersInIt)
 			const int dark = Dark();
 			if (dark > band * 3 / 4)
 				return true;
-			const auto waited = std::chrono::steady_clock::now() - pressed;
-			// Nothing moved: the menu does not take keys yet.
-			if (waited > std::chrono::seconds(2) && std::abs(dark - idle) < WIDTH)
+			const double worked = Worked() - pressedAt;
+			if (worked < 0 || worked > SLIDE_WORK || std::chrono::steady_clock::now() - pressed > START_TIMEOUT)
 				return false;
-			if (waited > std::chrono::seconds(20))
+			if (worked > LOST_PRESS_WORK && std::abs(dark - idle) < WIDTH)
 				return false;
 		}
-	})) << "the console comes down";
+	})) << "the console comes down; presses " << presses;
 	// It stays down.
 	std::this_thread::sleep_for(std::chrono::milliseconds(800));
-	ASSERT_GT(Dark(), band * 3 / 4) << "the console stays down";
+	ASSERT_GT(Dark(), band * 3 / 4) << "the console stays down; presses " << presses;
 	// Its input line has the focus: the key's own character went there, and
-	// is erased first.
+	// is erased first. The band is taken once it stands still.
 	Key("BackSpace");
-	std::this_thread::sleep_for(std::chrono::milliseconds(300));
-	const std::string before = Display();
-	std::this_thread::sleep_for(std::chrono::milliseconds(300));
-	const int still = StrongChanges(before, Display(), 25, CONSOLE_BOTTOM, 80);
+	std::string before = Display();
+	int still = 0;
+	ASSERT_TRUE(WaitWhileWorking(game, [&] {
+		std::this_thread::sleep_for(std::chrono::milliseconds(300));
+		std::string now = Display();
+		still = StrongChanges(before, now, 25, CONSOLE_BOTTOM, 80);
+		before = std::move(now);
+		return still >= 0 && still < 500;
+	})) << "the console stands still; last " << still;
 	RunTool({"xdotool", "type", "--delay", "60", "help"});
 	Key("Return");
 	std::string dump;
-	ASSERT_TRUE(WaitUntil([&] {
+	ASSERT_TRUE(WaitWhileWorking(game, [&] {
 		dump = Console();
 		return dump.find("Total:") != std::string::npos;
 	})) << dump;
-	std::this_thread::sleep_for(std::chrono::milliseconds(300));
-	const std::string after = Display();
-	// The lines of the answer replaced what the window showed; the window is
-	// still down.
-	EXPECT_GT(StrongChanges(before, after, 25, CONSOLE_BOTTOM, 80), still + 2000) << "still " << still;
+	// The lines of the answer replace what the window showed, in a frame
+	// after the one that ran the command (a starved game draws it late);
+	// the window is still down.
+	std::string after;
+	EXPECT_TRUE(WaitWhileWorking(game, [&] {
+		after = Display();
+		return StrongChanges(before, after, 25, CONSOLE_BOTTOM, 80) > still + 2000;
+	})) << "still " << still << ", changed " << StrongChanges(before, after, 25, CONSOLE_BOTTOM, 80);
 	EXPECT_GT(DarkPixels(after, 30, CONSOLE_BOTTOM, 70), band / 2);
 	// The answer lists the commands, among them the ones the newcomer needs.
 	for (const char *name : {"help", "save", "load", "exit", "mainmenu", "advmap"})

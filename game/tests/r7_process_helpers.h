@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <csignal>
@@ -147,14 +148,14 @@ bool WaitWhileGoing(TCondition condition, TProgress progress, std::chrono::secon
 	return true;
 }
 
-// The processor time the program has used, in clock ticks; -1 once it has
-// ended (gone, or a zombie not yet waited for).
-inline long ProcessorTicks(pid_t pid)
+// The processor time in clock ticks of a /proc stat file; -1 when there is
+// none or the program has ended.
+inline long StatTicks(pid_t pid, const std::string &statPath)
 {
-	const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+	const std::string stat = pid > 0 ? ReadFile(statPath) : std::string();
 	// The name in parentheses may hold blanks: the fields are counted after it.
 	const size_t close = stat.rfind(')');
-	if (pid <= 0 || close == std::string::npos)
+	if (close == std::string::npos)
 		return -1;
 	std::istringstream fields(stat.substr(close + 1));
 	std::string state;
@@ -168,6 +169,17 @@ inline long ProcessorTicks(pid_t pid)
 	long user = 0, system = 0;
 	fields >> user >> system;
 	return fields ? user + system : -1;
+}
+
+// The processor time the program has used, in clock ticks; -1 once it has
+// ended (gone, or a zombie not yet waited for).
+inline long ProcessorTicks(pid_t pid) { return StatTicks(pid, "/proc/" + std::to_string(pid) + "/stat"); }
+
+// The same for the program's main thread alone, the one that runs its frames
+// and takes its input (its helpers, drawing or mixing, may work meanwhile).
+inline long MainThreadTicks(pid_t pid)
+{
+	return StatTicks(pid, "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
 }
 
 // Polls until the condition holds while the program lives and works: false
@@ -308,6 +320,13 @@ protected:
 			kill(game, SIGKILL);
 			waitpid(game, nullptr, 0);
 		}
+		// The game folder goes with the test: a failure shows what the game
+		// said first, or a flake on a busy machine leaves nothing to read.
+		if (HasFailure() && !root.empty())
+			for (const char *name : {"stderr.txt", "console.txt"})
+				if (const std::string text = ReadFile(bin / name); !text.empty())
+					std::printf("--- the game's %s (its end) ---\n%s\n", name,
+						text.substr(text.size() - std::min<size_t>(text.size(), 6000)).c_str());
 		if (!root.empty())
 			fs::remove_all(root);
 	}

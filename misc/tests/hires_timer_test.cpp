@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using NPlatform::CFakeClock;
 using NPlatform::CScopedClock;
 
@@ -74,6 +77,87 @@ TEST_F(HiresTimer, CalibrateSleepsUntilCalibrated)
 	CalibrateTickTimer();
 	EXPECT_EQ(fake.GetSleptMs(), 100u);
 	EXPECT_NEAR(GetTickFrequency(), TSC_RATE, TSC_RATE * 1e-6);
+}
+
+namespace
+{
+// A clock on a starved machine: each sleep lasts as long as the next entry of
+// its list says (the last entry repeats), whatever was asked for.
+class COversleepingClock : public NPlatform::CFakeClock
+{
+public:
+	COversleepingClock(uint64_t tscRate, std::vector<uint32_t> sleeps) : CFakeClock(tscRate), actualMs(std::move(sleeps)) {}
+
+	void Sleep(uint32_t) override
+	{
+		AdvanceMs(actualMs[std::min(sleeps, actualMs.size() - 1)]);
+		++sleeps;
+	}
+
+	std::vector<uint32_t> actualMs;
+	size_t sleeps = 0;
+};
+
+struct SStarvedStart
+{
+	const char *name;
+	uint64_t tscRate;
+	std::vector<uint32_t> sleepsMs;
+	size_t expectedSleeps;
+	double expectedFrequency;
+};
+
+const SStarvedStart STARVED_STARTS[] = {
+	// One sleep overran the agreement window, the next one calibrates.
+	{"OneLongSleep", 3000000000ull, {2500, 100}, 2, 3e9},
+	// Every sleep overran: the start still ends, with the shortest interval's factor.
+	{"EverySleepTooLong", 3000000000ull, {2600, 2400, 5000}, 5, 3e9},
+	// A counter that never moves gives nothing to measure: uncalibrated, but started.
+	{"StillCounter", 0, {2500}, 5, 1.0},
+};
+
+class HiresTimerStarved : public ::testing::TestWithParam<SStarvedStart>
+{
+protected:
+	HiresTimerStarved() { ResetTickCalibration(); }
+	~HiresTimerStarved() override { ResetTickCalibration(); }
+};
+} // namespace
+
+TEST_P(HiresTimerStarved, CalibrationEndsAfterAFewSleeps)
+{
+	const SStarvedStart &start = GetParam();
+	COversleepingClock clock(start.tscRate, start.sleepsMs);
+	CScopedClock scope(&clock);
+	CalibrateTickTimer();
+	EXPECT_EQ(clock.sleeps, start.expectedSleeps);
+	EXPECT_NEAR(GetTickFrequency(), start.expectedFrequency, start.expectedFrequency * 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, HiresTimerStarved, ::testing::ValuesIn(STARVED_STARTS),
+                         [](const ::testing::TestParamInfo<SStarvedStart> &info) { return info.param.name; });
+
+// The shortest of the failed intervals gives the factor: the counter ran at a
+// different rate during a longer one, which disagrees more.
+TEST_F(HiresTimer, StarvedStartTakesTheIntervalThatDisagreedLeast)
+{
+	class CDriftingClock : public NPlatform::CFakeClock
+	{
+	public:
+		CDriftingClock() : CFakeClock(1000000000ull) {}
+		void Sleep(uint32_t) override
+		{
+			// The second interval is the shortest one; the counter runs at 2e9 only during it.
+			SetTscRate(sleeps == 1 ? 2000000000ull : 1000000000ull);
+			AdvanceMs(sleeps == 1 ? 2200 : 4000);
+			++sleeps;
+		}
+		int sleeps = 0;
+	} clock;
+	CScopedClock drifting(&clock);
+	CalibrateTickTimer();
+	EXPECT_EQ(clock.sleeps, 5);
+	EXPECT_NEAR(GetTickFrequency(), 2e9, 2e9 * 1e-6);
 }
 
 TEST_F(HiresTimer, LapAndToSecondsUseTheFactor)
