@@ -55,7 +55,7 @@ struct SLightPassInput
 	// the pass (null: none): after the clear they get the nearest depth, so
 	// that the early depth test rejects every opaque pixel there.
 	const std::vector<CTRect<float>> *coveredPixels = nullptr;
-	// The fog of war the ground's passes darken by themselves (null: none).
+	// The fog of war the materials' passes darken by themselves (null: none).
 	const SFogOfWarLayer *fogOfWar = nullptr;
 };
 
