@@ -184,14 +184,17 @@ const char TERRAIN_LAYER[] =
 	"\treturn a;\n"
 	"}\n";
 // The models', water's and surf's share of the light the fog of war keeps
-// (stage 5, place in oT5, as the terrain layers' on stage 3), and their
-// diffuse texel with the alpha the alpha test takes: a pixel the test drops
-// is dropped before it is shaded.
+// (stage 5, place in oT5, as the terrain layers' on stage 3).
 const char FOGGED[] =
 	"float FogOfWarLight()\n{\n"
 	"\tvec2 explored = texture(uTexture5, vTexCoord[5].xy).rg;\n"
 	"\treturn 1.0 - (1.0 - mix(explored.r, explored.g, uPc[6].x)) * uPc[6].y;\n"
 	"}\n"
+	// The colour as drawn (saturated), darkened.
+	"vec3 Fogged(vec3 colour) { return clamp(colour, 0.0, 1.0) * FogOfWarLight(); }\n";
+// The models' diffuse texel with the alpha the alpha test takes: a pixel
+// the test drops is dropped before it is shaded.
+const char DIFFUSE[] =
 	"vec4 Diffuse()\n{\n"
 	"\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n"
 	"\tt.a *= vDiffuse.a;\n"
@@ -210,33 +213,33 @@ const char HIGHLIGHTS[] =
 
 const SBody PIXEL_BODIES[] = {
 	// 2: the shadowed diffuse.
-	{2, "\tvec4 t = Diffuse();\n\treturn vec4(Shadowed(t.rgb) * FogOfWarLight(), t.a);\n", FOGGED_SAMPLERS},
+	{2, "\tvec4 t = Diffuse();\n\treturn vec4(Fogged(Shadowed(t.rgb)), t.a);\n", FOGGED_SAMPLERS},
 	// 3: the environment (cube, stage 2) over it by the strength times the mask (stage 3).
 	{3,
 		"\tvec4 t = Diffuse();\n\tvec3 env = texture(uTexture2, vTexCoord[2].xyz).rgb * uPc[0].rgb;\n"
 		"\tfloat k = clamp(vTexCoord[3].x * texture(uTexture3, vTexCoord[0].xy).r, 0.0, 1.0);\n"
-		"\treturn vec4(mix(Shadowed(t.rgb), env, k) * FogOfWarLight(), t.a);\n",
+		"\treturn vec4(Fogged(mix(Shadowed(t.rgb), env, k)), t.a);\n",
 		FOGGED_SAMPLERS},
 	// 4: times 2 x the detail texture (stage 2).
 	{4,
 		"\tvec4 t = Diffuse();\n\tvec3 d = 2.0 * texture(uTexture2, vTexCoord[2].xy).rgb;\n"
-		"\treturn vec4(Shadowed(t.rgb) * d * FogOfWarLight(), t.a);\n",
+		"\treturn vec4(Fogged(Shadowed(t.rgb) * d), t.a);\n",
 		FOGGED_SAMPLERS},
 	// 5: times 2 x the second texture (stage 2).
 	{5,
 		"\tvec4 t = Diffuse();\n\tvec3 s = 2.0 * texture(uTexture2, vTexCoord[2].xy).rgb;\n"
-		"\treturn vec4(Shadowed(t.rgb) * s * FogOfWarLight(), t.a);\n",
+		"\treturn vec4(Fogged(Shadowed(t.rgb) * s), t.a);\n",
 		FOGGED_SAMPLERS},
 	// 6: with the lightmap (stage 2; c1 the negated ambient, c2 the colour).
 	{6,
 		"\tvec4 t = Diffuse();\n\tvec3 baked = Baked(vTexCoord[2].xy, uPc[1], uPc[2]);\n"
-		"\treturn vec4(Shadowed(t.rgb, vDiffuse.rgb + baked, vSpecular.rgb + baked) * FogOfWarLight(), t.a);\n",
+		"\treturn vec4(Fogged(Shadowed(t.rgb, vDiffuse.rgb + baked, vSpecular.rgb + baked)), t.a);\n",
 		FOGGED_SAMPLERS},
 	// 7: 6 times 2 x the detail texture (stage 3).
 	{7,
 		"\tvec4 t = Diffuse();\n\tvec3 baked = Baked(vTexCoord[2].xy, uPc[1], uPc[2]);\n"
 		"\tvec3 d = 2.0 * texture(uTexture3, vTexCoord[3].xy).rgb;\n"
-		"\treturn vec4(Shadowed(t.rgb, vDiffuse.rgb + baked, vSpecular.rgb + baked) * d * FogOfWarLight(), t.a);\n",
+		"\treturn vec4(Fogged(Shadowed(t.rgb, vDiffuse.rgb + baked, vSpecular.rgb + baked) * d), t.a);\n",
 		FOGGED_SAMPLERS},
 	// 8: a terrain layer: alpha 4 x (texture alpha + signed weight + c3.w),
 	// darkened by the fog of war (stage 3).
@@ -257,23 +260,23 @@ const SBody PIXEL_BODIES[] = {
 	// 11: the highlights of the gloss texture (stage 2) and the lookup cube (stage 3) over 2.
 	{11,
 		"\tvec4 t = Diffuse();\n\tvec3 gloss = texture(uTexture2, vTexCoord[0].xy).rgb;\n"
-		"\treturn vec4((Shadowed(t.rgb) + Highlights(gloss)) * FogOfWarLight(), t.a);\n",
+		"\treturn vec4(Fogged(Shadowed(t.rgb) + Highlights(gloss)), t.a);\n",
 		FOGGED_SAMPLERS},
 	// 12: 11 with the lightmap (stage 4; c4.xyz the negated ambient, c3 the colour).
 	{12,
 		"\tvec4 t = Diffuse();\n\tvec3 gloss = texture(uTexture2, vTexCoord[0].xy).rgb;\n"
 		"\tvec3 baked = (texture(uTexture4, vTexCoord[2].xy).rgb + uPc[4].rgb) * uPc[3].rgb;\n"
-		"\treturn vec4((Shadowed(t.rgb, vDiffuse.rgb + baked, vSpecular.rgb + baked) + Highlights(gloss)) * FogOfWarLight(), t.a);\n",
+		"\treturn vec4(Fogged(Shadowed(t.rgb, vDiffuse.rgb + baked, vSpecular.rgb + baked) + Highlights(gloss)), t.a);\n",
 		FOGGED_SAMPLERS},
 	// 28: the environment (cube, stage 0) by the strength times the mask (stage 1).
 	{28,
 		"\tvec3 env = texture(uTexture0, vTexCoord[0].xyz).rgb;\n"
-		"\treturn vec4(env * FogOfWarLight(), clamp(vDiffuse.a * texture(uTexture1, vTexCoord[1].xy).r, 0.0, 1.0));\n",
+		"\treturn vec4(Fogged(env), clamp(vDiffuse.a * texture(uTexture1, vTexCoord[1].xy).r, 0.0, 1.0));\n",
 		FOGGED_SAMPLERS},
 	// 29: water: the vertex colour x texture 0, times 2 x texture 1.
 	{29,
 		"\tvec4 a = texture(uTexture0, vTexCoord[0].xy);\n\tvec4 b = texture(uTexture1, vTexCoord[1].xy);\n"
-		"\treturn vec4(clamp(vDiffuse.rgb * a.rgb, 0.0, 1.0) * 2.0 * b.rgb * FogOfWarLight(), a.a * vDiffuse.a);\n",
+		"\treturn vec4(Fogged(clamp(vDiffuse.rgb * a.rgb, 0.0, 1.0) * 2.0 * b.rgb), a.a * vDiffuse.a);\n",
 		FOGGED_SAMPLERS},
 };
 
@@ -300,6 +303,9 @@ std::string PixelSource(const SBody &body)
 		s += TERRAIN_LAYER;
 	else
 		s += FOGGED;
+	// 28 reads a cube on stage 0, 29 its two textures by itself.
+	if (!IsTerrainLayer(body.number) && body.number != 28 && body.number != 29)
+		s += DIFFUSE;
 	return s + "vec4 PixelProgram()\n{\n" + body.body + "}\n";
 }
 
