@@ -1,6 +1,7 @@
 #include "scene/view/fog_of_war.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -108,5 +109,36 @@ const SFogOfWarLayer *CFogOfWar::GetLayer()
 	layer.blend = blend;
 	layer.strength = value;
 	return &layer;
+}
+
+bool CFogOfWar::IsClearOver(const SBound &bound) const
+{
+	// Without a grid or strength nothing is darkened.
+	if (value <= 0 || !HasMask())
+		return true;
+	// A pixel at x reads the corners floor(x / 2) and the one after; a moving
+	// part may reach a little out of its box.
+	const CVec3 lo = bound.centre - bound.halfSize, hi = bound.centre + bound.halfSize;
+	const float margin = CORNER_SPACING;
+	const float x0 = (lo.x - margin) / CORNER_SPACING, x1 = (hi.x + margin) / CORNER_SPACING;
+	const float y0 = (lo.y - margin) / CORNER_SPACING, y1 = (hi.y + margin) / CORNER_SPACING;
+	if (!(x0 <= x1 && y0 <= y1) || x1 - x0 > 4096 || y1 - y0 > 4096)
+		return false;
+	const bool hasPrevious = previous.GetSizeX() > 0 && previous.GetSizeY() > 0;
+	const CArray2D<uint8_t> &from = hasPrevious ? previous : current;
+	auto explored = [](const CArray2D<uint8_t> &grid, int32_t i, int32_t j) {
+		return grid.Get(std::clamp(i, 0, grid.GetSizeX() - 1), std::clamp(j, 0, grid.GetSizeY() - 1)) == 255;
+	};
+	// Beyond the current grid the texture's clamped edge is read, on the
+	// previous grid's corners clamped into the current one.
+	const int32_t i0 = std::clamp(static_cast<int32_t>(std::floor(x0)), 0, current.GetSizeX() - 1);
+	const int32_t i1 = std::clamp(static_cast<int32_t>(std::floor(x1)) + 1, 0, current.GetSizeX() - 1);
+	const int32_t j0 = std::clamp(static_cast<int32_t>(std::floor(y0)), 0, current.GetSizeY() - 1);
+	const int32_t j1 = std::clamp(static_cast<int32_t>(std::floor(y1)) + 1, 0, current.GetSizeY() - 1);
+	for (int32_t j = j0; j <= j1; ++j)
+		for (int32_t i = i0; i <= i1; ++i)
+			if (!explored(current, i, j) || !explored(from, i, j))
+				return false;
+	return true;
 }
 } // namespace NGScene

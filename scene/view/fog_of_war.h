@@ -43,6 +43,11 @@ public:
 	// What the lit passes darken by: the grid texture, its mapping, the
 	// blend and the value. Null without a grid or without programs.
 	const SFogOfWarLayer *GetLayer();
+	// Whether the fog leaves every pixel drawn inside the world box as it
+	// is: every corner its pixels read is explored in both grids (or there
+	// is no grid, or the fog has no strength). The passes draw what lies
+	// there without the fog's look-up.
+	bool IsClearOver(const SBound &bound) const;
 
 private:
 	// Makes the device textures of the grids once after each change.

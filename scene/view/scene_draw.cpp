@@ -196,7 +196,10 @@ void CGScene::Draw(const SSceneDraw &draw)
 			input.drawOption = draw.drawOption;
 			input.coveredPixels = draw.coveredPixels;
 			if (draw.fogOfWar && draw.drawOption != 2)
+			{
 				input.fogOfWar = draw.fogOfWar->GetLayer();
+				input.fogOfWarGrid = draw.fogOfWar;
+			}
 			for (int i = 0; i < 4; ++i)
 				input.shadowParams[i] = light->GetShadowParams()[i];
 			input.shadowDirection = light->GetShadowDirection();

@@ -298,6 +298,8 @@ std::string AlphaKeptFunction(const SFfKey &key)
 std::string WrittenFragmentSource(const SFfKey &key, const SGlPixelProgram &program)
 {
 	std::string s = VersionHeader(key);
+	if (key.fogOfWarOff != 0)
+		s += "#define FOG_OF_WAR_OFF\n";
 	s += "in vec4 vDiffuse;\nin vec4 vSpecular;\nin vec4 vTexCoord[TEXCOORDS];\n";
 	for (uint32_t sampler = 0; sampler < program.samplerCount; ++sampler)
 		s += std::string((program.cubeSamplers >> sampler) & 1 ? "uniform samplerCube uTexture" : "uniform sampler2D uTexture") + Num(int(sampler)) + ";\n";

@@ -28,6 +28,8 @@ constexpr uint32_t MATERIAL_TEXCOORDS = 5;
 // and bind six stages.
 constexpr uint32_t FOGGED_TEXCOORDS = 6;
 constexpr uint32_t FOGGED_SAMPLERS = 6;
+// Their cross-fade and strength (x and y).
+constexpr int32_t FOG_OF_WAR_STRENGTH_REGISTER = 6;
 
 const char LIT_SCHEME[] =
 	"vec2 ShadowMap(vec4 p)\n{\n"
@@ -185,10 +187,16 @@ const char TERRAIN_LAYER[] =
 	"}\n";
 // The models', water's and surf's share of the light the fog of war keeps
 // (stage 5, place in oT5, as the terrain layers' on stage 3).
+// Without a fog (strength 0) the device makes the program with
+// FOG_OF_WAR_OFF, which keeps every pixel's light without the look-up.
 const char FOGGED[] =
 	"float FogOfWarLight()\n{\n"
+	"#ifdef FOG_OF_WAR_OFF\n"
+	"\treturn 1.0;\n"
+	"#else\n"
 	"\tvec2 explored = texture(uTexture5, vTexCoord[5].xy).rg;\n"
 	"\treturn 1.0 - (1.0 - mix(explored.r, explored.g, uPc[6].x)) * uPc[6].y;\n"
+	"#endif\n"
 	"}\n"
 	// The colour as drawn (saturated), darkened.
 	"vec3 Fogged(vec3 colour) { return clamp(colour, 0.0, 1.0) * FogOfWarLight(); }\n";
@@ -338,7 +346,8 @@ struct STables
 			else if (body.number == 11 || body.number == 12)
 				cubes = 1u << 3;
 			const uint32_t texCoords = IsTerrainLayer(body.number) ? MATERIAL_TEXCOORDS : FOGGED_TEXCOORDS;
-			pixel[i] = SGlPixelProgram{body.number, PS11, nullptr, 0, pixelSources[i].c_str(), body.count, texCoords, cubes};
+			pixel[i] = SGlPixelProgram{body.number, PS11, nullptr, 0, pixelSources[i].c_str(), body.count, texCoords, cubes,
+				IsTerrainLayer(body.number) ? -1 : FOG_OF_WAR_STRENGTH_REGISTER};
 		}
 	}
 };

@@ -73,3 +73,47 @@ TEST(FogOfWar, TheViewSwitchesStartAsTheKeysExpect)
 	NGScene::ToggleViewFlag(view);
 	EXPECT_EQ(view->GetFogSwitch(), 1 - fog);
 }
+
+// The passes leave the fog out of what lies wholly where both grids are
+// explored: a box is clear only when every corner its pixels read (with a
+// corner's margin) is explored in the previous and the current grid, or the
+// fog has no strength.
+TEST(FogOfWar, ABoxIsClearOnlyWhereEveryCornerItsPixelsReadIsExplored)
+{
+	NGScene::CFogOfWar fog;
+	auto box = [](float x, float y, float half) {
+		SBound bound;
+		bound.centre = CVec3(x, y, 0);
+		bound.halfSize = CVec3(half, half, 1);
+		return bound;
+	};
+	EXPECT_TRUE(fog.IsClearOver(box(10, 10, 1))) << "no grid yet: nothing is darkened";
+	CArray2D<uint8_t> grid = Grid(33, 33, 255);
+	grid.Get(16, 16) = 0; // the corner at (32, 32)
+	fog.SetMask(grid, 0.5f);
+	struct SCase
+	{
+		float x, y, half;
+		bool clear;
+	};
+	const SCase cases[] = {
+		{10, 10, 1, true},      // far from the unexplored corner
+		{32, 32, 0.5f, false},  // on it
+		{35, 32, 0.5f, false},  // within a corner's margin of the pixels it shades
+		{37, 32, 0.5f, true},   // beyond the margin
+		{20, 20, 13, false},    // a wide box reaching over it
+		{100, 100, 1, true},    // past the grid's edge: its clamped (explored) edge
+	};
+	for (const SCase &c : cases)
+		EXPECT_EQ(fog.IsClearOver(box(c.x, c.y, c.half)), c.clear) << c.x << ", " << c.y;
+	// A new grid fades from the old one: what either leaves unexplored is not clear.
+	CArray2D<uint8_t> next = Grid(33, 33, 255);
+	next.Get(2, 2) = 128; // the corner at (4, 4)
+	fog.SetMask(next, 0.5f);
+	EXPECT_FALSE(fog.IsClearOver(box(32, 32, 0.5f))) << "still unexplored in the previous grid";
+	EXPECT_FALSE(fog.IsClearOver(box(4, 4, 0.5f)));
+	EXPECT_TRUE(fog.IsClearOver(box(10, 10, 1)));
+	// Without strength nothing is darkened anywhere.
+	fog.SetMask(next, 0.0f);
+	EXPECT_TRUE(fog.IsClearOver(box(4, 4, 0.5f)));
+}
