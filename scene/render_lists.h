@@ -64,10 +64,6 @@ struct SRenderBucket
 	float parameter = 1.0f;
 	int32_t word = 0;
 	CObj<CObjectBase> object;
-	// Set by a material whose passes darkened the bucket by the fog of war
-	// themselves (or whose colour multiplies what is already darkened): the
-	// fog pass leaves it alone.
-	bool fogOfWarDone = false;
 };
 
 struct SRenderGroup

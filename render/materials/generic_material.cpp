@@ -167,6 +167,7 @@ void CGenericMaterial::AddPasses(SPassBuilder &builder, const SMaterialDrawConte
 
 	P.matrix = context.matrix;
 	P.shadowTexture = context.shadowTexture;
+	P.fogOfWar = context.fogOfWar;
 	P.texture0 = texture0;
 	P.alphaRef = alphaRef;
 	P.texture2 = secondTexture;
@@ -212,7 +213,13 @@ void CGenericMaterial::AddPasses(SPassBuilder &builder, const SMaterialDrawConte
 		else if (IsBlended())
 			builder.AddPass(id, ORDER_BLENDED + layer, blendState, 0, Self(), &P, nullptr);
 		if (environmentTexture)
-			builder.AddPass(107, ORDER_REFLECTION, STATE_ALPHA_EQUAL, 0, Self(), environmentTexture, mask);
+		{
+			// The reflection is darkened by the fog of war as the colour under it.
+			SPassData &R = *context.passData->Take();
+			R.texture0 = mask;
+			R.fogOfWar = context.fogOfWar;
+			builder.AddPass(107, ORDER_REFLECTION, STATE_ALPHA_EQUAL, 0, Self(), environmentTexture, &R);
+		}
 		return;
 	}
 	P.colour = Scaled(P.colour, f);
@@ -298,12 +305,17 @@ bool CGenericMaterial::SetupPass(NGfx::SRenderContext &context, const SLightSetu
 			NGfx::SetTexture(2, data->texture2, NGfx::FILTER_BEST);
 		return true;
 	case 107:
+	{
+		// The extra record holds the mask (texture 0) and the fog of war.
+		const SPassData *reflected = static_cast<const SPassData *>(extra);
 		SetPrograms(context, 28, VP_REFLECTION);
 		SetLightBlendConstant(light);
 		SetVertexConstant(34, reflection);
 		NGfx::SetSamplerDefaults(0, static_cast<NGfx::CCubeTexture *>(const_cast<void *>(passData)));
-		NGfx::SetTexture(1, static_cast<NGfx::CTexture *>(const_cast<void *>(extra)), NGfx::FILTER_BEST);
+		NGfx::SetTexture(1, reflected ? reflected->texture0 : GetWhiteTexture(), NGfx::FILTER_BEST);
+		SetFogOfWarConstants(reflected ? reflected->fogOfWar : nullptr);
 		return true;
+	}
 	default:
 		return false;
 	}
@@ -340,6 +352,7 @@ void CGenericMaterial::SetupSortedPass(NGfx::SRenderContext &context, const floa
 	P.texture0 = texture0;
 	P.shadowTexture = drawContext.shadowTexture;
 	P.matrix = drawContext.matrix;
+	P.fogOfWar = drawContext.fogOfWar;
 	P.alphaRef = 0;
 	P.colour = c;
 	P.hasSpecularColour = specularColor.x * specularColor.x + specularColor.y * specularColor.y + specularColor.z * specularColor.z > 0 ? 1 : 0;

@@ -68,8 +68,6 @@ void CTerrainMaterial::AddPasses(SPassBuilder &builder, const SMaterialDrawConte
 	// The layers darken by the fog of war in their own passes: a pixel the
 	// layers blend over each other is darkened once, as a whole.
 	P.fogOfWar = context.fogOfWar;
-	if (context.fogOfWar && builder.request && builder.request->bucket)
-		builder.request->bucket->fogOfWarDone = true;
 	// The overlay is drawn inside the layer's own pass.
 	builder.AddPass(context.overlay == 1 ? 102 : 100, order, STATE_ALPHA_WRITE, 0, Self(), &P, nullptr);
 }
@@ -127,13 +125,11 @@ int CTerrainMaterial::Serialize(IBinSaver &saver)
 
 CTracksMaterial::CTracksMaterial(TMaterialTextureNode *diffuseNode, int32_t layer) : layer(layer) { diffuse.Set(diffuseNode); }
 
-void CTracksMaterial::AddPasses(SPassBuilder &builder, const SMaterialDrawContext &context)
+void CTracksMaterial::AddPasses(SPassBuilder &builder, const SMaterialDrawContext &)
 {
 	NGfx::CTexture *texture = FetchOrBlack(diffuse);
 	// The tracks multiply the ground they lie on, already darkened by the
-	// fog of war: darkening them again would darken the ground twice.
-	if (context.fogOfWar && builder.request && builder.request->bucket)
-		builder.request->bucket->fogOfWarDone = true;
+	// fog of war: they take no fog of their own.
 	builder.AddPass(100, static_cast<uint8_t>(ORDER_BLENDED + layer), STATE_MULTIPLY, 0, Self(), texture, nullptr);
 }
 

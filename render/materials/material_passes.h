@@ -108,8 +108,7 @@ struct SMaterialDrawContext
 	CRecordPool<SEffectMaterial> *unlitData = nullptr;
 	// Set: only simple unlit passes (the fixed-function pass).
 	bool unlit = false;
-	// The fog of war for the materials that darken the ground by it in their
-	// own passes (null: the fog pass darkens everything).
+	// The fog of war the materials darken by in their own passes (null: none).
 	const SFogOfWarLayer *fogOfWar = nullptr;
 };
 

@@ -13,6 +13,9 @@ namespace NGScene
 namespace
 {
 constexpr float SHADOW_BIAS = 0.484375f;
+constexpr uint32_t FOG_OF_WAR_MAPPING_REGISTER = 38;
+constexpr uint32_t FOG_OF_WAR_FADE_REGISTER = 6;
+constexpr uint32_t FOG_OF_WAR_STAGE = 5;
 
 uint32_t PlatformTicks() { return NPlatform::GetTickCountMs(); }
 TTickSource tickSource = &PlatformTicks;
@@ -65,6 +68,14 @@ void SetupCommonLit(const SLightSetup &light, const SPassData &data)
 		SetVertexConstant(35, 0, 0, 0, 0.00001f);
 	else
 		SetVertexConstant(35, GetSunVector(light));
+	SetFogOfWarConstants(data.fogOfWar);
+}
+
+void SetFogOfWarConstants(const SFogOfWarLayer *fog)
+{
+	SetVertexConstant(FOG_OF_WAR_MAPPING_REGISTER, fog ? fog->mapping : CVec4(0, 0, 0, 0));
+	SetPixelConstant(FOG_OF_WAR_FADE_REGISTER, fog ? fog->blend : 1.0f, fog ? fog->strength : 0.0f, 0, 0);
+	NGfx::SetTexture(FOG_OF_WAR_STAGE, fog && fog->texture ? fog->texture : GetTransparentBlackTexture(), NGfx::FILTER_BILINEAR);
 }
 
 CVec3 GetSpecularWeights(float p)

@@ -58,8 +58,13 @@ void SetPrograms(NGfx::SRenderContext &context, int32_t pixel, int32_t vertex);
 // The common set-up of a lit pass: matrix rows to 24-27, colour to 29,
 // light blend to 30, texture 0 to stage 0, shadow texture to stage 1,
 // alpha reference, sun vector to 35 (none when the part has its own
-// specular colour).
+// specular colour), the fog of war of the pass data.
 void SetupCommonLit(const SLightSetup &light, const SPassData &data);
+// Where the model, water and surf programs read the fog of war: the grid's
+// mapping (vertex constant 38), the cross-fade and the strength (pixel
+// constant 6) and the grid (stage 5). Without a fog the strength 0 keeps
+// every pixel's light.
+void SetFogOfWarConstants(const SFogOfWarLayer *fog);
 // Vertex constant 30: (b, 1 - b, 0, 0).
 void SetLightBlendConstant(const SLightSetup &light);
 // The 0.484375 in pixel constant 4: a fragment is shadowed only when the

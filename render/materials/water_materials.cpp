@@ -22,6 +22,9 @@ SPassData &TakeWaterPassData(const SMaterialDrawContext &context, NGfx::CTexture
 	P.specularPower = 0;
 	P.hasSpecularColour = 0;
 	P.lightmapTexture = nullptr;
+	// Water and surf darken their own colour by the fog of war: the ground
+	// under them is darkened already, so the blend of both is darkened once.
+	P.fogOfWar = context.fogOfWar;
 	return P;
 }
 
@@ -83,6 +86,7 @@ bool CWaterMaterial::SetupPass(NGfx::SRenderContext &context, const SLightSetup 
 	{
 		SetPrograms(context, 29, VP_WATER);
 		SetLightBlendConstant(light);
+		SetFogOfWarConstants(data->fogOfWar);
 		NGfx::SetTexture(0, data->texture0, NGfx::FILTER_BEST);
 		NGfx::SetTexture(1, data->texture2, NGfx::FILTER_BEST);
 	}

@@ -31,7 +31,7 @@ struct SLightSetup
 	CVec3 GetColour() const { return CVec3(words[7], words[8], words[9]); }
 };
 
-// The fog of war as the ground's own passes darken by it: one texel per
+// The fog of war as the materials' own passes darken by it: one texel per
 // map corner, the previous grid's explored share in red and the current
 // one's in green, the world-to-texture mapping (x and y scaled by the first
 // two, then offset by the last two), the cross-fade factor (0 previous, 1
@@ -52,7 +52,7 @@ struct SPassLighting
 	bool fog = false;
 	const void *sceneConstants = nullptr;
 	uint8_t flags = 0;
-	// Null: no fog of war in this pass, or the fog pass darkens everything.
+	// Null: no fog of war in this pass.
 	const SFogOfWarLayer *fogOfWar = nullptr;
 };
 

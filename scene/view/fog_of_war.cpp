@@ -4,25 +4,14 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "console/console_stream.h"
-#include "gfx/device_state.h"
 #include "gfx/gfx_device.h"
-#include "gfx/programs.h"
 
 namespace NGScene
 {
 namespace
 {
-// After the opaque passes, before anything blended.
-constexpr uint8_t FOG_PRIORITY = 110;
-// Alpha blended, depth tested without writing: the pixels the element drew.
-constexpr uint8_t FOG_STATE = 0xB0;
-// The stencil bit of the pixels the fog pass darkened, and the stencil mode
-// that passes where it is clear and sets it.
-constexpr int32_t FOG_STENCIL_BIT = 0x20;
-constexpr int32_t STENCIL_NOT_EQUAL_REPLACE = 6;
 // Map corners are 2 world units apart.
 constexpr float CORNER_SPACING = 2.0f;
 
@@ -68,14 +57,13 @@ CObj<NGfx::CTexture> MakeMaskTexture(const CArray2D<uint8_t> &previous, const CA
 
 bool CanDrawFogOfWar()
 {
-	if (NGfx::GetCreatedPixelShaderVersion(NGfx::PROGRAM_FOG_OF_WAR) != 0 && NGfx::HasVertexShader(NGfx::VERTEX_PROGRAM_FOG_OF_WAR))
+	if (!NGfx::IsFixedFunctionOnly())
 		return true;
 	static bool reported = false;
 	if (!reported)
 	{
 		reported = true;
-		GetConsoleOut() << "scene: the fog-of-war program " << NGfx::PROGRAM_FOG_OF_WAR
-						<< " is missing on this device; the fog of war is not drawn" << CConsoleStream::EndLine;
+		GetConsoleOut() << "scene: the device runs no programs; the fog of war is not drawn" << CConsoleStream::EndLine;
 	}
 	return false;
 }
@@ -123,49 +111,6 @@ const SFogOfWarLayer *CFogOfWar::GetLayer()
 	return &layer;
 }
 
-void CFogOfWar::Draw(NGfx::SRenderContext &context, const SFBTransform &camera, SRenderLists &lists, bool stencilCleared)
-{
-	if (!GetLayer())
-		return;
-	std::vector<SEffectBatch> batches;
-	// The items of each bucket that lie where the fog darkens anything.
-	std::vector<std::vector<SRenderItem>> fogged(lists.GetBucketCount());
-	std::vector<int8_t> clearGroups(lists.GetGroupCount(), -1);
-	for (int32_t b = 0; b < lists.GetBucketCount(); ++b)
-	{
-		if (b < static_cast<int32_t>(lists.bucketStates.size()) && lists.bucketStates[b] != 0)
-			continue;
-		SRenderBucket &bucket = lists.GetBucket(b);
-		if (bucket.fogOfWarDone)
-			continue;
-		for (const SRenderItem &item : bucket.items)
-		{
-			if (item.group >= 0 && item.group < lists.GetGroupCount())
-			{
-				int8_t &clear = clearGroups[item.group];
-				if (clear < 0)
-					clear = IsClearOver(lists.GetGroup(item.group).bound) ? 1 : 0;
-				if (clear == 1)
-					continue;
-			}
-			fogged[b].push_back(item);
-		}
-		if (fogged[b].empty())
-			continue;
-		SRenderPass request;
-		request.batches = &batches;
-		request.bucket = &bucket;
-		request.word = bucket.word;
-		request.AddBatch(EFFECT_FOG_OF_WAR, FOG_PRIORITY, FOG_STATE, 0, static_cast<ICustomEffect *>(this), nullptr, nullptr);
-		batches.back().items = &fogged[b];
-	}
-	stencil = stencilCleared;
-	DrawRenderLists(camera, context, batches, lists, SLightSetup(), nullptr);
-	context.SetBlendMode(NGfx::BLEND_NONE);
-	context.SetDepthMode(NGfx::DEPTH_NORMAL);
-	context.SetStencil(0, 0, -1);
-}
-
 bool CFogOfWar::IsClearOver(const SBound &bound) const
 {
 	// Without a grid or strength nothing is darkened.
@@ -194,23 +139,6 @@ bool CFogOfWar::IsClearOver(const SBound &bound) const
 		for (int32_t i = i0; i <= i1; ++i)
 			if (!explored(current, i, j) || !explored(from, i, j))
 				return false;
-	return true;
-}
-
-bool CFogOfWar::SetupEffect(NGfx::SRenderContext &context, const SLightSetup &, int32_t kind, const void *, const void *)
-{
-	if (kind != EFFECT_FOG_OF_WAR)
-		return false;
-	context.SetProgram(NGfx::PROGRAM_FOG_OF_WAR);
-	context.SetProgramParam(NGfx::VERTEX_PROGRAM_FOG_OF_WAR);
-	// Passes where the bit is clear and sets it.
-	if (stencil)
-		context.SetStencil(STENCIL_NOT_EQUAL_REPLACE, FOG_STENCIL_BIT, FOG_STENCIL_BIT);
-	NGfx::SetTexture(0, texture.GetPtr(), NGfx::FILTER_BILINEAR);
-	const CVec4 mapping = GetMapping(current);
-	NGfx::SetVertexShaderConstantF(15, &mapping.x, 1);
-	const CVec4 fade(blend, value, 0, 0);
-	NGfx::SetConstantColor(0, &fade, 1);
 	return true;
 }
 } // namespace NGScene

@@ -71,7 +71,7 @@ struct SSceneDraw
 	SClearInfo clear;
 	// 0: opaque only; 2: no opaque materials and a clear before the pass.
 	int32_t drawOption = 1;
-	// Laid over the opaque elements when set (the view's fog switch on).
+	// What the lit passes darken by when set (the view's fog switch on).
 	CFogOfWar *fogOfWar = nullptr;
 	// Rectangles of the target in pixels that something opaque covers after
 	// the view is drawn (null: none).
@@ -250,6 +250,9 @@ private:
 	CObj<NGfx::CTexture> particleLight;
 
 	void DrawTransparent(NGfx::SRenderContext &context, const CTransformStack &camera, CTransparentRenderer *renderer, const SSceneDraw &draw);
+	// Whether the walk found nothing any pass would draw: no element, particle
+	// system, polyline or post process.
+	bool IsNothingToDraw(SRenderLists &lists, const CTransparentRenderer &renderer) const;
 	CObj<CVersioningBase> lightAnimator;
 	CObj<CSunFlares> sunFlares;
 	CObj<CFuncBase<uint32_t>> flareClock;

@@ -162,8 +162,27 @@ SHMatrix MakeShadowBatchMatrix(const float t[16], int32_t n)
 
 NGfx::CTexture *GetCurrentShadowMap() { return currentShadowMap.GetPtr(); }
 
-void AddMaterialBatches(std::vector<SEffectBatch> *batches, SRenderLists &lists, const SPassLighting &lighting)
+void AddMaterialBatches(std::vector<SEffectBatch> *batches, SRenderLists &lists, const SPassLighting &lighting, const CFogOfWar *fogGrid)
 {
+	SPassLighting clear = lighting;
+	clear.fogOfWar = nullptr;
+	// Per group: -1 not asked yet, 1 the fog leaves it as it is, 0 not.
+	std::vector<int8_t> clearGroups(fogGrid && lighting.fogOfWar ? lists.GetGroupCount() : 0, -1);
+	auto isClear = [&](const SRenderBucket &bucket) {
+		if (clearGroups.empty())
+			return false;
+		for (const SRenderItem &item : bucket.items)
+		{
+			if (item.group < 0 || item.group >= static_cast<int32_t>(clearGroups.size()))
+				return false;
+			int8_t &known = clearGroups[item.group];
+			if (known < 0)
+				known = fogGrid->IsClearOver(lists.GetGroup(item.group).bound) ? 1 : 0;
+			if (known == 0)
+				return false;
+		}
+		return true;
+	};
 	for (int32_t b = 1; b < lists.GetBucketCount(); ++b)
 	{
 		if (b < static_cast<int32_t>(lists.bucketStates.size()) && lists.bucketStates[b] != 0)
@@ -175,7 +194,7 @@ void AddMaterialBatches(std::vector<SEffectBatch> *batches, SRenderLists &lists,
 		request.batches = batches;
 		request.bucket = &bucket;
 		request.word = bucket.word;
-		bucket.material->AddBatches(request, lighting);
+		bucket.material->AddBatches(request, isClear(bucket) ? clear : lighting);
 	}
 }
 
@@ -239,7 +258,7 @@ SLightPassResult DrawLightPass(NGfx::SRenderContext &context, const SLightPassIn
 	if (input.drawOption != 2 && input.lists)
 	{
 		std::vector<SEffectBatch> batches;
-		AddMaterialBatches(&batches, *input.lists, lighting);
+		AddMaterialBatches(&batches, *input.lists, lighting, input.fogOfWarGrid);
 		result.materialBatches = static_cast<int32_t>(batches.size());
 		DrawRenderLists(input.camera, context, batches, *input.lists, light, nullptr);
 	}

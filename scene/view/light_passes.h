@@ -13,6 +13,7 @@
 #include "scene/render_lists.h"
 #include "scene/shadow_fitting.h"
 #include "scene/view/effect_states.h"
+#include "scene/view/fog_of_war.h"
 
 namespace NGScene
 {
@@ -55,8 +56,11 @@ struct SLightPassInput
 	// the pass (null: none): after the clear they get the nearest depth, so
 	// that the early depth test rejects every opaque pixel there.
 	const std::vector<CTRect<float>> *coveredPixels = nullptr;
-	// The fog of war the ground's passes darken by themselves (null: none).
+	// The fog of war the materials' passes darken by themselves (null: none),
+	// and its grid, which tells the buckets that lie wholly where it
+	// darkens nothing (those are drawn without it).
 	const SFogOfWarLayer *fogOfWar = nullptr;
+	const CFogOfWar *fogOfWarGrid = nullptr;
 };
 
 struct SLightPassResult
@@ -88,8 +92,10 @@ int32_t DrawOverdrawPass(NGfx::SRenderContext &context, const SFBTransform &came
 // The lightmaps alone: every material bucket from 1 on whose material takes
 // lightmaps and that carries a lightmap texture node, drawn through it.
 int32_t DrawLightmapPass(NGfx::SRenderContext &context, const SFBTransform &camera, SRenderLists &lists);
-// Asks every material bucket from 1 on for its batches.
-void AddMaterialBatches(std::vector<SEffectBatch> *batches, SRenderLists &lists, const SPassLighting &lighting);
+// Asks every material bucket from 1 on for its batches; with a fog grid, a
+// bucket whose every element lies where the fog darkens nothing is asked
+// without the fog of war.
+void AddMaterialBatches(std::vector<SEffectBatch> *batches, SRenderLists &lists, const SPassLighting &lighting, const CFogOfWar *fogGrid = nullptr);
 // The camera that draws into a target of w x h texels at texture
 // coordinates: (u, v) lands on the texel whose centre it names.
 SFBTransform MakeTargetTexelCamera(int32_t w, int32_t h);

@@ -104,6 +104,16 @@ void CGScene::DrawTransparent(NGfx::SRenderContext &context, const CTransformSta
 	renderer->Draw(params);
 }
 
+bool CGScene::IsNothingToDraw(SRenderLists &lists, const CTransparentRenderer &renderer) const
+{
+	if (renderer.GetParticleSystemCount() != 0 || transparent.GetPolylineCount() != 0 || !postProcessBinders.empty())
+		return false;
+	for (int32_t b = 0; b < lists.GetBucketCount(); ++b)
+		if (!lists.GetBucket(b).items.empty())
+			return false;
+	return true;
+}
+
 void CGScene::Draw(const SSceneDraw &draw)
 {
 	if (!draw.camera || !draw.clip || !draw.context)
@@ -154,15 +164,22 @@ void CGScene::Draw(const SSceneDraw &draw)
 		ClearTarget(context, draw.clear);
 
 	CDirectionalLight *light = sun.GetPtr();
-	if (IsValid(light))
+	// A frame that found nothing to draw (the empty view of the models over
+	// a screen's windows) keeps only the clear its pass would make: its
+	// shadow map and particle light target would be cleared for nothing.
+	const bool nothingToDraw = IsValid(light) && IsNothingToDraw(lists, *transparentRenderer);
+	if (nothingToDraw && !clearFirst)
+		ClearTarget(context, draw.clear);
+	if (IsValid(light) && !nothingToDraw)
 	{
 		const SFBTransform camera = CurrentPair(*draw.camera);
 		switch (draw.passType)
 		{
 		case PASS_FIXED_FUNCTION:
 			DrawFixedFunctionPass(context, camera, lists, draw.drawOption);
-			if (draw.fogOfWar && draw.drawOption != 2)
-				draw.fogOfWar->Draw(context, camera, lists, clearFirst && draw.clear.mode != 0);
+			// Without programs nothing darkens by the fog of war (it says so once).
+			if (draw.fogOfWar && draw.drawOption != 2 && draw.fogOfWar->HasMask())
+				CanDrawFogOfWar();
 			break;
 		case PASS_LIGHT:
 		{
@@ -179,7 +196,10 @@ void CGScene::Draw(const SSceneDraw &draw)
 			input.drawOption = draw.drawOption;
 			input.coveredPixels = draw.coveredPixels;
 			if (draw.fogOfWar && draw.drawOption != 2)
+			{
 				input.fogOfWar = draw.fogOfWar->GetLayer();
+				input.fogOfWarGrid = draw.fogOfWar;
+			}
 			for (int i = 0; i < 4; ++i)
 				input.shadowParams[i] = light->GetShadowParams()[i];
 			input.shadowDirection = light->GetShadowDirection();
@@ -209,8 +229,6 @@ void CGScene::Draw(const SSceneDraw &draw)
 				input.unlitBlockHeight = transparentRenderer->GetUnlitCursor().blockHeight;
 			}
 			DrawLightPass(context, input);
-			if (draw.fogOfWar && draw.drawOption != 2)
-				draw.fogOfWar->Draw(context, camera, lists, draw.clear.mode != 0);
 			break;
 		}
 		case PASS_OVERDRAW:

@@ -1053,6 +1053,9 @@ bool CGlDevice::PrepareDraw(const SVertexSource *override)
 		key.pixelProgram = uint8_t(pixelProgram->number);
 		samplerCount = pixelProgram->samplerCount;
 		pixelTexCoords = pixelProgram->texCoordCount;
+		const int32_t fog = pixelProgram->fogOfWarRegister;
+		if (fog >= 0 && size_t(4 * fog + 1) < pixelConstants.size())
+			key.fogOfWarOff = pixelConstants[size_t(4 * fog + 1)] == 0.0f ? 1 : 0;
 	}
 	else if (pixelProgram != nullptr)
 	{

@@ -282,15 +282,29 @@ std::string AlphaTest(const SFfKey &key)
 	return "\tfloat alphaByte = floor(current.a * 255.0 + 0.5);\n\tif (!(" + AlphaCompare(key.alphaFunc) + "))\n\t\tdiscard;\n";
 }
 
+// The alpha test of the render states as a function a written program may
+// call on its alpha before it does the rest of its work (a pixel the test
+// drops is then not shaded); the test after the program stays.
+std::string AlphaKeptFunction(const SFfKey &key)
+{
+	if (key.alphaFunc == CMP_ALWAYS)
+		return "bool AlphaKept(float a) { return true; }\n";
+	return "bool AlphaKept(float a)\n{\n\tfloat alphaByte = floor(clamp(a, 0.0, 1.0) * 255.0 + 0.5);\n\treturn " + AlphaCompare(key.alphaFunc) +
+		";\n}\n";
+}
+
 // A written pixel program: its result clamped, then the alpha test, which
 // the render states apply with pixel programs too.
 std::string WrittenFragmentSource(const SFfKey &key, const SGlPixelProgram &program)
 {
 	std::string s = VersionHeader(key);
+	if (key.fogOfWarOff != 0)
+		s += "#define FOG_OF_WAR_OFF\n";
 	s += "in vec4 vDiffuse;\nin vec4 vSpecular;\nin vec4 vTexCoord[TEXCOORDS];\n";
 	for (uint32_t sampler = 0; sampler < program.samplerCount; ++sampler)
 		s += std::string((program.cubeSamplers >> sampler) & 1 ? "uniform samplerCube uTexture" : "uniform sampler2D uTexture") + Num(int(sampler)) + ";\n";
 	s += "uniform vec4 uPc[" + Num(int(PS_CONSTANT_COUNT)) + "];\nuniform float uAlphaRef;\nuniform vec4 uFog;\nuniform vec4 uFogColor;\nout vec4 fragColor;\n";
+	s += AlphaKeptFunction(key);
 	s += program.source;
 	s += "void main()\n{\n\tvec4 current = clamp(PixelProgram(), 0.0, 1.0);\n";
 	s += AlphaTest(key);

@@ -83,6 +83,8 @@ struct SFfKey
 	// last matrix taking what is left of 1.
 	uint8_t hasBlendWeight = 0;
 	uint8_t blendWeights = 0;
+	// A written pixel program's fog of war left out (its strength is 0).
+	uint8_t fogOfWarOff = 0;
 
 	std::string Encode() const;
 };

@@ -69,6 +69,10 @@ struct SGlPixelProgram
 	uint32_t texCoordCount;
 	// Samplers (bit per stage) of a written program that are cube textures.
 	uint32_t cubeSamplers = 0;
+	// The pixel constant whose second component is the strength of the fog
+	// of war the program reads (-1: none). At strength 0 the program is made
+	// with FOG_OF_WAR_OFF defined and leaves the fog's look-up out.
+	int32_t fogOfWarRegister = -1;
 };
 
 // The program of a number, null when the backend has none.

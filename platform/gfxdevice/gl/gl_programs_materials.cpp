@@ -9,6 +9,11 @@
 // program shows the lit colour where no caster is nearer the sun than the
 // vertex by more than the bias that c4.w sets (0.484375: 3/256), else the
 // shadowed colour through the map's colour.
+//
+// The fog of war is read once per pixel in the programs that draw: the
+// ground's layer programs on stage 3 (grid place in oT3), the models',
+// water's and surf's on stage 5 (grid place in oT5); c38 maps the world x
+// and y onto the grid, c6 holds the cross-fade and the strength.
 #include <string>
 
 #include "platform/gfxdevice/gl/gl_programs.h"
@@ -19,6 +24,12 @@ namespace
 {
 constexpr uint32_t PS11 = 0xFFFF0101u;
 constexpr uint32_t MATERIAL_TEXCOORDS = 5;
+// The programs that read the fog of war on stage 5 pass six coordinate sets
+// and bind six stages.
+constexpr uint32_t FOGGED_TEXCOORDS = 6;
+constexpr uint32_t FOGGED_SAMPLERS = 6;
+// Their cross-fade and strength (x and y).
+constexpr int32_t FOG_OF_WAR_STRENGTH_REGISTER = 6;
 
 const char LIT_SCHEME[] =
 	"vec2 ShadowMap(vec4 p)\n{\n"
@@ -57,6 +68,8 @@ const char LIT_SCHEME[] =
 // The terrain layers' place on the fog of war's grid: the world x and y
 // mapped by c38.
 #define FOG_OF_WAR_PLACE "\toT[3] = vec4(aPosition.xy * uVc[38].xy + uVc[38].zw, 0.0, 1.0);\n"
+// The same place for the models, water and surf, in oT5.
+#define FOGGED_PLACE "\toT[5] = vec4(aPosition.xy * uVc[38].xy + uVc[38].zw, 0.0, 1.0);\n"
 
 // A program's number, its body and (vertex) the constants it reads or (pixel) its samplers.
 struct SBody
@@ -69,16 +82,16 @@ struct SBody
 
 const SBody VERTEX_BODIES[] = {
 	// 15: the lit scheme.
-	{15, "\tLit(vec4(aPosition.xyz, 1.0));\n", 36},
+	{15, "\tLit(vec4(aPosition.xyz, 1.0));\n" FOGGED_PLACE, 39},
 	// 16: and the second coordinate set x c31.x + c31.y (second texture or lightmap).
-	{16, "\tLit(vec4(aPosition.xyz, 1.0));\n\toT[2] = vec4(aTexCoord1.xy * uVc[31].x + uVc[31].y, 0.0, 1.0);\n", 36},
+	{16, "\tLit(vec4(aPosition.xyz, 1.0));\n\toT[2] = vec4(aTexCoord1.xy * uVc[31].x + uVc[31].y, 0.0, 1.0);\n" FOGGED_PLACE, 39},
 	// 17: and the detail coordinates, the first set x c32.x.
-	{17, "\tLit(vec4(aPosition.xyz, 1.0));\n\toT[2] = vec4(aTexCoord0.xy * uVc[32].x, 0.0, 1.0);\n", 36},
+	{17, "\tLit(vec4(aPosition.xyz, 1.0));\n\toT[2] = vec4(aTexCoord0.xy * uVc[32].x, 0.0, 1.0);\n" FOGGED_PLACE, 39},
 	// 18: both (the lightmap in oT2, the detail in oT3).
 	{18,
 		"\tLit(vec4(aPosition.xyz, 1.0));\n\toT[2] = vec4(aTexCoord1.xy * uVc[31].x + uVc[31].y, 0.0, 1.0);\n"
-		"\toT[3] = vec4(aTexCoord0.xy * uVc[32].x, 0.0, 1.0);\n",
-		36},
+		"\toT[3] = vec4(aTexCoord0.xy * uVc[32].x, 0.0, 1.0);\n" FOGGED_PLACE,
+		39},
 	// 19: a terrain layer: its weight (the normal's alpha) signed into oT0.z,
 	// the fog of war's grid coordinates in oT3.
 	{19, "\tLit(vec4(aPosition.xyz, 1.0));\n\toT[0].z = aNormal.a - 1.0;\n\toD0.a = 1.0;\n" FOG_OF_WAR_PLACE, 39},
@@ -93,26 +106,29 @@ const SBody VERTEX_BODIES[] = {
 		"\toT[2] = vec4(aTexCoord1.xy * uVc[6].x, 0.0, 1.0);\n" FOG_OF_WAR_PLACE,
 		39},
 	// 23: the lit scheme with the highlight's half vector and normal.
-	{23, "\tvec4 p = vec4(aPosition.xyz, 1.0);\n\tLit(p);\n\tHighlight(p);\n", 36},
+	{23, "\tvec4 p = vec4(aPosition.xyz, 1.0);\n\tLit(p);\n\tHighlight(p);\n" FOGGED_PLACE, 39},
 	// 24: and the lightmap coordinates (second set x c31.x + c31.y).
-	{24, "\tvec4 p = vec4(aPosition.xyz, 1.0);\n\tLit(p);\n\tHighlight(p);\n\toT[2] = vec4(aTexCoord1.xy * uVc[31].x + uVc[31].y, 0.0, 1.0);\n", 36},
+	{24,
+		"\tvec4 p = vec4(aPosition.xyz, 1.0);\n\tLit(p);\n\tHighlight(p);\n\toT[2] = vec4(aTexCoord1.xy * uVc[31].x + uVc[31].y, 0.0, 1.0);\n"
+			FOGGED_PLACE,
+		39},
 	// 25: water: its vertex colour lit by the shade, both coordinate sets
 	// (the second texture on stage 1).
 	{25,
 		"\toPos = Transform(aPosition);\n\toD0 = vec4(mix(aTangent1.rgb, aTangent0.rgb, Shade()), aNormal.a);\n"
-		"\toT[0] = vec4(aTexCoord0.xy * uVc[6].x, 0.0, 1.0);\n\toT[1] = vec4(aTexCoord1.xy * uVc[6].x, 0.0, 1.0);\n",
-		36},
+		"\toT[0] = vec4(aTexCoord0.xy * uVc[6].x, 0.0, 1.0);\n\toT[1] = vec4(aTexCoord1.xy * uVc[6].x, 0.0, 1.0);\n" FOGGED_PLACE,
+		39},
 	// 27: the environment reflection: the reflected eye in oT0, the mask's
 	// coordinates in oT1, the strength in the alpha.
 	{27,
 		"\tvec4 p = vec4(aPosition.xyz, 1.0);\n\toPos = Transform(p);\n\tvec3 r;\n\tfloat strength;\n\tReflection(p, r, strength);\n"
-		"\toT[0] = vec4(r, 0.0);\n\toT[1] = vec4(aTexCoord0.xy * uVc[6].x, 0.0, 1.0);\n\toD0 = vec4(1.0, 1.0, 1.0, strength);\n",
-		36},
+		"\toT[0] = vec4(r, 0.0);\n\toT[1] = vec4(aTexCoord0.xy * uVc[6].x, 0.0, 1.0);\n\toD0 = vec4(1.0, 1.0, 1.0, strength);\n" FOGGED_PLACE,
+		39},
 	// 28: the lit scheme with the reflection of 27 (the vector in oT2, the strength in oT3.x).
 	{28,
 		"\tvec4 p = vec4(aPosition.xyz, 1.0);\n\tLit(p);\n\tvec3 r;\n\tfloat strength;\n\tReflection(p, r, strength);\n"
-		"\toT[2] = vec4(r, 0.0);\n\toT[3] = vec4(strength, 0.0, 0.0, 0.0);\n",
-		36},
+		"\toT[2] = vec4(r, 0.0);\n\toT[3] = vec4(strength, 0.0, 0.0, 0.0);\n" FOGGED_PLACE,
+		39},
 	// 33: texture coordinates x c16.z moved by c16.xy (scrolling clouds).
 	{33, "\toPos = Transform(aPosition);\n\toD0 = vec4(1.0);\n\toT[0] = vec4(aTexCoord0.xy * uVc[16].z + uVc[16].xy, 0.0, 1.0);\n", 36},
 	// 35: the surf band: coordinates x c31.x, running across the shore with
@@ -121,8 +137,8 @@ const SBody VERTEX_BODIES[] = {
 		"\tLit(vec4(aPosition.xyz, 1.0));\n\tvec2 uv = aTexCoord0.xy * uVc[31].x;\n\tfloat run = fract(uVc[32].x);\n"
 		"\toT[0] = vec4(uv.x, uv.y * uVc[33].y - run, 0.0, 1.0);\n"
 		"\toT[2] = vec4(aTexCoord1.xy * uVc[31].x, 0.0, 1.0);\n"
-		"\toD0.a *= clamp(uVc[33].z + uVc[33].z * sin(6.2831853 * (uv.y - run)) * uVc[33].x, 0.0, 1.0) * uVc[32].w * 2.0;\n",
-		36},
+		"\toD0.a *= clamp(uVc[33].z + uVc[33].z * sin(6.2831853 * (uv.y - run)) * uVc[33].x, 0.0, 1.0) * uVc[32].w * 2.0;\n" FOGGED_PLACE,
+		39},
 	// 36: the vertex colour lit by the shade, both coordinate sets (tracks).
 	{36,
 		"\toPos = Transform(aPosition);\n\toD0 = vec4(mix(aTangent1.rgb, aTangent0.rgb, Shade()), aNormal.a);\n"
@@ -135,8 +151,8 @@ const SBody VERTEX_BODIES[] = {
 		"\tLit(vec4(aPosition.xyz, 1.0));\n\tvec2 uv = aTexCoord0.xy * uVc[36].x;\n"
 		"\tvec2 wave = sin(uv * uVc[37].x + uVc[33].xy * 6.2831853 + uVc[37].z) * uVc[34].w * 0.1;\n"
 		"\toT[0] = vec4(fract(uv + wave) * uVc[32].xy + uVc[31].xy, 0.0, 1.0);\n"
-		"\toT[2] = vec4(uv * uVc[34].z, 0.0, 1.0);\n",
-		38},
+		"\toT[2] = vec4(uv * uVc[34].z, 0.0, 1.0);\n" FOGGED_PLACE,
+		39},
 };
 
 // The shadow test and the colours of the lit scheme, for a diffuse colour
@@ -175,6 +191,30 @@ const char TERRAIN_LAYER[] =
 	"\tif (a <= 0.0)\n\t\tdiscard;\n"
 	"\treturn a;\n"
 	"}\n";
+// The models', water's and surf's share of the light the fog of war keeps
+// (stage 5, place in oT5, as the terrain layers' on stage 3).
+// Without a fog (strength 0) the device makes the program with
+// FOG_OF_WAR_OFF, which keeps every pixel's light without the look-up.
+const char FOGGED[] =
+	"float FogOfWarLight()\n{\n"
+	"#ifdef FOG_OF_WAR_OFF\n"
+	"\treturn 1.0;\n"
+	"#else\n"
+	"\tvec2 explored = texture(uTexture5, vTexCoord[5].xy).rg;\n"
+	"\treturn 1.0 - (1.0 - mix(explored.r, explored.g, uPc[6].x)) * uPc[6].y;\n"
+	"#endif\n"
+	"}\n"
+	// The colour as drawn (saturated), darkened.
+	"vec3 Fogged(vec3 colour) { return clamp(colour, 0.0, 1.0) * FogOfWarLight(); }\n";
+// The models' diffuse texel with the alpha the alpha test takes: a pixel
+// the test drops is dropped before it is shaded.
+const char DIFFUSE[] =
+	"vec4 Diffuse()\n{\n"
+	"\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n"
+	"\tt.a *= vDiffuse.a;\n"
+	"\tif (!AlphaKept(t.a))\n\t\tdiscard;\n"
+	"\treturn t;\n"
+	"}\n";
 const char HIGHLIGHTS[] =
 	// The highlights of exponents 8, 16 and 32 weighted by c0-c2, where the sun reaches.
 	"vec3 Highlights(vec3 gloss)\n{\n"
@@ -187,34 +227,34 @@ const char HIGHLIGHTS[] =
 
 const SBody PIXEL_BODIES[] = {
 	// 2: the shadowed diffuse.
-	{2, "\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n\treturn vec4(Shadowed(t.rgb), t.a * vDiffuse.a);\n", 5},
+	{2, "\tvec4 t = Diffuse();\n\treturn vec4(Fogged(Shadowed(t.rgb)), t.a);\n", FOGGED_SAMPLERS},
 	// 3: the environment (cube, stage 2) over it by the strength times the mask (stage 3).
 	{3,
-		"\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n\tvec3 env = texture(uTexture2, vTexCoord[2].xyz).rgb * uPc[0].rgb;\n"
+		"\tvec4 t = Diffuse();\n\tvec3 env = texture(uTexture2, vTexCoord[2].xyz).rgb * uPc[0].rgb;\n"
 		"\tfloat k = clamp(vTexCoord[3].x * texture(uTexture3, vTexCoord[0].xy).r, 0.0, 1.0);\n"
-		"\treturn vec4(mix(Shadowed(t.rgb), env, k), t.a * vDiffuse.a);\n",
-		5},
+		"\treturn vec4(Fogged(mix(Shadowed(t.rgb), env, k)), t.a);\n",
+		FOGGED_SAMPLERS},
 	// 4: times 2 x the detail texture (stage 2).
 	{4,
-		"\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n\tvec3 d = 2.0 * texture(uTexture2, vTexCoord[2].xy).rgb;\n"
-		"\treturn vec4(Shadowed(t.rgb) * d, t.a * vDiffuse.a);\n",
-		5},
+		"\tvec4 t = Diffuse();\n\tvec3 d = 2.0 * texture(uTexture2, vTexCoord[2].xy).rgb;\n"
+		"\treturn vec4(Fogged(Shadowed(t.rgb) * d), t.a);\n",
+		FOGGED_SAMPLERS},
 	// 5: times 2 x the second texture (stage 2).
 	{5,
-		"\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n\tvec3 s = 2.0 * texture(uTexture2, vTexCoord[2].xy).rgb;\n"
-		"\treturn vec4(Shadowed(t.rgb) * s, t.a * vDiffuse.a);\n",
-		5},
+		"\tvec4 t = Diffuse();\n\tvec3 s = 2.0 * texture(uTexture2, vTexCoord[2].xy).rgb;\n"
+		"\treturn vec4(Fogged(Shadowed(t.rgb) * s), t.a);\n",
+		FOGGED_SAMPLERS},
 	// 6: with the lightmap (stage 2; c1 the negated ambient, c2 the colour).
 	{6,
-		"\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n\tvec3 baked = Baked(vTexCoord[2].xy, uPc[1], uPc[2]);\n"
-		"\treturn vec4(Shadowed(t.rgb, vDiffuse.rgb + baked, vSpecular.rgb + baked), t.a * vDiffuse.a);\n",
-		5},
+		"\tvec4 t = Diffuse();\n\tvec3 baked = Baked(vTexCoord[2].xy, uPc[1], uPc[2]);\n"
+		"\treturn vec4(Fogged(Shadowed(t.rgb, vDiffuse.rgb + baked, vSpecular.rgb + baked)), t.a);\n",
+		FOGGED_SAMPLERS},
 	// 7: 6 times 2 x the detail texture (stage 3).
 	{7,
-		"\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n\tvec3 baked = Baked(vTexCoord[2].xy, uPc[1], uPc[2]);\n"
+		"\tvec4 t = Diffuse();\n\tvec3 baked = Baked(vTexCoord[2].xy, uPc[1], uPc[2]);\n"
 		"\tvec3 d = 2.0 * texture(uTexture3, vTexCoord[3].xy).rgb;\n"
-		"\treturn vec4(Shadowed(t.rgb, vDiffuse.rgb + baked, vSpecular.rgb + baked) * d, t.a * vDiffuse.a);\n",
-		5},
+		"\treturn vec4(Fogged(Shadowed(t.rgb, vDiffuse.rgb + baked, vSpecular.rgb + baked) * d), t.a);\n",
+		FOGGED_SAMPLERS},
 	// 8: a terrain layer: alpha 4 x (texture alpha + signed weight + c3.w),
 	// darkened by the fog of war (stage 3).
 	{8,
@@ -233,26 +273,31 @@ const SBody PIXEL_BODIES[] = {
 		5},
 	// 11: the highlights of the gloss texture (stage 2) and the lookup cube (stage 3) over 2.
 	{11,
-		"\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n\tvec3 gloss = texture(uTexture2, vTexCoord[0].xy).rgb;\n"
-		"\treturn vec4(Shadowed(t.rgb) + Highlights(gloss), t.a * vDiffuse.a);\n",
-		5},
+		"\tvec4 t = Diffuse();\n\tvec3 gloss = texture(uTexture2, vTexCoord[0].xy).rgb;\n"
+		"\treturn vec4(Fogged(Shadowed(t.rgb) + Highlights(gloss)), t.a);\n",
+		FOGGED_SAMPLERS},
 	// 12: 11 with the lightmap (stage 4; c4.xyz the negated ambient, c3 the colour).
 	{12,
-		"\tvec4 t = texture(uTexture0, vTexCoord[0].xy);\n\tvec3 gloss = texture(uTexture2, vTexCoord[0].xy).rgb;\n"
+		"\tvec4 t = Diffuse();\n\tvec3 gloss = texture(uTexture2, vTexCoord[0].xy).rgb;\n"
 		"\tvec3 baked = (texture(uTexture4, vTexCoord[2].xy).rgb + uPc[4].rgb) * uPc[3].rgb;\n"
-		"\treturn vec4(Shadowed(t.rgb, vDiffuse.rgb + baked, vSpecular.rgb + baked) + Highlights(gloss), t.a * vDiffuse.a);\n",
-		5},
+		"\treturn vec4(Fogged(Shadowed(t.rgb, vDiffuse.rgb + baked, vSpecular.rgb + baked) + Highlights(gloss)), t.a);\n",
+		FOGGED_SAMPLERS},
 	// 28: the environment (cube, stage 0) by the strength times the mask (stage 1).
 	{28,
 		"\tvec3 env = texture(uTexture0, vTexCoord[0].xyz).rgb;\n"
-		"\treturn vec4(env, clamp(vDiffuse.a * texture(uTexture1, vTexCoord[1].xy).r, 0.0, 1.0));\n",
-		2},
+		"\treturn vec4(Fogged(env), clamp(vDiffuse.a * texture(uTexture1, vTexCoord[1].xy).r, 0.0, 1.0));\n",
+		FOGGED_SAMPLERS},
 	// 29: water: the vertex colour x texture 0, times 2 x texture 1.
 	{29,
 		"\tvec4 a = texture(uTexture0, vTexCoord[0].xy);\n\tvec4 b = texture(uTexture1, vTexCoord[1].xy);\n"
-		"\treturn vec4(clamp(vDiffuse.rgb * a.rgb, 0.0, 1.0) * 2.0 * b.rgb, a.a * vDiffuse.a);\n",
-		2},
+		"\treturn vec4(Fogged(clamp(vDiffuse.rgb * a.rgb, 0.0, 1.0) * 2.0 * b.rgb), a.a * vDiffuse.a);\n",
+		FOGGED_SAMPLERS},
 };
+
+bool IsTerrainLayer(uint32_t number) { return number >= 8 && number <= 10; }
+bool IsTerrainLayerVertex(uint32_t number) { return number >= 19 && number <= 21; }
+// The vertex programs without the fog of war's place.
+bool IsUnfoggedVertex(uint32_t number) { return IsTerrainLayerVertex(number) || number == 33 || number == 36; }
 
 std::string VertexSource(const SBody &body)
 {
@@ -268,8 +313,13 @@ std::string PixelSource(const SBody &body)
 		s += BAKED;
 	if (body.number == 11 || body.number == 12)
 		s += HIGHLIGHTS;
-	if (body.number >= 8 && body.number <= 10)
+	if (IsTerrainLayer(body.number))
 		s += TERRAIN_LAYER;
+	else
+		s += FOGGED;
+	// 28 reads a cube on stage 0, 29 its two textures by itself.
+	if (!IsTerrainLayer(body.number) && body.number != 28 && body.number != 29)
+		s += DIFFUSE;
 	return s + "vec4 PixelProgram()\n{\n" + body.body + "}\n";
 }
 
@@ -285,8 +335,9 @@ struct STables
 		for (size_t i = 0; i < std::size(VERTEX_BODIES); ++i)
 		{
 			vertexSources[i] = VertexSource(VERTEX_BODIES[i]);
-			vertex[i] = SGlVertexProgram{VERTEX_BODIES[i].number, false, 0, 0, 0, vertexSources[i].c_str(), VERTEX_BODIES[i].count,
-				MATERIAL_TEXCOORDS};
+			const uint32_t number = VERTEX_BODIES[i].number;
+			vertex[i] = SGlVertexProgram{number, false, 0, 0, 0, vertexSources[i].c_str(), VERTEX_BODIES[i].count,
+				IsUnfoggedVertex(number) ? MATERIAL_TEXCOORDS : FOGGED_TEXCOORDS};
 		}
 		for (size_t i = 0; i < std::size(PIXEL_BODIES); ++i)
 		{
@@ -300,7 +351,9 @@ struct STables
 				cubes = 1u << 0;
 			else if (body.number == 11 || body.number == 12)
 				cubes = 1u << 3;
-			pixel[i] = SGlPixelProgram{body.number, PS11, nullptr, 0, pixelSources[i].c_str(), body.count, MATERIAL_TEXCOORDS, cubes};
+			const uint32_t texCoords = IsTerrainLayer(body.number) ? MATERIAL_TEXCOORDS : FOGGED_TEXCOORDS;
+			pixel[i] = SGlPixelProgram{body.number, PS11, nullptr, 0, pixelSources[i].c_str(), body.count, texCoords, cubes,
+				IsTerrainLayer(body.number) ? -1 : FOG_OF_WAR_STRENGTH_REGISTER};
 		}
 	}
 };

@@ -3,11 +3,13 @@
 // map, compared with the stored reference PNG: a terrain-layer ground,
 // opaque, alpha-tested, blended and glossy generic shapes, a water pool, a
 // darkening track and a scrolling cloud sheet. Skips where no EGL context
-// can be made. With MATERIALS_PICTURE_WRITE=1 in the environment the
+// can be made. The same shapes under an unexplored fog of war keep half of
+// their light, each pixel darkened once. With MATERIALS_PICTURE_WRITE=1 in the environment the
 // reference is written again (and the test fails, so a new reference is
 // looked at).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -61,7 +63,9 @@ void Place(CGameView *view, int32_t kind, const CVec3 &size, const CVec3 &at, fl
 	part->SetMaterial(material);
 }
 
-void BuildScene(CGameView *view)
+// The cloud sheet is left out where the fog of war is looked at: clouds
+// float above the map and are not darkened by it.
+void BuildScene(CGameView *view, bool clouds = true)
 {
 	view->SetAmbient(CVec3(0.25f, 0.25f, 0.3f), CVec3(0.9f, 0.85f, 0.75f), CVec3(0.45f, 0.3f, -0.85f));
 	// The ground: terrain layers in two greens.
@@ -78,7 +82,8 @@ void BuildScene(CGameView *view)
 	// A water pool, a dark track and a cloud sheet above a corner.
 	Place(view, CShapeGeometry::BOX, CVec3(4, 3, 0.05f), CVec3(28, 20, 0.1f), 0, new CWaterMaterial(Colour(0.2f, 0.4f, 0.7f, 0.8f), nullptr, 0));
 	Place(view, CShapeGeometry::BOX, CVec3(6, 0.6f, 0.02f), CVec3(20, 5, 0.03f), 0, new CTracksMaterial(Colour(0.4f, 0.35f, 0.3f), 0));
-	Place(view, CShapeGeometry::BOX, CVec3(5, 4, 0.05f), CVec3(30, 8, 6.0f), 0, new CCloudsR7Material(Colour(0.5f, 0.5f, 0.5f, 0.5f), 2, 1.0f));
+	if (clouds)
+		Place(view, CShapeGeometry::BOX, CVec3(5, 4, 0.05f), CVec3(30, 8, 6.0f), 0, new CCloudsR7Material(Colour(0.5f, 0.5f, 0.5f, 0.5f), 2, 1.0f));
 }
 
 SDrawRequest Request()
@@ -119,5 +124,65 @@ TEST(MaterialsPictureOverGl, ShapesOfSeveralMaterialClassesDrawTheReferencePictu
 	}
 	SetMaterialTickSource(previous);
 	EXPECT_TRUE(NGfxTest::MatchesReference(frame, {REFERENCE, "materials_picture_actual.png", "MATERIALS_PICTURE_WRITE", WIDTH, HEIGHT}));
+	NGfxTest::CloseHeadlessGlDevice();
+}
+
+// Under a wholly unexplored grid of strength 0.5 every pixel the shapes
+// cover keeps half of its light: the ground, the opaque, alpha-tested and
+// glossy shapes, and where the blended shape, the water and the track lie
+// over the ground darkened already, the blend as a whole (darkening the
+// water again would leave the ground under it at a quarter).
+TEST(MaterialsPictureOverGl, TheFogOfWarDarkensEveryPixelOnceUnderWaterAndBlendedShapesToo)
+{
+	TGfxPtr<IGfxSystem> system;
+	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "320x240", NGfxTest::EShaders::PROGRAMMABLE);
+	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
+		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
+	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
+	const TTickSource previous = SetMaterialTickSource(&FixedTicks);
+	auto draw = [](bool fogged) {
+		CObj<CGameView> view = new CGameView;
+		BuildScene(view, false);
+		view->SetFogSwitch(1);
+		if (fogged)
+		{
+			CArray2D<uint8_t> unexplored(24, 24);
+			unexplored.FillEvery(0);
+			view->SetFogMask(unexplored, 0.5f);
+			view->SetFogBlend(1);
+		}
+		view->Draw(Request());
+		while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
+			ADD_FAILURE() << line;
+		EXPECT_EQ(GFX_OK, NGfx::EndFrame());
+		return NGfxTest::CaptureFrame(WIDTH, HEIGHT);
+	};
+	const std::vector<uint32_t> clear = draw(false);
+	const std::vector<uint32_t> fogged = draw(true);
+	SetMaterialTickSource(previous);
+	ASSERT_EQ(clear.size(), size_t(WIDTH * HEIGHT));
+	ASSERT_EQ(fogged.size(), clear.size());
+	const uint32_t sky = 0xFF406080u;
+	int covered = 0, wrong = 0;
+	for (size_t i = 0; i < clear.size(); ++i)
+	{
+		if ((clear[i] & 0xFFFFFFu) == (sky & 0xFFFFFFu))
+		{
+			wrong += (fogged[i] & 0xFFFFFFu) != (sky & 0xFFFFFFu);
+			continue;
+		}
+		++covered;
+		for (int shift : {0, 8, 16})
+		{
+			const int lit = int((clear[i] >> shift) & 0xFF), darkened = int((fogged[i] >> shift) & 0xFF);
+			if (std::abs(2 * darkened - lit) > 3)
+			{
+				++wrong;
+				break;
+			}
+		}
+	}
+	EXPECT_GT(covered, WIDTH * HEIGHT / 2);
+	EXPECT_EQ(wrong, 0) << "of " << covered << " covered pixels";
 	NGfxTest::CloseHeadlessGlDevice();
 }

@@ -3,7 +3,9 @@
 // them. Headless on EGL (llvmpipe), a 320 x 240 frame of a lit field of
 // shapes under the sun's shadow map; each case draws the same view with its
 // covered rectangles and compares pixel by pixel with the uncovered frame.
-// Skips where no EGL context can be made.
+// A view with nothing in sight (the models over a screen's windows when
+// there are none) leaves the frame as it was and draws and clears nothing,
+// not even its shadow map. Skips where no EGL context can be made.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +16,7 @@
 #include "gfx/frame.h"
 #include "gfx/gfx_device.h"
 #include "gfx/tests/gl/headless_gl_device.h"
+#include "platform/gfxdevice/gl/gl_backend.h"
 #include "scene/view/game_view.h"
 
 using namespace NGfxDevice;
@@ -150,5 +153,55 @@ TEST(CoveredPixelsOverGl, TheSceneLeavesCoveredRectanglesAloneAndDrawsTheRestUnc
 	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
 		ADD_FAILURE() << line;
 	view = nullptr;
+	NGfxTest::CloseHeadlessGlDevice();
+}
+
+TEST(CoveredPixelsOverGl, AViewWithNothingInSightDrawsAndClearsNothing)
+{
+	TGfxPtr<IGfxSystem> system;
+	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "320x240", NGfxTest::EShaders::PROGRAMMABLE);
+	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
+		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
+	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
+
+	CObj<CGameView> view = new CGameView;
+	BuildScene(view);
+	CObj<CGameView> empty = new CGameView;
+	empty->SetAmbient(CVec3(0.2f, 0.2f, 0.2f), CVec3(0.8f, 0.8f, 0.8f), CVec3(0.4f, 0.3f, -0.85f));
+	// One shape far behind the camera: a scene with parts, none in sight.
+	SFBTransform placement;
+	MakeFBTransformPos(&placement, CVec3(-500, -500, 50));
+	empty->CreateShape(CShapeGeometry::BOX, CVec3(1, 1, 1), placement, 0xFFFFFFFFu);
+
+	const std::vector<uint32_t> alone = DrawFrame(view, Request(CVec2(WIDTH, HEIGHT)));
+	ASSERT_EQ(alone.size(), size_t(WIDTH * HEIGHT));
+	view->Draw(Request(CVec2(WIDTH, HEIGHT)));
+	SDrawRequest over = Request(CVec2(WIDTH, HEIGHT));
+	over.clearMode = 0;
+	NGfxDevice::ResetGlDrawCounts();
+	NGfxDevice::SetGlDrawCounting(true);
+	empty->Draw(over);
+	const NGfxDevice::SGlDrawCounts counts = NGfxDevice::GetGlDrawCounts();
+	NGfxDevice::SetGlDrawCounting(false);
+	EXPECT_EQ(counts.draws, 0u);
+	EXPECT_EQ(counts.clears, 0u);
+	ASSERT_EQ(NGfx::EndFrame(), GFX_OK);
+	EXPECT_TRUE(NGfxTest::CaptureFrame(WIDTH, HEIGHT) == alone);
+
+	// With a clear of its own it clears the frame and nothing else.
+	NGfxDevice::ResetGlDrawCounts();
+	NGfxDevice::SetGlDrawCounting(true);
+	const std::vector<uint32_t> cleared = DrawFrame(empty, Request(CVec2(WIDTH, HEIGHT)));
+	const NGfxDevice::SGlDrawCounts clearCounts = NGfxDevice::GetGlDrawCounts();
+	NGfxDevice::SetGlDrawCounting(false);
+	EXPECT_EQ(clearCounts.draws, 0u);
+	EXPECT_EQ(clearCounts.clears, 1u);
+	ASSERT_EQ(cleared.size(), alone.size());
+	for (uint32_t pixel : cleared)
+		ASSERT_EQ(pixel, CLEAR_COLOUR);
+	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
+		ADD_FAILURE() << line;
+	view = nullptr;
+	empty = nullptr;
 	NGfxTest::CloseHeadlessGlDevice();
 }

@@ -74,10 +74,10 @@ TEST(FogOfWar, TheViewSwitchesStartAsTheKeysExpect)
 	EXPECT_EQ(view->GetFogSwitch(), 1 - fog);
 }
 
-// The fog pass skips what lies wholly where both grids are explored: a box
-// is clear only when every corner its pixels read (with a corner's margin)
-// is explored in the previous and the current grid, or the fog has no
-// strength.
+// The passes leave the fog out of what lies wholly where both grids are
+// explored: a box is clear only when every corner its pixels read (with a
+// corner's margin) is explored in the previous and the current grid, or the
+// fog has no strength.
 TEST(FogOfWar, ABoxIsClearOnlyWhereEveryCornerItsPixelsReadIsExplored)
 {
 	NGScene::CFogOfWar fog;
