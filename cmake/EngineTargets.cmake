@@ -103,6 +103,18 @@ function(engine_unity_target target)
   engine_unity_write(${target} "${joined}" batches)
   set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  engine_unity_warnings(${target})
+endfunction()
+
+# engine_unity_warnings(TARGET): GCC warns when a class outside an anonymous
+# namespace derives from one inside it in an included file, as a header
+# would make that class differ between translation units. A batch includes
+# each file once, which is what the warning guards against: a test's TEST_F
+# class deriving from the file's own fixture is fine.
+function(engine_unity_warnings target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # engine_unity_later(TARGET): engine_unity_target at the end of this folder.
@@ -369,6 +381,7 @@ function(engine_test_batches label program sources deps definitions)
           ENGINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
       endif()
       engine_test_program_flags(${objects})
+      engine_unity_warnings(${objects})
       target_link_libraries(${program} PRIVATE ${objects})
       foreach(src ${batches_${n}})
         get_filename_component(stem ${src} NAME_WE)

@@ -19,19 +19,22 @@ COMMENT_BLOCK = re.compile(r'/\*.*?\*/', re.S)
 STRING = re.compile(r'"(?:\\.|[^"\\\n])*"')
 CHAR = re.compile(r"'(?:\\.|[^'\\\n])*'")
 INNER_BLOCK = re.compile(r'\{[^{}]*\}')
+BLOCK = '\x01'
+# Lines that declare nothing of their own.
+NOT_A_DEFINITION = r'(?!\s*(?:using\s+namespace|return|namespace|typedef|friend|TEST|TEST_F|TEST_P|INSTANTIATE_TEST_SUITE_P)\b)'
 DEFINITIONS = [
     # types and aliases
-    re.compile(r'^\s*(?:template\s*<[^>]*>\s*)?(?:class|struct|union|enum(?:\s+class)?)\s+(\w+)\s*(?:final\s*)?[:{]', re.M),
+    re.compile(r'^\s*(?:template\s*<[^>]*>\s*)?(?:class|struct|union|enum(?:\s+class)?)\s+(\w+)\s*(?:final\s*)?[:{\x01]', re.M),
     re.compile(r'^\s*using\s+(\w+)\s*=', re.M),
     # functions
-    re.compile(r'^\s*(?:template\s*<[^>]*>\s*)?(?:static\s+|inline\s+|constexpr\s+|const\s+)*'
-               r'[\w:<>,\s*&]+?[\s*&](\w+)\s*\([^;{]*\)[^;{]*\{', re.M),
+    re.compile(r'^' + NOT_A_DEFINITION + r'\s*(?:template\s*<[^>]*>\s*)?(?:static\s+|inline\s+|constexpr\s+|const\s+)*'
+               r'[\w:<>,\s*&]+?[\s*&](\w+)\s*\([^;{\x01]*\)[^;{\x01]*[{\x01]', re.M),
     # constants and variables
     re.compile(r'^\s*(?:static\s+|inline\s+|thread_local\s+)*(?:constexpr|const)\s+[\w:<>,\s*&]+?[\s*&](\w+)'
-               r'\s*(?:\[[^\]]*\])?\s*[={]', re.M),
-    re.compile(r'^\s*(?:static\s+|thread_local\s+)*[\w:<>,\s*&]+?[\s*&](\w+)\s*(?:\[[^\]]*\])?\s*[={;]', re.M),
+               r'\s*(?:\[[^\]]*\])?\s*[={\x01]', re.M),
+    re.compile(r'^' + NOT_A_DEFINITION + r'\s*(?:static\s+|thread_local\s+)*[\w:<>,\s*&]+?[\s*&](\w+)\s*(?:\[[^\]]*\])?\s*[={;\x01]', re.M),
 ]
-STATIC = re.compile(r'^\s*static\s+[\w:<>,\s*&]+?[\s*&](\w+)\s*[(\[={;]', re.M)
+STATIC = re.compile(r'^\s*static\s+[\w:<>,\s*&]+?[\s*&](\w+)\s*[(\[={;\x01]', re.M)
 MACRO = re.compile(r'^\s*#\s*define\s+(\w+)', re.M)
 # A macro called on a line of its own (LINK_REGISTRATION_UNIT(TextRecords))
 # may define a file-local name made of its arguments.
@@ -40,10 +43,10 @@ NOT_NAMES = {'if', 'for', 'while', 'switch', 'return', 'main', 'TEST', 'TEST_F',
 
 
 def flatten(text):
-    """The text with every brace block's contents dropped: what is left is
-    the text's own level."""
+    """The text with every brace block dropped (a BLOCK mark in its place):
+    what is left is the text's own level."""
     while True:
-        shorter = INNER_BLOCK.sub('{}', text)
+        shorter = INNER_BLOCK.sub(BLOCK, text)
         if shorter == text:
             return text
         text = shorter
