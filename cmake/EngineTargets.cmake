@@ -29,14 +29,19 @@ endif()
 # compiler cache's key) is the same in every clone; a batch file is rewritten
 # only when its list changes, so running CMake again rebuilds nothing.
 function(engine_unity_write name sources out)
-  execute_process(COMMAND ${ENGINE_PYTHON} -S -E ${PROJECT_SOURCE_DIR}/cmake/unity_batches.py
-      ${ENGINE_UNITY_BATCH} ${sources}
-    OUTPUT_VARIABLE lines RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "cmake/unity_batches.py failed for ${name}")
+  list(LENGTH sources count)
+  if(count EQUAL 1)
+    set(lines ${sources})
+  else()
+    execute_process(COMMAND ${ENGINE_PYTHON} -S -E ${PROJECT_SOURCE_DIR}/cmake/unity_batches.py
+        ${ENGINE_UNITY_BATCH} ${sources}
+      OUTPUT_VARIABLE lines RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "cmake/unity_batches.py failed for ${name}")
+    endif()
+    string(REPLACE ";" "|" lines "${lines}")
+    string(REPLACE "\n" ";" lines "${lines}")
   endif()
-  string(REPLACE ";" "|" lines "${lines}")
-  string(REPLACE "\n" ";" lines "${lines}")
   set(batches "")
   set(n 0)
   foreach(line ${lines})

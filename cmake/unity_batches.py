@@ -35,6 +35,7 @@ DEFINITIONS = [
     re.compile(r'^' + NOT_A_DEFINITION + r'\s*(?:static\s+|thread_local\s+)*[\w:<>,\s*&]+?[\s*&](\w+)\s*(?:\[[^\]]*\])?\s*[={;\x01]', re.M),
 ]
 STATIC = re.compile(r'^\s*static\s+[\w:<>,\s*&]+?[\s*&](\w+)\s*[(\[={;\x01]', re.M)
+USING = re.compile(r'^\s*using\s+(?!namespace\b)[\w:]*::(\w+)\s*;', re.M)
 MACRO = re.compile(r'^\s*#\s*define\s+(\w+)', re.M)
 # A macro called on a line of its own (LINK_REGISTRATION_UNIT(TextRecords))
 # may define a file-local name made of its arguments.
@@ -73,12 +74,14 @@ def local_names(path):
                 if kind != 'block':
                     names.update(STATIC.findall(region))
                     names.update(MACRO_CALL.findall(region))
+                    names.update(USING.findall(region))
         elif token == '{':
             stack.append(('block', match.end()))
         else:
             stack.append(('named' if match.group(1) else 'anonymous', match.end()))
     names.update(STATIC.findall(flatten(text)))
     names.update(MACRO_CALL.findall(flatten(text)))
+    names.update(USING.findall(flatten(text)))
     return names - NOT_NAMES
 
 
