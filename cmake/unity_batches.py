@@ -11,6 +11,7 @@ room that defines none of its names; the scan is a rough one, so it sees
 more names than there are (which only splits batches), and a clash it
 misses shows as a compile error of the batch: rename one of the two.
 """
+import os
 import re
 import sys
 
@@ -53,12 +54,58 @@ def flatten(text):
         text = shorter
 
 
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+TEST_HEADER = re.compile(r'^\s*#\s*include\s+"([^"]*tests/[^"]*\.h|[^"/]*\.h)"', re.M)
+
+
+def clean(text):
+    text = COMMENT_BLOCK.sub('', COMMENT_LINE.sub('', text))
+    return CHAR.sub("''", STRING.sub('""', text))
+
+
+def header_names(path, seen):
+    """What a test header (and the test headers it includes) declares at the
+    level of its namespaces: a test file that brings them in with a using
+    directive sees them unqualified, so a file-local name of the same
+    spelling in a batch neighbour would be ambiguous."""
+    if path in seen or not os.path.exists(path):
+        return set()
+    seen.add(path)
+    with open(path, errors='replace') as f:
+        raw = f.read()
+    names = set()
+    text = clean(raw)
+    stack = []
+    for match in re.finditer(r'namespace\s*(?:\w+(?:::)?)*\s*\{|\{|\}', text):
+        token = match.group(0)
+        if token == '}':
+            if stack:
+                kind, start = stack.pop()
+                if kind == 'namespace':
+                    region = flatten(text[start:match.start()])
+                    for pattern in DEFINITIONS:
+                        names.update(pattern.findall(region))
+        else:
+            stack.append(('block' if token == '{' else 'namespace', match.end()))
+    names.update(included_test_names(path, raw, seen))
+    return names
+
+
+def included_test_names(path, text, seen):
+    names = set()
+    for header in TEST_HEADER.findall(text):
+        for candidate in (os.path.join(ROOT, header), os.path.join(os.path.dirname(path), header)):
+            if os.path.exists(candidate) and '/tests/' in candidate.replace(os.sep, '/'):
+                names |= header_names(os.path.normpath(candidate), seen)
+                break
+    return names
+
+
 def local_names(path):
     with open(path, errors='replace') as f:
-        text = f.read()
-    names = set(MACRO.findall(text))
-    text = COMMENT_BLOCK.sub('', COMMENT_LINE.sub('', text))
-    text = CHAR.sub("''", STRING.sub('""', text))
+        raw = f.read()
+    names = set(MACRO.findall(raw)) | included_test_names(path, raw, set())
+    text = clean(raw)
     # Every name an anonymous namespace defines at its own level, and the
     # statics at the level of every namespace.
     stack = []
