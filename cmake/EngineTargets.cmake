@@ -1,5 +1,134 @@
 # Helpers that keep every system folder built the same way.
 
+# Unity builds: the files of a library or of a folder's test program compile
+# in batches, each batch one compiler run that includes its files one after
+# another. Most of a file's compile time went to the headers it shares with
+# its neighbours (the standard library, the engine's containers, googletest),
+# which a batch reads once. The files of one batch share a translation unit:
+# their file-local names (anonymous namespaces, statics) must differ; a file
+# that cannot share one is left out with the source property
+# SKIP_UNITY_BUILD_INCLUSION (and a comment why). A changed file recompiles
+# its batch: ENGINE_UNITY_BATCH trades a cold build against that.
+option(ENGINE_UNITY_BUILD "Compile the files of each library and test program in batches" OFF)
+set(ENGINE_UNITY_BATCH 8 CACHE STRING "Source files in one batch of a unity build")
+if(ENGINE_UNITY_BUILD)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  # The interpreter itself rather than a version manager's wrapper script:
+  # CMake runs it for every target.
+  execute_process(COMMAND ${Python3_EXECUTABLE} -c "import sys; print(sys.executable)"
+    OUTPUT_VARIABLE ENGINE_PYTHON OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/cmake/unity_batches.py)
+endif()
+
+# engine_unity_write(NAME SOURCES OUT): writes the batch files of NAME under
+# the current binary folder and returns them in OUT, and the files of the
+# n-th batch in OUT_n. cmake/unity_batches.py groups the files: two files that
+# define the same file-local name go into different batches. A batch includes
+# its files by their path from the project root, so its text (and the
+# compiler cache's key) is the same in every clone; a batch file is rewritten
+# only when its list changes, so running CMake again rebuilds nothing.
+function(engine_unity_write name sources out)
+  list(LENGTH sources count)
+  if(count EQUAL 1)
+    set(lines ${sources})
+  else()
+    execute_process(COMMAND ${ENGINE_PYTHON} -S -E ${PROJECT_SOURCE_DIR}/cmake/unity_batches.py
+        ${ENGINE_UNITY_BATCH} ${sources}
+      OUTPUT_VARIABLE lines RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "cmake/unity_batches.py failed for ${name}")
+    endif()
+    string(REPLACE ";" "|" lines "${lines}")
+    string(REPLACE "\n" ";" lines "${lines}")
+  endif()
+  set(batches "")
+  set(n 0)
+  foreach(line ${lines})
+    string(REPLACE "|" ";" files "${line}")
+    set(text "// Made by CMake: one batch of ${name}.\n")
+    foreach(src ${files})
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+      string(APPEND text "#include \"${rel}\"\n")
+    endforeach()
+    math(EXPR n "${n} + 1")
+    set(batch ${CMAKE_CURRENT_BINARY_DIR}/unity/${name}_${n}.cpp)
+    file(CONFIGURE OUTPUT ${batch} CONTENT "${text}" @ONLY)
+    list(APPEND batches ${batch})
+    set(${out}_${n} ${files} PARENT_SCOPE)
+  endforeach()
+  set(${out} ${batches} PARENT_SCOPE)
+endfunction()
+
+# engine_unity_joins(SOURCE OUT): whether a source file may join a batch: a
+# .cpp file of the project with no compile settings of its own (those would
+# apply to the whole batch).
+function(engine_unity_joins src out)
+  set(${out} FALSE PARENT_SCOPE)
+  if(NOT src MATCHES "\\.cpp$" OR src MATCHES "\\$<")
+    return()
+  endif()
+  get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
+  string(FIND "${abs}" "${PROJECT_BINARY_DIR}/" in_build)
+  if(rel MATCHES "^\\.\\./" OR in_build EQUAL 0)
+    return()
+  endif()
+  foreach(property SKIP_UNITY_BUILD_INCLUSION COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS
+      INCLUDE_DIRECTORIES SKIP_PRECOMPILE_HEADERS GENERATED)
+    get_source_file_property(value ${abs} ${property})
+    if(value)
+      return()
+    endif()
+  endforeach()
+  set(${out} TRUE PARENT_SCOPE)
+endfunction()
+
+# engine_unity_target(TARGET): replaces the target's joinable sources by
+# batches. Called at the end of the target's folder, so that source
+# properties set after engine_library() count.
+function(engine_unity_target target)
+  get_target_property(sources ${target} SOURCES)
+  set(kept "")
+  set(joined "")
+  foreach(src ${sources})
+    engine_unity_joins(${src} joins)
+    if(joins)
+      get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      list(APPEND joined ${abs})
+    else()
+      list(APPEND kept ${src})
+    endif()
+  endforeach()
+  list(LENGTH joined count)
+  if(count LESS 2)
+    return()
+  endif()
+  list(SORT joined)
+  engine_unity_write(${target} "${joined}" batches)
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  engine_unity_warnings(${target})
+endfunction()
+
+# engine_unity_warnings(TARGET): GCC warns when a class outside an anonymous
+# namespace derives from one inside it in an included file, as a header
+# would make that class differ between translation units. A batch includes
+# each file once, which is what the warning guards against: a test's TEST_F
+# class deriving from the file's own fixture is fine.
+function(engine_unity_warnings target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# engine_unity_later(TARGET): engine_unity_target at the end of this folder.
+function(engine_unity_later target)
+  if(ENGINE_UNITY_BUILD)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL engine_unity_target [[${target}]])")
+  endif()
+endfunction()
+
 # engine_library(NAME [DEPS lib...] [PRIVATE_DEPS lib...])
 # A static library from every .cpp directly in the calling folder.
 # Headers are included by their path from the project root: "misc/nstl/vector.h".
@@ -14,6 +143,7 @@ function(engine_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    engine_unity_later(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -104,6 +234,21 @@ option(ENGINE_FOLDER_TEST_PROGRAMS "Link the test files of a folder into one pro
 # does not run the longest sessions of the real program, so it need not
 # compile or link them either.
 set(ENGINE_SKIP_TESTS "" CACHE STRING "Test files left out of this build (regex on test_<label>_<file>)")
+# The other way round: when set, only the test files whose names it matches
+# are built (CI's plain pass builds and runs only what the sanitizer pass
+# cannot run).
+set(ENGINE_ONLY_TESTS "" CACHE STRING "When set, the only test files of this build (regex on test_<label>_<file>)")
+
+# engine_test_wanted(NAME OUT): whether this build has the test NAME.
+function(engine_test_wanted name out)
+  set(${out} TRUE PARENT_SCOPE)
+  if(ENGINE_SKIP_TESTS AND name MATCHES "^(${ENGINE_SKIP_TESTS})$")
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+  if(ENGINE_ONLY_TESTS AND NOT name MATCHES "^(${ENGINE_ONLY_TESTS})$")
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
 
 # engine_folder_test_program(LABEL NO_NEW OUT): the test program that links
 # the test files of one engine_tests() call, tests_<label>_<folder> (the
@@ -147,6 +292,18 @@ endfunction()
 # The check is made when CMake runs (scripts/build.sh always runs it): a test
 # file that starts using the paths needs CMake run again.
 function(engine_test_tree_paths target src)
+  engine_test_names_tree_paths(${src} names)
+  if(names)
+    target_compile_definitions(${target} PRIVATE
+      ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      ENGINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  endif()
+endfunction()
+
+# engine_test_names_tree_paths(SOURCE OUT): whether the test file names the
+# trees' paths, itself or through a test header it includes.
+function(engine_test_names_tree_paths src out)
+  set(${out} FALSE PARENT_SCOPE)
   set(pending ${src})
   set(seen "")
   while(pending)
@@ -157,9 +314,7 @@ function(engine_test_tree_paths target src)
     list(APPEND seen ${file})
     file(READ ${file} text)
     if(text MATCHES "ENGINE_(SOURCE|BINARY)_DIR")
-      target_compile_definitions(${target} PRIVATE
-        ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        ENGINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+      set(${out} TRUE PARENT_SCOPE)
       return()
     endif()
     # Test headers, by their path from the project root or beside the file.
@@ -176,7 +331,75 @@ function(engine_test_tree_paths target src)
   endwhile()
 endfunction()
 
-# engine_tests(LABEL [DEPS lib...] [SOURCES files...] [NO_NEW])
+# engine_test_entry(LABEL PROGRAM SOURCE OBJECTS_TARGET): the ctest entry of
+# one test file, its link bin/test_<label>_<file> to the folder's program and
+# its line in the test programs' manifest.
+function(engine_test_entry label program src objects)
+  get_filename_component(stem ${src} NAME_WE)
+  set(bin test_${label}_${stem})
+  file(CREATE_LINK ${program} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${bin} SYMBOLIC)
+  set_property(GLOBAL APPEND PROPERTY ENGINE_TEST_FILE_MANIFEST
+    "${program}|${src}|$<JOIN:$<TARGET_OBJECTS:${objects}>,^>")
+  add_test(NAME ${bin} COMMAND ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${bin} --gtest_brief=1
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+  set_tests_properties(${bin} PROPERTIES LABELS ${label})
+endfunction()
+
+# engine_test_batches(LABEL PROGRAM SOURCES DEPS DEFINITIONS): a unity build's
+# test objects of one engine_tests() call. The files compile in batches, each
+# an object library <program>_<n> linked into the program; the files that
+# need the trees' paths batch apart from the others, which then stay the same
+# in every clone for the compiler cache. Each file keeps a target of its own
+# name, test_<label>_<file>, that the program waits for: what a test needs
+# built first (data, the game) is added to it as a dependency.
+function(engine_test_batches label program sources deps definitions)
+  set(plain "")
+  set(pathed "")
+  foreach(src ${sources})
+    engine_test_names_tree_paths(${src} names)
+    if(names)
+      list(APPEND pathed ${src})
+    else()
+      list(APPEND plain ${src})
+    endif()
+  endforeach()
+  foreach(group plain pathed)
+    if(NOT ${group})
+      continue()
+    endif()
+    set(name ${program}_u)
+    if(group STREQUAL "pathed")
+      set(name ${program}_p)
+    endif()
+    engine_unity_write(${name} "${${group}}" batches)
+    set(n 0)
+    foreach(batch ${batches})
+      math(EXPR n "${n} + 1")
+      get_filename_component(objects ${batch} NAME_WE)
+      add_library(${objects} OBJECT ${batch})
+      target_include_directories(${objects} PRIVATE ${PROJECT_SOURCE_DIR})
+      target_link_libraries(${objects} PUBLIC ${deps} GTest::gtest GTest::gmock)
+      target_compile_definitions(${objects} PRIVATE ${definitions})
+      if(group STREQUAL "pathed")
+        target_compile_definitions(${objects} PRIVATE
+          ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+          ENGINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+      endif()
+      engine_test_program_flags(${objects})
+      engine_unity_warnings(${objects})
+      target_link_libraries(${program} PRIVATE ${objects})
+      foreach(src ${batches_${n}})
+        get_filename_component(stem ${src} NAME_WE)
+        add_custom_target(test_${label}_${stem})
+        add_dependencies(${objects} test_${label}_${stem})
+        engine_test_entry(${label} ${program} ${src} ${objects})
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()
+
+# engine_tests(LABEL [DEPS lib...] [SOURCES files...] [EXTRA_SOURCES files...]
+#              [DEFINITIONS defs...] [NO_NEW])
 # One test per test source (from SOURCES, or every .cpp in the folder's tests/
 # directory), named test_<label>_<file>: ctest runs it as one entry of that
 # name and carries LABEL, so `ctest -L LABEL` runs one system's tests. Tests
@@ -189,28 +412,32 @@ endfunction()
 # that one (or everything) to run a file's tests. bin/test_<label>_<file> is
 # then a link to the program that runs the file's tests only.
 function(engine_tests label)
-  cmake_parse_arguments(ARG "NO_NEW" "" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "NO_NEW" "" "DEPS;SOURCES;EXTRA_SOURCES;DEFINITIONS" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   endif()
-  if(ENGINE_SKIP_TESTS)
-    set(kept "")
-    foreach(src ${sources})
-      get_filename_component(stem ${src} NAME_WE)
-      if(NOT "test_${label}_${stem}" MATCHES "^(${ENGINE_SKIP_TESTS})$")
-        list(APPEND kept ${src})
-      endif()
-    endforeach()
-    set(sources ${kept})
-  endif()
+  set(kept "")
+  foreach(src ${sources})
+    get_filename_component(stem ${src} NAME_WE)
+    engine_test_wanted(test_${label}_${stem} wanted)
+    if(wanted)
+      list(APPEND kept ${src})
+    else()
+      # An empty stand-in, built by nobody, for what a folder adds to the
+      # test's target (the data it waits for).
+      add_custom_target(test_${label}_${stem})
+    endif()
+  endforeach()
+  set(sources ${kept})
   if(NOT ENGINE_FOLDER_TEST_PROGRAMS)
     foreach(src ${sources})
       get_filename_component(stem ${src} NAME_WE)
       set(bin test_${label}_${stem})
-      add_executable(${bin} ${src})
+      add_executable(${bin} ${src} ${ARG_EXTRA_SOURCES})
       target_link_libraries(${bin} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+      target_compile_definitions(${bin} PRIVATE ${ARG_DEFINITIONS})
       engine_test_tree_paths(${bin} ${src})
       engine_test_program_flags(${bin})
       if(NOT ARG_NO_NEW)
@@ -225,20 +452,23 @@ function(engine_tests label)
   endif()
   engine_folder_test_program(${label} "${ARG_NO_NEW}" program)
   file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  if(ARG_EXTRA_SOURCES)
+    target_sources(${program} PRIVATE ${ARG_EXTRA_SOURCES})
+  endif()
+  if(ENGINE_UNITY_BUILD)
+    engine_test_batches(${label} ${program} "${sources}" "${ARG_DEPS}" "${ARG_DEFINITIONS}")
+    return()
+  endif()
   foreach(src ${sources})
     get_filename_component(stem ${src} NAME_WE)
     set(bin test_${label}_${stem})
     add_library(${bin} OBJECT ${src})
     target_link_libraries(${bin} PUBLIC ${ARG_DEPS} GTest::gtest GTest::gmock)
+    target_compile_definitions(${bin} PRIVATE ${ARG_DEFINITIONS})
     engine_test_tree_paths(${bin} ${src})
     engine_test_program_flags(${bin})
     target_link_libraries(${program} PRIVATE ${bin})
-    file(CREATE_LINK ${program} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${bin} SYMBOLIC)
-    set_property(GLOBAL APPEND PROPERTY ENGINE_TEST_FILE_MANIFEST
-      "${program}|${src}|$<JOIN:$<TARGET_OBJECTS:${bin}>,^>")
-    add_test(NAME ${bin} COMMAND ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${bin} --gtest_brief=1
-      WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
-    set_tests_properties(${bin} PROPERTIES LABELS ${label})
+    engine_test_entry(${label} ${program} ${src} ${bin})
   endforeach()
 endfunction()
 

@@ -2,7 +2,7 @@
 
 namespace
 {
-constexpr int SEEK_FROM_END = 2;
+constexpr int SEEK_FROM_FILE_END = 2;
 constexpr char LINE_END[] = "\r\n";
 constexpr int LINE_END_LENGTH = 2;
 } // namespace
@@ -15,7 +15,7 @@ bool CTextFileWriter::Open(const nstl::string &path, bool append)
 		flags |= NFile::FILE_KEEP_CONTENTS;
 	if (!file.Open(path.c_str(), flags))
 		return false;
-	if (append && file.Seek(0, SEEK_FROM_END) < 0)
+	if (append && file.Seek(0, SEEK_FROM_FILE_END) < 0)
 	{
 		file.Close();
 		return false;

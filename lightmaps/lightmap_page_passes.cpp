@@ -300,7 +300,7 @@ bool MakeLMDrawMesh(const CObjectInfo &info, const SHMatrix &placement, const CV
 		hi = CVec3(std::max(hi.x, v.pos.x), std::max(hi.y, v.pos.y), std::max(hi.z, v.pos.z));
 	}
 	mesh->indices.clear();
-	for (const STriangle &triangle : info.triangles)
+	for (const auto &triangle : info.triangles)
 	{
 		if (triangle.i1 >= count || triangle.i2 >= count || triangle.i3 >= count)
 			continue;

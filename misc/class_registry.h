@@ -74,6 +74,6 @@ struct SClassRegistration
 	void CLASS_REGISTRY_JOIN(LinkRegistrationUnit_, UnitName)();                                  \
 	namespace                                                                                     \
 	{                                                                                             \
-	[[maybe_unused]] const bool CLASS_REGISTRY_JOIN(linkedUnit_, UnitName) =                      \
+	[[maybe_unused]] const bool CLASS_REGISTRY_JOIN(linkedUnit_, __COUNTER__) =                   \
 		(CLASS_REGISTRY_JOIN(LinkRegistrationUnit_, UnitName)(), true);                           \
 	}

@@ -62,7 +62,7 @@ bool ReadDDSHeader(const uint8_t *data, int size, SDDSHeader *header, nstl::stri
 		}
 	}
 	else if ((flags & DDPF_RGB) && GetU32(format + 12) == 32)
-		header->kind = DDS_ARGB32;
+		header->kind = DDS_KIND_ARGB32;
 	return true;
 }
 

@@ -15,10 +15,10 @@ constexpr int DDS_HEADER_BYTES = 128;
 // (A8R8G8B8 or X8R8G8B8), 0 anything else.
 enum EDDSKind : int32_t
 {
-	DDS_OTHER = 0,
-	DDS_DXT1 = 1,
-	DDS_DXT5 = 5,
-	DDS_ARGB32 = 6,
+	DDS_KIND_OTHER = 0,
+	DDS_KIND_DXT1 = 1,
+	DDS_KIND_DXT5 = 5,
+	DDS_KIND_ARGB32 = 6,
 };
 
 struct SDDSHeader
@@ -26,7 +26,7 @@ struct SDDSHeader
 	int32_t width = 0;
 	int32_t height = 0;
 	int32_t mipLevels = 0; // as the header says (0 when it says nothing)
-	int32_t kind = DDS_OTHER;
+	int32_t kind = DDS_KIND_OTHER;
 };
 
 // Reads the magic and the header; false (with the reason) when the bytes

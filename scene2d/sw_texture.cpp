@@ -66,7 +66,7 @@ CObj<CSWTextureData> DecodeSWTexture(const uint8_t *bytes, int size)
 {
 	SDDSHeader header;
 	nstl::string reason;
-	if (!ReadDDSHeader(bytes, size, &header, &reason) || header.kind == DDS_OTHER)
+	if (!ReadDDSHeader(bytes, size, &header, &reason) || header.kind == DDS_KIND_OTHER)
 		return MakePlaceholderTexture();
 	CObj<CSWTextureData> data = new CSWTextureData;
 	const int32_t count = std::max(header.mipLevels, 1);
@@ -75,7 +75,7 @@ CObj<CSWTextureData> DecodeSWTexture(const uint8_t *bytes, int size)
 	{
 		const int32_t w = header.width >> i, h = header.height >> i;
 		CArray2D<uint32_t> level;
-		if (header.kind == DDS_ARGB32)
+		if (header.kind == DDS_KIND_ARGB32)
 		{
 			// A level with a zero side has no pixels: it and all after it are dropped.
 			if (w == 0 || h == 0)

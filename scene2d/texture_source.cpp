@@ -68,7 +68,7 @@ void C2DFileTexture::Recalc()
 	const int size = stream.GetSize();
 	SDDSHeader header;
 	nstl::string reason;
-	if (!ReadDDSHeader(bytes, size, &header, &reason) || header.kind != DDS_ARGB32)
+	if (!ReadDDSHeader(bytes, size, &header, &reason) || header.kind != DDS_KIND_ARGB32)
 		return;
 	// Only the levels the file holds whole.
 	int32_t levels = 0;

@@ -29,9 +29,9 @@ constexpr int32_t MACHINE_BALLISTA = 0;
 constexpr int32_t MACHINE_CATAPULT = 1;
 constexpr int32_t MACHINE_FIRST_AID = 2;
 // Hero skills that put a war machine under the player's command.
-constexpr int32_t SKILL_FIRST_AID = 6;
-constexpr int32_t SKILL_BALLISTICS = 7;
-constexpr int32_t SKILL_ARTILLERY = 8;
+constexpr int32_t MACHINE_SKILL_FIRST_AID = 6;
+constexpr int32_t MACHINE_SKILL_BALLISTICS = 7;
+constexpr int32_t MACHINE_SKILL_ARTILLERY = 8;
 // An army whose hero carries an artifact of this kind never gives up.
 constexpr int32_t ARTIFACT_NO_RETREAT = 6;
 // Gold a computer player keeps in hand besides the surrender cost.
@@ -545,9 +545,9 @@ CWorldCmd *ChooseAutomaticAction(ICombat *combat, ICombatArmy *army)
 		CHero *hero = GetWorldHero(army);
 		const int32_t kind = GetMachineKind(machine);
 		if (IsValid(hero) &&
-			((kind == MACHINE_BALLISTA && hero->GetSkillLevel(SKILL_BALLISTICS) > 0) ||
-				(kind == MACHINE_FIRST_AID && hero->GetSkillLevel(SKILL_FIRST_AID) > 0) ||
-				(kind == MACHINE_CATAPULT && hero->GetSkillLevel(SKILL_ARTILLERY) > 0)))
+			((kind == MACHINE_BALLISTA && hero->GetSkillLevel(MACHINE_SKILL_BALLISTICS) > 0) ||
+				(kind == MACHINE_FIRST_AID && hero->GetSkillLevel(MACHINE_SKILL_FIRST_AID) > 0) ||
+				(kind == MACHINE_CATAPULT && hero->GetSkillLevel(MACHINE_SKILL_ARTILLERY) > 0)))
 			return nullptr;
 		return ChooseCreatureAction(combat, army, false);
 	}

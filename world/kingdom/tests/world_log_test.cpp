@@ -84,7 +84,7 @@ using NWorld::CWorldLogList;
 
 namespace
 {
-struct SGame
+struct SLogGame
 {
 	CObj<CRMVersionTracker> tracker = NWorld::CreateVersionTracker();
 	CObj<CTestWorld> world = new CTestWorld(tracker);
@@ -94,12 +94,12 @@ struct SGame
 
 	NWorld::TComputerDialogAnswer previous = NWorld::SetComputerDialogAnswer(&NLogTest::RecordAnswer);
 
-	SGame()
+	SLogGame()
 	{
 		NLogTest::answers.clear();
 		tracker->CommitVersion();
 	}
-	~SGame() { NWorld::SetComputerDialogAnswer(previous); }
+	~SLogGame() { NWorld::SetComputerDialogAnswer(previous); }
 	bool LogChanged() const { return tracker->IsChanged(log->GetObjectID()); }
 	std::vector<int32_t> Kinds() const
 	{
@@ -113,7 +113,7 @@ struct SGame
 
 TEST(WorldLog, HumanEntriesWaitInOrderAndComeOffOldestFirst)
 {
-	SGame game;
+	SLogGame game;
 	EXPECT_EQ(game.log->GetWorld(), game.world.GetPtr());
 	EXPECT_EQ(game.log->GetVersionTracker(), game.tracker.GetPtr());
 	EXPECT_EQ(game.log->GetFirst(), nullptr);
@@ -140,7 +140,7 @@ TEST(WorldLog, HumanEntriesWaitInOrderAndComeOffOldestFirst)
 
 TEST(WorldLog, ComputerEntriesGoToTheAnswerAtOnceAndAreNotKept)
 {
-	SGame game;
+	SLogGame game;
 	CObj<CTestEntry> fight = new CTestEntry(game.tracker, game.computer, NWorld::DIALOG_FIGHT_GUARDS);
 	CObj<CTestEntry> nobody = new CTestEntry(game.tracker, nullptr, NWorld::DIALOG_BUILD_SHIP);
 	game.log->Add(fight);
@@ -158,7 +158,7 @@ TEST(WorldLog, ComputerEntriesGoToTheAnswerAtOnceAndAreNotKept)
 
 TEST(WorldLog, TagsAreKeptForHumanPlayersOnly)
 {
-	SGame game;
+	SLogGame game;
 	CObj<CTestEntry> tag = new CTestEntry(game.tracker, nullptr, 0);
 	game.log->AddIfHuman(game.computer, tag);
 	EXPECT_TRUE(game.log->GetEntries().empty());
@@ -169,7 +169,7 @@ TEST(WorldLog, TagsAreKeptForHumanPlayersOnly)
 
 TEST(WorldLog, PendingDialogsAreVersionedWithTheWorld)
 {
-	SGame game;
+	SLogGame game;
 	const int32_t empty = game.tracker->CommitVersion();
 	const int32_t emptyCrc = game.tracker->GetCRC();
 	CPtr<CTestEntry> first = new CTestEntry(game.tracker, game.human, NWorld::DIALOG_CHEST);
@@ -197,7 +197,7 @@ TEST(WorldLog, PendingDialogsAreVersionedWithTheWorld)
 
 TEST(WorldLog, SavedLogKeepsItsEntriesInOrderAndLeavesOutWhatDoesNotLoad)
 {
-	SGame game;
+	SLogGame game;
 	for (int32_t kind : {1, 3, 4})
 		game.log->Add(new CTestEntry(game.tracker, game.human, kind));
 	game.tracker->CommitVersion();
@@ -254,7 +254,7 @@ TEST(WorldLog, SavedLogKeepsItsEntriesInOrderAndLeavesOutWhatDoesNotLoad)
 
 TEST(WorldLog, VictoryEntryCarriesItsTextThroughCloneAndRollBack)
 {
-	SGame game;
+	SLogGame game;
 	CPtr<NWorld::CVictoryDialogLogEntry> victory =
 		new NWorld::CVictoryDialogLogEntry(game.tracker, game.human, game.world, u"Mission Complete!");
 	EXPECT_EQ(victory->GetType(), NWorld::DIALOG_VICTORY);

@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Groups the source files of one target into the batches of a unity build.
+
+usage: unity_batches.py SIZE FILE...
+Prints one batch a line, its files joined by ';', at most SIZE files each.
+
+The files of a batch share one translation unit, so two files that both
+define a file-local name (in an anonymous namespace, a static, a macro of
+their own) cannot share a batch. Each file goes into the first batch with
+room that defines none of its names; the scan is a rough one, so it sees
+more names than there are (which only splits batches), and a clash it
+misses shows as a compile error of the batch: rename one of the two.
+"""
+import os
+import re
+import sys
+
+COMMENT_LINE = re.compile(r'//[^\n]*')
+COMMENT_BLOCK = re.compile(r'/\*.*?\*/', re.S)
+STRING = re.compile(r'"(?:\\.|[^"\\\n])*"')
+CHAR = re.compile(r"'(?:\\.|[^'\\\n])*'")
+INNER_BLOCK = re.compile(r'\{[^{}]*\}')
+BLOCK = '\x01'
+# Lines that declare nothing of their own.
+NOT_A_DEFINITION = r'(?!\s*(?:using\s+namespace|return|namespace|typedef|friend|TEST|TEST_F|TEST_P|INSTANTIATE_TEST_SUITE_P)\b)'
+DEFINITIONS = [
+    # types and aliases
+    re.compile(r'^\s*(?:template\s*<[^>]*>\s*)?(?:class|struct|union|enum(?:\s+class)?)\s+(\w+)\s*(?:final\s*)?[:{\x01]', re.M),
+    re.compile(r'^\s*using\s+(\w+)\s*=', re.M),
+    # functions
+    re.compile(r'^' + NOT_A_DEFINITION + r'\s*(?:template\s*<[^>]*>\s*)?(?:static\s+|inline\s+|constexpr\s+|const\s+)*'
+               r'[\w:<>,\s*&]+?[\s*&](\w+)\s*\([^;{\x01]*\)[^;{\x01]*[{\x01]', re.M),
+    # constants and variables
+    re.compile(r'^\s*(?:static\s+|inline\s+|thread_local\s+)*(?:constexpr|const)\s+[\w:<>,\s*&]+?[\s*&](\w+)'
+               r'\s*(?:\[[^\]]*\])?\s*[={\x01]', re.M),
+    re.compile(r'^' + NOT_A_DEFINITION + r'\s*(?:static\s+|thread_local\s+)*[\w:<>,\s*&]+?[\s*&](\w+)\s*(?:\[[^\]]*\])?\s*[={;\x01]', re.M),
+]
+STATIC = re.compile(r'^\s*static\s+[\w:<>,\s*&]+?[\s*&](\w+)\s*[(\[={;\x01]', re.M)
+USING = re.compile(r'^\s*using\s+(?!namespace\b)[\w:]*::(\w+)\s*;', re.M)
+MACRO = re.compile(r'^\s*#\s*define\s+(\w+)', re.M)
+# A macro called on a line of its own (LINK_REGISTRATION_UNIT(TextRecords))
+# may define a file-local name made of its arguments.
+MACRO_CALL = re.compile(r'^\s*([A-Z][A-Z0-9_]*\(\s*\w+\s*\))\s*;?\s*$', re.M)
+NOT_NAMES = {'if', 'for', 'while', 'switch', 'return', 'main', 'TEST', 'TEST_F', 'TEST_P'}
+
+
+def flatten(text):
+    """The text with every brace block dropped (a BLOCK mark in its place):
+    what is left is the text's own level."""
+    while True:
+        shorter = INNER_BLOCK.sub(BLOCK, text)
+        if shorter == text:
+            return text
+        text = shorter
+
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+TEST_HEADER = re.compile(r'^\s*#\s*include\s+"([^"]*tests/[^"]*\.h|[^"/]*\.h)"', re.M)
+
+
+def clean(text):
+    text = COMMENT_BLOCK.sub('', COMMENT_LINE.sub('', text))
+    return CHAR.sub("''", STRING.sub('""', text))
+
+
+def header_names(path, seen):
+    """What a test header (and the test headers it includes) declares at the
+    level of its namespaces: a test file that brings them in with a using
+    directive sees them unqualified, so a file-local name of the same
+    spelling in a batch neighbour would be ambiguous."""
+    if path in seen or not os.path.exists(path):
+        return set()
+    seen.add(path)
+    with open(path, errors='replace') as f:
+        raw = f.read()
+    names = set()
+    text = clean(raw)
+    stack = []
+    for match in re.finditer(r'namespace\s*(?:\w+(?:::)?)*\s*\{|\{|\}', text):
+        token = match.group(0)
+        if token == '}':
+            if stack:
+                kind, start = stack.pop()
+                if kind == 'namespace':
+                    region = flatten(text[start:match.start()])
+                    for pattern in DEFINITIONS:
+                        names.update(pattern.findall(region))
+        else:
+            stack.append(('block' if token == '{' else 'namespace', match.end()))
+    names.update(included_test_names(path, raw, seen))
+    return names
+
+
+def included_test_names(path, text, seen):
+    names = set()
+    for header in TEST_HEADER.findall(text):
+        for candidate in (os.path.join(ROOT, header), os.path.join(os.path.dirname(path), header)):
+            if os.path.exists(candidate) and '/tests/' in candidate.replace(os.sep, '/'):
+                names |= header_names(os.path.normpath(candidate), seen)
+                break
+    return names
+
+
+def local_names(path):
+    with open(path, errors='replace') as f:
+        raw = f.read()
+    names = set(MACRO.findall(raw)) | included_test_names(path, raw, set())
+    text = clean(raw)
+    # Every name an anonymous namespace defines at its own level, and the
+    # statics at the level of every namespace.
+    stack = []
+    for match in re.finditer(r'namespace\s*((?:\w+(?:::)?)*)\s*\{|\{|\}', text):
+        token = match.group(0)
+        if token == '}':
+            if stack:
+                kind, start = stack.pop()
+                region = flatten(text[start:match.start()])
+                if kind == 'anonymous':
+                    for pattern in DEFINITIONS:
+                        names.update(pattern.findall(region))
+                if kind != 'block':
+                    names.update(STATIC.findall(region))
+                    names.update(MACRO_CALL.findall(region))
+                    names.update(USING.findall(region))
+        elif token == '{':
+            stack.append(('block', match.end()))
+        else:
+            stack.append(('named' if match.group(1) else 'anonymous', match.end()))
+    names.update(STATIC.findall(flatten(text)))
+    names.update(MACRO_CALL.findall(flatten(text)))
+    names.update(USING.findall(flatten(text)))
+    return names - NOT_NAMES
+
+
+def main():
+    size = int(sys.argv[1])
+    batches = []
+    for path in sys.argv[2:]:
+        names = local_names(path)
+        for batch in batches:
+            if len(batch['files']) < size and not (batch['names'] & names):
+                batch['files'].append(path)
+                batch['names'] |= names
+                break
+        else:
+            batches.append({'files': [path], 'names': set(names)})
+    for batch in batches:
+        print(';'.join(batch['files']))
+
+
+if __name__ == '__main__':
+    main()
