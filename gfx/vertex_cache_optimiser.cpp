@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 #include <utility>
 
 namespace
@@ -15,6 +16,9 @@ constexpr int32_t HISTORY_PREFILL = 100;
 constexpr int32_t FAR_PLACE = 255;
 // The cached-corner count of an emitted triangle.
 constexpr uint8_t EMITTED = 0x80;
+// A scan position whose vertex has more triangles left than this looks
+// for identical triangles among them.
+constexpr int32_t LONG_RUN = 12;
 // Bound of the lowest-valence search when nothing in the cache helps.
 constexpr int32_t VALENCE_BOUND = 1000000;
 
@@ -296,7 +300,7 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 
 // Inlined into the scan: a call per candidate saved and restored registers
 // for a fifth of the evaluation's own work.
-[[gnu::always_inline]] inline void CVertexCacheOptimiser::Evaluate(int32_t k, const int32_t stamps[3], SCandidate *best)
+[[gnu::always_inline]] inline bool CVertexCacheOptimiser::Evaluate(int32_t k, const int32_t stamps[3], SCandidate *best)
 {
 	const SAdjacent &entry = adjacency[size_t(k)];
 	// Hits and ages come from a preview; only a candidate that can still beat
@@ -324,10 +328,10 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 		best->triangle = t;
 		best->entry = k;
 		best->hits = 3;
-		return;
+		return false;
 	}
 	if (hits < best->hits)
-		return;
+		return true;
 	// Each add that misses takes a history entry.
 	const int32_t misses = 3 - hits;
 	// Two hits are worth no more than one: the score below decides between them.
@@ -339,7 +343,7 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 	// The score cannot exceed the bound; most candidates lose here, before
 	// their valences are read.
 	if (hits == best->hits && bound < best->score)
-		return;
+		return true;
 	// Largest valence left once t is drawn (each corner takes one off its vertex).
 	const uint16_t a = corners[0], b = corners[1], c = corners[2];
 	int32_t left[3] = {valence[a] - 1, valence[b] - 1, valence[c] - 1};
@@ -355,7 +359,7 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 		return hits > best->hits || s > best->score || (s == best->score && maxValence < best->maxValence);
 	};
 	if (!wins(bound))
-		return;
+		return true;
 	// The score is the oldest vertex that can still have all its remaining
 	// triangles drawn before it leaves the cache: drawing t now keeps that
 	// possible. Corners from the oldest down, so the first that qualifies is
@@ -371,6 +375,7 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 	// remaining triangles); ages and remaining valences come from above.
 	const int32_t mark = undoCount;
 	bool added = false;
+	bool simulated = false;
 	int32_t score = 0;
 	for (int i = 0; i < 3; ++i)
 	{
@@ -416,6 +421,7 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 					added = true;
 				}
 				qualifies = CostsFewerThan(u, limit, t);
+				simulated = true;
 			}
 		}
 		if (qualifies)
@@ -434,6 +440,31 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 		best->score = score;
 		best->maxValence = maxValence;
 	}
+	return !simulated;
+}
+
+bool CVertexCacheOptimiser::SeenIdentical(uint64_t corners) const
+{
+	for (uint32_t slot = uint32_t(corners * 0x9E3779B97F4A7C15ull >> 56);; slot = (slot + 1) % IDENTICAL_SLOTS)
+	{
+		if (identicalStamps[slot] != identicalStamp)
+			return false;
+		if (identicalKeys[slot] == corners)
+			return true;
+	}
+}
+
+void CVertexCacheOptimiser::NoteIdentical(uint64_t corners)
+{
+	// Half full at most, so that a search meets an empty slot soon.
+	if (identicalCount >= IDENTICAL_SLOTS / 2)
+		return;
+	uint32_t slot = uint32_t(corners * 0x9E3779B97F4A7C15ull >> 56);
+	while (identicalStamps[slot] == identicalStamp)
+		slot = (slot + 1) % IDENTICAL_SLOTS;
+	identicalStamps[slot] = identicalStamp;
+	identicalKeys[slot] = corners;
+	++identicalCount;
 }
 
 void CVertexCacheOptimiser::AddFull(int32_t k)
@@ -807,6 +838,18 @@ int32_t CVertexCacheOptimiser::PickTriangle()
 			break;
 		const uint32_t older = uint32_t(i - start);
 		const int32_t base = offsets[size_t(v)];
+		// Copies of one triangle are looked for only in long runs: a mesh
+		// without them pays nothing.
+		const bool copies = valence[size_t(v)] > LONG_RUN;
+		if (copies)
+		{
+			if (++identicalStamp == 0)
+			{
+				std::fill(std::begin(identicalStamps), std::end(identicalStamps), 0u);
+				identicalStamp = 1;
+			}
+			identicalCount = 0;
+		}
 		ForEachLive(v, [&](int32_t k) {
 			// A triangle was evaluated at an older entry when a corner is
 			// cached there, and at this one when it names v twice (its
@@ -818,7 +861,14 @@ int32_t CVertexCacheOptimiser::PickTriangle()
 				return true;
 			if ((a == b || b == c || a == c) && k > base && adjacency[size_t(k) - 1].triangle == entry.triangle)
 				return true;
-			Evaluate(k, stamps, &best);
+			if (!copies)
+			{
+				Evaluate(k, stamps, &best);
+				return true;
+			}
+			const uint64_t key = uint64_t(a) | uint64_t(b) << 16 | uint64_t(c) << 32;
+			if (!SeenIdentical(key) && Evaluate(k, stamps, &best))
+				NoteIdentical(key);
 			return true;
 		});
 	}

@@ -63,8 +63,16 @@ private:
 	// The triangle the scan evaluates at history position k once a fully
 	// cached one was found; see PickFullyCached.
 	int32_t ScanStepAfterFull(int32_t k);
-	// Judges a triangle whose corners' timestamps are stamps.
-	void Evaluate(int32_t k, const int32_t stamps[3], SCandidate *best);
+	// Judges a triangle whose corners' timestamps are stamps. False when an
+	// identical triangle judged later could still win: the verdict rests on
+	// a simulation of a corner's remaining triangles (each copy has its own
+	// place among them), or the triangle hits three times (a later one then
+	// replaces it).
+	bool Evaluate(int32_t k, const int32_t stamps[3], SCandidate *best);
+	// Whether an identical triangle was judged before at this scan position
+	// without a simulation; else, when judged, notes it.
+	bool SeenIdentical(uint64_t corners) const;
+	void NoteIdentical(uint64_t corners);
 	int32_t PickByLowestValence();
 
 	// Age of the vertex's newest history entry; in the cache when below the cache size.
@@ -154,6 +162,16 @@ private:
 	};
 	nstl::vector<SUncached> uncachedAround;
 	int32_t scanCounter = 0;
+	// The triangles judged at the current scan position of a long run, by
+	// their corners, for skipping their identical copies (a mesh drawn in
+	// stacked layers repeats each triangle): a copy comes later in the
+	// scan's order and, judged the same way, cannot beat the first. A small
+	// open-addressed table, emptied by advancing identicalStamp.
+	static constexpr int32_t IDENTICAL_SLOTS = 256;
+	uint64_t identicalKeys[IDENTICAL_SLOTS];
+	uint32_t identicalStamps[IDENTICAL_SLOTS] = {};
+	uint32_t identicalStamp = 0;
+	int32_t identicalCount = 0;
 	// Marks of the vertices counted by CountUncachedAround.
 	nstl::vector<int32_t> uncachedMarks;
 	int32_t uncachedMark = 0;
