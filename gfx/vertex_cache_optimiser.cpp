@@ -684,7 +684,8 @@ int32_t CVertexCacheOptimiser::ScanStepAfterFull(int32_t k)
 		// uncached one is far above), comes first, or is the owner and the
 		// triangle does not come after that one.
 		const uint32_t oldest = std::min(uint32_t(positions[0] - start), std::min(uint32_t(positions[1] - start), uint32_t(positions[2] - start)));
-		bool seen = (uint64_t(oldest) << 32 | uint32_t(t)) <= ownerKey;
+		const uint64_t key = uint64_t(oldest) << 32 | uint32_t(t);
+		bool seen = key <= ownerKey;
 		for (int c = 0; c < 3 && !seen; ++c)
 		{
 			const int32_t position = positions[c];
@@ -695,6 +696,7 @@ int32_t CVertexCacheOptimiser::ScanStepAfterFull(int32_t k)
 		{
 			found = t;
 			scanStepEntries[size_t(k - start)] = n;
+			stepFloor = std::min(stepFloor, key);
 		}
 		return found < 0;
 	});
@@ -714,14 +716,30 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 	// cached triangle can be one, so only the positions of their corners
 	// are asked, newest answers first.
 	++visitCounter;
+	stepFloor = ~uint64_t(0);
 	const int32_t start = historyLength - cacheSize;
+	// Whether the first three-hit triangle is the pick as the last one was.
+	auto sameAsLast = [&]() {
+		const uint64_t ownerKey = uint64_t(uint32_t(fullFirst - start)) << 32 | uint32_t(fullFirstTriangle);
+		return ownerRunLength == historyLength && ownerRunFirst == fullFirst && ownerKey < ownerRunFloor;
+	};
+	// The first three-hit triangle is the pick, every later step asked.
+	auto ownerPicked = [&](int32_t entry) {
+		ownerRunLength = historyLength;
+		ownerRunFirst = fullFirst;
+		ownerRunFloor = stepFloor;
+		return entry;
+	};
 	if (cacheSize <= 64)
 	{
 		// The usual cache: one pass finds the first triangle (the smallest
 		// key) and gathers the positions of the others' corners in one
 		// word kept in a register, by position modulo 64.
 		if (fullyCached.size() == 1)
+		{
+			ownerRunLength = -1;
 			return fullyCached[0].entry;
+		}
 		uint64_t firstKey = ~uint64_t(0);
 		uint64_t firstBits = 0;
 		uint64_t others = 0;
@@ -738,6 +756,8 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 		}
 		fullFirst = int32_t(firstKey >> 32);
 		fullFirstTriangle = int32_t(uint32_t(firstKey));
+		if (sameAsLast())
+			return full[first].entry;
 		// By offset from the cache's oldest entry, only those after the
 		// first triangle's oldest corner.
 		const uint32_t firstOffset = uint32_t(fullFirst - start);
@@ -749,9 +769,12 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 			later &= ~(uint64_t(1) << offset);
 			const int32_t step = ScanStepAfterFull(start + offset);
 			if (step >= 0 && cachedCorners[size_t(step)] == 3)
+			{
+				ownerRunLength = -1;
 				return scanStepEntries[size_t(offset)];
+			}
 		}
-		return full[first].entry;
+		return ownerPicked(full[first].entry);
 	}
 	fullFirst = historyLength;
 	fullFirstTriangle = -1;
@@ -767,6 +790,8 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 			pick = full.entry;
 		}
 	}
+	if (sameAsLast())
+		return pick;
 	// The positions after the first triangle's oldest corner that hold a
 	// corner of another fully cached triangle, by offset from the cache's
 	// oldest entry; then asked newest first, so that the first answer that
@@ -791,13 +816,16 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 		{
 			const uint32_t offset = uint32_t(w * 64) + uint32_t(63 - std::countl_zero(bits));
 			if (offset <= firstOffset)
-				return pick;
+				return ownerPicked(pick);
 			const int32_t step = ScanStepAfterFull(start + int32_t(offset));
 			if (step >= 0 && cachedCorners[size_t(step)] == 3)
+			{
+				ownerRunLength = -1;
 				return scanStepEntries[offset];
+			}
 		}
 	}
-	return pick;
+	return ownerPicked(pick);
 }
 
 int32_t CVertexCacheOptimiser::PickTriangle()

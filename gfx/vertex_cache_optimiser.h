@@ -201,6 +201,20 @@ private:
 	// cache's oldest; valid where the stamp is the pick's visit counter).
 	int32_t fullFirst = 0;
 	int32_t fullFirstTriangle = -1;
+	// The smallest key (oldest cached corner's offset from the cache's
+	// oldest entry, then number) of the steps found in this pick.
+	uint64_t stepFloor = 0;
+	// A fully cached pick that went to the first three-hit triangle, no
+	// later step being fully cached, leaves: the history length and that
+	// triangle's oldest corner then, and the smallest key of the steps it
+	// found (-1 length when the last pick was another). While no vertex
+	// enters the cache, the next first three-hit triangle, when it has the
+	// same oldest corner and a key below every one of those steps, finds
+	// every step as it was (only triangles of keys up to its own joined the
+	// seen ones): none is fully cached, so it is the pick too.
+	int32_t ownerRunLength = -1;
+	int32_t ownerRunFirst = 0;
+	uint64_t ownerRunFloor = 0;
 	nstl::vector<int32_t> scanSteps;
 	nstl::vector<int32_t> scanStepStamps;
 	// The adjacency entry of each step's triangle.
