@@ -866,35 +866,40 @@ int32_t CVertexCacheOptimiser::PickTriangle()
 			break;
 		const uint32_t older = uint32_t(i - start);
 		const int32_t base = offsets[size_t(v)];
-		// Copies of one triangle are looked for only in long runs: a mesh
-		// without them pays nothing.
-		const bool copies = valence[size_t(v)] > LONG_RUN;
-		if (copies)
-		{
-			if (++identicalStamp == 0)
-			{
-				std::fill(std::begin(identicalStamps), std::end(identicalStamps), 0u);
-				identicalStamp = 1;
-			}
-			identicalCount = 0;
-		}
-		ForEachLive(v, [&](int32_t k) {
-			// A triangle was evaluated at an older entry when a corner is
-			// cached there, and at this one when it names v twice (its
-			// entries lie together).
-			const SAdjacent &entry = adjacency[size_t(k)];
-			const uint16_t a = entry.corners[0], b = entry.corners[1], c = entry.corners[2];
-			const int32_t stamps[3] = {stamp[a], stamp[b], stamp[c]};
+		// A triangle was evaluated at an older entry when a corner is cached
+		// there, and at this one when it names v twice (its entries lie
+		// together).
+		auto seenBefore = [&](int32_t k, const uint16_t *corners, const int32_t *stamps) {
+			const uint16_t a = corners[0], b = corners[1], c = corners[2];
 			if (uint32_t(stamps[0] - start) < older || uint32_t(stamps[1] - start) < older || uint32_t(stamps[2] - start) < older)
 				return true;
-			if ((a == b || b == c || a == c) && k > base && adjacency[size_t(k) - 1].triangle == entry.triangle)
+			return (a == b || b == c || a == c) && k > base && adjacency[size_t(k) - 1].triangle == adjacency[size_t(k)].triangle;
+		};
+		// Copies of one triangle are looked for only in long runs, on a
+		// path of their own: a mesh without them pays nothing.
+		if (valence[size_t(v)] <= LONG_RUN)
+		{
+			ForEachLive(v, [&](int32_t k) {
+				const uint16_t *corners = adjacency[size_t(k)].corners;
+				const int32_t stamps[3] = {stamp[corners[0]], stamp[corners[1]], stamp[corners[2]]};
+				if (!seenBefore(k, corners, stamps))
+					Evaluate(k, stamps, &best);
 				return true;
-			if (!copies)
-			{
-				Evaluate(k, stamps, &best);
+			});
+			continue;
+		}
+		if (++identicalStamp == 0)
+		{
+			std::fill(std::begin(identicalStamps), std::end(identicalStamps), 0u);
+			identicalStamp = 1;
+		}
+		identicalCount = 0;
+		ForEachLive(v, [&](int32_t k) {
+			const uint16_t *corners = adjacency[size_t(k)].corners;
+			const int32_t stamps[3] = {stamp[corners[0]], stamp[corners[1]], stamp[corners[2]]};
+			if (seenBefore(k, corners, stamps))
 				return true;
-			}
-			const uint64_t key = uint64_t(a) | uint64_t(b) << 16 | uint64_t(c) << 32;
+			const uint64_t key = uint64_t(corners[0]) | uint64_t(corners[1]) << 16 | uint64_t(corners[2]) << 32;
 			if (!SeenIdentical(key) && Evaluate(k, stamps, &best))
 				NoteIdentical(key);
 			return true;
