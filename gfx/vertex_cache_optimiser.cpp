@@ -19,6 +19,9 @@ constexpr uint8_t EMITTED = 0x80;
 // A scan position whose vertex has more triangles left than this looks
 // for identical triangles among them.
 constexpr int32_t LONG_RUN = 12;
+// A list of this many fully cached triangles or more is sorted when its
+// first three-hit triangle is picked, for the picks that follow.
+constexpr size_t SORTED_FULL = 8;
 // Bound of the lowest-valence search when nothing in the cache helps.
 constexpr int32_t VALENCE_BOUND = 1000000;
 
@@ -728,6 +731,7 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 		ownerRunLength = historyLength;
 		ownerRunFirst = fullFirst;
 		ownerRunFloor = stepFloor;
+		ownerRunSorted = false;
 		return entry;
 	};
 	if (cacheSize <= 64)
@@ -740,12 +744,19 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 			ownerRunLength = -1;
 			return fullyCached[0].entry;
 		}
+		SFull *full = fullyCached.begin();
+		const size_t count = fullyCached.size();
+		if (ownerRunSorted && ownerRunLength == historyLength)
+		{
+			fullFirst = int32_t(full[count - 1].key >> 32);
+			fullFirstTriangle = int32_t(uint32_t(full[count - 1].key));
+			if (sameAsLast())
+				return full[count - 1].entry;
+		}
 		uint64_t firstKey = ~uint64_t(0);
 		uint64_t firstBits = 0;
 		uint64_t others = 0;
 		size_t first = 0;
-		const SFull *full = fullyCached.begin();
-		const size_t count = fullyCached.size();
 		for (size_t i = 0; i < count; ++i)
 		{
 			const bool older = full[i].key < firstKey;
@@ -774,7 +785,15 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 				return scanStepEntries[size_t(offset)];
 			}
 		}
-		return ownerPicked(full[first].entry);
+		const int32_t entry = ownerPicked(full[first].entry);
+		if (count >= SORTED_FULL)
+		{
+			std::sort(full, full + count, [](const SFull &x, const SFull &y) { return x.key > y.key; });
+			for (size_t i = 0; i < count; ++i)
+				fullIndex[size_t(uint32_t(full[i].key))].value = int32_t(i);
+			ownerRunSorted = true;
+		}
+		return entry;
 	}
 	fullFirst = historyLength;
 	fullFirstTriangle = -1;

@@ -193,7 +193,8 @@ private:
 		// Its entry in adjacency.
 		int32_t entry;
 	};
-	// The live triangles whose corners are all cached, in no order.
+	// The live triangles whose corners are all cached, in no order (but
+	// see ownerRunSorted).
 	nstl::vector<SFull> fullyCached;
 	// The state of one fully cached pick: the history position of the
 	// first three-hit triangle's oldest corner, that triangle, and the
@@ -215,6 +216,11 @@ private:
 	int32_t ownerRunLength = -1;
 	int32_t ownerRunFirst = 0;
 	uint64_t ownerRunFloor = 0;
+	// Whether that pick sorted the list of fully cached triangles by key,
+	// the largest first. Until the cache changes only the last one leaves,
+	// each next pick taking it, so the list stays sorted as long as the
+	// picks go on so.
+	bool ownerRunSorted = false;
 	nstl::vector<int32_t> scanSteps;
 	nstl::vector<int32_t> scanStepStamps;
 	// The adjacency entry of each step's triangle.
