@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <iterator>
 #include <utility>
 
 namespace
@@ -907,9 +906,14 @@ int32_t CVertexCacheOptimiser::PickTriangle()
 			});
 			continue;
 		}
+		if (identicalStamps.empty())
+		{
+			identicalKeys.resize(IDENTICAL_SLOTS, 0);
+			identicalStamps.resize(IDENTICAL_SLOTS, 0);
+		}
 		if (++identicalStamp == 0)
 		{
-			std::fill(std::begin(identicalStamps), std::end(identicalStamps), 0u);
+			std::fill(identicalStamps.begin(), identicalStamps.end(), 0u);
 			identicalStamp = 1;
 		}
 		identicalCount = 0;

@@ -166,10 +166,11 @@ private:
 	// their corners, for skipping their identical copies (a mesh drawn in
 	// stacked layers repeats each triangle): a copy comes later in the
 	// scan's order and, judged the same way, cannot beat the first. A small
-	// open-addressed table, emptied by advancing identicalStamp.
+	// open-addressed table, emptied by advancing identicalStamp, and made
+	// at the first long run.
 	static constexpr int32_t IDENTICAL_SLOTS = 256;
-	uint64_t identicalKeys[IDENTICAL_SLOTS];
-	uint32_t identicalStamps[IDENTICAL_SLOTS] = {};
+	nstl::vector<uint64_t> identicalKeys;
+	nstl::vector<uint32_t> identicalStamps;
 	uint32_t identicalStamp = 0;
 	int32_t identicalCount = 0;
 	// Marks of the vertices counted by CountUncachedAround.
