@@ -15,6 +15,12 @@ constexpr int32_t HISTORY_PREFILL = 100;
 constexpr int32_t FAR_PLACE = 255;
 // The cached-corner count of an emitted triangle.
 constexpr uint8_t EMITTED = 0x80;
+// A scan position whose vertex has more triangles left than this looks
+// for identical triangles among them.
+constexpr int32_t LONG_RUN = 12;
+// A list of this many fully cached triangles or more is sorted when its
+// first three-hit triangle is picked, for the picks that follow.
+constexpr size_t SORTED_FULL = 8;
 // Bound of the lowest-valence search when nothing in the cache helps.
 constexpr int32_t VALENCE_BOUND = 1000000;
 
@@ -296,7 +302,7 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 
 // Inlined into the scan: a call per candidate saved and restored registers
 // for a fifth of the evaluation's own work.
-[[gnu::always_inline]] inline void CVertexCacheOptimiser::Evaluate(int32_t k, const int32_t stamps[3], SCandidate *best)
+[[gnu::always_inline]] inline bool CVertexCacheOptimiser::Evaluate(int32_t k, const int32_t stamps[3], SCandidate *best)
 {
 	const SAdjacent &entry = adjacency[size_t(k)];
 	// Hits and ages come from a preview; only a candidate that can still beat
@@ -324,10 +330,10 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 		best->triangle = t;
 		best->entry = k;
 		best->hits = 3;
-		return;
+		return false;
 	}
 	if (hits < best->hits)
-		return;
+		return true;
 	// Each add that misses takes a history entry.
 	const int32_t misses = 3 - hits;
 	// Two hits are worth no more than one: the score below decides between them.
@@ -339,7 +345,7 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 	// The score cannot exceed the bound; most candidates lose here, before
 	// their valences are read.
 	if (hits == best->hits && bound < best->score)
-		return;
+		return true;
 	// Largest valence left once t is drawn (each corner takes one off its vertex).
 	const uint16_t a = corners[0], b = corners[1], c = corners[2];
 	int32_t left[3] = {valence[a] - 1, valence[b] - 1, valence[c] - 1};
@@ -355,7 +361,7 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 		return hits > best->hits || s > best->score || (s == best->score && maxValence < best->maxValence);
 	};
 	if (!wins(bound))
-		return;
+		return true;
 	// The score is the oldest vertex that can still have all its remaining
 	// triangles drawn before it leaves the cache: drawing t now keeps that
 	// possible. Corners from the oldest down, so the first that qualifies is
@@ -371,6 +377,7 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 	// remaining triangles); ages and remaining valences come from above.
 	const int32_t mark = undoCount;
 	bool added = false;
+	bool simulated = false;
 	int32_t score = 0;
 	for (int i = 0; i < 3; ++i)
 	{
@@ -416,6 +423,7 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 					added = true;
 				}
 				qualifies = CostsFewerThan(u, limit, t);
+				simulated = true;
 			}
 		}
 		if (qualifies)
@@ -434,6 +442,31 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 		best->score = score;
 		best->maxValence = maxValence;
 	}
+	return !simulated;
+}
+
+bool CVertexCacheOptimiser::SeenIdentical(uint64_t corners) const
+{
+	for (uint32_t slot = uint32_t(corners * 0x9E3779B97F4A7C15ull >> 56);; slot = (slot + 1) % IDENTICAL_SLOTS)
+	{
+		if (identicalStamps[slot] != identicalStamp)
+			return false;
+		if (identicalKeys[slot] == corners)
+			return true;
+	}
+}
+
+void CVertexCacheOptimiser::NoteIdentical(uint64_t corners)
+{
+	// Half full at most, so that a search meets an empty slot soon.
+	if (identicalCount >= IDENTICAL_SLOTS / 2)
+		return;
+	uint32_t slot = uint32_t(corners * 0x9E3779B97F4A7C15ull >> 56);
+	while (identicalStamps[slot] == identicalStamp)
+		slot = (slot + 1) % IDENTICAL_SLOTS;
+	identicalStamps[slot] = identicalStamp;
+	identicalKeys[slot] = corners;
+	++identicalCount;
 }
 
 void CVertexCacheOptimiser::AddFull(int32_t k)
@@ -653,7 +686,8 @@ int32_t CVertexCacheOptimiser::ScanStepAfterFull(int32_t k)
 		// uncached one is far above), comes first, or is the owner and the
 		// triangle does not come after that one.
 		const uint32_t oldest = std::min(uint32_t(positions[0] - start), std::min(uint32_t(positions[1] - start), uint32_t(positions[2] - start)));
-		bool seen = (uint64_t(oldest) << 32 | uint32_t(t)) <= ownerKey;
+		const uint64_t key = uint64_t(oldest) << 32 | uint32_t(t);
+		bool seen = key <= ownerKey;
 		for (int c = 0; c < 3 && !seen; ++c)
 		{
 			const int32_t position = positions[c];
@@ -664,6 +698,7 @@ int32_t CVertexCacheOptimiser::ScanStepAfterFull(int32_t k)
 		{
 			found = t;
 			scanStepEntries[size_t(k - start)] = n;
+			stepFloor = std::min(stepFloor, key);
 		}
 		return found < 0;
 	});
@@ -683,20 +718,44 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 	// cached triangle can be one, so only the positions of their corners
 	// are asked, newest answers first.
 	++visitCounter;
+	stepFloor = ~uint64_t(0);
 	const int32_t start = historyLength - cacheSize;
+	// Whether the first three-hit triangle is the pick as the last one was.
+	auto sameAsLast = [&]() {
+		const uint64_t ownerKey = uint64_t(uint32_t(fullFirst - start)) << 32 | uint32_t(fullFirstTriangle);
+		return ownerRunLength == historyLength && ownerRunFirst == fullFirst && ownerKey < ownerRunFloor;
+	};
+	// The first three-hit triangle is the pick, every later step asked.
+	auto ownerPicked = [&](int32_t entry) {
+		ownerRunLength = historyLength;
+		ownerRunFirst = fullFirst;
+		ownerRunFloor = stepFloor;
+		ownerRunSorted = false;
+		return entry;
+	};
 	if (cacheSize <= 64)
 	{
 		// The usual cache: one pass finds the first triangle (the smallest
 		// key) and gathers the positions of the others' corners in one
 		// word kept in a register, by position modulo 64.
 		if (fullyCached.size() == 1)
+		{
+			ownerRunLength = -1;
 			return fullyCached[0].entry;
+		}
+		SFull *full = fullyCached.begin();
+		const size_t count = fullyCached.size();
+		if (ownerRunSorted && ownerRunLength == historyLength)
+		{
+			fullFirst = int32_t(full[count - 1].key >> 32);
+			fullFirstTriangle = int32_t(uint32_t(full[count - 1].key));
+			if (sameAsLast())
+				return full[count - 1].entry;
+		}
 		uint64_t firstKey = ~uint64_t(0);
 		uint64_t firstBits = 0;
 		uint64_t others = 0;
 		size_t first = 0;
-		const SFull *full = fullyCached.begin();
-		const size_t count = fullyCached.size();
 		for (size_t i = 0; i < count; ++i)
 		{
 			const bool older = full[i].key < firstKey;
@@ -707,6 +766,8 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 		}
 		fullFirst = int32_t(firstKey >> 32);
 		fullFirstTriangle = int32_t(uint32_t(firstKey));
+		if (sameAsLast())
+			return full[first].entry;
 		// By offset from the cache's oldest entry, only those after the
 		// first triangle's oldest corner.
 		const uint32_t firstOffset = uint32_t(fullFirst - start);
@@ -718,9 +779,20 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 			later &= ~(uint64_t(1) << offset);
 			const int32_t step = ScanStepAfterFull(start + offset);
 			if (step >= 0 && cachedCorners[size_t(step)] == 3)
+			{
+				ownerRunLength = -1;
 				return scanStepEntries[size_t(offset)];
+			}
 		}
-		return full[first].entry;
+		const int32_t entry = ownerPicked(full[first].entry);
+		if (count >= SORTED_FULL)
+		{
+			std::sort(full, full + count, [](const SFull &x, const SFull &y) { return x.key > y.key; });
+			for (size_t i = 0; i < count; ++i)
+				fullIndex[size_t(uint32_t(full[i].key))].value = int32_t(i);
+			ownerRunSorted = true;
+		}
+		return entry;
 	}
 	fullFirst = historyLength;
 	fullFirstTriangle = -1;
@@ -736,6 +808,8 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 			pick = full.entry;
 		}
 	}
+	if (sameAsLast())
+		return pick;
 	// The positions after the first triangle's oldest corner that hold a
 	// corner of another fully cached triangle, by offset from the cache's
 	// oldest entry; then asked newest first, so that the first answer that
@@ -760,13 +834,16 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 		{
 			const uint32_t offset = uint32_t(w * 64) + uint32_t(63 - std::countl_zero(bits));
 			if (offset <= firstOffset)
-				return pick;
+				return ownerPicked(pick);
 			const int32_t step = ScanStepAfterFull(start + int32_t(offset));
 			if (step >= 0 && cachedCorners[size_t(step)] == 3)
+			{
+				ownerRunLength = -1;
 				return scanStepEntries[offset];
+			}
 		}
 	}
-	return pick;
+	return ownerPicked(pick);
 }
 
 int32_t CVertexCacheOptimiser::PickTriangle()
@@ -807,18 +884,47 @@ int32_t CVertexCacheOptimiser::PickTriangle()
 			break;
 		const uint32_t older = uint32_t(i - start);
 		const int32_t base = offsets[size_t(v)];
-		ForEachLive(v, [&](int32_t k) {
-			// A triangle was evaluated at an older entry when a corner is
-			// cached there, and at this one when it names v twice (its
-			// entries lie together).
-			const SAdjacent &entry = adjacency[size_t(k)];
-			const uint16_t a = entry.corners[0], b = entry.corners[1], c = entry.corners[2];
-			const int32_t stamps[3] = {stamp[a], stamp[b], stamp[c]};
+		// A triangle was evaluated at an older entry when a corner is cached
+		// there, and at this one when it names v twice (its entries lie
+		// together).
+		auto seenBefore = [&](int32_t k, const uint16_t *corners, const int32_t *stamps) {
+			const uint16_t a = corners[0], b = corners[1], c = corners[2];
 			if (uint32_t(stamps[0] - start) < older || uint32_t(stamps[1] - start) < older || uint32_t(stamps[2] - start) < older)
 				return true;
-			if ((a == b || b == c || a == c) && k > base && adjacency[size_t(k) - 1].triangle == entry.triangle)
+			return (a == b || b == c || a == c) && k > base && adjacency[size_t(k) - 1].triangle == adjacency[size_t(k)].triangle;
+		};
+		// Copies of one triangle are looked for only in long runs, on a
+		// path of their own: a mesh without them pays nothing.
+		if (valence[size_t(v)] <= LONG_RUN)
+		{
+			ForEachLive(v, [&](int32_t k) {
+				const uint16_t *corners = adjacency[size_t(k)].corners;
+				const int32_t stamps[3] = {stamp[corners[0]], stamp[corners[1]], stamp[corners[2]]};
+				if (!seenBefore(k, corners, stamps))
+					Evaluate(k, stamps, &best);
 				return true;
-			Evaluate(k, stamps, &best);
+			});
+			continue;
+		}
+		if (identicalStamps.empty())
+		{
+			identicalKeys.resize(IDENTICAL_SLOTS, 0);
+			identicalStamps.resize(IDENTICAL_SLOTS, 0);
+		}
+		if (++identicalStamp == 0)
+		{
+			std::fill(identicalStamps.begin(), identicalStamps.end(), 0u);
+			identicalStamp = 1;
+		}
+		identicalCount = 0;
+		ForEachLive(v, [&](int32_t k) {
+			const uint16_t *corners = adjacency[size_t(k)].corners;
+			const int32_t stamps[3] = {stamp[corners[0]], stamp[corners[1]], stamp[corners[2]]};
+			if (seenBefore(k, corners, stamps))
+				return true;
+			const uint64_t key = uint64_t(corners[0]) | uint64_t(corners[1]) << 16 | uint64_t(corners[2]) << 32;
+			if (!SeenIdentical(key) && Evaluate(k, stamps, &best))
+				NoteIdentical(key);
 			return true;
 		});
 	}

@@ -63,8 +63,16 @@ private:
 	// The triangle the scan evaluates at history position k once a fully
 	// cached one was found; see PickFullyCached.
 	int32_t ScanStepAfterFull(int32_t k);
-	// Judges a triangle whose corners' timestamps are stamps.
-	void Evaluate(int32_t k, const int32_t stamps[3], SCandidate *best);
+	// Judges a triangle whose corners' timestamps are stamps. False when an
+	// identical triangle judged later could still win: the verdict rests on
+	// a simulation of a corner's remaining triangles (each copy has its own
+	// place among them), or the triangle hits three times (a later one then
+	// replaces it).
+	bool Evaluate(int32_t k, const int32_t stamps[3], SCandidate *best);
+	// Whether an identical triangle was judged before at this scan position
+	// without a simulation; else, when judged, notes it.
+	bool SeenIdentical(uint64_t corners) const;
+	void NoteIdentical(uint64_t corners);
 	int32_t PickByLowestValence();
 
 	// Age of the vertex's newest history entry; in the cache when below the cache size.
@@ -154,6 +162,17 @@ private:
 	};
 	nstl::vector<SUncached> uncachedAround;
 	int32_t scanCounter = 0;
+	// The triangles judged at the current scan position of a long run, by
+	// their corners, for skipping their identical copies (a mesh drawn in
+	// stacked layers repeats each triangle): a copy comes later in the
+	// scan's order and, judged the same way, cannot beat the first. A small
+	// open-addressed table, emptied by advancing identicalStamp, and made
+	// at the first long run.
+	static constexpr int32_t IDENTICAL_SLOTS = 256;
+	nstl::vector<uint64_t> identicalKeys;
+	nstl::vector<uint32_t> identicalStamps;
+	uint32_t identicalStamp = 0;
+	int32_t identicalCount = 0;
 	// Marks of the vertices counted by CountUncachedAround.
 	nstl::vector<int32_t> uncachedMarks;
 	int32_t uncachedMark = 0;
@@ -175,7 +194,8 @@ private:
 		// Its entry in adjacency.
 		int32_t entry;
 	};
-	// The live triangles whose corners are all cached, in no order.
+	// The live triangles whose corners are all cached, in no order (but
+	// see ownerRunSorted).
 	nstl::vector<SFull> fullyCached;
 	// The state of one fully cached pick: the history position of the
 	// first three-hit triangle's oldest corner, that triangle, and the
@@ -183,6 +203,25 @@ private:
 	// cache's oldest; valid where the stamp is the pick's visit counter).
 	int32_t fullFirst = 0;
 	int32_t fullFirstTriangle = -1;
+	// The smallest key (oldest cached corner's offset from the cache's
+	// oldest entry, then number) of the steps found in this pick.
+	uint64_t stepFloor = 0;
+	// A fully cached pick that went to the first three-hit triangle, no
+	// later step being fully cached, leaves: the history length and that
+	// triangle's oldest corner then, and the smallest key of the steps it
+	// found (-1 length when the last pick was another). While no vertex
+	// enters the cache, the next first three-hit triangle, when it has the
+	// same oldest corner and a key below every one of those steps, finds
+	// every step as it was (only triangles of keys up to its own joined the
+	// seen ones): none is fully cached, so it is the pick too.
+	int32_t ownerRunLength = -1;
+	int32_t ownerRunFirst = 0;
+	uint64_t ownerRunFloor = 0;
+	// Whether that pick sorted the list of fully cached triangles by key,
+	// the largest first. Until the cache changes only the last one leaves,
+	// each next pick taking it, so the list stays sorted as long as the
+	// picks go on so.
+	bool ownerRunSorted = false;
 	nstl::vector<int32_t> scanSteps;
 	nstl::vector<int32_t> scanStepStamps;
 	// The adjacency entry of each step's triangle.

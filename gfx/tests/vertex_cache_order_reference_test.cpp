@@ -285,6 +285,42 @@ TEST(VertexCacheOrderReference, AVertexOfHundredsOfTrianglesComesOutInThePlainIm
 	ASSERT_EQ(std::vector<STriangle>(fast.begin(), fast.end()), CPlainOrder(mesh, 24).Order());
 }
 
+// Fans of few different triangles, each drawn many times in no order,
+// around hubs of dozens of triangles. A copy judged after another comes out
+// differently only where a corner's remaining triangles were simulated, the
+// copy's own place among them differing; small caches make that happen.
+std::vector<STriangle> RepeatedFans(CRandom &random, int triangleCount, int rimCount, int hubCount)
+{
+	std::vector<STriangle> result;
+	for (int t = 0; t < triangleCount; ++t)
+	{
+		const uint16_t hub = uint16_t(random.Below(hubCount));
+		const uint16_t rim = uint16_t(hubCount + random.Below(rimCount));
+		const uint16_t next = uint16_t(rim + 1 + random.Below(2));
+		result.push_back(STriangle(hub, rim, next));
+	}
+	return result;
+}
+
+TEST(VertexCacheOrderReference, RepeatedTrianglesComeOutInThePlainImplementationsOrder)
+{
+	CRandom random(2028);
+	for (int round = 0; round < 100; ++round)
+	{
+		const int cacheSize = 3 + random.Below(14);
+		const int triangleCount = 40 + random.Below(120);
+		const int rimCount = 4 + random.Below(20);
+		const int hubCount = 1 + random.Below(3);
+		const std::vector<STriangle> mesh = RepeatedFans(random, triangleCount, rimCount, hubCount);
+		nstl::vector<STriangle> fast(mesh.begin(), mesh.end());
+		nstl::vector<uint16_t> renumbering;
+		int32_t used = 0;
+		CVertexCacheOptimiser::Optimise(&fast, cacheSize, &renumbering, &used);
+		const std::vector<STriangle> plain = CPlainOrder(mesh, cacheSize).Order();
+		EXPECT_EQ(std::vector<STriangle>(fast.begin(), fast.end()), plain) << "round " << round << ", cache " << cacheSize << ", " << mesh.size() << " triangles";
+	}
+}
+
 TEST(VertexCacheOrderReference, RandomMeshesComeOutInThePlainImplementationsOrder)
 {
 	CRandom random(2026);
