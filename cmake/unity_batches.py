@@ -10,10 +10,6 @@ their own) cannot share a batch. Each file goes into the first batch with
 room that defines none of its names; the scan is a rough one, so it sees
 more names than there are (which only splits batches), and a clash it
 misses shows as a compile error of the batch: rename one of the two.
-
-A file that defines a registration unit (DEFINE_REGISTRATION_UNIT) gets a
-batch of its own: its registrations are linked only into the programs that
-ask for them, and in a batch any use of a neighbour would link them too.
 """
 import os
 import re
@@ -136,24 +132,13 @@ def local_names(path):
     return names - NOT_NAMES
 
 
-REGISTRATION_UNIT = re.compile(r'^\s*DEFINE_REGISTRATION_UNIT\s*\(', re.M)
-
-
-def defines_registration_unit(path):
-    with open(path, errors='replace') as f:
-        return REGISTRATION_UNIT.search(clean(f.read())) is not None
-
-
 def main():
     size = int(sys.argv[1])
     batches = []
     for path in sys.argv[2:]:
-        if defines_registration_unit(path):
-            batches.append({'files': [path], 'names': None})
-            continue
         names = local_names(path)
         for batch in batches:
-            if batch['names'] is not None and len(batch['files']) < size and not (batch['names'] & names):
+            if len(batch['files']) < size and not (batch['names'] & names):
                 batch['files'].append(path)
                 batch['names'] |= names
                 break
