@@ -178,11 +178,6 @@ set(ENGINE_TEST_COMPILE_OPTIONS -O0 -g1)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND ENGINE_TEST_COMPILE_OPTIONS -fno-working-directory)
 endif()
-# The fuzzers' coverage is for the libraries they feed; in the test programs'
-# own code it only slowed their compile by about a quarter, and their runs.
-if(ENGINE_FUZZ)
-  list(APPEND ENGINE_TEST_COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
-endif()
 
 # engine_test_program_flags(TARGET): what every test program shares: the quick
 # build above and one precompiled googletest header, compiled once for the

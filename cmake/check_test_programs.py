@@ -16,6 +16,7 @@ Exits 1, naming program, files and the name, when it finds one.
 """
 import argparse
 import collections
+import functools
 import re
 import subprocess
 import sys
@@ -25,6 +26,8 @@ TYPE_DEFINITION = re.compile(
 FUNCTION_NAME = re.compile(r'^(?:[\w:<>,\s*&]*\s)?([A-Za-z_]\w*)\s*(?:<.*>)?\(')
 
 
+# The files of a unity batch share its object: each object is read once.
+@functools.lru_cache(maxsize=None)
 def global_symbols(nm, obj):
     out = subprocess.run([nm, '-C', '--defined-only', '-g', obj], capture_output=True, text=True)
     if out.returncode != 0:
@@ -34,7 +37,7 @@ def global_symbols(nm, obj):
         parts = line.split(' ', 2)
         if len(parts) == 3:
             symbols.append(parts[2])
-    return symbols
+    return tuple(symbols)
 
 
 def unqualified_mentions(symbol, name):

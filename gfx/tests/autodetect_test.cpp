@@ -7,13 +7,13 @@ namespace NGfxTest
 {
 namespace
 {
-class GfxAutodetectTest : public CGfxDeviceTest
+class GfxAutodetectTest : public CBareDeviceTest
 {
 protected:
 	void TearDown() override
 	{
 		NGfx::SetTickFrequencyOverride(0);
-		CGfxDeviceTest::TearDown();
+		CBareDeviceTest::TearDown();
 	}
 
 	// An adapter whose rating row decides alone: at least 128 MB of measured

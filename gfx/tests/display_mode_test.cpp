@@ -63,7 +63,7 @@ TEST(GfxModeRules, FsaaIsLoweredStepByStep)
 		EXPECT_EQ(NGfx::LowerFsaa(c.first), c.second) << c.first;
 }
 
-class GfxDisplayModeTest : public CGfxDeviceTest
+class GfxDisplayModeTest : public CBareDeviceTest
 {
 };
 

@@ -10,6 +10,7 @@
 #include "console/console_buffer.h"
 #include "console/console_registry.h"
 #include "gfx/gfx_device.h"
+#include "gfx/resource_lifecycle.h"
 #include "platform/gfxdevice/recording_device.h"
 #include "platform/gfxdevice/recording_system.h"
 
@@ -111,5 +112,29 @@ protected:
 	}
 
 	TGfxPtr<CRecordingSystem> system;
+};
+
+// The device alone: the start sets up the device's own objects and nothing
+// of the drawing layer, whose buffers (when the program links them) would
+// take video memory the mode and rating checks count. The buffer side joins
+// the life cycle by a static registration, so without this a test's numbers
+// would depend on which objects its program happens to link.
+class CBareDeviceTest : public CGfxDeviceTest
+{
+protected:
+	void SetUp() override
+	{
+		savedHooks = NGfx::GetBufferLifecycle();
+		NGfx::SetBufferLifecycle(NGfx::SBufferLifecycle());
+		CGfxDeviceTest::SetUp();
+	}
+
+	void TearDown() override
+	{
+		CGfxDeviceTest::TearDown();
+		NGfx::SetBufferLifecycle(savedHooks);
+	}
+
+	NGfx::SBufferLifecycle savedHooks;
 };
 } // namespace NGfxTest

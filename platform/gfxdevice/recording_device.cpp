@@ -425,7 +425,14 @@ TGfxResult CRecordingDevice::Present(const SGfxRect *, const SGfxRect *, void *,
 	if (backBuffer)
 	{
 		const CRecordingImage &image = backBuffer->Image();
-		frontImage = std::make_shared<CRecordingImage>(image.GetFormat(), image.GetWidth(), image.GetHeight());
+		// The last front image takes the copy when it is of the same kind: a
+		// new one every frame cost an allocation, a clear and page faults of
+		// the back buffer's size, most of what a long screen test spent.
+		const bool reuse = frontImage && image.IsAllocated() && frontImage.use_count() == 1 &&
+			frontImage->GetFormat() == image.GetFormat() && frontImage->GetWidth() == image.GetWidth() &&
+			frontImage->GetHeight() == image.GetHeight();
+		if (!reuse)
+			frontImage = std::make_shared<CRecordingImage>(image.GetFormat(), image.GetWidth(), image.GetHeight());
 		if (image.IsAllocated())
 			std::memcpy(frontImage->GetBits(), image.GetBits(), size_t(image.GetByteSize()));
 	}

@@ -117,6 +117,25 @@ uint32_t Expand(uint32_t value, uint32_t bits)
 	const uint32_t shifted = value << (8 - bits);
 	return shifted | (shifted >> bits);
 }
+
+// The bytes of a texel of the formats WritePixel encodes, 0 for the others.
+size_t WrittenTexelBytes(uint32_t format)
+{
+	switch (format)
+	{
+	case FMT_A8R8G8B8:
+	case FMT_X8R8G8B8:
+		return 4;
+	case FMT_R5G6B5:
+	case FMT_X1R5G5B5:
+	case FMT_A1R5G5B5:
+	case FMT_A4R4G4B4:
+	case FMT_X4R4G4B4:
+		return 2;
+	default:
+		return 0;
+	}
+}
 } // namespace
 
 uint32_t CRecordingImage::ReadPixel(uint32_t x, uint32_t y) const
@@ -206,11 +225,19 @@ void CRecordingImage::Fill(const SGfxRect *rect, uint32_t argb)
 		return;
 	if (IsDepthFormat(format) || IsCompressedFormat(format))
 		return; // depth and compressed contents are not simulated
-	for (int32_t y = area.top; y < area.bottom; ++y)
-	{
-		for (int32_t x = area.left; x < area.right; ++x)
-			WritePixel(uint32_t(x), uint32_t(y), argb);
-	}
+	const size_t texelBytes = WrittenTexelBytes(format);
+	if (texelBytes == 0)
+		return; // WritePixel leaves such formats alone
+	// The first row is encoded texel by texel, the others are copies of it: a
+	// clear of the back buffer every frame was most of what many screen tests
+	// spent.
+	for (int32_t x = area.left; x < area.right; ++x)
+		WritePixel(uint32_t(x), uint32_t(area.top), argb);
+	const size_t offset = size_t(area.left) * texelBytes;
+	const size_t bytes = size_t(area.right - area.left) * texelBytes;
+	const uint8_t *first = GetBits() + size_t(area.top) * pitch + offset;
+	for (int32_t y = area.top + 1; y < area.bottom; ++y)
+		std::memcpy(GetBits() + size_t(y) * pitch + offset, first, bytes);
 }
 
 bool CopyImageRect(const CRecordingImage &source, const SGfxRect &sourceRect, CRecordingImage &dest, int32_t destX, int32_t destY)

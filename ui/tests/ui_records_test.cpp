@@ -18,6 +18,12 @@ namespace
 {
 using namespace NDb;
 
+// An object of the screen's class id that is no screen.
+class CNoScreen : public CObjectBase
+{
+	OBJECT_NOCOPY_METHODS(CNoScreen);
+};
+
 class UIRecordsTest : public ::testing::Test
 {
 protected:
@@ -136,11 +142,22 @@ TEST_F(UIRecordsTest, TheFactoryMakesWindowsOnlyFromWindowRecords)
 	CObj<NUI::CUIFactory> factory = new NUI::CUIFactory();
 	ASSERT_NE(factory->GetVirtualScreenController(), nullptr);
 	SUIGameConsts *consts = GetOrCreate<SUIGameConsts>(1);
-	factory->SetGameConsts(consts);
-	EXPECT_EQ(NUI::GetGameConsts(), consts);
-	// Without a screen class no screen is made, and the constants are replaced.
-	EXPECT_EQ(factory->CreateScreen(nullptr, nullptr, nullptr), nullptr);
-	EXPECT_EQ(NUI::GetGameConsts(), nullptr);
+	// The screen is whatever class the program registered under the screen's
+	// id (a program may link the window screen or not): an id that makes
+	// nothing, or something that is no screen, makes no screen (what it made
+	// is freed), and the constants are replaced either way.
+	const NClassRegistry::TObjectFactory makers[] = {
+		[]() -> CObjectBase * { return nullptr; },
+		&NClassRegistry::CreateDefaultObject<CNoScreen>,
+	};
+	for (const NClassRegistry::TObjectFactory maker : makers)
+	{
+		NClassRegistry::RegisterClassId(NUI::CUIFactory::SCREEN_CLASS_ID, maker, typeid(CNoScreen));
+		factory->SetGameConsts(consts);
+		EXPECT_EQ(NUI::GetGameConsts(), consts);
+		EXPECT_EQ(factory->CreateScreen(nullptr, nullptr, nullptr), nullptr);
+		EXPECT_EQ(NUI::GetGameConsts(), nullptr);
+	}
 }
 
 TEST_F(UIRecordsTest, TheWindowContextKeepsItsOptionalValues)

@@ -48,6 +48,29 @@ TEST(GfxFormats, SizesOfLevels)
 	EXPECT_STREQ(GetFormatName(12345), "UNKNOWN");
 }
 
+TEST(RecordingImage, FillConvertsTheColourAndLeavesTheRestAlone)
+{
+	const uint32_t colour = 0x80C06010u;
+	const uint32_t formats[] = {FMT_A8R8G8B8, FMT_X8R8G8B8, FMT_R5G6B5, FMT_A1R5G5B5, FMT_A4R4G4B4, FMT_L8};
+	for (const uint32_t format : formats)
+	{
+		// What writing the colour texel by texel gives, and what was there.
+		CRecordingImage expected(format, 9, 7);
+		for (uint32_t y = 0; y < 7; ++y)
+			for (uint32_t x = 0; x < 9; ++x)
+				expected.WritePixel(x, y, 0xFF000000u | (x * 20) << 8 | y * 30);
+		CRecordingImage image(format, 9, 7);
+		std::memcpy(image.GetBits(), expected.GetBits(), size_t(expected.GetByteSize()));
+		// A rectangle reaching past the right and bottom edges is clamped.
+		const SGfxRect rect{2, 3, 12, 20};
+		image.Fill(&rect, colour);
+		for (uint32_t y = 3; y < 7; ++y)
+			for (uint32_t x = 2; x < 9; ++x)
+				expected.WritePixel(x, y, colour);
+		EXPECT_EQ(std::memcmp(image.GetBits(), expected.GetBits(), size_t(expected.GetByteSize())), 0) << format;
+	}
+}
+
 TEST(GfxResults, NamesAndDescriptions)
 {
 	EXPECT_STREQ(GetResultName(GFXERR_DEVICELOST), "GFXERR_DEVICELOST");
