@@ -98,7 +98,7 @@ protected:
 	{
 		const int before = Count(classId);
 		ASSERT_TRUE(ActUntil([&] { Click(x, y); }, [&] { return Count(classId) > before; }, std::chrono::seconds(3)))
-			<< what << "\n" << Console();
+			<< what << "\n" << Progress() << "\n" << Console();
 	}
 
 	static int RunTool(const std::vector<std::string> &args) { return WaitForExit(Spawn(args, {})); }
@@ -113,7 +113,8 @@ protected:
 		WriteFile(profiles / "autoexec.cfg", "mainmenu 1\r\n");
 		// The demo's key bindings: the console opens on its key.
 		fs::copy_file(fs::path(ENGINE_SOURCE_DIR) / "data/profiles/default/input.cfg", profiles / "default" / "input.cfg");
-		setenv("LP_NUM_THREADS", "2", 1);
+		// Two drawing threads unless the caller chose (one starves the frames most).
+		setenv("LP_NUM_THREADS", "2", 0);
 		game = Spawn({"sh", "-c", "exec '" + std::string(R7_PATH) + "' 2>stderr.txt"}, bin);
 		ASSERT_TRUE(WaitForDrawnWindow()) << Console() << ReadFile(bin / "stderr.txt");
 		EXPECT_TRUE(WaitForStage("menu", SINGLE_BUTTON, 100, std::chrono::seconds(5)));
@@ -157,10 +158,11 @@ protected:
 	{
 		const int ends = Count(END_OF_TURN);
 		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(END_OF_TURN_X, END_OF_TURN_Y, END_OF_TURN, "the turn was ended"));
-		const auto turnLimit = std::chrono::steady_clock::now() + STAGE_TIMEOUT;
-		while (Count(END_OF_TURN) < ends + 2 && std::chrono::steady_clock::now() < turnLimit)
-			std::this_thread::sleep_for(std::chrono::seconds(1));
-		ASSERT_GE(Count(END_OF_TURN), ends + 2) << "the computer ended its turn";
+		// The computer's heroes walk in game time, which a starved machine
+		// runs at a fraction of the clock's pace: the turn is waited for while
+		// the game's replay grows.
+		WaitWhileGoing([&] { return Count(END_OF_TURN) >= ends + 2; }, [&] { return Records(); });
+		ASSERT_GE(Count(END_OF_TURN), ends + 2) << "the computer ended its turn\n" << Progress() << "\n" << Console();
 		EXPECT_TRUE(WaitForStage("resources_" + day, RESOURCE_BAR, 200, std::chrono::seconds(10)));
 		EXPECT_TRUE(WaitForStage("calendar_" + day, CALENDAR, 100, std::chrono::seconds(2)));
 	}
