@@ -115,8 +115,6 @@ const SProgram PROGRAMS[PROGRAM_COUNT] = {
 	MakeProgram(37, PS20, ALPHA_TEST_OFF, NO_STAGE_STATES),
 	MakeProgram(38, PS20, ALPHA_TEST_OFF, NO_STAGE_STATES),
 	MakeProgram(39, PS20, ALPHA_TEST_OFF, NO_STAGE_STATES),
-	// 40, the fog of war, exists only as pixel shader 2.0.
-	MakeProgram(40, PS20, ALPHA_TEST_OFF, NO_STAGE_STATES),
 };
 
 // FVF codes of the vertex formats: only format 4 is drawn without a declaration.

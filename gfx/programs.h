@@ -46,11 +46,11 @@ struct SProgram
 	const SProgramStageState *stageStates;
 };
 
-constexpr int32_t PROGRAM_COUNT = 40;
+constexpr int32_t PROGRAM_COUNT = 39;
 // 1 to 35, then 36 and 37 of the world's materials: their vertex-coloured pass
 // and their animated water (29 and 34 already draw the cloud shadows and the
-// scene's lit shapes); 38 to 40 of the lightmap baker; 41 the fog of war.
-constexpr int32_t VERTEX_PROGRAM_COUNT = 41;
+// scene's lit shapes); 38 to 40 of the lightmap baker.
+constexpr int32_t VERTEX_PROGRAM_COUNT = 40;
 // The lightmap baker's programs: pixel 37 (sky light of three directions
 // under their height maps), 38 (a point light under its distance cube), 39
 // (the distance cube itself); vertex 38 (height row into the colour), 39
@@ -62,12 +62,6 @@ constexpr int32_t PROGRAM_LM_DISTANCE = 39;
 constexpr int32_t VERTEX_PROGRAM_LM_HEIGHT = 38;
 constexpr int32_t VERTEX_PROGRAM_LM_TEXEL = 39;
 constexpr int32_t VERTEX_PROGRAM_LM_DISTANCE = 40;
-// The fog of war of the game view: pixel 40 fades between the previous and
-// the current corner grid (stages 0 and 1) by c0.x and darkens the
-// unexplored by c0.y; vertex 41 maps the world x and y onto both grids
-// (c15 and c16: scale in x and y, offset in z and w).
-constexpr int32_t PROGRAM_FOG_OF_WAR = 40;
-constexpr int32_t VERTEX_PROGRAM_FOG_OF_WAR = 41;
 constexpr int32_t VERTEX_FORMAT_COUNT = 6;
 // The program every render context starts with.
 constexpr int32_t DEFAULT_PROGRAM = 24;

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "fileio/bin_saver.h"
 #include "misc/class_registry.h"
+#include "platform/gfxdevice/gfx_block_decode.h"
+#include "platform/gfxdevice/gfx_formats.h"
 #include "scene2d/dds_image.h"
-#include "scene2d/dxt_decode.h"
 
 REGISTER_CLASS(0xF0821150, NGScene::CSWTexture)
 REGISTER_CLASS(0x007C1140, NGScene::CBilinearTexture)
@@ -22,6 +24,25 @@ const char TEXTURES_FOLDER[] = "Textures";
 CResourceShare<int32_t, CSWTexture> swTextureShare(SW_TEXTURE_SHARE_CHUNK);
 
 constexpr int PLACEHOLDER_SIZE = 128;
+
+// The device format of a DDS block kind (1 to 5: DXT1 to DXT5).
+uint32_t GetBlockFormat(int kind)
+{
+	const uint32_t FORMATS[] = {NGfxDevice::FMT_DXT1, NGfxDevice::FMT_DXT2, NGfxDevice::FMT_DXT3, NGfxDevice::FMT_DXT4, NGfxDevice::FMT_DXT5};
+	return FORMATS[kind - 1];
+}
+
+// blocksX x blocksY blocks, row after row, as ARGB pixels.
+void DecodeBlockLevel(uint32_t format, const uint8_t *blocks, int blocksX, int blocksY, CArray2D<uint32_t> *level)
+{
+	const uint32_t width = uint32_t(blocksX) * 4, height = uint32_t(blocksY) * 4;
+	std::vector<uint8_t> rgba;
+	NGfxDevice::DecodeBlocks(format, blocks, uint32_t(blocksX) * NGfxDevice::GetCompressedBlockBytes(format), width, height, &rgba);
+	level->SetSizes(int(width), int(height));
+	uint32_t *pixel = level->GetData();
+	for (size_t i = 0; i < rgba.size(); i += 4)
+		*pixel++ = uint32_t(rgba[i + 3]) << 24 | uint32_t(rgba[i]) << 16 | uint32_t(rgba[i + 1]) << 8 | rgba[i + 2];
+}
 } // namespace
 
 void CSWTextureData::BuildOffsetLevels()
@@ -92,10 +113,11 @@ CObj<CSWTextureData> DecodeSWTexture(const uint8_t *bytes, int size)
 			const int32_t blocksX = w / 4, blocksY = h / 4;
 			if (blocksX == 0 || blocksY == 0)
 				break;
-			const int64_t bytesNeeded = int64_t(blocksX) * blocksY * GetDXTBlockBytes(header.kind);
+			const uint32_t format = GetBlockFormat(header.kind);
+			const int64_t bytesNeeded = int64_t(blocksX) * blocksY * NGfxDevice::GetCompressedBlockBytes(format);
 			if (offset + bytesNeeded > size)
 				return MakePlaceholderTexture();
-			DecodeDXTImage(header.kind, bytes + offset, blocksX, blocksY, &level);
+			DecodeBlockLevel(format, bytes + offset, blocksX, blocksY, &level);
 			offset += bytesNeeded;
 		}
 		data->levels.push_back(level);

@@ -98,7 +98,7 @@ protected:
 	{
 		const int before = Count(classId);
 		ASSERT_TRUE(ActUntil([&] { Click(x, y); }, [&] { return Count(classId) > before; }, std::chrono::seconds(3)))
-			<< what << "\n" << Console();
+			<< what << "\n" << Progress() << "\n" << Console();
 	}
 
 	static int RunTool(const std::vector<std::string> &args) { return WaitForExit(Spawn(args, {})); }
@@ -113,7 +113,8 @@ protected:
 		WriteFile(profiles / "autoexec.cfg", "mainmenu 1\r\n");
 		// The demo's key bindings: the console opens on its key.
 		fs::copy_file(fs::path(ENGINE_SOURCE_DIR) / "data/profiles/default/input.cfg", profiles / "default" / "input.cfg");
-		setenv("LP_NUM_THREADS", "2", 1);
+		// Two drawing threads unless the caller chose (one starves the frames most).
+		setenv("LP_NUM_THREADS", "2", 0);
 		game = Spawn({"sh", "-c", "exec '" + std::string(R7_PATH) + "' 2>stderr.txt"}, bin);
 		ASSERT_TRUE(WaitForDrawnWindow()) << Console() << ReadFile(bin / "stderr.txt");
 		EXPECT_TRUE(WaitForStage("menu", SINGLE_BUTTON, 100, std::chrono::seconds(5)));
@@ -157,26 +158,38 @@ protected:
 	{
 		const int ends = Count(END_OF_TURN);
 		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(END_OF_TURN_X, END_OF_TURN_Y, END_OF_TURN, "the turn was ended"));
-		const auto turnLimit = std::chrono::steady_clock::now() + STAGE_TIMEOUT;
-		while (Count(END_OF_TURN) < ends + 2 && std::chrono::steady_clock::now() < turnLimit)
-			std::this_thread::sleep_for(std::chrono::seconds(1));
-		ASSERT_GE(Count(END_OF_TURN), ends + 2) << "the computer ended its turn";
+		// The computer's heroes walk in game time, which a starved machine
+		// runs at a fraction of the clock's pace: the turn is waited for while
+		// the game's replay grows.
+		WaitWhileGoing([&] { return Count(END_OF_TURN) >= ends + 2; }, [&] { return Records(); });
+		ASSERT_GE(Count(END_OF_TURN), ends + 2) << "the computer ended its turn\n" << Progress() << "\n" << Console();
 		EXPECT_TRUE(WaitForStage("resources_" + day, RESOURCE_BAR, 200, std::chrono::seconds(10)));
 		EXPECT_TRUE(WaitForStage("calendar_" + day, CALENDAR, 100, std::chrono::seconds(2)));
 	}
 
 	// Whether the part of the display stops changing (few of its pixels
-	// differ between grabs a second apart) within the stage's time: the
-	// camera that followed a walk settles a few pixels apart from run to
-	// run, so a walk's end is told by stillness, not by a stored picture.
+	// differ between grabs a second of game time apart) while the game
+	// goes on: the camera that followed a walk settles a few pixels apart
+	// from run to run, so a walk's end is told by stillness, not by a stored
+	// picture. The grabs are taken a number of segments apart, not a number
+	// of seconds: a starved machine draws a frame in more than a second,
+	// and two grabs of one frame would call a walking hero still (a click
+	// then stops him short of where the next click expects him).
 	bool WaitUntilStill(const SRect &rect, uint32_t shareDivisor)
 	{
-		std::this_thread::sleep_for(std::chrono::seconds(2));
+		constexpr size_t SECOND_OF_SEGMENTS = 5;
+		const auto afterASecond = [&] {
+			const size_t from = Records();
+			return WaitWhileGoing([&] { return Records() >= from + SECOND_OF_SEGMENTS; }, [&] { return Records(); });
+		};
+		if (!afterASecond())
+			return false;
 		std::vector<uint32_t> last = Grab(rect);
-		const auto deadline = std::chrono::steady_clock::now() + STAGE_TIMEOUT;
+		const auto deadline = std::chrono::steady_clock::now() + PATIENCE_LIMIT;
 		while (std::chrono::steady_clock::now() < deadline)
 		{
-			std::this_thread::sleep_for(std::chrono::seconds(1));
+			if (!afterASecond())
+				return false;
 			std::vector<uint32_t> frame = Grab(rect);
 			if (!frame.empty() && frame.size() == last.size() &&
 				uint32_t(NGfxTest::CountDiffering(frame, last, 40)) <= uint32_t(frame.size()) / shareDivisor)
@@ -198,7 +211,7 @@ protected:
 			ClickUntilRecorded(TOWARD_CHEST_X, TOWARD_CHEST_Y, SET_WALK_PATH, "the path toward the chest was set"));
 		ASSERT_NO_FATAL_FAILURE(
 			ClickUntilRecorded(TOWARD_CHEST_X, TOWARD_CHEST_Y, START_MOVE_HERO, "the hero was sent toward the chest"));
-		EXPECT_TRUE(WaitUntilStill(AT_CHEST, 30)) << "the hero stopped near the chest";
+		ASSERT_TRUE(WaitUntilStill(AT_CHEST, 30)) << "the hero stopped near the chest\n" << Progress();
 		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(CHEST_X, CHEST_Y, SET_WALK_PATH, "the path to the chest was set"));
 		ASSERT_NO_FATAL_FAILURE(ClickUntilRecorded(CHEST_X, CHEST_Y, START_MOVE_HERO, "the hero was sent to the chest"));
 		EXPECT_TRUE(WaitForStage("chest_box", CHEST_BOX, 50, std::chrono::seconds(15)));

@@ -315,6 +315,21 @@ protected:
 	}
 	void TearDown() override
 	{
+		// With R7_KEEP_FAILED naming a folder, a failed run leaves there, in
+		// a folder named as its game folder, what tells the cause: the display
+		// as it stood, the game's replay and what it printed.
+		if (const char *keep = std::getenv("R7_KEEP_FAILED"); keep != nullptr && *keep != 0 && HasFailure() && !root.empty())
+		{
+			const fs::path kept = fs::path(keep) / root.filename();
+			std::error_code error;
+			fs::create_directories(kept, error);
+			RunForOutput("import -window root '" + (kept / "display.png").string() + "' 2>/dev/null");
+			if (game > 0)
+				RunForOutput("(cat /proc/" + std::to_string(game) + "/task/*/stat; gdb -p " + std::to_string(game) +
+					" -batch -ex 'thread apply all bt') > '" + (kept / "stacks.txt").string() + "' 2>&1");
+			for (const fs::path &file : {bin / "stderr.txt", bin / "console.txt", profiles / "current.replay"})
+				fs::copy_file(file, kept / file.filename(), fs::copy_options::overwrite_existing, error);
+		}
 		if (game > 0)
 		{
 			kill(game, SIGKILL);

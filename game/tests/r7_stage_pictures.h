@@ -162,6 +162,27 @@ protected:
 	// Its records so far: one more for every segment the game runs.
 	size_t Records() const { return ReplayRecords(Replay()).size(); }
 
+	// What tells an unanswered click from a game that stands still, for a
+	// failure's message: over two seconds, the segments the game ran and the
+	// processor time of its main thread (frames, input) and of the rest
+	// (the drawing threads). A frame that does not end runs no segment while
+	// the drawing threads work and the main thread waits on them.
+	std::string Progress() const
+	{
+		const size_t records = Records();
+		const long all = ProcessorTicks(game), main = MainThreadTicks(game);
+		std::this_thread::sleep_for(std::chrono::seconds(2));
+		const long allAfter = ProcessorTicks(game), mainAfter = MainThreadTicks(game);
+		if (all < 0 || allAfter < 0)
+			return "r7 has ended";
+		const double second = double(sysconf(_SC_CLK_TCK)) * 2;
+		std::ostringstream text;
+		text << "in two seconds r7 ran " << Records() - records << " segments (" << records
+			 << " records before); its main thread used " << int(100 * (mainAfter - main) / second)
+			 << "% of a processor, its other threads " << int(100 * ((allAfter - all) - (mainAfter - main)) / second) << "%";
+		return text.str();
+	}
+
 	// After an action (a click): true once `done` holds; false once the game
 	// has visibly gone on without it, so that the action may be repeated: at
 	// least `pause` has passed and the game has run ANSWER_RECORDS segments

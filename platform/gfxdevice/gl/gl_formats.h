@@ -32,6 +32,6 @@ struct SGlFormat
 // DXT when the driver lacks S3TC).
 bool FindGlFormat(uint32_t format, bool hasS3tc, SGlFormat *glFormat);
 
-// The form of an S3TC format kept decoded (see gl_block_decode.h).
+// The form of an S3TC format kept decoded (see platform/gfxdevice/gfx_block_decode.h).
 SGlFormat DecodedBlocksFormat();
 } // namespace NGfxDevice::NGl

@@ -182,14 +182,6 @@ const char LM_DISTANCE_SOURCE[] = "vec4 PixelProgram()\n{\n"
 								  "\treturn vec4(min(1.0, length(vTexCoord[0].xyz)));\n"
 								  "}\n";
 
-// 40: the fog of war: the explored share of the previous grid (red) and
-// the current one (green) of stage 0 mixed by c0.x; black over the
-// unexplored, as opaque as c0.y.
-const char FOG_OF_WAR_SOURCE[] = "vec4 PixelProgram()\n{\n"
-								 "\tvec2 explored = texture(uTexture0, vTexCoord[0].xy).rg;\n"
-								 "\treturn vec4(0.0, 0.0, 0.0, (1.0 - mix(explored.r, explored.g, uPc[0].x)) * uPc[0].y);\n"
-								 "}\n";
-
 const std::string THREE_LIGHTS = std::string(THREE_LIGHTS_COMMON) + THREE_LIGHTS_SOURCE;
 const std::string THREE_LIGHTS_BOTH_SIDES = std::string(THREE_LIGHTS_COMMON) + THREE_LIGHTS_BOTH_SIDES_SOURCE;
 
@@ -223,7 +215,6 @@ const SGlPixelProgram PIXEL_PROGRAMS[] = {
 	{37, PS20, nullptr, 0, LM_SKY_SOURCE, 2, 2},
 	{38, PS20, nullptr, 0, LM_POINT_SOURCE, 2, 2, 1u << 0},
 	{39, PS20, nullptr, 0, LM_DISTANCE_SOURCE, 0, 1},
-	{40, PS20, nullptr, 0, FOG_OF_WAR_SOURCE, 1, 1},
 };
 } // namespace
 

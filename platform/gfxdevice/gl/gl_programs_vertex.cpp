@@ -202,15 +202,6 @@ const char LM_DISTANCE_SOURCE[] = "void VertexProgram()\n{\n"
 								  "\toT[0] = vec4((aPosition.xyz - uVc[15].xyz) * uVc[16].x, 0.0);\n"
 								  "}\n";
 
-// 41: the fog of war: the world x and y onto the corner grid (c15); drawn
-// over what is there already, so pulled a hair towards the eye to pass the
-// depth test.
-const char FOG_OF_WAR_SOURCE[] = "void VertexProgram()\n{\n"
-								 "\toPos = Transform(aPosition);\n"
-								 "\toPos.z -= 0.0002 * oPos.w;\n"
-								 "\toT[0] = vec4(aPosition.xy * uVc[15].xy + uVc[15].zw, 0.0, 1.0);\n"
-								 "}\n";
-
 const std::string SHADOW_CASTER = std::string(SHADOW_WARP) + SHADOW_CASTER_SOURCE;
 const std::string PARTICLE_LIGHT = std::string(SHADOW_WARP) + PARTICLE_LIGHT_SOURCE;
 const std::string SHADOWED_LIT_GEOMETRY = std::string(SHADOW_WARP) + SHADOWED_LIT_GEOMETRY_SOURCE;
@@ -242,7 +233,6 @@ const SGlVertexProgram VERTEX_PROGRAMS[] = {
 	{38, false, 0, 0, 0, LM_HEIGHT_SOURCE, 25, 0},
 	{39, false, 0, 0, 0, LM_TEXEL_SOURCE, VS_TRANSFORM_END, 2},
 	{40, false, 0, 0, 0, LM_DISTANCE_SOURCE, 17, 1},
-	{41, false, 0, 0, 0, FOG_OF_WAR_SOURCE, 16, 1},
 };
 } // namespace
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <cstdio>
 
+#include "platform/gfxdevice/gfx_block_decode.h"
 #include "platform/gfxdevice/gfx_formats.h"
-#include "platform/gfxdevice/gl/gl_block_decode.h"
 #include "platform/gfxdevice/gl/gl_device.h"
 
 namespace NGfxDevice::NGl

@@ -1,11 +1,11 @@
-#include "platform/gfxdevice/gl/gl_block_decode.h"
+#include "platform/gfxdevice/gfx_block_decode.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/gfxdevice/gfx_types.h"
 
-namespace NGfxDevice::NGl
+namespace NGfxDevice
 {
 namespace
 {
@@ -99,4 +99,4 @@ void DecodeBlocks(uint32_t format, const uint8_t *blocks, uint32_t pitch, uint32
 		}
 	}
 }
-} // namespace NGfxDevice::NGl
+} // namespace NGfxDevice

@@ -1,7 +1,7 @@
-// The S3TC blocks the OpenGL backend decodes for a software rasteriser,
-// against libsquish's decode of the same blocks: random blocks of every
-// format (DXT1 in both of its colour modes, both DXT5 alpha modes), a level
-// smaller than a block, and rows of blocks with a pitch wider than the image.
+// The S3TC block decoder of the device layer against libsquish's decode of
+// the same blocks: random blocks of every format (DXT1 in both of its colour
+// modes, both DXT5 alpha modes), a level smaller than a block, and rows of
+// blocks with a pitch wider than the image.
 #include <gtest/gtest.h>
 
 #include <squish.h>
@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "platform/gfxdevice/gfx_types.h"
-#include "platform/gfxdevice/gl/gl_block_decode.h"
+#include "platform/gfxdevice/gfx_block_decode.h"
 
 using namespace NGfxDevice;
-using namespace NGfxDevice::NGl;
 
 namespace
 {
@@ -45,7 +44,7 @@ std::vector<uint8_t> SquishDecode(const SCase &c, const std::vector<uint8_t> &bl
 }
 } // namespace
 
-TEST(GlBlockDecode, MatchesLibsquishForEveryFormat)
+TEST(BlockDecode, MatchesLibsquishForEveryFormat)
 {
 	const SCase cases[] = {
 		{"DXT1", FMT_DXT1, squish::kDxt1, 8, 16, 12, 0},
@@ -87,7 +86,7 @@ TEST(GlBlockDecode, MatchesLibsquishForEveryFormat)
 	}
 }
 
-TEST(GlBlockDecode, OnlyS3tcFormatsAreDecoded)
+TEST(BlockDecode, OnlyS3tcFormatsAreDecoded)
 {
 	for (uint32_t format : {FMT_DXT1, FMT_DXT2, FMT_DXT3, FMT_DXT4, FMT_DXT5})
 		EXPECT_TRUE(IsDecodableBlockFormat(format));
