@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cstdio>
 
 #include "platform/gfxdevice/gfx_block_decode.h"
 #include "platform/gfxdevice/gfx_formats.h"
