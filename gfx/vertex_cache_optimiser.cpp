@@ -85,7 +85,6 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	const size_t atAround = reserve(vertices * sizeof(SUncached));
 	const size_t atMarks = reserve(vertices * sizeof(int32_t));
 	const size_t atStepStamps = reserve(positions * sizeof(int32_t));
-	const size_t atCached = reserve(count);
 	const size_t zeroed = bytes;
 	const size_t atOffsets = reserve((vertices + 1) * sizeof(int32_t));
 	const size_t atMaskStart = reserve((vertices + 1) * sizeof(int32_t));
@@ -98,9 +97,8 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	const size_t atSteps = reserve(positions * sizeof(int32_t));
 	const size_t atStepEntries = reserve(positions * sizeof(int32_t));
 	const size_t atPositionMask = reserve(size_t(positionWords) * sizeof(uint64_t));
-	const size_t atFullIndex = reserve(count * sizeof(SFullIndex));
+	const size_t atState = reserve(count * sizeof(STriangleState));
 	const size_t atAdjacency = reserve(3 * count * sizeof(SAdjacent));
-	const size_t atPlaces = reserve(3 * count * sizeof(SPlaces));
 	block.reset(new std::byte[bytes]);
 	std::byte *base = block.get();
 	std::memset(base, 0, zeroed);
@@ -109,7 +107,6 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	uncachedAround = reinterpret_cast<SUncached *>(base + atAround);
 	uncachedMarks = reinterpret_cast<int32_t *>(base + atMarks);
 	scanStepStamps = reinterpret_cast<int32_t *>(base + atStepStamps);
-	cachedCorners = reinterpret_cast<uint8_t *>(base + atCached);
 	offsets = reinterpret_cast<int32_t *>(base + atOffsets);
 	maskStart = reinterpret_cast<int32_t *>(base + atMaskStart);
 	SFill *fill = reinterpret_cast<SFill *>(base + atFill);
@@ -120,9 +117,8 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	scanSteps = reinterpret_cast<int32_t *>(base + atSteps);
 	scanStepEntries = reinterpret_cast<int32_t *>(base + atStepEntries);
 	positionMask = reinterpret_cast<uint64_t *>(base + atPositionMask);
-	fullIndex = reinterpret_cast<SFullIndex *>(base + atFullIndex);
+	triangleState = reinterpret_cast<STriangleState *>(base + atState);
 	adjacency = reinterpret_cast<SAdjacent *>(base + atAdjacency);
-	entryPlaces = reinterpret_cast<SPlaces *>(base + atPlaces);
 
 	const STriangle *tris = triangles.begin();
 	for (int32_t t = 0; t < triangleCount; ++t)
@@ -159,7 +155,7 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	// Each triangle listed under each of its corners, with the places of
 	// its entries in the three runs; an entry is written as a word and a
 	// half-word, its places as one word.
-	static_assert(offsetof(SAdjacent, corners) == 4 && sizeof(SPlaces) == 4);
+	static_assert(offsetof(SAdjacent, corners) == 4 && offsetof(STriangleState, cachedCorners) == 3);
 	for (int32_t t = 0; t < triangleCount; ++t)
 	{
 		const uint32_t a = tris[t].i1, b = tris[t].i2, c = tris[t].i3;
@@ -180,8 +176,9 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 			std::byte *at = reinterpret_cast<std::byte *>(adjacency + entry);
 			std::memcpy(at, &head, sizeof(head));
 			std::memcpy(at + sizeof(head), &tail, sizeof(tail));
-			std::memcpy(&entryPlaces[entry], &places, sizeof(places));
 		}
+		// The places, and no corner cached yet.
+		std::memcpy(&triangleState[t], &places, sizeof(places));
 	}
 	valenceHead.resize(size_t(largestValence) + 1, -1);
 	valenceMoved.reserve(vertices);
@@ -523,7 +520,7 @@ void CVertexCacheOptimiser::NoteIdentical(uint64_t corners)
 void CVertexCacheOptimiser::AddFull(int32_t k)
 {
 	const SAdjacent &entry = adjacency[size_t(k)];
-	fullIndex[size_t(entry.triangle)].value = int32_t(fullyCached.size());
+	triangleState[size_t(entry.triangle)].fullIndex = int32_t(fullyCached.size());
 	SFull full;
 	full.entry = k;
 	full.positionBits = 0;
@@ -540,10 +537,10 @@ void CVertexCacheOptimiser::AddFull(int32_t k)
 
 void CVertexCacheOptimiser::RemoveFull(int32_t t)
 {
-	const int32_t index = fullIndex[size_t(t)].value;
+	const int32_t index = triangleState[size_t(t)].fullIndex;
 	const SFull last = fullyCached.back();
 	fullyCached[size_t(index)] = last;
-	fullIndex[size_t(uint32_t(last.key))].value = index;
+	triangleState[size_t(uint32_t(last.key))].fullIndex = index;
 	fullyCached.pop_back();
 }
 
@@ -551,7 +548,7 @@ void CVertexCacheOptimiser::EnterCache(int32_t v)
 {
 	ForEachLive(v, [&](int32_t k) {
 		const SAdjacent &entry = adjacency[size_t(k)];
-		if (++cachedCorners[size_t(entry.triangle)] == 3)
+		if (++triangleState[size_t(entry.triangle)].cachedCorners == 3)
 			AddFull(k);
 		return true;
 	});
@@ -561,7 +558,7 @@ void CVertexCacheOptimiser::LeaveCache(int32_t v)
 {
 	ForEachLive(v, [&](int32_t k) {
 		const int32_t t = adjacency[size_t(k)].triangle;
-		if (cachedCorners[size_t(t)]-- == 3)
+		if (triangleState[size_t(t)].cachedCorners-- == 3)
 			RemoveFull(t);
 		return true;
 	});
@@ -631,11 +628,11 @@ void CVertexCacheOptimiser::Commit(int32_t k)
 	const SAdjacent &picked = adjacency[size_t(k)];
 	const int32_t t = picked.triangle;
 	const uint16_t *corners = picked.corners;
-	const uint8_t *places = entryPlaces[size_t(k)].places;
-	if (cachedCorners[size_t(t)] == 3)
+	const uint8_t places[3] = {triangleState[t].places[0], triangleState[t].places[1], triangleState[t].places[2]};
+	if (triangleState[size_t(t)].cachedCorners == 3)
 		RemoveFull(t);
 	// No walk meets t again, so its count can say that it is emitted.
-	cachedCorners[size_t(t)] = EMITTED;
+	triangleState[size_t(t)].cachedCorners = EMITTED;
 	// t leaves its corners' live runs before its adds, so that the vertices
 	// entering the cache do not count it among their triangles (and list
 	// it as fully cached only for it to leave the list at once).
@@ -709,7 +706,7 @@ int32_t CVertexCacheOptimiser::PickByLowestValence()
 	// Only a vertex of a million triangles or more gets here: the first
 	// triangle not yet drawn.
 	int32_t first = 0;
-	while (cachedCorners[size_t(first)] == EMITTED)
+	while (triangleState[size_t(first)].cachedCorners == EMITTED)
 		++first;
 	int32_t k = offsets[triangles[size_t(first)][0]];
 	while (adjacency[size_t(k)].triangle != first)
@@ -832,7 +829,7 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 			const int offset = 63 - std::countl_zero(later);
 			later &= ~(uint64_t(1) << offset);
 			const int32_t step = ScanStepAfterFull(start + offset);
-			if (step >= 0 && cachedCorners[size_t(step)] == 3)
+			if (step >= 0 && triangleState[size_t(step)].cachedCorners == 3)
 			{
 				ownerRunLength = -1;
 				return scanStepEntries[size_t(offset)];
@@ -843,7 +840,7 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 		{
 			std::sort(full, full + count, [](const SFull &x, const SFull &y) { return x.key > y.key; });
 			for (size_t i = 0; i < count; ++i)
-				fullIndex[size_t(uint32_t(full[i].key))].value = int32_t(i);
+				triangleState[size_t(uint32_t(full[i].key))].fullIndex = int32_t(i);
 			ownerRunSorted = true;
 		}
 		return entry;
@@ -889,7 +886,7 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 			if (offset <= firstOffset)
 				return ownerPicked(pick);
 			const int32_t step = ScanStepAfterFull(start + int32_t(offset));
-			if (step >= 0 && cachedCorners[size_t(step)] == 3)
+			if (step >= 0 && triangleState[size_t(step)].cachedCorners == 3)
 			{
 				ownerRunLength = -1;
 				return scanStepEntries[offset];

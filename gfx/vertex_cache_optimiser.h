@@ -112,13 +112,25 @@ private:
 	// pass); the others are written before they are read, so a large
 	// mesh's fresh pages are mapped by the writes that use them.
 	std::unique_ptr<std::byte[]> block;
-	// Each triangle's place in the list of fully cached ones, read only
-	// while it is there.
-	struct SFullIndex
+	// What is kept per triangle, in one record, so that a vertex entering
+	// the cache, a triangle joining the fully cached ones and a commit each
+	// find it in one place (the triangles' numbers are in no spatial order):
+	// - the places of its entries in the runs of its three corners (a
+	//   search finds those far down a long run), as a triangle is
+	//   committed from one of its entries;
+	// - how many of its corners name a cached vertex (a vertex named twice
+	//   counts twice; 3 means every add of it would hit), and EMITTED once
+	//   it is emitted: a vertex entering or leaving the cache touches it
+	//   for each of its triangles;
+	// - its place in the list of fully cached ones, read only while it is
+	//   there.
+	struct STriangleState
 	{
-		int32_t value;
+		uint8_t places[3];
+		uint8_t cachedCorners;
+		int32_t fullIndex;
 	};
-	SFullIndex *fullIndex = nullptr;
+	STriangleState *triangleState = nullptr;
 	SAdjacent *adjacency = nullptr;
 	int32_t *offsets = nullptr;
 	// Which entries of adjacency are live (their triangle not yet emitted),
@@ -127,17 +139,6 @@ private:
 	// which the scans' tie order and the cost simulations' order need.
 	uint64_t *liveMask = nullptr;
 	int32_t *maskStart = nullptr;
-	// Per adjacency entry, the places of its triangle's entries in the runs
-	// of its three corners (a search finds those far down a long run): a
-	// triangle is committed from one of its entries. Kept apart from the
-	// entries, which the walks read: larger entries cost the walks more
-	// than this array's one read per commit.
-	// Four bytes, so that listing an entry writes them at once.
-	struct SPlaces
-	{
-		uint8_t places[4];
-	};
-	SPlaces *entryPlaces = nullptr;
 	int32_t *valence = nullptr;
 	int32_t *timestamp = nullptr;
 	// Vertices in the order they entered the cache, by position in a ring:
@@ -180,11 +181,6 @@ private:
 	// Marks of the vertices counted by CountUncachedAround.
 	int32_t *uncachedMarks = nullptr;
 	int32_t uncachedMark = 0;
-	// Per triangle, how many of its corners name a cached vertex (a vertex
-	// named twice counts twice; 3 means every add of it would hit), and
-	// EMITTED once it is emitted. A vertex entering or leaving the cache
-	// touches it for each of its triangles.
-	uint8_t *cachedCorners = nullptr;
 	// A fully cached triangle. The history positions of its corners stay
 	// put while it stays fully cached (its oldest corner is the first to
 	// leave): the key holds the oldest of them above the triangle's number,
