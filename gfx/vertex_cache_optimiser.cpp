@@ -24,10 +24,6 @@ constexpr int32_t LONG_RUN = 12;
 // A list of this many fully cached triangles or more is sorted when its
 // first three-hit triangle is picked, for the picks that follow.
 constexpr size_t SORTED_FULL = 8;
-// From this many triangles on, the adjacency is listed through a stream per
-// range of 2^SPREAD_SHIFT entries (see the constructor).
-constexpr size_t SPREAD_TRIANGLES = 32768;
-constexpr size_t SPREAD_SHIFT = 14;
 // Bound of the lowest-valence search when nothing in the cache helps.
 constexpr int32_t VALENCE_BOUND = 1000000;
 
@@ -102,7 +98,6 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	const size_t atStepEntries = reserve(positions * sizeof(int32_t));
 	const size_t atPositionMask = reserve(size_t(positionWords) * sizeof(uint64_t));
 	const size_t atState = reserve(count * sizeof(STriangleState));
-	const size_t atAdjacency = reserve(3 * count * sizeof(SAdjacent));
 	block.reset(new std::byte[bytes]);
 	std::byte *base = block.get();
 	std::memset(base, 0, zeroed);
@@ -122,7 +117,11 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	scanStepEntries = reinterpret_cast<int32_t *>(base + atStepEntries);
 	positionMask = reinterpret_cast<uint64_t *>(base + atPositionMask);
 	triangleState = reinterpret_cast<STriangleState *>(base + atState);
-	adjacency = reinterpret_cast<SAdjacent *>(base + atAdjacency);
+	// The entries apart: a large mesh's block and entries each stay below
+	// the size from which the C library maps fresh pages for every request
+	// (a million triangles: 30 MB of entries, the block a third of that).
+	adjacencyBlock.reset(new SAdjacent[3 * count]);
+	adjacency = adjacencyBlock.get();
 
 	const STriangle *tris = triangles.begin();
 	for (int32_t t = 0; t < triangleCount; ++t)
@@ -160,63 +159,29 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	// its entries in the three runs; an entry is written as a word and a
 	// half-word, its places as one word.
 	static_assert(offsetof(SAdjacent, corners) == 4 && offsetof(STriangleState, cachedCorners) == 3);
-	auto listEntries = [&](auto write) {
-		for (int32_t t = 0; t < triangleCount; ++t)
-		{
-			const uint32_t a = tris[t].i1, b = tris[t].i2, c = tris[t].i3;
-			SFill &runA = fill[a];
-			const int32_t placeA = runA.place++;
-			const int32_t entryA = runA.start + placeA;
-			SFill &runB = fill[b];
-			const int32_t placeB = runB.place++;
-			const int32_t entryB = runB.start + placeB;
-			SFill &runC = fill[c];
-			const int32_t placeC = runC.place++;
-			const int32_t entryC = runC.start + placeC;
-			const uint32_t places = uint32_t(std::min(placeA, FAR_PLACE)) | uint32_t(std::min(placeB, FAR_PLACE)) << 8 |
-				uint32_t(std::min(placeC, FAR_PLACE)) << 16;
-			const uint64_t head = uint64_t(uint32_t(t)) | uint64_t(a) << 32 | uint64_t(b) << 48;
-			const uint16_t tail = uint16_t(c);
-			write(entryA, head, tail);
-			write(entryB, head, tail);
-			write(entryC, head, tail);
-			// The places, and no corner cached yet.
-			std::memcpy(&triangleState[t], &places, sizeof(places));
-		}
-	};
-	auto writeEntry = [this](int32_t entry, uint64_t head, uint16_t tail) {
-		std::byte *at = reinterpret_cast<std::byte *>(adjacency + entry);
-		std::memcpy(at, &head, sizeof(head));
-		std::memcpy(at + sizeof(head), &tail, sizeof(tail));
-	};
-	if (count < SPREAD_TRIANGLES)
-		listEntries(writeEntry);
-	else
+	for (int32_t t = 0; t < triangleCount; ++t)
 	{
-		// A large mesh's entries, written straight to their places, would
-		// each land at random in an array far larger than the caches. They
-		// are first written in triangle order to a stream per range of
-		// entries (every entry is listed once, so each range's stream has a
-		// known place), then each range's in turn to its places, which lie
-		// together.
-		struct SSpread
+		const uint32_t a = tris[t].i1, b = tris[t].i2, c = tris[t].i3;
+		SFill &runA = fill[a];
+		const int32_t placeA = runA.place++;
+		const int32_t entryA = runA.start + placeA;
+		SFill &runB = fill[b];
+		const int32_t placeB = runB.place++;
+		const int32_t entryB = runB.start + placeB;
+		SFill &runC = fill[c];
+		const int32_t placeC = runC.place++;
+		const int32_t entryC = runC.start + placeC;
+		const uint32_t places = uint32_t(std::min(placeA, FAR_PLACE)) | uint32_t(std::min(placeB, FAR_PLACE)) << 8 | uint32_t(std::min(placeC, FAR_PLACE)) << 16;
+		const uint64_t head = uint64_t(uint32_t(t)) | uint64_t(a) << 32 | uint64_t(b) << 48;
+		const uint16_t tail = uint16_t(c);
+		for (const int32_t entry : {entryA, entryB, entryC})
 		{
-			int32_t entry;
-			uint16_t tail;
-			uint16_t unused;
-			uint64_t head;
-		};
-		const size_t entries = 3 * count;
-		const size_t ranges = (entries >> SPREAD_SHIFT) + 1;
-		std::unique_ptr<SSpread[]> spread(new SSpread[entries]);
-		std::unique_ptr<size_t[]> next(new size_t[ranges]);
-		for (size_t range = 0; range < ranges; ++range)
-			next[range] = range << SPREAD_SHIFT;
-		listEntries([&](int32_t entry, uint64_t head, uint16_t tail) {
-			spread[next[size_t(entry) >> SPREAD_SHIFT]++] = SSpread{entry, tail, 0, head};
-		});
-		for (size_t i = 0; i < entries; ++i)
-			writeEntry(spread[i].entry, spread[i].head, spread[i].tail);
+			std::byte *at = reinterpret_cast<std::byte *>(adjacency + entry);
+			std::memcpy(at, &head, sizeof(head));
+			std::memcpy(at + sizeof(head), &tail, sizeof(tail));
+		}
+		// The places, and no corner cached yet.
+		std::memcpy(&triangleState[t], &places, sizeof(places));
 	}
 	valenceHead.resize(size_t(largestValence) + 1, -1);
 	valenceMoved.reserve(vertices);

@@ -110,8 +110,10 @@ private:
 	// The arrays sized by the mesh lie in one block, allocated once and
 	// left unfilled but for the arrays that start at zero (cleared by one
 	// pass); the others are written before they are read, so a large
-	// mesh's fresh pages are mapped by the writes that use them.
+	// mesh's fresh pages are mapped by the writes that use them. The
+	// adjacency entries, the largest, are allocated apart.
 	std::unique_ptr<std::byte[]> block;
+	std::unique_ptr<SAdjacent[]> adjacencyBlock;
 	// What is kept per triangle, in one record, so that a vertex entering
 	// the cache, a triangle joining the fully cached ones and a commit each
 	// find it in one place (the triangles' numbers are in no spatial order):

@@ -354,20 +354,6 @@ TEST(VertexCacheOrderReference, HubsFillingWholeWordsOfLiveBitsComeOutInThePlain
 	}
 }
 
-// A mesh of tens of thousands of triangles, which the optimiser lists by
-// ranges of entries rather than one entry at a time.
-TEST(VertexCacheOrderReference, ALargeMeshComesOutInThePlainImplementationsOrder)
-{
-	CRandom random(2030);
-	const std::vector<STriangle> mesh = Layers(random, 92, 2, true);
-	ASSERT_GT(mesh.size(), 33000u);
-	nstl::vector<STriangle> fast(mesh.begin(), mesh.end());
-	nstl::vector<uint16_t> renumbering;
-	int32_t used = 0;
-	CVertexCacheOptimiser::Optimise(&fast, 24, &renumbering, &used);
-	ASSERT_EQ(std::vector<STriangle>(fast.begin(), fast.end()), CPlainOrder(mesh, 24).Order());
-}
-
 TEST(VertexCacheOrderReference, RandomMeshesComeOutInThePlainImplementationsOrder)
 {
 	CRandom random(2026);
