@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <span>
 #include <utility>
 
 namespace
@@ -94,6 +95,7 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	const size_t atNext = reserve(vertices * sizeof(int32_t));
 	const size_t atPrev = reserve(vertices * sizeof(int32_t));
 	const size_t atListed = reserve(vertices * sizeof(int32_t));
+	const size_t atMoved = reserve(vertices * sizeof(int32_t));
 	const size_t atSteps = reserve(positions * sizeof(int32_t));
 	const size_t atStepEntries = reserve(positions * sizeof(int32_t));
 	const size_t atPositionMask = reserve(size_t(positionWords) * sizeof(uint64_t));
@@ -113,6 +115,7 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	valenceNext = reinterpret_cast<int32_t *>(base + atNext);
 	valencePrev = reinterpret_cast<int32_t *>(base + atPrev);
 	valenceListed = reinterpret_cast<int32_t *>(base + atListed);
+	valenceMoved = reinterpret_cast<int32_t *>(base + atMoved);
 	scanSteps = reinterpret_cast<int32_t *>(base + atSteps);
 	scanStepEntries = reinterpret_cast<int32_t *>(base + atStepEntries);
 	positionMask = reinterpret_cast<uint64_t *>(base + atPositionMask);
@@ -184,7 +187,6 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 		std::memcpy(&triangleState[t], &places, sizeof(places));
 	}
 	valenceHead.resize(size_t(largestValence) + 1, -1);
-	valenceMoved.reserve(vertices);
 	// Sized once: at most every triangle is fully cached at a time.
 	fullyCached.reserve(count);
 	for (int32_t v = vertexCount - 1; v >= 0; --v)
@@ -603,17 +605,20 @@ void CVertexCacheOptimiser::UnlinkByValence(int32_t v, int32_t n)
 // Inlined into the commit: most adds hit and do no more than this.
 [[gnu::always_inline]] inline void CVertexCacheOptimiser::CommitAdd(int32_t v)
 {
-	--valence[size_t(v)];
-	// Relinked by valence only when the lowest-valence pick needs it.
-	if (valenceListed[size_t(v)] >= 0)
+	const int32_t left = --valence[size_t(v)];
+	// Relinked by valence only when the lowest-valence pick needs it (each
+	// vertex is noted once in between, so the list holds them all).
+	const int32_t listed = valenceListed[size_t(v)];
+	if (listed >= 0)
 	{
-		valenceMoved.push_back(v);
-		valenceListed[size_t(v)] = -1 - valenceListed[size_t(v)];
+		valenceMoved[valenceMovedCount++] = v;
+		valenceListed[size_t(v)] = -1 - listed;
 	}
-	if (GetAge(v) >= cacheSize)
+	const int32_t stamp = timestamp[size_t(v)];
+	if (historyLength - 1 - stamp >= cacheSize)
 		CommitMiss(v);
-	else if (valence[size_t(v)] == 0)
-		liveEntries &= ~(uint64_t(1) << (timestamp[size_t(v)] & 63));
+	else if (left == 0)
+		liveEntries &= ~(uint64_t(1) << (stamp & 63));
 }
 
 void CVertexCacheOptimiser::CommitMiss(int32_t v)
@@ -682,12 +687,12 @@ int32_t CVertexCacheOptimiser::PickByLowestValence()
 	// triangle of value n has a corner of valence n: the smallest n whose
 	// vertices have a triangle of value n is the smallest value, and the
 	// lowest-numbered such triangle is the pick.
-	for (int32_t v : valenceMoved)
+	for (const int32_t v : std::span(valenceMoved, size_t(valenceMovedCount)))
 	{
 		UnlinkByValence(v, -1 - valenceListed[size_t(v)]);
 		LinkByValence(v);
 	}
-	valenceMoved.clear();
+	valenceMovedCount = 0;
 	const int32_t largest = int32_t(valenceHead.size()) - 1;
 	for (int32_t n = 1; n <= largest && n < VALENCE_BOUND; ++n)
 	{

@@ -242,7 +242,8 @@ private:
 	// its valence has moved since; the moved vertices, relinked before the
 	// lowest-valence pick.
 	int32_t *valenceListed = nullptr;
-	nstl::vector<int32_t> valenceMoved;
+	int32_t *valenceMoved = nullptr;
+	int32_t valenceMovedCount = 0;
 	void LinkByValence(int32_t v);
 	void UnlinkByValence(int32_t v, int32_t listedValence);
 };
