@@ -371,12 +371,7 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 		int32_t length = historyLength;
 		int32_t after[3];
 		for (int c = 0; c < 3; ++c)
-		{
-			// No branch on whether the add hits, which is not predictable.
-			const int32_t miss = length - 1 - stamps[c] >= cacheSize;
-			after[c] = miss ? length : stamps[c];
-			length += miss;
-		}
+			after[c] = length - 1 - stamps[c] >= cacheSize ? length++ : stamps[c];
 		for (int c = 0; c < 3; ++c)
 			ages[c] = length - 1 - after[c];
 		hits = 3 - (length - historyLength);
