@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstring>
+#include <initializer_list>
+#include <span>
 #include <utility>
 
 namespace
@@ -58,19 +62,10 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	: triangles(triangles), cacheSize(cacheSize)
 {
 	const int32_t triangleCount = int32_t(triangles.size());
-	valence.resize(size_t(vertexCount), 0);
-	for (const STriangle &tri : triangles)
-	{
-		for (int c = 0; c < 3; ++c)
-			++valence[tri[c]];
-	}
-	fullIndex.resize(size_t(triangleCount));
-	// Running sums of the valences, then each triangle listed under each of its corners.
-	offsets.resize(size_t(vertexCount) + 1, 0);
-	for (int32_t v = 0; v < vertexCount; ++v)
-		offsets[size_t(v) + 1] = offsets[size_t(v)] + valence[size_t(v)];
-	adjacency.resize(size_t(triangleCount) * 3);
-	entryPlaces.resize(size_t(triangleCount) * 3);
+	const size_t vertices = size_t(vertexCount);
+	const size_t count = size_t(triangleCount);
+	const size_t positions = size_t(std::max(cacheSize, 0));
+	positionWords = int32_t((positions + 63) / 64);
 	// Per vertex, its run's start and the place of its next entry, side by
 	// side: both are read at random for each corner.
 	struct SFill
@@ -78,64 +73,122 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 		int32_t start;
 		int32_t place;
 	};
-	nstl::vector<SFill> fill;
-	fill.resize(size_t(vertexCount));
-	for (int32_t v = 0; v < vertexCount; ++v)
-		fill[size_t(v)] = SFill{offsets[size_t(v)], 0};
+	// The places of the arrays in the block, each on an eight-byte boundary.
+	size_t bytes = 0;
+	auto reserve = [&bytes](size_t size) {
+		const size_t at = bytes;
+		bytes += (size + 7) & ~size_t(7);
+		return at;
+	};
+	// Those that start at zero, together, first.
+	const size_t atValence = reserve(vertices * sizeof(int32_t));
+	const size_t atTimestamp = reserve(vertices * sizeof(int32_t));
+	const size_t atAround = reserve(vertices * sizeof(SUncached));
+	const size_t atMarks = reserve(vertices * sizeof(int32_t));
+	const size_t atStepStamps = reserve(positions * sizeof(int32_t));
+	const size_t zeroed = bytes;
+	const size_t atOffsets = reserve((vertices + 1) * sizeof(int32_t));
+	const size_t atMaskStart = reserve((vertices + 1) * sizeof(int32_t));
+	const size_t atFill = reserve(vertices * sizeof(SFill));
+	// A run takes a word per 64 entries and one more for the rest at most.
+	const size_t atLive = reserve((vertices + (3 * count + 63) / 64) * sizeof(uint64_t));
+	const size_t atNext = reserve(vertices * sizeof(int32_t));
+	const size_t atPrev = reserve(vertices * sizeof(int32_t));
+	const size_t atListed = reserve(vertices * sizeof(int32_t));
+	const size_t atMoved = reserve(vertices * sizeof(int32_t));
+	const size_t atSteps = reserve(positions * sizeof(int32_t));
+	const size_t atStepEntries = reserve(positions * sizeof(int32_t));
+	const size_t atPositionMask = reserve(size_t(positionWords) * sizeof(uint64_t));
+	const size_t atState = reserve(count * sizeof(STriangleState));
+	block.reset(new std::byte[bytes]);
+	std::byte *base = block.get();
+	std::memset(base, 0, zeroed);
+	valence = reinterpret_cast<int32_t *>(base + atValence);
+	timestamp = reinterpret_cast<int32_t *>(base + atTimestamp);
+	uncachedAround = reinterpret_cast<SUncached *>(base + atAround);
+	uncachedMarks = reinterpret_cast<int32_t *>(base + atMarks);
+	scanStepStamps = reinterpret_cast<int32_t *>(base + atStepStamps);
+	offsets = reinterpret_cast<int32_t *>(base + atOffsets);
+	maskStart = reinterpret_cast<int32_t *>(base + atMaskStart);
+	SFill *fill = reinterpret_cast<SFill *>(base + atFill);
+	liveMask = reinterpret_cast<uint64_t *>(base + atLive);
+	valenceNext = reinterpret_cast<int32_t *>(base + atNext);
+	valencePrev = reinterpret_cast<int32_t *>(base + atPrev);
+	valenceListed = reinterpret_cast<int32_t *>(base + atListed);
+	valenceMoved = reinterpret_cast<int32_t *>(base + atMoved);
+	scanSteps = reinterpret_cast<int32_t *>(base + atSteps);
+	scanStepEntries = reinterpret_cast<int32_t *>(base + atStepEntries);
+	positionMask = reinterpret_cast<uint64_t *>(base + atPositionMask);
+	triangleState = reinterpret_cast<STriangleState *>(base + atState);
+	// The entries apart: a large mesh's block and entries each stay below
+	// the size from which the C library maps fresh pages for every request
+	// (a million triangles: 30 MB of entries, the block a third of that).
+	adjacencyBlock.reset(new SAdjacent[3 * count]);
+	adjacency = adjacencyBlock.get();
+
+	const STriangle *tris = triangles.begin();
 	for (int32_t t = 0; t < triangleCount; ++t)
 	{
-		const STriangle &tri = triangles[size_t(t)];
-		SAdjacent entry;
-		entry.triangle = t;
-		int32_t entries[3];
-		uint8_t places[3];
-		for (int c = 0; c < 3; ++c)
-		{
-			SFill &run = fill[tri[c]];
-			entry.corners[c] = tri[c];
-			entries[c] = run.start + run.place;
-			places[c] = uint8_t(std::min(run.place++, FAR_PLACE));
-		}
-		for (int c = 0; c < 3; ++c)
-		{
-			adjacency[size_t(entries[c])] = entry;
-			for (int d = 0; d < 3; ++d)
-				entryPlaces[size_t(entries[c])].places[d] = places[d];
-		}
+		++valence[tris[t].i1];
+		++valence[tris[t].i2];
+		++valence[tris[t].i3];
 	}
-	// Every entry is live at the start: 64 to a word, a run's last word
-	// only partly.
-	maskStart.resize(size_t(vertexCount) + 1, 0);
-	for (int32_t v = 0; v < vertexCount; ++v)
-		maskStart[size_t(v) + 1] = maskStart[size_t(v)] + (valence[size_t(v)] + 63) / 64;
-	liveMask.resize(size_t(maskStart[size_t(vertexCount)]), ~uint64_t(0));
-	for (int32_t v = 0; v < vertexCount; ++v)
-	{
-		const int32_t tail = valence[size_t(v)] % 64;
-		if (tail != 0)
-			liveMask[size_t(maskStart[size_t(v) + 1]) - 1] = (uint64_t(1) << tail) - 1;
-	}
+	// One pass over the vertices: running sums of the valences, each run's
+	// live bits (every entry is live at the start: 64 to a word, a run's
+	// last word only partly) and the largest valence.
+	int32_t run = 0;
+	int32_t words = 0;
 	int32_t largestValence = 0;
-	for (int32_t v : valence)
+	for (int32_t v = 0; v < vertexCount; ++v)
 	{
-		if (v > largestValence)
-			largestValence = v;
+		const int32_t n = valence[v];
+		offsets[v] = run;
+		maskStart[v] = words;
+		fill[v] = SFill{run, 0};
+		if (n > 0)
+		{
+			const int32_t last = (n - 1) / 64;
+			for (int32_t w = 0; w < last; ++w)
+				liveMask[words + w] = ~uint64_t(0);
+			liveMask[words + last] = ~uint64_t(0) >> (64 - (n - 64 * last));
+			words += last + 1;
+		}
+		run += n;
+		largestValence = std::max(largestValence, n);
 	}
-	timestamp.resize(size_t(vertexCount), 0);
-	uncachedAround.resize(size_t(vertexCount), SUncached{0, -1});
-	uncachedMarks.resize(size_t(vertexCount), 0);
-	cachedCorners.resize(size_t(triangleCount), 0);
-	scanSteps.resize(size_t(std::max(cacheSize, 0)), -1);
-	scanStepEntries.resize(size_t(std::max(cacheSize, 0)), -1);
-	positionMask.resize(size_t(std::max(cacheSize, 0) + 63) / 64, 0);
-	scanStepStamps.resize(size_t(std::max(cacheSize, 0)), 0);
+	offsets[vertexCount] = run;
+	maskStart[vertexCount] = words;
+	// Each triangle listed under each of its corners, with the places of
+	// its entries in the three runs; an entry is written as a word and a
+	// half-word, its places as one word.
+	static_assert(offsetof(SAdjacent, corners) == 4 && offsetof(STriangleState, cachedCorners) == 3);
+	for (int32_t t = 0; t < triangleCount; ++t)
+	{
+		const uint32_t a = tris[t].i1, b = tris[t].i2, c = tris[t].i3;
+		SFill &runA = fill[a];
+		const int32_t placeA = runA.place++;
+		const int32_t entryA = runA.start + placeA;
+		SFill &runB = fill[b];
+		const int32_t placeB = runB.place++;
+		const int32_t entryB = runB.start + placeB;
+		SFill &runC = fill[c];
+		const int32_t placeC = runC.place++;
+		const int32_t entryC = runC.start + placeC;
+		const uint32_t places = uint32_t(std::min(placeA, FAR_PLACE)) | uint32_t(std::min(placeB, FAR_PLACE)) << 8 | uint32_t(std::min(placeC, FAR_PLACE)) << 16;
+		const uint64_t head = uint64_t(uint32_t(t)) | uint64_t(a) << 32 | uint64_t(b) << 48;
+		const uint16_t tail = uint16_t(c);
+		for (const int32_t entry : {entryA, entryB, entryC})
+		{
+			std::byte *at = reinterpret_cast<std::byte *>(adjacency + entry);
+			std::memcpy(at, &head, sizeof(head));
+			std::memcpy(at + sizeof(head), &tail, sizeof(tail));
+		}
+		// The places, and no corner cached yet.
+		std::memcpy(&triangleState[t], &places, sizeof(places));
+	}
 	valenceHead.resize(size_t(largestValence) + 1, -1);
-	valenceNext.resize(size_t(vertexCount), -1);
-	valencePrev.resize(size_t(vertexCount), -1);
-	valenceListed.resize(size_t(vertexCount), 0);
-	valenceMoved.reserve(size_t(vertexCount));
 	// Sized once: at most every triangle is fully cached at a time.
-	fullyCached.reserve(size_t(triangleCount));
+	fullyCached.reserve(count);
 	for (int32_t v = vertexCount - 1; v >= 0; --v)
 		LinkByValence(v);
 	// With a cache of 100 or more the fixed 100 empty entries would put every
@@ -197,7 +250,7 @@ bool CVertexCacheOptimiser::CostsFewerThan(int32_t v, int32_t limit, int32_t dra
 	// The adds of Add, with the history's length and the miss count in
 	// locals (a store through the arrays could otherwise change them, for
 	// all the compiler knows) and the misses noted above the undo stacks.
-	int32_t *stamps = timestamp.data();
+	int32_t *stamps = timestamp;
 	int32_t *entries = history.data();
 	int32_t *missedVertices = undoVertices.data() + undoCount;
 	int32_t *missedStamps = undoTimestamps.data() + undoCount;
@@ -472,7 +525,7 @@ void CVertexCacheOptimiser::NoteIdentical(uint64_t corners)
 void CVertexCacheOptimiser::AddFull(int32_t k)
 {
 	const SAdjacent &entry = adjacency[size_t(k)];
-	fullIndex[size_t(entry.triangle)].value = int32_t(fullyCached.size());
+	triangleState[size_t(entry.triangle)].fullIndex = int32_t(fullyCached.size());
 	SFull full;
 	full.entry = k;
 	full.positionBits = 0;
@@ -489,10 +542,10 @@ void CVertexCacheOptimiser::AddFull(int32_t k)
 
 void CVertexCacheOptimiser::RemoveFull(int32_t t)
 {
-	const int32_t index = fullIndex[size_t(t)].value;
+	const int32_t index = triangleState[size_t(t)].fullIndex;
 	const SFull last = fullyCached.back();
 	fullyCached[size_t(index)] = last;
-	fullIndex[size_t(uint32_t(last.key))].value = index;
+	triangleState[size_t(uint32_t(last.key))].fullIndex = index;
 	fullyCached.pop_back();
 }
 
@@ -500,7 +553,7 @@ void CVertexCacheOptimiser::EnterCache(int32_t v)
 {
 	ForEachLive(v, [&](int32_t k) {
 		const SAdjacent &entry = adjacency[size_t(k)];
-		if (++cachedCorners[size_t(entry.triangle)] == 3)
+		if (++triangleState[size_t(entry.triangle)].cachedCorners == 3)
 			AddFull(k);
 		return true;
 	});
@@ -510,7 +563,7 @@ void CVertexCacheOptimiser::LeaveCache(int32_t v)
 {
 	ForEachLive(v, [&](int32_t k) {
 		const int32_t t = adjacency[size_t(k)].triangle;
-		if (cachedCorners[size_t(t)]-- == 3)
+		if (triangleState[size_t(t)].cachedCorners-- == 3)
 			RemoveFull(t);
 		return true;
 	});
@@ -547,17 +600,20 @@ void CVertexCacheOptimiser::UnlinkByValence(int32_t v, int32_t n)
 // Inlined into the commit: most adds hit and do no more than this.
 [[gnu::always_inline]] inline void CVertexCacheOptimiser::CommitAdd(int32_t v)
 {
-	--valence[size_t(v)];
-	// Relinked by valence only when the lowest-valence pick needs it.
-	if (valenceListed[size_t(v)] >= 0)
+	const int32_t left = --valence[size_t(v)];
+	// Relinked by valence only when the lowest-valence pick needs it (each
+	// vertex is noted once in between, so the list holds them all).
+	const int32_t listed = valenceListed[size_t(v)];
+	if (listed >= 0)
 	{
-		valenceMoved.push_back(v);
-		valenceListed[size_t(v)] = -1 - valenceListed[size_t(v)];
+		valenceMoved[valenceMovedCount++] = v;
+		valenceListed[size_t(v)] = -1 - listed;
 	}
-	if (GetAge(v) >= cacheSize)
+	const int32_t stamp = timestamp[size_t(v)];
+	if (historyLength - 1 - stamp >= cacheSize)
 		CommitMiss(v);
-	else if (valence[size_t(v)] == 0)
-		liveEntries &= ~(uint64_t(1) << (timestamp[size_t(v)] & 63));
+	else if (left == 0)
+		liveEntries &= ~(uint64_t(1) << (stamp & 63));
 }
 
 void CVertexCacheOptimiser::CommitMiss(int32_t v)
@@ -580,13 +636,14 @@ void CVertexCacheOptimiser::Commit(int32_t k)
 	const SAdjacent &picked = adjacency[size_t(k)];
 	const int32_t t = picked.triangle;
 	const uint16_t *corners = picked.corners;
-	const uint8_t *places = entryPlaces[size_t(k)].places;
-	for (int c = 0; c < 3; ++c)
-		CommitAdd(corners[c]);
-	if (cachedCorners[size_t(t)] == 3)
+	const uint8_t places[3] = {triangleState[t].places[0], triangleState[t].places[1], triangleState[t].places[2]};
+	if (triangleState[size_t(t)].cachedCorners == 3)
 		RemoveFull(t);
 	// No walk meets t again, so its count can say that it is emitted.
-	cachedCorners[size_t(t)] = EMITTED;
+	triangleState[size_t(t)].cachedCorners = EMITTED;
+	// t leaves its corners' live runs before its adds, so that the vertices
+	// entering the cache do not count it among their triangles (and list
+	// it as fully cached only for it to leave the list at once).
 	for (int c = 0; c < 3; ++c)
 	{
 		// Each corner's place in its run is kept, but for a place far down
@@ -615,6 +672,8 @@ void CVertexCacheOptimiser::Commit(int32_t k)
 		for (uint32_t bit = low; bit < end && run[bit].triangle == t; ++bit)
 			mask[bit / 64] &= ~(uint64_t(1) << (bit % 64));
 	}
+	for (int c = 0; c < 3; ++c)
+		CommitAdd(corners[c]);
 }
 
 int32_t CVertexCacheOptimiser::PickByLowestValence()
@@ -623,12 +682,12 @@ int32_t CVertexCacheOptimiser::PickByLowestValence()
 	// triangle of value n has a corner of valence n: the smallest n whose
 	// vertices have a triangle of value n is the smallest value, and the
 	// lowest-numbered such triangle is the pick.
-	for (int32_t v : valenceMoved)
+	for (const int32_t v : std::span(valenceMoved, size_t(valenceMovedCount)))
 	{
 		UnlinkByValence(v, -1 - valenceListed[size_t(v)]);
 		LinkByValence(v);
 	}
-	valenceMoved.clear();
+	valenceMovedCount = 0;
 	const int32_t largest = int32_t(valenceHead.size()) - 1;
 	for (int32_t n = 1; n <= largest && n < VALENCE_BOUND; ++n)
 	{
@@ -655,7 +714,7 @@ int32_t CVertexCacheOptimiser::PickByLowestValence()
 	// Only a vertex of a million triangles or more gets here: the first
 	// triangle not yet drawn.
 	int32_t first = 0;
-	while (cachedCorners[size_t(first)] == EMITTED)
+	while (triangleState[size_t(first)].cachedCorners == EMITTED)
 		++first;
 	int32_t k = offsets[triangles[size_t(first)][0]];
 	while (adjacency[size_t(k)].triangle != first)
@@ -778,7 +837,7 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 			const int offset = 63 - std::countl_zero(later);
 			later &= ~(uint64_t(1) << offset);
 			const int32_t step = ScanStepAfterFull(start + offset);
-			if (step >= 0 && cachedCorners[size_t(step)] == 3)
+			if (step >= 0 && triangleState[size_t(step)].cachedCorners == 3)
 			{
 				ownerRunLength = -1;
 				return scanStepEntries[size_t(offset)];
@@ -789,7 +848,7 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 		{
 			std::sort(full, full + count, [](const SFull &x, const SFull &y) { return x.key > y.key; });
 			for (size_t i = 0; i < count; ++i)
-				fullIndex[size_t(uint32_t(full[i].key))].value = int32_t(i);
+				triangleState[size_t(uint32_t(full[i].key))].fullIndex = int32_t(i);
 			ownerRunSorted = true;
 		}
 		return entry;
@@ -815,8 +874,7 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 	// oldest entry; then asked newest first, so that the first answer that
 	// is fully cached is the pick and no step above it goes unasked.
 	const uint32_t firstOffset = uint32_t(fullFirst - start);
-	for (uint64_t &word : positionMask)
-		word = 0;
+	std::fill(positionMask, positionMask + positionWords, uint64_t(0));
 	for (const SFull &full : fullyCached)
 	{
 		if (int32_t(uint32_t(full.key)) == fullFirstTriangle)
@@ -828,7 +886,7 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 			positionMask[offset / 64] |= uint64_t(1) << (offset % 64);
 		}
 	}
-	for (size_t w = positionMask.size(); w-- > 0;)
+	for (size_t w = size_t(positionWords); w-- > 0;)
 	{
 		for (uint64_t bits = positionMask[w]; bits != 0; bits &= ~(uint64_t(1) << (63 - std::countl_zero(bits))))
 		{
@@ -836,7 +894,7 @@ int32_t CVertexCacheOptimiser::PickFullyCached()
 			if (offset <= firstOffset)
 				return ownerPicked(pick);
 			const int32_t step = ScanStepAfterFull(start + int32_t(offset));
-			if (step >= 0 && cachedCorners[size_t(step)] == 3)
+			if (step >= 0 && triangleState[size_t(step)].cachedCorners == 3)
 			{
 				ownerRunLength = -1;
 				return scanStepEntries[offset];
@@ -852,7 +910,7 @@ int32_t CVertexCacheOptimiser::PickTriangle()
 		return PickFullyCached();
 	SCandidate best;
 	++scanCounter;
-	const int32_t *stamp = timestamp.data();
+	const int32_t *stamp = timestamp;
 	const int32_t start = historyLength > cacheSize ? historyLength - cacheSize : 0;
 	// The adds of each evaluation are undone, so the range stays put.
 	const int32_t end = historyLength;

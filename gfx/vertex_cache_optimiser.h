@@ -9,7 +9,9 @@
 // copying the cache. How many corners of each triangle are cached is kept
 // as vertices enter and leave the cache, so a pick that some fully cached
 // triangle wins is settled without evaluating anyone.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "gfx/mesh_types.h"
 #include "misc/nstl/vector.h"
@@ -105,37 +107,42 @@ private:
 	int32_t CountUncachedAround(int32_t u);
 
 	const nstl::vector<STriangle> &triangles;
-	// Each triangle's place in the list of fully cached ones, read only
-	// while it is there: left uninitialised, as filling it would map every
-	// page of a large mesh's array first.
-	struct SFullIndex
+	// The arrays sized by the mesh lie in one block, allocated once and
+	// left unfilled but for the arrays that start at zero (cleared by one
+	// pass); the others are written before they are read, so a large
+	// mesh's fresh pages are mapped by the writes that use them. The
+	// adjacency entries, the largest, are allocated apart.
+	std::unique_ptr<std::byte[]> block;
+	std::unique_ptr<SAdjacent[]> adjacencyBlock;
+	// What is kept per triangle, in one record, so that a vertex entering
+	// the cache, a triangle joining the fully cached ones and a commit each
+	// find it in one place (the triangles' numbers are in no spatial order):
+	// - the places of its entries in the runs of its three corners (a
+	//   search finds those far down a long run), as a triangle is
+	//   committed from one of its entries;
+	// - how many of its corners name a cached vertex (a vertex named twice
+	//   counts twice; 3 means every add of it would hit), and EMITTED once
+	//   it is emitted: a vertex entering or leaving the cache touches it
+	//   for each of its triangles;
+	// - its place in the list of fully cached ones, read only while it is
+	//   there.
+	struct STriangleState
 	{
-		SFullIndex() {}
-		int32_t value;
+		uint8_t places[3];
+		uint8_t cachedCorners;
+		int32_t fullIndex;
 	};
-	nstl::vector<SFullIndex> fullIndex;
-	nstl::vector<SAdjacent> adjacency;
-	nstl::vector<int32_t> offsets;
+	STriangleState *triangleState = nullptr;
+	SAdjacent *adjacency = nullptr;
+	int32_t *offsets = nullptr;
 	// Which entries of adjacency are live (their triangle not yet emitted),
 	// one bit each, a vertex's run from word maskStart[v] on: emitting a
 	// triangle clears its bits, and the runs keep their triangle order,
 	// which the scans' tie order and the cost simulations' order need.
-	nstl::vector<uint64_t> liveMask;
-	nstl::vector<int32_t> maskStart;
-	// Per adjacency entry, the places of its triangle's entries in the runs
-	// of its three corners (a search finds those far down a long run): a
-	// triangle is committed from one of its entries. Kept apart from the
-	// entries, which the walks read: larger entries cost the walks more
-	// than this array's one read per commit.
-	struct SPlaces
-	{
-		// Left uninitialised: each is written as the entries are listed.
-		SPlaces() {}
-		uint8_t places[3];
-	};
-	nstl::vector<SPlaces> entryPlaces;
-	nstl::vector<int32_t> valence;
-	nstl::vector<int32_t> timestamp;
+	uint64_t *liveMask = nullptr;
+	int32_t *maskStart = nullptr;
+	int32_t *valence = nullptr;
+	int32_t *timestamp = nullptr;
 	// Vertices in the order they entered the cache, by position in a ring:
 	// only the newest cache-size entries and the adds of one evaluation are
 	// ever read or taken back. historyLength counts every entry made.
@@ -160,7 +167,7 @@ private:
 		int32_t scan;
 		int32_t count;
 	};
-	nstl::vector<SUncached> uncachedAround;
+	SUncached *uncachedAround = nullptr;
 	int32_t scanCounter = 0;
 	// The triangles judged at the current scan position of a long run, by
 	// their corners, for skipping their identical copies (a mesh drawn in
@@ -174,13 +181,8 @@ private:
 	uint32_t identicalStamp = 0;
 	int32_t identicalCount = 0;
 	// Marks of the vertices counted by CountUncachedAround.
-	nstl::vector<int32_t> uncachedMarks;
+	int32_t *uncachedMarks = nullptr;
 	int32_t uncachedMark = 0;
-	// Per triangle, how many of its corners name a cached vertex (a vertex
-	// named twice counts twice; 3 means every add of it would hit), and
-	// EMITTED once it is emitted. A vertex entering or leaving the cache
-	// touches it for each of its triangles.
-	nstl::vector<uint8_t> cachedCorners;
 	// A fully cached triangle. The history positions of its corners stay
 	// put while it stays fully cached (its oldest corner is the first to
 	// leave): the key holds the oldest of them above the triangle's number,
@@ -222,24 +224,26 @@ private:
 	// each next pick taking it, so the list stays sorted as long as the
 	// picks go on so.
 	bool ownerRunSorted = false;
-	nstl::vector<int32_t> scanSteps;
-	nstl::vector<int32_t> scanStepStamps;
+	int32_t *scanSteps = nullptr;
+	int32_t *scanStepStamps = nullptr;
 	// The adjacency entry of each step's triangle.
-	nstl::vector<int32_t> scanStepEntries;
+	int32_t *scanStepEntries = nullptr;
 	// One bit per cache position, for the fully cached pick of a cache of
 	// more than 64 entries (a smaller one keeps its word in a register).
-	nstl::vector<uint64_t> positionMask;
+	uint64_t *positionMask = nullptr;
+	int32_t positionWords = 0;
 	// The vertices by remaining valence, in doubly linked lists (valence 0
 	// in none): the lowest-valence pick looks only at the vertices of the
 	// lowest valences, since a triangle's value is that of a corner.
 	nstl::vector<int32_t> valenceHead;
-	nstl::vector<int32_t> valenceNext;
-	nstl::vector<int32_t> valencePrev;
+	int32_t *valenceNext = nullptr;
+	int32_t *valencePrev = nullptr;
 	// The valence each vertex is listed under, or -1 - that valence once
 	// its valence has moved since; the moved vertices, relinked before the
 	// lowest-valence pick.
-	nstl::vector<int32_t> valenceListed;
-	nstl::vector<int32_t> valenceMoved;
+	int32_t *valenceListed = nullptr;
+	int32_t *valenceMoved = nullptr;
+	int32_t valenceMovedCount = 0;
 	void LinkByValence(int32_t v);
 	void UnlinkByValence(int32_t v, int32_t listedValence);
 };

@@ -321,6 +321,39 @@ TEST(VertexCacheOrderReference, RepeatedTrianglesComeOutInThePlainImplementation
 	}
 }
 
+// A hub of exactly `hubTriangles` triangles among rim triangles of their
+// own: the hub's live bits fill whole words or spill one bit into the next.
+std::vector<STriangle> HubOfExactly(CRandom &random, int hubTriangles)
+{
+	std::vector<STriangle> result;
+	for (int t = 0; t < hubTriangles; ++t)
+	{
+		const uint16_t rim = uint16_t(1 + random.Below(40));
+		result.push_back(STriangle(0, rim, uint16_t(rim + 1)));
+		if (random.Below(2) == 0)
+			result.push_back(STriangle(rim, uint16_t(rim + 2), uint16_t(rim + 1)));
+	}
+	return result;
+}
+
+TEST(VertexCacheOrderReference, HubsFillingWholeWordsOfLiveBitsComeOutInThePlainImplementationsOrder)
+{
+	CRandom random(2029);
+	for (const int hubTriangles : {63, 64, 65, 127, 128, 129, 192})
+	{
+		for (const int cacheSize : {6, 24})
+		{
+			const std::vector<STriangle> mesh = HubOfExactly(random, hubTriangles);
+			nstl::vector<STriangle> fast(mesh.begin(), mesh.end());
+			nstl::vector<uint16_t> renumbering;
+			int32_t used = 0;
+			CVertexCacheOptimiser::Optimise(&fast, cacheSize, &renumbering, &used);
+			EXPECT_EQ(std::vector<STriangle>(fast.begin(), fast.end()), CPlainOrder(mesh, cacheSize).Order())
+				<< hubTriangles << " hub triangles, cache " << cacheSize;
+		}
+	}
+}
+
 TEST(VertexCacheOrderReference, RandomMeshesComeOutInThePlainImplementationsOrder)
 {
 	CRandom random(2026);
