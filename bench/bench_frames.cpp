@@ -26,7 +26,8 @@
 //
 // The CPU column of the screens' rows is the whole process's processor time
 // per frame, Mesa's rasteriser threads included: the work a frame costs,
-// which a loaded machine changes far less than the frame's wall time.
+// which a loaded machine changes far less than the frame's wall time. The
+// main_thread_ms counter is the part of it spent on the drawing thread.
 //
 // BM_ReferenceClear: the outside reference, Mesa alone: a colour and depth
 // clear of the 1024 x 768 frame, four blended full-screen quads in plain
@@ -43,6 +44,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -101,6 +103,15 @@ using TClock = std::chrono::steady_clock;
 double Seconds(TClock::time_point from, TClock::time_point to)
 {
 	return std::chrono::duration<double>(to - from).count();
+}
+
+// The processor time of the calling thread: the game's and the driver's
+// work on it (vertex work, binning), which the rasteriser threads wait for.
+double ThreadCpuSeconds()
+{
+	timespec t{};
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+	return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // A screen of the running game, stepped as the shell steps the top screen.
@@ -285,6 +296,7 @@ void RunFrames(benchmark::State &state, SScreenRun *run, SMeasured *measured)
 		return;
 	}
 	double total = 0;
+	double mainThread = 0;
 	for (auto _ : state)
 	{
 		// A battle that ended is followed by the next one, untimed.
@@ -294,12 +306,15 @@ void RunFrames(benchmark::State &state, SScreenRun *run, SMeasured *measured)
 			return;
 		}
 		const TClock::time_point start = TClock::now();
+		const double startThread = ThreadCpuSeconds();
 		run->Frame();
 		glFinish();
+		mainThread += ThreadCpuSeconds() - startThread;
 		total += Seconds(start, TClock::now());
 	}
 	measured->frameMs = total * 1000 / double(state.iterations());
 	state.counters["fps"] = double(state.iterations()) / total;
+	state.counters["main_thread_ms"] = mainThread * 1000 / double(state.iterations());
 }
 
 // The screen's view, as its Draw draws it.
@@ -551,12 +566,16 @@ int RunForThreads(const char *threads, int argc, char **argv)
 }
 } // namespace
 
-// Each thread count in a child process of its own.
+// Each thread count in a child process of its own (BENCH_FRAMES_THREADS=2,
+// say, runs only that one).
 int main(int argc, char **argv)
 {
 	int result = 0;
+	const char *only = std::getenv("BENCH_FRAMES_THREADS");
 	for (const char *threads : {"8", "2"})
 	{
+		if (only != nullptr && std::string(only) != threads)
+			continue;
 		std::fflush(stdout);
 		const pid_t child = fork();
 		if (child == 0)

@@ -172,7 +172,9 @@ const char BAKED[] =
 	"vec3 Baked(vec2 place, vec4 ambient, vec4 colour) { return (texture(uTexture2, place).rgb + ambient.rgb) * colour.rgb; }\n";
 // The terrain layers: the share of the light the fog of war keeps (the
 // explored share of the previous grid (red) and the current one (green)
-// mixed by c6.x, the unexplored darkened by the strength c6.y), and the
+// mixed by c6.x, the unexplored darkened by the strength c6.y; without a fog,
+// strength 0, the device makes the program with FOG_OF_WAR_OFF and every
+// pixel keeps its light without the look-up), and the
 // layer's alpha, which the alpha test (reference 1) takes from 1/255 on:
 // a pixel it would drop is dropped before it is shaded. Where the weight
 // alone leaves no alpha even under an opaque texel (the layer's fringe
@@ -183,8 +185,12 @@ const char TERRAIN_LAYER[] =
 	"\tif (1.0 + vTexCoord[0].z + uPc[3].w <= 0.0)\n\t\tdiscard;\n"
 	"}\n"
 	"float FogOfWarLight()\n{\n"
+	"#ifdef FOG_OF_WAR_OFF\n"
+	"\treturn 1.0;\n"
+	"#else\n"
 	"\tvec2 explored = texture(uTexture3, vTexCoord[3].xy).rg;\n"
 	"\treturn 1.0 - (1.0 - mix(explored.r, explored.g, uPc[6].x)) * uPc[6].y;\n"
+	"#endif\n"
 	"}\n"
 	"float LayerAlpha(vec4 t)\n{\n"
 	"\tfloat a = 4.0 * (t.a + vTexCoord[0].z + uPc[3].w);\n"
@@ -353,7 +359,7 @@ struct STables
 				cubes = 1u << 3;
 			const uint32_t texCoords = IsTerrainLayer(body.number) ? MATERIAL_TEXCOORDS : FOGGED_TEXCOORDS;
 			pixel[i] = SGlPixelProgram{body.number, PS11, nullptr, 0, pixelSources[i].c_str(), body.count, texCoords, cubes,
-				IsTerrainLayer(body.number) ? -1 : FOG_OF_WAR_STRENGTH_REGISTER};
+				FOG_OF_WAR_STRENGTH_REGISTER};
 		}
 	}
 };
