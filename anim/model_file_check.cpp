@@ -30,13 +30,61 @@ int32_t FindBone(const SSkeleton &skeleton, const nstl::string &name)
 	return -1;
 }
 
+bool AllFinite(const float *values, size_t count)
+{
+	for (size_t i = 0; i < count; ++i)
+	{
+		if (!std::isfinite(values[i]))
+			return false;
+	}
+	return true;
+}
+
+bool IsTransformFinite(const STransform &t)
+{
+	const float fields[7] = {t.position.x, t.position.y, t.position.z, t.orientation.x, t.orientation.y, t.orientation.z, t.orientation.w};
+	return AllFinite(fields, 7) && AllFinite(&t.scaleShear[0][0], 9);
+}
+
 bool CheckSkeleton(const SSkeleton &skeleton, nstl::string *error)
 {
 	for (size_t i = 0; i < skeleton.bones.size(); ++i)
 	{
-		const int32_t parent = skeleton.bones[i].parent;
+		const SBone &bone = skeleton.bones[i];
+		const int32_t parent = bone.parent;
 		if (parent < -1 || parent >= static_cast<int32_t>(i))
 			return Fail(error, "skeleton \"%s\": bone %lld names parent %lld, which does not come before it", skeleton.name.c_str(), static_cast<long long>(i), parent);
+		if (!IsTransformFinite(bone.local) || !AllFinite(&bone.inverseWorld.m[0][0], 16))
+			return Fail(error, "skeleton \"%s\": bone %lld has a transform that is not finite", skeleton.name.c_str(), static_cast<long long>(i));
+	}
+	return true;
+}
+
+// Every float of every vertex is a finite number: a vertex that is not lands
+// nowhere, and a triangle through it is one no drawing can place.
+bool CheckVertexFloats(const SMesh &mesh, int64_t stride, nstl::string *error)
+{
+	const SVertexData &data = mesh.vertexData;
+	int64_t offset = 0;
+	for (size_t m = 0; m < data.members.size(); ++m)
+	{
+		const SVertexMember &member = data.members[m];
+		if (member.type == VMT_FLOAT32)
+		{
+			for (int32_t v = 0; v < data.vertexCount; ++v)
+			{
+				const uint8_t *bytes = data.vertices.data() + static_cast<int64_t>(v) * stride + offset;
+				for (int32_t k = 0; k < member.count; ++k)
+				{
+					float value;
+					memcpy(&value, bytes + 4 * k, 4);
+					if (!std::isfinite(value))
+						return Fail(error, "mesh \"%s\": vertex %lld holds a number that is not finite (member %lld)", mesh.name.c_str(), v,
+							static_cast<long long>(m));
+				}
+			}
+		}
+		offset += GetMemberSize(member);
 	}
 	return true;
 }
@@ -77,6 +125,8 @@ bool CheckMesh(const SMesh &mesh, nstl::string *error)
 	if (static_cast<int64_t>(data.vertices.size()) != stride * data.vertexCount)
 		return Fail(error, "mesh \"%s\": %lld vertex bytes where the layout needs %lld", mesh.name.c_str(), static_cast<long long>(data.vertices.size()),
 			stride * data.vertexCount);
+	if (!CheckVertexFloats(mesh, stride, error))
+		return false;
 
 	const STopology &topology = mesh.topology;
 	if (topology.indices.size() % 3 != 0)
@@ -125,6 +175,8 @@ bool CheckCurve(const char *owner, const SCurve &curve, int32_t dimension, nstl:
 	{
 		if (!std::isfinite(curve.times[i]) || (i > 0 && curve.times[i] < curve.times[i - 1]))
 			return Fail(error, "track \"%s\": key %lld is out of time order", owner, static_cast<long long>(i));
+		if (!AllFinite(curve.values.data() + i * static_cast<size_t>(dimension), static_cast<size_t>(dimension)))
+			return Fail(error, "track \"%s\": key %lld holds a number that is not finite", owner, static_cast<long long>(i));
 	}
 	return true;
 }

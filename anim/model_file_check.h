@@ -11,7 +11,8 @@ namespace NAnimation
 // below the vertex count, groups inside the triangles, per-vertex bone
 // numbers inside the mesh's bindings, bindings naming bones of the skeleton
 // of every model that uses the mesh, model references inside the file, and
-// key frames of the right width in time order. Otherwise false with a
-// one-line reason in *error.
+// key frames of the right width in time order, and every float of the
+// vertices, the bones' rest transforms and the keys a finite number.
+// Otherwise false with a one-line reason in *error.
 bool CheckFileInfo(const SFileInfo &info, nstl::string *error);
 } // namespace NAnimation

@@ -2,6 +2,7 @@
 // damaged or inconsistent files refused with a message naming the fault.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -14,6 +15,8 @@
 namespace
 {
 using namespace NAnimation;
+
+void PutFloatAt(nstl::vector<uint8_t> *bytes, size_t offset, float value) { std::memcpy(bytes->data() + offset, &value, 4); }
 
 nstl::vector<uint8_t> Write(const SFileInfo &info)
 {
@@ -103,6 +106,17 @@ TEST(ModelFile, DamagedFilesAreRefusedWithAMessage)
 			"keys of 3 floats where 4"},
 		{"text keys out of order", nullptr, [](SFileInfo *f) { f->animations[0].trackGroups[0].textTracks[0].keys.push_back(STextKey{0.25f, "x"}); },
 			"out of time order"},
+		// Vertex 1's z (vertices of 20 bytes: position, weights, bone numbers).
+		{"vertex height not a number", nullptr, [](SFileInfo *f) { PutFloatAt(&f->meshes[0].vertexData.vertices, 20 + 8, std::nanf("")); },
+			"vertex 1 holds a number that is not finite"},
+		{"vertex position infinite", nullptr, [](SFileInfo *f) { PutFloatAt(&f->meshes[0].vertexData.vertices, 0, HUGE_VALF); },
+			"vertex 0 holds a number that is not finite"},
+		{"bone rest place infinite", nullptr, [](SFileInfo *f) { f->skeletons[0].bones[1].local.position.z = -HUGE_VALF; },
+			"bone 1 has a transform that is not finite"},
+		{"bind matrix not a number", nullptr, [](SFileInfo *f) { f->skeletons[0].bones[0].inverseWorld.m[3][2] = std::nanf(""); },
+			"bone 0 has a transform that is not finite"},
+		{"key not a number", nullptr, [](SFileInfo *f) { f->animations[0].trackGroups[0].transformTracks[0].orientation.values[5] = std::nanf(""); },
+			"key 1 holds a number that is not finite"},
 	};
 	for (const SDamageCase &c : cases)
 	{

@@ -220,7 +220,9 @@ SBuildMesh MakeCragPiece(const float heights[4], int variant)
 		// The wall: the share of the top steepened about its middle.
 		const float s = std::clamp((straight / top - 0.5f) * 2.5f + 0.5f, 0.0f, 1.0f);
 		const float wall = top * s * s * (3 - 2 * s);
-		const float inside = std::sin(PI * fx) * std::sin(PI * fy);
+		// sin(PI) in floats is a little below zero: the far edges would take
+		// the root of a negative number.
+		const float inside = std::max(std::sin(PI * fx) * std::sin(PI * fy), 0.0f);
 		const float bumps = variant > 0 ? 0.18f * std::sin(float(variant) * 2.1f + fx * 9.0f) * std::sin(float(variant) * 1.3f + fy * 7.0f) : 0.0f;
 		return straight + (wall - straight) * std::sqrt(inside) + bumps * inside;
 	};

@@ -356,6 +356,49 @@ TEST_F(CModelcTest, TheDemoBookHangsItsPartsOnItsBonesAndTurnsItsLeaf)
 	EXPECT_FLOAT_EQ(pelvis.local.position.z, 10.5f + 0.9f);
 }
 
+// Cliff pieces: every vertex is a finite point, and the far edges of the
+// tile (x or y at 2, where the piece meets its neighbours) lie on the line
+// between their corner heights, as the near ones do.
+TEST_F(CModelcTest, CliffPiecesAreFiniteUpToTheirFarEdges)
+{
+	struct SCrag
+	{
+		int number;
+		float heights[4];
+		int variant;
+	};
+	const SCrag crags[] = {{1, {0, 0, 2, 2}, 0}, {2, {0, 2, 2, 2}, 1}, {3, {2, 0, 0, 0}, 2}, {4, {0, 0, 1, 2}, 0}, {5, {0, 0, 2, 2}, 4}};
+	{
+		std::ofstream out(tmp / "crags.txt");
+		for (const SCrag &c : crags)
+			out << "crag " << c.number << " " << c.heights[0] << " " << c.heights[1] << " " << c.heights[2] << " " << c.heights[3] << " " << c.variant << "\n";
+	}
+	std::string err;
+	ASSERT_EQ(Run("demo crags.txt -o out", &err), 0) << err;
+	for (const SCrag &c : crags)
+	{
+		SFileInfo info;
+		ASSERT_TRUE(ReadModel(tmp / "out" / "Geometries" / std::to_string(c.number), &info, &err)) << c.number << ": " << err;
+		ASSERT_EQ(info.meshes.size(), 1u);
+		const SVertexData &data = info.meshes[0].vertexData;
+		int farEdge = 0;
+		for (int v = 0; v < data.vertexCount; ++v)
+		{
+			float p[3];
+			std::memcpy(p, Vertex(info.meshes[0], v, VM_POSITION), sizeof(p));
+			ASSERT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2])) << "crag " << c.number << " vertex " << v;
+			const float fx = p[0] * 0.5f;
+			const float fy = p[1] * 0.5f;
+			if (fx < 1 - 1e-6f && fy < 1 - 1e-6f)
+				continue;
+			const float straight = c.heights[0] * (1 - fx) * (1 - fy) + c.heights[1] * fx * (1 - fy) + c.heights[2] * fx * fy + c.heights[3] * (1 - fx) * fy;
+			EXPECT_NEAR(p[2], straight, 1e-4f) << "crag " << c.number << " at " << p[0] << ", " << p[1];
+			++farEdge;
+		}
+		EXPECT_GE(farEdge, 17) << "crag " << c.number;
+	}
+}
+
 // A model of parts: one mesh per shape, each where its offset puts it, the
 // cone's apex at its height; lines the description cannot use are refused.
 TEST_F(CModelcTest, APartsModelHasOneMeshPerShapeAtItsOffset)

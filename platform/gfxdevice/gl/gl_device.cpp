@@ -51,10 +51,14 @@ SGlFeatures ReadGlFeatures()
 	const int version = epoxy_gl_version();
 	features.s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
 	const char *renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
-	features.decodeBlocks = renderer != nullptr && (std::strstr(renderer, "llvmpipe") != nullptr || std::strstr(renderer, "softpipe") != nullptr);
+	const bool onProcessor = renderer != nullptr && (std::strstr(renderer, "llvmpipe") != nullptr || std::strstr(renderer, "softpipe") != nullptr);
+	features.decodeBlocks = onProcessor;
 	features.textureStorage = version >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
-	features.anisotropic = version >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-		epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+	// A rasteriser on the processor walks a texel footprint that grows without
+	// bound as a surface turns edge-on (a few thousand texels a pixel on a
+	// steep wall, whatever the maximum anisotropy): the adapter offers none.
+	features.anisotropic = !onProcessor && (version >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+		epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"));
 	features.bufferStorage = version >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage");
 	glGetIntegerv(GL_MAX_SAMPLES, &features.maxSamples);
 	glGetIntegerv(GL_MAX_TEXTURE_SIZE, &features.maxTextureSize);

@@ -32,6 +32,7 @@ struct SGlFeatures
 	// textures are kept decoded, which it samples several times faster.
 	bool decodeBlocks = false;
 	bool textureStorage = false;
+	// Anisotropic filtering, never on a rasteriser on the processor.
 	bool anisotropic = false;
 	// Immutable buffer storage that stays mapped while drawn from.
 	bool bufferStorage = false;

@@ -208,6 +208,27 @@ TEST_F(GlDeviceTest, AdapterOffersTheFormatsModesAndMultisamplingTheGameAsksFor)
 	EXPECT_TRUE(found);
 }
 
+// A rasteriser on the processor offers no anisotropic filtering: its cost per
+// pixel grows without bound as a textured surface turns edge-on, and one
+// steep wall of a model held a frame for a minute.
+TEST_F(GlDeviceTest, ARasteriserOnTheProcessorOffersNoAnisotropicFiltering)
+{
+	SAdapterIdentifier identifier;
+	ASSERT_EQ(GFX_OK, system->GetAdapterIdentifier(0, 0, &identifier));
+	const std::string description = identifier.description;
+	if (description.find("llvmpipe") == std::string::npos && description.find("softpipe") == std::string::npos)
+		GTEST_SKIP() << "The adapter is not a rasteriser on the processor: " << description;
+	for (IGfxDevice *from : {static_cast<IGfxDevice *>(nullptr), device.Get()})
+	{
+		SGfxCaps caps;
+		ASSERT_EQ(GFX_OK, from != nullptr ? from->GetDeviceCaps(&caps) : system->GetDeviceCaps(0, DEVTYPE_HAL, &caps));
+		EXPECT_LE(caps.maxAnisotropy, 1u);
+		EXPECT_EQ(0u, caps.textureFilterCaps & (PTFILTERCAPS_MINFANISOTROPIC | PTFILTERCAPS_MAGFANISOTROPIC));
+		EXPECT_EQ(0u, caps.cubeTextureFilterCaps & (PTFILTERCAPS_MINFANISOTROPIC | PTFILTERCAPS_MAGFANISOTROPIC));
+		EXPECT_EQ(0u, caps.rasterCaps & 0x20000u) << "anisotropy in the raster caps";
+	}
+}
+
 TEST_F(GlDeviceTest, FullScreenDevicesNeedAListedMode)
 {
 	SPresentParameters full = parameters;
