@@ -518,4 +518,8 @@ function(engine_layering_check)
   add_test(NAME cmake_layering_check
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/tests/check_layering_test.py)
   set_tests_properties(cmake_layering_check PROPERTIES LABELS cmake)
+  # How the unity build groups files, on a small tree of its own.
+  add_test(NAME cmake_unity_batches_check
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/tests/unity_batches_test.py)
+  set_tests_properties(cmake_unity_batches_check PROPERTIES LABELS cmake)
 endfunction()
