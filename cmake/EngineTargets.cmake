@@ -483,6 +483,11 @@ function(engine_test_programs_check)
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/check_test_programs.py ${manifest}
       --nm ${CMAKE_NM})
   set_tests_properties(cmake_test_programs_check PROPERTIES LABELS cmake)
+  # The check itself, on objects of its own made by the build's compiler.
+  add_test(NAME cmake_test_programs_check_test
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/tests/check_test_programs_test.py
+      ${CMAKE_CXX_COMPILER} ${CMAKE_NM})
+  set_tests_properties(cmake_test_programs_check_test PROPERTIES LABELS cmake)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL engine_test_programs_check)
 
