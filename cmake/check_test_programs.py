@@ -81,7 +81,7 @@ def read_symbols(nm, objects):
     for obj in objects:
         if obj in SYMBOLS or obj in raw:
             continue
-        names = elf_defined_globals(obj) if cxxfilt else None
+        names = elf_defined_globals(obj) if cxxfilt and os.path.isfile(obj) else None
         if names is None:
             SYMBOLS[obj] = nm_symbols(nm, obj)
         else:
