@@ -483,6 +483,11 @@ function(engine_test_programs_check)
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/check_test_programs.py ${manifest}
       --nm ${CMAKE_NM})
   set_tests_properties(cmake_test_programs_check PROPERTIES LABELS cmake)
+  # The check itself, on objects of its own made by the build's compiler.
+  add_test(NAME cmake_test_programs_check_test
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/tests/check_test_programs_test.py
+      ${CMAKE_CXX_COMPILER} ${CMAKE_NM})
+  set_tests_properties(cmake_test_programs_check_test PROPERTIES LABELS cmake)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL engine_test_programs_check)
 
@@ -518,4 +523,8 @@ function(engine_layering_check)
   add_test(NAME cmake_layering_check
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/tests/check_layering_test.py)
   set_tests_properties(cmake_layering_check PROPERTIES LABELS cmake)
+  # How the unity build groups files, on a small tree of its own.
+  add_test(NAME cmake_unity_batches_check
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/tests/unity_batches_test.py)
+  set_tests_properties(cmake_unity_batches_check PROPERTIES LABELS cmake)
 endfunction()

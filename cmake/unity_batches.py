@@ -10,6 +10,10 @@ their own) cannot share a batch. Each file goes into the first batch with
 room that defines none of its names; the scan is a rough one, so it sees
 more names than there are (which only splits batches), and a clash it
 misses shows as a compile error of the batch: rename one of the two.
+
+The names a file sees through the test headers it includes clash with the
+other files' own names and with the same names from other headers, not with
+the same header's names in a neighbour: a batch reads each header once.
 """
 import os
 import re
@@ -87,24 +91,47 @@ def header_names(path, seen):
                         names.update(pattern.findall(region))
         else:
             stack.append(('block' if token == '{' else 'namespace', match.end()))
-    names.update(included_test_names(path, raw, seen))
+    # The headers it includes are the including file's too (their pairs
+    # come back through included_test_names' own walk).
     return names
 
 
 def included_test_names(path, text, seen):
+    """The names of the test headers a file includes, directly or through
+    other test headers, as (name, header) pairs."""
     names = set()
     for header in TEST_HEADER.findall(text):
         for candidate in (os.path.join(ROOT, header), os.path.join(os.path.dirname(path), header)):
             if os.path.exists(candidate) and '/tests/' in candidate.replace(os.sep, '/'):
-                names |= header_names(os.path.normpath(candidate), seen)
+                candidate = os.path.normpath(candidate)
+                if candidate in seen:
+                    break
+                names |= {(name, candidate) for name in header_names(candidate, seen)}
                 break
     return names
 
 
+def header_pairs(path, raw):
+    """Every (name, header) pair of the test headers a file includes, the
+    headers those include as well."""
+    pairs = set()
+    seen = set()
+    pending = [(path, raw)]
+    while pending:
+        file, text = pending.pop()
+        found = included_test_names(file, text, seen)
+        pairs |= found
+        for header in {header for _, header in found}:
+            with open(header, errors='replace') as f:
+                pending.append((header, f.read()))
+    return pairs
+
+
 def local_names(path):
+    """The file's own file-local names."""
     with open(path, errors='replace') as f:
         raw = f.read()
-    names = set(MACRO.findall(raw)) | included_test_names(path, raw, set())
+    names = set(MACRO.findall(raw))
     text = clean(raw)
     # Every name an anonymous namespace defines at its own level, and the
     # statics at the level of every namespace.
@@ -132,18 +159,36 @@ def local_names(path):
     return names - NOT_NAMES
 
 
+def clashes(batch, names, headers):
+    """Whether a file with its own names and its headers' names (name ->
+    the headers that define it) clashes with a batch's."""
+    if batch['names'] & names or batch['names'] & headers.keys() or names & batch['headers'].keys():
+        return True
+    # One name from different headers (two namespaces brought in by using
+    # directives make it ambiguous).
+    return any(batch['headers'][name] != owners for name, owners in headers.items() if name in batch['headers'])
+
+
 def main():
     size = int(sys.argv[1])
     batches = []
     for path in sys.argv[2:]:
         names = local_names(path)
+        with open(path, errors='replace') as f:
+            pairs = header_pairs(path, f.read())
+        headers = {}
+        for name, header in pairs:
+            headers.setdefault(name, set()).add(header)
         for batch in batches:
-            if len(batch['files']) < size and not (batch['names'] & names):
-                batch['files'].append(path)
-                batch['names'] |= names
+            if len(batch['files']) < size and not clashes(batch, names, headers):
                 break
         else:
-            batches.append({'files': [path], 'names': set(names)})
+            batch = {'files': [], 'names': set(), 'headers': {}}
+            batches.append(batch)
+        batch['files'].append(path)
+        batch['names'] |= names
+        for name, owners in headers.items():
+            batch['headers'].setdefault(name, set()).update(owners)
     for batch in batches:
         print(';'.join(batch['files']))
 

@@ -26,7 +26,8 @@ protected:
 	void Run(const std::string &autoexec)
 	{
 		WriteFile(profiles / "global.cfg", "game_writelog 1\r\n");
-		WriteFile(profiles / "default" / "user.cfg", "setvar gfx_fullscreen = 0\r\nsetvar gfx_resolution = 800x600\r\n");
+		WriteFile(profiles / "default" / "user.cfg",
+			std::string(kPacedPresents) + "setvar gfx_fullscreen = 0\r\nsetvar gfx_resolution = 800x600\r\n");
 		WriteFile(profiles / "autoexec.cfg", autoexec + "mainmenu\r\n");
 		game = Spawn({R7_PATH}, bin);
 	}

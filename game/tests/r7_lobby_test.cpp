@@ -78,6 +78,7 @@ protected:
 	{
 		setenv("DISPLAY", onDisplay.c_str(), 1);
 		WriteFile(folder / "Profiles" / "global.cfg", "game_writelog 1\r\n");
+		WriteFile(folder / "Profiles" / "default" / "user.cfg", kPacedPresents);
 		WriteFile(folder / "Profiles" / "autoexec.cfg", autoexec);
 		setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
 		setenv("LP_NUM_THREADS", "2", 1);

@@ -245,6 +245,12 @@ inline int CountCommands(const fs::path &path, uint32_t classId)
 	return count;
 }
 
+// The profile setting every run starts from: presents wait for the display's
+// refresh. The virtual display has no retrace of its own, and an unpaced game
+// drew on the software rasteriser as fast as it could while the test mostly
+// waited; game logic runs on game time, so nothing a test checks changes.
+inline constexpr const char *kPacedPresents = "setvar gfx_vsync = 1\r\n";
+
 // A region of the display, in pixels.
 struct SRect
 {
@@ -307,6 +313,7 @@ protected:
 		profiles = root / "Profiles";
 		fs::create_directories(bin);
 		fs::create_directories(profiles / "default");
+		WriteFile(profiles / "default" / "user.cfg", kPacedPresents);
 		fs::create_directory_symlink(DEMO_DATA, root / "data");
 		// The lock lives in the runtime folder: one of our own keeps parallel runs apart.
 		setenv("XDG_RUNTIME_DIR", root.c_str(), 1);

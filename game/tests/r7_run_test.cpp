@@ -26,7 +26,7 @@ protected:
 	void WriteConfiguration(const std::string &autoexec)
 	{
 		WriteFile(profiles / "global.cfg", "game_writelog 1\r\n");
-		WriteFile(profiles / "default" / "user.cfg", "setvar show_console = 0\r\nbind show_console 'G'\r\n");
+		WriteFile(profiles / "default" / "user.cfg", std::string(kPacedPresents) + "setvar show_console = 0\r\nbind show_console 'G'\r\n");
 		WriteFile(profiles / "default" / "input.cfg", "bind show_console 'F'\r\n");
 		WriteFile(profiles / "autoexec.cfg", autoexec);
 	}

@@ -474,9 +474,18 @@ TGfxResult CGlDevice::Reset(SPresentParameters *parameters)
 void CGlDevice::ApplyWindowMode()
 {
 	context->SetSwapInterval(present.presentationInterval == PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+	pacer.SetInterval(0, 0);
 	if (window == nullptr || !context->HasWindowSurface())
 		return;
 	SDL_Window *sdlWindow = As<SDL_Window>(window);
+	if (present.presentationInterval != PRESENT_INTERVAL_IMMEDIATE)
+	{
+		SDL_DisplayMode mode{};
+		int refreshRate = int(present.windowed == 0 ? present.fullScreenRefreshRate : 0);
+		if (refreshRate <= 0 && SDL_GetWindowDisplayMode(sdlWindow, &mode) == 0)
+			refreshRate = mode.refresh_rate;
+		pacer.SetInterval(present.presentationInterval == PRESENT_INTERVAL_TWO ? 2 : 1, refreshRate);
+	}
 	// Full screen covers the desktop without changing the display's mode;
 	// Present scales the back buffer to it. Without a window manager (a
 	// virtual X display) nobody acts on the full-screen request, so the window
@@ -531,6 +540,7 @@ TGfxResult CGlDevice::Present(const SGfxRect *, const SGfxRect *, void *, const 
 		}
 		glBlitFramebuffer(0, 0, width, height, left, top, right, bottom, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
 		context->SwapBuffers();
+		pacer.Wait();
 	}
 	else
 		glFlush();

@@ -17,6 +17,7 @@
 #include "platform/gfxdevice/gfx_device.h"
 #include "platform/gfxdevice/gl/gl_context.h"
 #include "platform/gfxdevice/gl/gl_fixed_function.h"
+#include "platform/gfxdevice/gl/gl_present_pacer.h"
 #include "platform/gfxdevice/gl/gl_programs.h"
 #include "platform/gfxdevice/gl/gl_resources.h"
 
@@ -213,6 +214,9 @@ private:
 	GLuint frontTexture = 0;
 	GLuint shownTexture = 0;
 	bool presentedOnce = false;
+	// Holds the window's presents to the display's refresh when the game asked
+	// to wait for the retrace.
+	CPresentPacer pacer;
 	SGammaRamp gammaRamp;
 	GLuint gammaTexture = 0;
 	bool gammaDirty = true;
