@@ -55,6 +55,7 @@ def elf_defined_globals(path):
     return names
 
 
+# Each object's symbols, read once: the files of a unity batch share its object.
 SYMBOLS = {}
 
 
@@ -117,7 +118,6 @@ def global_symbols(nm, obj):
     return SYMBOLS[obj]
 
 
-# The files of a unity batch share its object: each object is read once.
 IDENTIFIER = re.compile(r'\w+')
 
 

@@ -20,11 +20,10 @@ public:
 	// The earliest time the present after one that ended at `now` may end:
 	// the last present's end plus the interval's refreshes. A frame that
 	// took longer, or a driver that waited for the retrace itself, needs no
-	// wait. Remembers `now` as the last present's end.
+	// wait. Remembers the time it returns as the last present's end.
 	TClock::time_point Due(TClock::time_point now);
 	// Waits until Due(now) after a present that ended now.
 	void Wait();
-	TClock::duration Interval() const { return interval; }
 
 private:
 	TClock::duration interval{};
