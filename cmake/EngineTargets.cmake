@@ -491,6 +491,30 @@ function(engine_test_programs_check)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL engine_test_programs_check)
 
+# engine_sanitizer_defaults(): at the end of the top folder, in a sanitizer
+# build. Every program, whichever folder made it, links the runtime defaults
+# of cmake/sanitizer_defaults.cpp (the runtime looks for them by name, so they
+# cannot wait in a library for a reference that never comes).
+function(engine_sanitizer_defaults)
+  add_library(engine_sanitizer_defaults OBJECT ${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.cpp)
+  set(folders ${PROJECT_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        target_link_libraries(${target} PRIVATE engine_sanitizer_defaults)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+if(ENGINE_SANITIZE)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL engine_sanitizer_defaults)
+endif()
+
 # engine_layering_check(): after every library is defined. Writes which folder
 # each library owns and what it links, and makes the build fail when a
 # library's code includes a header of a library it does not link, directly or
