@@ -439,7 +439,12 @@ int32_t CVertexCacheOptimiser::PreviewTriangle(const uint16_t tri[3], int32_t ag
 			break;
 		if (age + 1 >= cacheSize)
 			continue;
-		bool qualifies = age + 3 * left[order[i]] + 1 < cacheSize;
+		// While the corner stays in the cache, each of its remaining
+		// triangles misses twice at most; when twice their count keeps the
+		// corner's age below the limit, it cannot leave before they are all
+		// drawn, so their cost is below the limit without a simulation. This
+		// covers the test of three misses for each remaining corner.
+		bool qualifies = age + 2 * left[order[i]] + 1 < cacheSize;
 		if (!qualifies)
 		{
 			// Every vertex around u not in the cache, but for those t brings

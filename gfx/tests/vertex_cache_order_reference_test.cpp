@@ -354,6 +354,43 @@ TEST(VertexCacheOrderReference, HubsFillingWholeWordsOfLiveBitsComeOutInThePlain
 	}
 }
 
+// Hubs whose triangles each bring two rim vertices of their own, a few of
+// them shared: drawing a hub's remaining triangles misses about twice for
+// each, so whether a hub can be finished before it leaves the cache sits
+// at the edge of the cheap estimate of that cost for every cache size.
+std::vector<STriangle> Stars(CRandom &random, int triangleCount, int hubCount)
+{
+	std::vector<STriangle> result;
+	int nextRim = hubCount;
+	for (int t = 0; t < triangleCount; ++t)
+	{
+		const uint16_t hub = uint16_t(random.Below(hubCount));
+		const bool shared = random.Below(4) == 0 && nextRim > hubCount + 2;
+		const uint16_t a = shared ? uint16_t(hubCount + random.Below(nextRim - hubCount)) : uint16_t(nextRim++);
+		const uint16_t b = uint16_t(nextRim++);
+		result.push_back(random.Below(2) == 0 ? STriangle(hub, a, b) : STriangle(a, b, hub));
+	}
+	return result;
+}
+
+TEST(VertexCacheOrderReference, HubsOfRimsMissingTwiceComeOutInThePlainImplementationsOrder)
+{
+	CRandom random(2030);
+	for (const int cacheSize : {3, 6, 10, 24, 32})
+	{
+		for (int round = 0; round < 8; ++round)
+		{
+			const std::vector<STriangle> mesh = Stars(random, 30 + random.Below(200), 1 + random.Below(6));
+			nstl::vector<STriangle> fast(mesh.begin(), mesh.end());
+			nstl::vector<uint16_t> renumbering;
+			int32_t used = 0;
+			CVertexCacheOptimiser::Optimise(&fast, cacheSize, &renumbering, &used);
+			EXPECT_EQ(std::vector<STriangle>(fast.begin(), fast.end()), CPlainOrder(mesh, cacheSize).Order())
+				<< "round " << round << ", cache " << cacheSize << ", " << mesh.size() << " triangles";
+		}
+	}
+}
+
 TEST(VertexCacheOrderReference, RandomMeshesComeOutInThePlainImplementationsOrder)
 {
 	CRandom random(2026);
