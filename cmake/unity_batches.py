@@ -135,6 +135,28 @@ def header_pairs(path, raw):
     return pairs
 
 
+UNSCOPED_ENUM = re.compile(r'\benum\s+(?!class\b|struct\b)(?:\w+\s*)?(?::\s*[\w:]+\s*)?$')
+
+
+def enumerators(text):
+    """The enumerators of the unscoped enums at the text's own level: names
+    of the namespace around them, whatever the enum's own name."""
+    names = set()
+    depth = 0
+    for match in re.finditer(r'[{}]', text):
+        if match.group(0) == '{':
+            if depth == 0 and UNSCOPED_ENUM.search(text[max(0, match.start() - 200):match.start()]):
+                end = text.find('}', match.end())
+                for item in text[match.end():end].split(','):
+                    word = re.match(r'\s*(\w+)', item)
+                    if word:
+                        names.add(word.group(1))
+            depth += 1
+        else:
+            depth -= 1
+    return names
+
+
 def local_names(path):
     """The file's own file-local names."""
     with open(path, errors='replace') as f:
@@ -157,6 +179,7 @@ def local_names(path):
                     for pattern in DEFINITIONS:
                         found.update(pattern.findall(region))
                 if kind != 'block':
+                    found.update(enumerators(text[start:match.start()]))
                     found.update(STATIC.findall(region))
                     found.update(MACRO_CALL.findall(region))
                     found.update(USING.findall(region))
@@ -168,6 +191,7 @@ def local_names(path):
             stack.append(('block', match.end(), ''))
         else:
             stack.append(('named' if match.group(1) else 'anonymous', match.end(), match.group(1)))
+    names.update(enumerators(text))
     names.update(STATIC.findall(flatten(text)))
     names.update(MACRO_CALL.findall(flatten(text)))
     names.update(USING.findall(flatten(text)))
