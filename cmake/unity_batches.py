@@ -26,7 +26,11 @@ CHAR = re.compile(r"'(?:\\.|[^'\\\n])*'")
 INNER_BLOCK = re.compile(r'\{[^{}]*\}')
 BLOCK = '\x01'
 # Lines that declare nothing of their own.
-NOT_A_DEFINITION = r'(?!\s*(?:using\s+namespace|return|namespace|typedef|friend|TEST|TEST_F|TEST_P|INSTANTIATE_TEST_SUITE_P)\b)'
+# A class head with its bases (class CHeroTest : public CWorldTest {) or a
+# forward declaration (class ITown;) names no variable, and a base list
+# continued on its own line (: public CWorldTest) neither.
+NOT_A_DEFINITION = (r'(?!\s*(?:(?:using\s+namespace|return|namespace|typedef|friend|TEST|TEST_F|TEST_P|INSTANTIATE_TEST_SUITE_P)\b'
+                    r'|(?:template\s*<[^>]*>\s*)?(?:class|struct|union|enum)\b|[:,]))')
 DEFINITIONS = [
     # types and aliases
     re.compile(r'^\s*(?:template\s*<[^>]*>\s*)?(?:class|struct|union|enum(?:\s+class)?)\s+(\w+)\s*(?:final\s*)?[:{\x01]', re.M),
@@ -41,10 +45,14 @@ DEFINITIONS = [
 ]
 STATIC = re.compile(r'^\s*static\s+[\w:<>,\s*&]+?[\s*&](\w+)\s*[(\[={;\x01]', re.M)
 USING = re.compile(r'^\s*using\s+(?!namespace\b)[\w:]*::(\w+)\s*;', re.M)
+USING_TARGET = re.compile(r'^\s*using\s+(?!namespace\b)(?:::)?([\w:]*::(\w+))\s*;', re.M)
 MACRO = re.compile(r'^\s*#\s*define\s+(\w+)', re.M)
-# A macro called on a line of its own (LINK_REGISTRATION_UNIT(TextRecords))
-# may define a file-local name made of its arguments.
-MACRO_CALL = re.compile(r'^\s*([A-Z][A-Z0-9_]*\(\s*\w+\s*\))\s*;?\s*$', re.M)
+# A macro called on a line of its own (DEFINE_REGISTRATION_UNIT(TextRecords))
+# may define a file-local name made of its arguments. LINK_REGISTRATION_UNIT
+# numbers its flag with __COUNTER__ and only declares the function it calls:
+# any number of files may link the same unit in one batch.
+REPEATABLE_MACROS = r'LINK_REGISTRATION_UNIT'
+MACRO_CALL = re.compile(r'^\s*(?!(?:' + REPEATABLE_MACROS + r')\()([A-Z][A-Z0-9_]*\(\s*\w+\s*\))\s*;?\s*$', re.M)
 NOT_NAMES = {'if', 'for', 'while', 'switch', 'return', 'main', 'TEST', 'TEST_F', 'TEST_P'}
 
 
@@ -127,6 +135,28 @@ def header_pairs(path, raw):
     return pairs
 
 
+UNSCOPED_ENUM = re.compile(r'\benum\s+(?!class\b|struct\b)(?:\w+\s*)?(?::\s*[\w:]+\s*)?$')
+
+
+def enumerators(text):
+    """The enumerators of the unscoped enums at the text's own level: names
+    of the namespace around them, whatever the enum's own name."""
+    names = set()
+    depth = 0
+    for match in re.finditer(r'[{}]', text):
+        if match.group(0) == '{':
+            if depth == 0 and UNSCOPED_ENUM.search(text[max(0, match.start() - 200):match.start()]):
+                end = text.find('}', match.end())
+                for item in text[match.end():end].split(','):
+                    word = re.match(r'\s*(\w+)', item)
+                    if word:
+                        names.add(word.group(1))
+            depth += 1
+        else:
+            depth -= 1
+    return names
+
+
 def local_names(path):
     """The file's own file-local names."""
     with open(path, errors='replace') as f:
@@ -134,35 +164,57 @@ def local_names(path):
     names = set(MACRO.findall(raw))
     text = clean(raw)
     # Every name an anonymous namespace defines at its own level, and the
-    # statics at the level of every namespace.
+    # statics at the level of every namespace. An anonymous namespace inside
+    # a named one (a file's own NFooTest) defines its names there: they
+    # clash only with the same names in the same named namespace.
     stack = []
     for match in re.finditer(r'namespace\s*((?:\w+(?:::)?)*)\s*\{|\{|\}', text):
         token = match.group(0)
         if token == '}':
             if stack:
-                kind, start = stack.pop()
+                kind, start, name = stack.pop()
                 region = flatten(text[start:match.start()])
+                found = set()
                 if kind == 'anonymous':
                     for pattern in DEFINITIONS:
-                        names.update(pattern.findall(region))
+                        found.update(pattern.findall(region))
                 if kind != 'block':
-                    names.update(STATIC.findall(region))
-                    names.update(MACRO_CALL.findall(region))
-                    names.update(USING.findall(region))
+                    found.update(enumerators(text[start:match.start()]))
+                    found.update(STATIC.findall(region))
+                    found.update(MACRO_CALL.findall(region))
+                    found.update(USING.findall(region))
+                outer = '::'.join(n for k, _, n in stack if k == 'named')
+                if kind == 'anonymous' and outer:
+                    found = {outer + '::' + n for n in found - NOT_NAMES}
+                names.update(found)
         elif token == '{':
-            stack.append(('block', match.end()))
+            stack.append(('block', match.end(), ''))
         else:
-            stack.append(('named' if match.group(1) else 'anonymous', match.end()))
+            stack.append(('named' if match.group(1) else 'anonymous', match.end(), match.group(1)))
+    names.update(enumerators(text))
     names.update(STATIC.findall(flatten(text)))
     names.update(MACRO_CALL.findall(flatten(text)))
     names.update(USING.findall(flatten(text)))
     return names - NOT_NAMES
 
 
+def using_targets(path):
+    """What the file's using-declarations bring in, in any namespace: name ->
+    the qualified name it stands for."""
+    with open(path, errors='replace') as f:
+        return {name: target for target, name in USING_TARGET.findall(clean(f.read()))}
+
+
 def clashes(batch, names, headers):
-    """Whether a file with its own names and its headers' names (name ->
-    the headers that define it) clashes with a batch's."""
-    if batch['names'] & names or batch['names'] & headers.keys() or names & batch['headers'].keys():
+    """Whether a file with its own names (name -> what a using-declaration
+    of it stands for, or None for the file's own definition) and its headers'
+    names (name -> the headers that define it) clashes with a batch's. Two
+    using-declarations of the same entity may share a batch: a namespace may
+    declare it again."""
+    for name, target in names.items():
+        if name in batch['names'] and (target is None or batch['names'][name] != {target}):
+            return True
+    if batch['names'].keys() & headers.keys() or names.keys() & batch['headers'].keys():
         return True
     # One name from different headers (two namespaces brought in by using
     # directives make it ambiguous).
@@ -173,20 +225,26 @@ def main():
     size = int(sys.argv[1])
     batches = []
     for path in sys.argv[2:]:
-        names = local_names(path)
         with open(path, errors='replace') as f:
             pairs = header_pairs(path, f.read())
         headers = {}
         for name, header in pairs:
             headers.setdefault(name, set()).add(header)
+        usings = using_targets(path)
+        # A using-declaration of a name its test headers declare
+        # (using NScriptTest::CScriptState;) names the header's own entity,
+        # which a neighbour may declare again: not a name of the file's own.
+        names = {name: usings.get(name) for name in local_names(path)
+                 if not (name in usings and name in headers)}
         for batch in batches:
             if len(batch['files']) < size and not clashes(batch, names, headers):
                 break
         else:
-            batch = {'files': [], 'names': set(), 'headers': {}}
+            batch = {'files': [], 'names': {}, 'headers': {}}
             batches.append(batch)
         batch['files'].append(path)
-        batch['names'] |= names
+        for name, target in names.items():
+            batch['names'].setdefault(name, set()).add(target)
         for name, owners in headers.items():
             batch['headers'].setdefault(name, set()).update(owners)
     for batch in batches:

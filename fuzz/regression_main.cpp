@@ -13,14 +13,16 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+// Folders and single files, separated by '|': written by CMake for each
+// target into a file of its own, so that this file compiles once for all of them.
+extern const char *const fuzzKeptInputs;
 
 namespace
 {
-// FUZZ_INPUTS: folders and single files, separated by '|'.
 std::vector<std::filesystem::path> KeptInputs()
 {
 	std::vector<std::filesystem::path> files;
-	const std::string listed = FUZZ_INPUTS;
+	const std::string listed = fuzzKeptInputs;
 	size_t start = 0;
 	while (start <= listed.size())
 	{

@@ -9,6 +9,8 @@
 #include "ai/convex_model.h"
 #include "ai/trace.h"
 
+namespace NTraceTest
+{
 namespace
 {
 using namespace NAI;
@@ -273,3 +275,4 @@ TEST(Trace, SphereAgainstTriangle)
 	EXPECT_FALSE(TestSphereTriangle(a, a, a, CVec3(1, 0.1f, 0), 0.2f));
 }
 } // namespace
+} // namespace NTraceTest

@@ -7,6 +7,8 @@
 #include "fileio/chunkless_serializer.h"
 #include "fileio/data_stream.h"
 
+namespace NChunklessSerializerTest
+{
 namespace
 {
 class CThing : public CObjectBase
@@ -193,3 +195,4 @@ TEST(ChunklessSerializer, HashMapsReadBackInTheOrderTheyWereWritten)
 		EXPECT_EQ(read->second, it->second);
 	}
 }
+} // namespace NChunklessSerializerTest

@@ -15,6 +15,8 @@
 #include "fileio/data_storage.h"
 #include "fileio/data_stream.h"
 
+namespace NDataStreamTest
+{
 namespace
 {
 std::vector<uint8_t> Bytes(CMemoryStream &s)
@@ -552,3 +554,4 @@ TEST_F(FileStreamOnDisk, AMissingFileRaisesWithItsName)
 	EXPECT_EQ(ErrorText([&] { s.Open("missing.bin", CDataStream::FLAG_READ); }), "error opening file missing.bin");
 }
 } // namespace
+} // namespace NDataStreamTest

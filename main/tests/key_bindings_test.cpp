@@ -21,6 +21,8 @@
 using namespace NPlatform;
 using namespace NInput;
 
+namespace NKeyBindingsTest
+{
 namespace
 {
 constexpr uint32_t KEY_A = 30;
@@ -403,3 +405,4 @@ TEST_F(KeyBindings, InputFileOfTheProfileIsLoadedAndApplied)
 	keyboard->SetButton(KEY_S, true, Next() + 1);
 	EXPECT_EQ(TNames(), Frame());
 }
+} // namespace NKeyBindingsTest

@@ -8,6 +8,8 @@
 #include "memorylib/pool_allocator.h"
 #include "platform/debug_output.h"
 
+namespace NUtilisationReportTest
+{
 namespace
 {
 class CDebugCapture
@@ -69,3 +71,4 @@ TEST(DebugPrintf, FormatsIntoOneBoundedBuffer)
 	EXPECT_EQ(capture.text, std::string(4095, 'x'));
 }
 } // namespace
+} // namespace NUtilisationReportTest

@@ -6,6 +6,8 @@
 
 #include "misc/matrix.h"
 
+namespace NMatrixTest
+{
 namespace
 {
 constexpr float PI = 3.14159265358979f;
@@ -267,3 +269,4 @@ TEST(TransformBound, MovesCentreAndUsesTheHalfDiagonal)
 	EXPECT_NEAR(out.radius, 3, 1e-5f);
 	EXPECT_EQ(out.halfSize, CVec3(out.radius, out.radius, out.radius));
 }
+} // namespace NMatrixTest

@@ -12,6 +12,8 @@ using namespace NNet;
 using NPlatform::MakeIPv4;
 using NPlatform::MakeSocketAddress;
 
+namespace NLinksManagerTest
+{
 namespace
 {
 const uint32_t LOOPBACK = MakeIPv4(127, 0, 0, 1);
@@ -176,3 +178,4 @@ TEST(LinksManagerHost, BroadcastAndLocalAddressesFollowTheHost)
 	CPtr<CLinksManager> noHost = new CLinksManager();
 	EXPECT_EQ(noHost->GetBroadcastAddress(), SSocketAddress());
 }
+} // namespace NLinksManagerTest

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+namespace NNetPeerTest
+{
 namespace
 {
 namespace fs = std::filesystem;
@@ -207,3 +209,4 @@ TEST_F(CTwoProcesses, AKilledClientIsReportedAndTheHostPlaysOn)
 	EXPECT_NE(output.find("done segments "), std::string::npos) << output;
 }
 } // namespace
+} // namespace NNetPeerTest

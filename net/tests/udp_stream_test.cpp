@@ -17,6 +17,8 @@ using namespace NNetTest;
 using NPlatform::MakeIPv4;
 using NPlatform::MakeSocketAddress;
 
+namespace NUdpStreamTest
+{
 namespace
 {
 const uint32_t LOOPBACK = MakeIPv4(127, 0, 0, 1);
@@ -156,3 +158,4 @@ TEST_F(UdpStream, TwoProcessesEchoAStream)
 	for (int i = 0; i < count; ++i)
 		EXPECT_TRUE(SamePayload(parent.messages[i].data, sent[i])) << i;
 }
+} // namespace NUdpStreamTest

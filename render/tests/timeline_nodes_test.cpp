@@ -10,6 +10,8 @@
 #include "scene/animation/mixer_channel.h"
 #include "scene/nodes/scene_nodes.h"
 
+namespace NTimelineNodesTest
+{
 namespace
 {
 using namespace NRender;
@@ -124,3 +126,4 @@ TEST(ProgrammableChannel, ScalesATransparencyChannelOnlyWhileAStretchIsHidden)
 	EXPECT_FLOAT_EQ(mixer->GetValue(), 0.5f);
 }
 } // namespace
+} // namespace NTimelineNodesTest

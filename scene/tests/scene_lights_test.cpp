@@ -13,6 +13,8 @@ LINK_REGISTRATION_UNIT(SceneLightState)
 
 using namespace NGScene;
 
+namespace NSceneLightsTest
+{
 namespace
 {
 CObj<CCVec3> Colour(float r, float g, float b) { return new CCVec3(CVec3(r, g, b)); }
@@ -261,3 +263,4 @@ TEST(SceneDynamicLight, LightsOnlyWhileTheAnimationShines)
 	EXPECT_FALSE(CObj<CDynamicPointLight>(new CDynamicPointLight)->IsAffecting(view)); // no animation
 }
 } // namespace
+} // namespace NSceneLightsTest

@@ -15,6 +15,8 @@
 #include "misc/class_registry.h"
 #include "scene2d/text_formater.h"
 
+namespace NTextFormaterTest
+{
 namespace
 {
 using namespace NGScene;
@@ -240,3 +242,4 @@ TEST_F(TextFormaterTest, ASavedFormaterMeasuresTheSameAfterLoading)
 	EXPECT_EQ(loaded->GetValue().nHeight, formater->GetValue().nHeight);
 }
 } // namespace
+} // namespace NTextFormaterTest

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace NScriptrunTest
+{
 namespace
 {
 const std::string SCRIPTRUN = std::string(ENGINE_BINARY_DIR) + "/bin/scriptrun";
@@ -138,3 +140,4 @@ TEST(ScriptRun, SharedSubsetMatchesLua51)
 		EXPECT_EQ(ours.out, reference.out);
 	}
 }
+} // namespace NScriptrunTest

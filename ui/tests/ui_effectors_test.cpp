@@ -7,6 +7,8 @@
 #include "ui/tests/screen_test_fixture.h"
 #include "ui/ui_effectors.h"
 
+namespace NUiEffectorsTest
+{
 namespace
 {
 using namespace NScreenTest;
@@ -133,3 +135,4 @@ TEST_F(EffectorTest, ANamedReactionWithoutABackwardNameRunsNothingBackward)
 	EXPECT_EQ(screen->FindSequence(id), nullptr);
 }
 } // namespace
+} // namespace NUiEffectorsTest

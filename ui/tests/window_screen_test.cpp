@@ -7,6 +7,8 @@
 #include "misc/singletons.h"
 #include "ui/tests/screen_test_fixture.h"
 
+namespace NWindowScreenTest
+{
 namespace
 {
 using namespace NScreenTest;
@@ -215,3 +217,4 @@ TEST_F(ScreenTest, ActivatingTwiceAddsTheDebugWindowsOnce)
 } // namespace
 
 REGISTER_CLASS(NUI::IButtonGroup::CLASS_ID, CTestGroup)
+} // namespace NWindowScreenTest

@@ -23,6 +23,8 @@ LINK_REGISTRATION_UNIT(UIWindowRecords)
 LINK_REGISTRATION_UNIT(UIPartRecords)
 REGISTER_CLASS(0x110772C1, NUITest::CTestWindow)
 
+namespace NWindowTreeTest
+{
 namespace
 {
 using namespace NUI;
@@ -347,3 +349,4 @@ TEST(UIRecordSourceTest, TheCompilerGivesTheRecordsBackAsTheyWere)
 	EXPECT_NE(dumped.find("<DoubleClickAsClick>true</DoubleClickAsClick>"), std::string::npos);
 }
 } // namespace
+} // namespace NWindowTreeTest

@@ -27,6 +27,8 @@ LINK_REGISTRATION_UNIT(UIWindowRecords)
 LINK_REGISTRATION_UNIT(UIWidgetRecords)
 LINK_REGISTRATION_UNIT(Widgets)
 
+namespace NWindowPlayerTest
+{
 namespace
 {
 using namespace NWidgets;
@@ -370,3 +372,4 @@ TEST_F(WindowPlayerTest, TheWindowIsSavedWithItsListAndLoadedWithAClosedMovie)
 	EXPECT_EQ(CurrentName(loaded), "Banner");
 }
 } // namespace
+} // namespace NWindowPlayerTest

@@ -11,6 +11,8 @@
 
 using namespace NMixerTest;
 
+namespace NMixerStreamTest
+{
 namespace
 {
 constexpr int RATE = 44100;
@@ -188,3 +190,4 @@ TEST(MixerStreamTest, FilesThatCannotBeStreamedAreRefused)
 	EXPECT_EQ(NMixer::GetStreamLengthMs(nullptr), 0);
 }
 } // namespace
+} // namespace NMixerStreamTest

@@ -35,6 +35,8 @@ LINK_REGISTRATION_UNIT(RenderMaterials)
 using namespace NGfxDevice;
 using namespace NGScene;
 
+namespace NMaterialsPictureOverGlTest
+{
 namespace
 {
 constexpr int WIDTH = 320;
@@ -186,3 +188,4 @@ TEST(MaterialsPictureOverGl, TheFogOfWarDarkensEveryPixelOnceUnderWaterAndBlende
 	EXPECT_EQ(wrong, 0) << "of " << covered << " covered pixels";
 	NGfxTest::CloseHeadlessGlDevice();
 }
+} // namespace NMaterialsPictureOverGlTest

@@ -13,6 +13,8 @@
 
 LINK_REGISTRATION_UNIT(SurfaceRecords)
 
+namespace NSurfaceRecordsTest
+{
 namespace
 {
 using namespace NDb;
@@ -152,3 +154,4 @@ TEST_F(SurfaceRecordsTest, AFaceNamingAnotherClassReadsAsNull)
 	EXPECT_EQ(cube->Faces[2]->GetRecordNumber(), 3);
 }
 } // namespace
+} // namespace NSurfaceRecordsTest

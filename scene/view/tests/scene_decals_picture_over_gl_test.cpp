@@ -29,6 +29,8 @@
 using namespace NGfxDevice;
 using namespace NGScene;
 
+namespace NSceneDecalsPictureOverGlTest
+{
 namespace
 {
 constexpr int WIDTH = 320;
@@ -159,3 +161,4 @@ TEST(DecalsPictureOverGl, DecalsAndAPostProcessDrawTheReferencePicture)
 	}
 	NGfxTest::CloseHeadlessGlDevice();
 }
+} // namespace NSceneDecalsPictureOverGlTest

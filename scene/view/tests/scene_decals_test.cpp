@@ -19,6 +19,8 @@
 
 using namespace NGScene;
 
+namespace NSceneDecalsTest
+{
 namespace
 {
 // An owner of parts (a stand-in for the render world's objects).
@@ -366,3 +368,4 @@ TEST_F(ScenePostProcessTest, BoundPartsDrawnThisFrameGoToTheirPostProcessOnce)
 	view->Draw(Looking(CVec3(0, 20, 5), CVec3(100, 20, 5)));
 	EXPECT_TRUE(glow->calls.empty());
 }
+} // namespace NSceneDecalsTest

@@ -30,6 +30,8 @@
 using namespace NGfxDevice;
 using namespace NGScene;
 
+namespace NScenePictureOverGlTest
+{
 namespace
 {
 constexpr int WIDTH = 320;
@@ -151,3 +153,4 @@ TEST(ScenePictureOverGl, GameViewDrawsTheReferencePicture)
 	loaded = nullptr;
 	NGfxTest::CloseHeadlessGlDevice();
 }
+} // namespace NScenePictureOverGlTest

@@ -33,6 +33,8 @@ LINK_REGISTRATION_UNIT(EffectsParticles)
 using namespace NGfxDevice;
 using namespace NGScene;
 
+namespace NSkyPictureOverGlTest
+{
 namespace
 {
 constexpr int WIDTH = 320;
@@ -193,3 +195,4 @@ TEST_F(SkyPictureOverGl, CloudsAndSunFlaresDrawTheReferencePicture)
 	EXPECT_EQ(scene->GetFlareState().visibility, 0.0f);
 	EXPECT_EQ(scene->GetDrawnFlares(), 0);
 }
+} // namespace NSkyPictureOverGlTest

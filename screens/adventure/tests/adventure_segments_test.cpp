@@ -26,6 +26,8 @@ LINK_REGISTRATION_UNIT(Widgets)
 LINK_REGISTRATION_UNIT(ScreenBoxes)
 LINK_REGISTRATION_UNIT(TransportClasses)
 
+namespace NAdventureSegmentsTest
+{
 namespace
 {
 using namespace NAdvTest;
@@ -391,3 +393,4 @@ TEST_F(AdventureSegmentsTest, TheScreensTheWorldAsksForAreQueuedThroughTheirComm
 	EXPECT_EQ(CountLines(lines, "the cut-scene screen is not available in this version"), 0);
 }
 } // namespace
+} // namespace NAdventureSegmentsTest

@@ -13,6 +13,8 @@
 #include "screens/cameras/camera_settings.h"
 #include "screens/cameras/strategy_camera.h"
 
+namespace NStrategyCameraTest
+{
 namespace
 {
 constexpr float DEG = 0.017453292f;
@@ -388,3 +390,4 @@ TEST(CameraFactory, MakesEachKindAndNothingElse)
 	EXPECT_EQ(NClassRegistry::GetClassId(fp), 0xF2221131u);
 }
 } // namespace
+} // namespace NStrategyCameraTest

@@ -30,6 +30,8 @@ LINK_REGISTRATION_UNIT(ScreenCommands)
 LINK_REGISTRATION_UNIT(TownScreens)
 LINK_REGISTRATION_UNIT(TransportClasses)
 
+namespace NTownHallTest
+{
 namespace
 {
 using namespace NUI;
@@ -209,3 +211,4 @@ TEST_F(TownHallTest, TheSavedHallKeepsItsEntriesAndTheChosenBuilding)
 	EXPECT_EQ(info->GetPrice(), NWorld::SResources(0, 10, 0, 0, 0, 0, 2000));
 }
 } // namespace
+} // namespace NTownHallTest

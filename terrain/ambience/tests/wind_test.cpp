@@ -21,6 +21,8 @@ LINK_REGISTRATION_UNIT(WorldModelClasses)
 
 using namespace NRender;
 
+namespace NWindTest
+{
 namespace
 {
 NDb::SWind *Wind(int32_t number, int32_t direction, float speed, float strength, float scale)
@@ -303,3 +305,4 @@ TEST(TileDecorations, KeysPickTheirListsAndRotations)
 	SeedRandomLCG(5);
 	EXPECT_EQ(PickTileDecoration(0, &rotation), first);
 }
+} // namespace NWindTest

@@ -11,6 +11,8 @@
 
 using NRender::CWaterGeometryPatch;
 
+namespace NWaterGeometryTest
+{
 namespace
 {
 constexpr int SIDE = 8;
@@ -168,3 +170,4 @@ TEST(WaterGeometry, AShoreCellKeepsItsOwnCornersAndItsNeighboursShareTheirs)
 		EXPECT_FLOAT_EQ(pair.y, 1.1f);
 	}
 }
+} // namespace NWaterGeometryTest

@@ -48,6 +48,8 @@ LINK_REGISTRATION_UNIT(Widgets)
 
 using namespace NGfxDevice;
 
+namespace NDialogOverGlTest
+{
 namespace
 {
 constexpr int WIDTH = 640;
@@ -207,3 +209,4 @@ TEST(DialogOverGl, TheDialogsControlsDrivenByTheMouseAndTheKeyboard)
 		listOpen, {REFERENCES + "dialog_combo_open.png", "dialog_combo_open_actual.png", "WIDGET_SCREEN_WRITE", WIDTH, HEIGHT}));
 	NGfxTest::CloseHeadlessGlDevice();
 }
+} // namespace NDialogOverGlTest

@@ -43,6 +43,8 @@ LINK_REGISTRATION_UNIT(Widgets)
 
 using namespace NGfxDevice;
 
+namespace NTextWidgetsOverGlTest
+{
 namespace
 {
 constexpr int WIDTH = 640;
@@ -141,3 +143,4 @@ TEST(TextWidgetsOverGl, TheScreenWithTypedTextASelectionAndATooltip)
 		frame, {REFERENCES + "text_widgets.png", "text_widgets_actual.png", "WIDGET_SCREEN_WRITE", WIDTH, HEIGHT}));
 	NGfxTest::CloseHeadlessGlDevice();
 }
+} // namespace NTextWidgetsOverGlTest

@@ -49,6 +49,8 @@ LINK_REGISTRATION_UNIT(Widgets)
 
 using namespace NGfxDevice;
 
+namespace NWidgetScreenOverGlTest
+{
 namespace
 {
 constexpr int WIDTH = 640;
@@ -200,3 +202,4 @@ TEST(WidgetScreenOverGl, PixelArraysFillTheCornerOfAPowerOfTwoTexture)
 	}
 	NGfxTest::CloseHeadlessGlDevice();
 }
+} // namespace NWidgetScreenOverGlTest

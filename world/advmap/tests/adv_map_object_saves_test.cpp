@@ -21,6 +21,8 @@
 #include "world/advmap/visit_commands.h"
 #include "world/game/tests/world_test_game.h"
 
+namespace NAdvMapObjectSavesTest
+{
 namespace
 {
 using namespace NWorld;
@@ -607,3 +609,4 @@ TEST_F(MapObjectSavesTest, DamagedSavesLoadWithoutACrash)
 } // namespace
 
 REGISTER_CLASS(CGuardedStandIn::CLASS_ID, CGuardedStandIn)
+} // namespace NAdvMapObjectSavesTest

@@ -12,6 +12,8 @@
 #include "world/world_registrations.h"
 
 
+namespace NAdvMapTownDemoTest
+{
 namespace
 {
 using namespace NWorld;
@@ -113,3 +115,4 @@ TEST_F(AdvMapTownDemoTest, TheWorldWithItsTownsLoadsWithTheSameChecksum)
 	EXPECT_EQ(towns, 3);
 }
 } // namespace
+} // namespace NAdvMapTownDemoTest

@@ -34,6 +34,8 @@
 LINK_REGISTRATION_UNIT(GameDataRecords)
 LINK_REGISTRATION_UNIT(WorldModelClasses)
 
+namespace NCutsceneTest
+{
 namespace
 {
 using namespace NWorld;
@@ -369,3 +371,4 @@ TEST_F(CutsceneTest, ACutsceneStartedInATrialIsUndoneCompletely)
 	EXPECT_EQ(tracker->GetChangedCount(), 0u);
 }
 } // namespace
+} // namespace NCutsceneTest

@@ -35,6 +35,8 @@
 LINK_REGISTRATION_UNIT(GameDataRecords)
 LINK_REGISTRATION_UNIT(WorldModelClasses)
 
+namespace NWorldPopulationTest
+{
 namespace
 {
 using namespace NWorld;
@@ -586,3 +588,4 @@ TEST_F(PopulationRecordsTest, ADeployedHeroStandsOnItsTileWithItsArmyAndSeesArou
 	EXPECT_EQ(CreateHero(game.world, nullptr, info, creatures, machines, TCell(1, 1), 0), nullptr);
 }
 } // namespace
+} // namespace NWorldPopulationTest

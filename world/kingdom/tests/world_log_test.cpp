@@ -82,6 +82,8 @@ using NWorld::CPlayer;
 using NWorld::CRMVersionTracker;
 using NWorld::CWorldLogList;
 
+namespace NWorldLogTest
+{
 namespace
 {
 struct SLogGame
@@ -278,3 +280,4 @@ TEST(WorldLog, VictoryEntryCarriesItsTextThroughCloneAndRollBack)
 	EXPECT_TRUE(victory->GetText() == nstl::wstring(u"Mission Complete!"));
 	EXPECT_EQ(victory->GetPlayer(), static_cast<NWorld::IPlayer *>(game.human.GetPtr()));
 }
+} // namespace NWorldLogTest

@@ -15,6 +15,8 @@
 
 LINK_REGISTRATION_UNIT(GameDataRecords)
 
+namespace NDbMapHeroTownTest
+{
 namespace
 {
 using namespace NDb;
@@ -319,3 +321,4 @@ TEST_F(DbMapHeroTownTest, HeroAndTownCompileFromTheirSourceReadBackAndDumpToTheS
 	EXPECT_TRUE(again == image) << dumped;
 }
 } // namespace
+} // namespace NDbMapHeroTownTest

@@ -15,6 +15,8 @@
 
 LINK_REGISTRATION_UNIT(GameDataRecords)
 
+namespace NDbMapObjectsTest
+{
 namespace
 {
 using namespace NDb;
@@ -413,3 +415,4 @@ TEST_F(DbMapObjectsTest, SourcesThatBreakTheRecordsRulesAreRefused)
 	}
 }
 } // namespace
+} // namespace NDbMapObjectsTest

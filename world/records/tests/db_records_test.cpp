@@ -14,6 +14,8 @@
 
 LINK_REGISTRATION_UNIT(GameDataRecords)
 
+namespace NDbRecordsTest
+{
 namespace
 {
 using namespace NDb;
@@ -803,3 +805,4 @@ TEST_F(DbRecordsTest, RPGStatsCurveRunsFromTheSlowEndAtTwoToTheFastEndAtTen)
 	EXPECT_EQ(NWorld::RPGStatsCurveScaled(false), 3000.0f);
 }
 } // namespace
+} // namespace NDbRecordsTest

@@ -12,6 +12,8 @@
 
 LINK_REGISTRATION_UNIT(GameDataRecords)
 
+namespace NDemoRecordsTest
+{
 namespace
 {
 using namespace NDb;
@@ -205,3 +207,4 @@ TEST_F(DemoRecordsTest, EveryReferencedRecordIsInTheDatabase)
 	EXPECT_GT(records, 300);
 }
 } // namespace
+} // namespace NDemoRecordsTest

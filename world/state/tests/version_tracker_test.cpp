@@ -91,6 +91,8 @@ using NTrackerTest::CThing;
 using NWorld::CRMVersionTracker;
 using NWorld::CWorldSyncSrc;
 
+namespace NVersionTrackerTest
+{
 namespace
 {
 // A small world: root owns a, a owns b, root's friend is b.
@@ -611,3 +613,4 @@ TEST(VersionTracker, TheSameHistorySavesToTheSameBytesWhereverTheObjectsLive)
 	EXPECT_EQ(StateOf(loadedTracker), StateOf(first.tracker));
 	EXPECT_EQ(loadedRoot->GetChild()->GetChild()->GetValue(), 30);
 }
+} // namespace NVersionTrackerTest

@@ -9,6 +9,8 @@
 #include "world/view/animation_path.h"
 #include "world/view/tests/render_test_support.h"
 
+namespace NAnimationPathTest
+{
 namespace
 {
 using NVisit::CAnimationPath;
@@ -230,3 +232,4 @@ TEST(AnimationKinds, AnimationRecordsCompileAndDumpBack)
 	NDb::ClearCache();
 }
 } // namespace
+} // namespace NAnimationPathTest

@@ -17,6 +17,8 @@
 
 REGISTER_CLASS(NRenderTest::TEST_FADER_CLASS_ID, NRenderTest::CTestFader)
 
+namespace NRenderObjectTest
+{
 namespace
 {
 using namespace NVisit;
@@ -475,3 +477,4 @@ TEST_F(RenderObjectTest, AMessageIsKeptForAHumanPlayerOnlyAndSavedWhole)
 	EXPECT_EQ(loaded->GetFlag(), 1);
 }
 } // namespace
+} // namespace NRenderObjectTest
