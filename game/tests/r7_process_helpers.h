@@ -3,6 +3,8 @@
 // the suite and a throw-away game folder (bin, Profiles, data) for each test.
 #pragma once
 
+#include "game/tests/x_display.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -260,11 +262,7 @@ struct SRect
 };
 
 // The id of the visible game window, empty while there is none.
-inline std::string FindGameWindow()
-{
-	std::string window = RunForOutput("xdotool search --onlyvisible --name '^R7$' 2>/dev/null");
-	return window.substr(0, window.find('\n'));
-}
+inline std::string FindGameWindow() { return FindViewableWindow("R7"); }
 
 // Runs r7 under its own virtual X display: the suite starts Xvfb once
 // (StartDisplay from SetUpTestSuite), each test gets a fresh game folder.
