@@ -209,7 +209,8 @@ inline xcb_atom_t InternAtom(xcb_connection_t *c, const std::string &name)
 	return atom;
 }
 
-// A window's property as bytes; empty when it has none.
+// A window's property as bytes (the library counts its length in bytes
+// whatever the property's unit); empty when it has none.
 inline std::string WindowProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property)
 {
 	const SXcb &x = Xcb();
@@ -219,7 +220,7 @@ inline std::string WindowProperty(xcb_connection_t *c, xcb_window_t window, xcb_
 		x.propertyReply(c, x.getProperty(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
 	std::string bytes;
 	if (value != nullptr)
-		bytes.assign(static_cast<const char *>(x.propertyValue(value)), size_t(x.propertyLength(value)) * value->format / 8);
+		bytes.assign(static_cast<const char *>(x.propertyValue(value)), size_t(x.propertyLength(value)));
 	std::free(value);
 	return bytes;
 }
