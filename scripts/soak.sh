@@ -87,12 +87,16 @@ print(' '.join(str(ends[min(len(ends), int(segment) + 2) - 1]) for segment in sy
 PYTHON
 )
 read -r -a offset <<< "$week_offsets"
+# Asked every second: the shell's own tests and reads, no program started
+# for each of r7's descriptors.
 replay_position() {
-	local fd
+	local fd key value
 	for fd in /proc/$game_pid/fd/*; do
-		if [ "$(readlink "$fd" 2>/dev/null)" = "$work/Profiles/soak.replay" ]; then
-			awk '/^pos:/ { print $2 }' "/proc/$game_pid/fdinfo/${fd##*/}" 2>/dev/null
-			return
+		if [ "$fd" -ef "$work/Profiles/soak.replay" ]; then
+			while read -r key value; do
+				[ "$key" = pos: ] && { echo "$value"; return; }
+			done 2>/dev/null < "/proc/$game_pid/fdinfo/${fd##*/}"
+			break
 		fi
 	done
 	echo 0

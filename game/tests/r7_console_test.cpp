@@ -32,7 +32,7 @@ protected:
 
 	static void SetUpTestSuite() { StartDisplay("1024x768x24"); }
 
-	static std::string Display() { return ReadBytes("import -window root -depth 8 rgb:- 2>/dev/null"); }
+	static std::string Display() { return CaptureDisplayRgb(); }
 
 	// Pixels of the band whose colour moved by more than the limit in some
 	// channel: text appearing or scrolling, not the backdrop that the
@@ -91,7 +91,7 @@ TEST_F(R7Console, TheDemoKeyOpensTheConsoleAndHelpAnswersInIt)
 	ASSERT_TRUE(WaitWhileWorking(game, [&] {
 		window = FindGameWindow();
 		return !window.empty() && RunTool({"xdotool", "windowfocus", "--sync", window}) == 0 &&
-			std::atoi(RunForOutput("import -window root -format %k info: 2>/dev/null").c_str()) > 100;
+			CountDisplayColours() > 100;
 	})) << Console();
 	const int band = WIDTH * (CONSOLE_BOTTOM - 30);
 	// The menu's backdrop is bright enough that most of the band is not dark.

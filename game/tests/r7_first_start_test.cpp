@@ -19,16 +19,6 @@ protected:
 
 	static void SetUpTestSuite() { StartDisplay("1024x768x24"); }
 
-	// The colour at a point of the display as ImageMagick writes it ("#203058").
-	static std::string ColourAt(int x, int y)
-	{
-		const std::string text = RunForOutput("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
-			" -depth 8 txt:- 2>/dev/null");
-		// A header line ("# ImageMagick pixel enumeration"), then "0,0: (32,48,88)  #203058  srgb(...)".
-		const size_t line = text.find('\n');
-		const size_t at = line == std::string::npos ? line : text.find('#', line);
-		return at == std::string::npos ? std::string() : text.substr(at, 7);
-	}
 	static std::string Geometry(const std::string &window)
 	{
 		const std::string geometry = RunForOutput("xdotool getwindowgeometry " + window + " 2>/dev/null");
@@ -56,9 +46,9 @@ TEST_F(R7FirstStart, TheFirstScreenCoversTheDisplayWithoutAnErrorLine)
 		if (window.empty())
 			return false;
 		geometry = Geometry(window);
-		centre = ColourAt(512, 384);
-		corner = ColourAt(1023, 767);
-		colours = std::atoi(RunForOutput("import -window root -format %k info: 2>/dev/null").c_str());
+		centre = DisplayColourAt(512, 384);
+		corner = DisplayColourAt(1023, 767);
+		colours = CountDisplayColours();
 		return geometry == "1024x768" && colours > 100 && !corner.empty() && corner != "#000000" && centre != corner;
 	});
 	EXPECT_TRUE(shown) << "window " << window << " geometry " << geometry << " centre " << centre << " corner " << corner

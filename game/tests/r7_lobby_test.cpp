@@ -91,8 +91,7 @@ protected:
 	{
 		std::string window;
 		WaitUntil([&] {
-			window = RunForOutput("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null");
-			window = window.substr(0, window.find('\n'));
+			window = FindViewableWindowOf(pid);
 			return !window.empty();
 		});
 		return window;

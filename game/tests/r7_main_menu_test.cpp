@@ -46,7 +46,7 @@ protected:
 
 	static void SetUpTestSuite() { StartDisplay("1024x768x24"); }
 
-	static std::string Display() { return ReadBytes("import -window root -depth 8 rgb:- 2>/dev/null"); }
+	static std::string Display() { return CaptureDisplayRgb(); }
 	// Pixels that differ between two pictures of the display inside a rectangle.
 	static int Differences(const std::string &a, const std::string &b, int left, int top, int right, int bottom)
 	{
@@ -72,8 +72,7 @@ protected:
 			window = FindGameWindow();
 			if (window.empty())
 				return false;
-			const std::string colours = RunForOutput("import -window root -format %k info: 2>/dev/null");
-			return std::atoi(colours.c_str()) > 100;
+			return CountDisplayColours() > 100;
 		});
 		EXPECT_TRUE(shown) << Console();
 		return window;

@@ -3,6 +3,8 @@
 // the suite and a throw-away game folder (bin, Profiles, data) for each test.
 #pragma once
 
+#include "game/tests/x_display.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -260,11 +263,7 @@ struct SRect
 };
 
 // The id of the visible game window, empty while there is none.
-inline std::string FindGameWindow()
-{
-	std::string window = RunForOutput("xdotool search --onlyvisible --name '^R7$' 2>/dev/null");
-	return window.substr(0, window.find('\n'));
-}
+inline std::string FindGameWindow() { return FindViewableWindow("R7"); }
 
 // Runs r7 under its own virtual X display: the suite starts Xvfb once
 // (StartDisplay from SetUpTestSuite), each test gets a fresh game folder.
@@ -319,6 +318,11 @@ protected:
 		setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
 		setenv("DISPLAY", display.c_str(), 1);
 		unsetenv("SDL_VIDEODRIVER");
+		// The X server starts afresh whenever its last client leaves: the
+		// test's own short looks at the display would each be the last
+		// before the game connects, and the server would spend the wait
+		// starting over. It does so once, after the test.
+		displayHold = std::make_unique<CXConnection>();
 	}
 	void TearDown() override
 	{
@@ -342,6 +346,7 @@ protected:
 			kill(game, SIGKILL);
 			waitpid(game, nullptr, 0);
 		}
+		displayHold.reset();
 		// The game folder goes with the test: a failure shows what the game
 		// said first, or a flake on a busy machine leaves nothing to read.
 		if (HasFailure() && !root.empty())
@@ -362,5 +367,6 @@ protected:
 	fs::path bin;
 	fs::path profiles;
 	pid_t game = 0;
+	std::unique_ptr<CXConnection> displayHold;
 };
 } // namespace NR7Process

@@ -28,7 +28,7 @@ protected:
 	R7ResourceBar() : CR7Test("/tmp/r7_resource_bar_XXXXXX") {}
 
 	static void SetUpTestSuite() { StartDisplay("1024x768x24"); }
-	static std::string Display() { return ReadBytes("import -window root -depth 8 rgb:- 2>/dev/null"); }
+	static std::string Display() { return CaptureDisplayRgb(); }
 	static bool Whole(const std::string &picture) { return picture.size() == size_t(WIDTH * HEIGHT * 3); }
 	static int Differences(const std::string &a, const std::string &b, int left, int top, int right, int bottom)
 	{

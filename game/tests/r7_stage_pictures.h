@@ -58,7 +58,7 @@ protected:
 	// display could not be read.
 	static std::vector<uint32_t> Grab(const SRect &rect)
 	{
-		const std::string rgb = ReadBytes("import -window root -depth 8 rgb:- 2>/dev/null");
+		const std::string rgb = CaptureDisplayRgb();
 		std::vector<uint32_t> pixels;
 		if (rgb.size() != size_t(WIDTH * HEIGHT * 3))
 			return pixels;
@@ -151,8 +151,7 @@ protected:
 			window = FindGameWindow();
 			if (window.empty())
 				return false;
-			const std::string colours = RunForOutput("import -window root -format %k info: 2>/dev/null");
-			return std::atoi(colours.c_str()) > 100;
+			return CountDisplayColours() > 100;
 		});
 	}
 

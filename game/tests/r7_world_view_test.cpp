@@ -28,7 +28,7 @@ protected:
 	// The display's pixels as bytes red, green, blue.
 	static std::vector<uint8_t> Display()
 	{
-		const std::string bytes = ReadBytes("import -window root -depth 8 rgb:- 2>/dev/null");
+		const std::string bytes = CaptureDisplayRgb();
 		return std::vector<uint8_t>(bytes.begin(), bytes.end());
 	}
 	// Near-white pixels inside the overlay's corner of the display.
@@ -71,8 +71,7 @@ TEST_F(R7WorldView, WorldViewShowsTheMapTogglesStatisticsAndWritesScreenshots)
 		window = FindGameWindow();
 		if (window.empty())
 			return false;
-		const std::string colours = RunForOutput("import -window root -format %k info: 2>/dev/null");
-		return std::atoi(colours.c_str()) > 500;
+		return CountDisplayColours() > 500;
 	});
 	ASSERT_TRUE(shown) << Console();
 	plain = Display();

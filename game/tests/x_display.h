@@ -1,0 +1,285 @@
+// Reads the virtual X display the r7 runs draw on straight from the X
+// server, in the test's own process: its pixels, how many colours it shows,
+// and the game's window. A program started for every look (ImageMagick's
+// import, xdotool search) cost a quarter of a second of processor time each,
+// and the tests look several times a second while they wait.
+// libxcb is opened when first needed: the test programs link no X library.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <dlfcn.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace NR7Process
+{
+// The few libxcb calls the reads make; all null when the library is missing.
+struct SXcb
+{
+	decltype(&xcb_connect) connect = nullptr;
+	decltype(&xcb_connection_has_error) hasError = nullptr;
+	decltype(&xcb_disconnect) disconnect = nullptr;
+	decltype(&xcb_get_setup) setup = nullptr;
+	decltype(&xcb_setup_roots_iterator) roots = nullptr;
+	decltype(&xcb_screen_next) nextScreen = nullptr;
+	decltype(&xcb_get_image) getImage = nullptr;
+	decltype(&xcb_get_image_reply) imageReply = nullptr;
+	decltype(&xcb_get_image_data) imageData = nullptr;
+	decltype(&xcb_get_image_data_length) imageLength = nullptr;
+	decltype(&xcb_query_tree) queryTree = nullptr;
+	decltype(&xcb_query_tree_reply) treeReply = nullptr;
+	decltype(&xcb_query_tree_children) children = nullptr;
+	decltype(&xcb_query_tree_children_length) childCount = nullptr;
+	decltype(&xcb_get_window_attributes) getAttributes = nullptr;
+	decltype(&xcb_get_window_attributes_reply) attributesReply = nullptr;
+	decltype(&xcb_get_property) getProperty = nullptr;
+	decltype(&xcb_get_property_reply) propertyReply = nullptr;
+	decltype(&xcb_get_property_value) propertyValue = nullptr;
+	decltype(&xcb_get_property_value_length) propertyLength = nullptr;
+	decltype(&xcb_intern_atom) internAtom = nullptr;
+	decltype(&xcb_intern_atom_reply) atomReply = nullptr;
+	bool loaded = false;
+};
+
+inline const SXcb &Xcb()
+{
+	static const SXcb xcb = [] {
+		SXcb calls;
+		void *library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+		if (library == nullptr)
+			return calls;
+		bool all = true;
+		const auto find = [&](auto &call, const char *name) {
+			call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(library, name));
+			all = all && call != nullptr;
+		};
+		find(calls.connect, "xcb_connect");
+		find(calls.hasError, "xcb_connection_has_error");
+		find(calls.disconnect, "xcb_disconnect");
+		find(calls.setup, "xcb_get_setup");
+		find(calls.roots, "xcb_setup_roots_iterator");
+		find(calls.nextScreen, "xcb_screen_next");
+		find(calls.getImage, "xcb_get_image");
+		find(calls.imageReply, "xcb_get_image_reply");
+		find(calls.imageData, "xcb_get_image_data");
+		find(calls.imageLength, "xcb_get_image_data_length");
+		find(calls.queryTree, "xcb_query_tree");
+		find(calls.treeReply, "xcb_query_tree_reply");
+		find(calls.children, "xcb_query_tree_children");
+		find(calls.childCount, "xcb_query_tree_children_length");
+		find(calls.getAttributes, "xcb_get_window_attributes");
+		find(calls.attributesReply, "xcb_get_window_attributes_reply");
+		find(calls.getProperty, "xcb_get_property");
+		find(calls.propertyReply, "xcb_get_property_reply");
+		find(calls.propertyValue, "xcb_get_property_value");
+		find(calls.propertyLength, "xcb_get_property_value_length");
+		find(calls.internAtom, "xcb_intern_atom");
+		find(calls.atomReply, "xcb_intern_atom_reply");
+		calls.loaded = all;
+		return calls;
+	}();
+	return xcb;
+}
+
+// A connection to $DISPLAY and its screen, closed with the object.
+class CXConnection
+{
+public:
+	CXConnection()
+	{
+		const SXcb &x = Xcb();
+		if (!x.loaded)
+			return;
+		int number = 0;
+		connection = x.connect(nullptr, &number);
+		if (x.hasError(connection) != 0)
+			return;
+		const xcb_setup_t *setup = x.setup(connection);
+		xcb_screen_iterator_t screens = x.roots(setup);
+		for (int i = 0; i < number && screens.rem > 0; ++i)
+			x.nextScreen(&screens);
+		if (screens.rem > 0)
+		{
+			screen = screens.data;
+			lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+		}
+	}
+	~CXConnection()
+	{
+		if (connection != nullptr)
+			Xcb().disconnect(connection);
+	}
+	CXConnection(const CXConnection &) = delete;
+	CXConnection &operator=(const CXConnection &) = delete;
+
+	bool Open() const { return screen != nullptr; }
+	xcb_connection_t *Get() const { return connection; }
+	const xcb_screen_t &Screen() const { return *screen; }
+	bool LsbFirst() const { return lsbFirst; }
+
+private:
+	xcb_connection_t *connection = nullptr;
+	const xcb_screen_t *screen = nullptr;
+	bool lsbFirst = true;
+};
+
+// The root window's pixels as bytes red, green, blue, row after row, as
+// `import -window root -depth 8 rgb:-` writes them; empty when the display
+// cannot be read or is not 24-bit true colour in 32-bit pixels (the tests'
+// virtual display is). displayWidth: where given, gets the display's width.
+inline std::string CaptureDisplayRgb(int *displayWidth = nullptr)
+{
+	const SXcb &x = Xcb();
+	const CXConnection display;
+	if (!display.Open() || display.Screen().root_depth != 24)
+		return {};
+	const xcb_screen_t &screen = display.Screen();
+	const int width = screen.width_in_pixels;
+	const int height = screen.height_in_pixels;
+	xcb_get_image_reply_t *image = x.imageReply(display.Get(),
+		x.getImage(display.Get(), XCB_IMAGE_FORMAT_Z_PIXMAP, screen.root, 0, 0, uint16_t(width), uint16_t(height), ~0u), nullptr);
+	std::string rgb;
+	if (image != nullptr && x.imageLength(image) == width * height * 4)
+	{
+		if (displayWidth != nullptr)
+			*displayWidth = width;
+		const uint8_t *pixel = x.imageData(image);
+		rgb.resize(size_t(width) * size_t(height) * 3);
+		// A 32-bit pixel holds red, green and blue from its high byte down.
+		const int red = display.LsbFirst() ? 2 : 1, green = display.LsbFirst() ? 1 : 2, blue = display.LsbFirst() ? 0 : 3;
+		for (size_t at = 0; at < rgb.size(); at += 3, pixel += 4)
+		{
+			rgb[at] = char(pixel[red]);
+			rgb[at + 1] = char(pixel[green]);
+			rgb[at + 2] = char(pixel[blue]);
+		}
+	}
+	std::free(image);
+	return rgb;
+}
+
+// How many colours the display shows (ImageMagick's %k); 0 when it cannot be read.
+inline int CountDisplayColours()
+{
+	const std::string rgb = CaptureDisplayRgb();
+	std::vector<bool> seen(size_t(1) << 24);
+	int colours = 0;
+	for (size_t at = 0; at + 2 < rgb.size(); at += 3)
+	{
+		const uint32_t colour = uint32_t(uint8_t(rgb[at])) << 16 | uint32_t(uint8_t(rgb[at + 1])) << 8 | uint8_t(rgb[at + 2]);
+		if (!seen[colour])
+		{
+			seen[colour] = true;
+			++colours;
+		}
+	}
+	return colours;
+}
+
+// The colour of a point of the display as ImageMagick names it ("#203058");
+// empty when it cannot be read.
+inline std::string DisplayColourAt(int x, int y)
+{
+	int width = 0;
+	const std::string rgb = CaptureDisplayRgb(&width);
+	const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 3;
+	if (x < 0 || y < 0 || x >= width || at + 2 >= rgb.size())
+		return {};
+	char text[8];
+	std::snprintf(text, sizeof(text), "#%02X%02X%02X", unsigned(uint8_t(rgb[at])), unsigned(uint8_t(rgb[at + 1])),
+		unsigned(uint8_t(rgb[at + 2])));
+	return text;
+}
+
+// The atom of a property name; XCB_ATOM_NONE when the server has none.
+inline xcb_atom_t InternAtom(xcb_connection_t *c, const std::string &name)
+{
+	const SXcb &x = Xcb();
+	xcb_intern_atom_reply_t *reply = x.atomReply(c, x.internAtom(c, 1, uint16_t(name.size()), name.c_str()), nullptr);
+	const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+	std::free(reply);
+	return atom;
+}
+
+// A window's property as bytes (the library counts its length in bytes
+// whatever the property's unit); empty when it has none.
+inline std::string WindowProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property)
+{
+	const SXcb &x = Xcb();
+	if (property == XCB_ATOM_NONE)
+		return {};
+	xcb_get_property_reply_t *value =
+		x.propertyReply(c, x.getProperty(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+	std::string bytes;
+	if (value != nullptr)
+		bytes.assign(static_cast<const char *>(x.propertyValue(value)), size_t(x.propertyLength(value)));
+	std::free(value);
+	return bytes;
+}
+
+// The id (in decimal, as xdotool prints it) of the first viewable window
+// below the root for which matches(connection, window) holds, in the order
+// xdotool search --onlyvisible walks them; empty while there is none.
+template <class TMatches> std::string FindViewableWindowWhere(TMatches matches)
+{
+	const SXcb &x = Xcb();
+	const CXConnection display;
+	if (!display.Open())
+		return {};
+	xcb_connection_t *c = display.Get();
+	const auto viewable = [&](xcb_window_t window) {
+		xcb_get_window_attributes_reply_t *attributes = x.attributesReply(c, x.getAttributes(c, window), nullptr);
+		const bool shown = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+		std::free(attributes);
+		return shown;
+	};
+	// Breadth first through the window tree, as the windows are created.
+	std::vector<xcb_window_t> pending{display.Screen().root};
+	for (size_t next = 0; next < pending.size(); ++next)
+	{
+		xcb_query_tree_reply_t *tree = x.treeReply(c, x.queryTree(c, pending[next]), nullptr);
+		if (tree == nullptr)
+			continue;
+		const xcb_window_t *children = x.children(tree);
+		for (int i = 0; i < x.childCount(tree); ++i)
+			pending.push_back(children[i]);
+		std::free(tree);
+	}
+	for (size_t at = 1; at < pending.size(); ++at)
+		if (matches(c, pending[at]) && viewable(pending[at]))
+			return std::to_string(pending[at]);
+	return {};
+}
+
+// The viewable window titled `name` (its WM_NAME or _NET_WM_NAME), as
+// `xdotool search --onlyvisible --name '^name$'` finds it.
+inline std::string FindViewableWindow(const std::string &name)
+{
+	return FindViewableWindowWhere([&](xcb_connection_t *c, xcb_window_t window) {
+		return WindowProperty(c, window, XCB_ATOM_WM_NAME) == name ||
+			WindowProperty(c, window, InternAtom(c, "_NET_WM_NAME")) == name;
+	});
+}
+
+// The viewable window of a process (its _NET_WM_PID), as `xdotool search
+// --onlyvisible --pid` finds it.
+inline std::string FindViewableWindowOf(pid_t pid)
+{
+	return FindViewableWindowWhere([&](xcb_connection_t *c, xcb_window_t window) {
+		const std::string owner = WindowProperty(c, window, InternAtom(c, "_NET_WM_PID"));
+		uint32_t value = 0;
+		if (owner.size() != sizeof(value))
+			return false;
+		std::memcpy(&value, owner.data(), sizeof(value));
+		return pid_t(value) == pid;
+	});
+}
+} // namespace NR7Process
