@@ -3,12 +3,10 @@
 // and the game's window. A program started for every look (ImageMagick's
 // import, xdotool search) cost a quarter of a second of processor time each,
 // and the tests look several times a second while they wait.
-// libxcb is opened when first needed: the test programs link no X library.
 #pragma once
 
 #include <xcb/xcb.h>
 
-#include <dlfcn.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -16,96 +14,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace NR7Process
 {
-// The few libxcb calls the reads make; all null when the library is missing.
-struct SXcb
-{
-	decltype(&xcb_connect) connect = nullptr;
-	decltype(&xcb_connection_has_error) hasError = nullptr;
-	decltype(&xcb_disconnect) disconnect = nullptr;
-	decltype(&xcb_get_setup) setup = nullptr;
-	decltype(&xcb_setup_roots_iterator) roots = nullptr;
-	decltype(&xcb_screen_next) nextScreen = nullptr;
-	decltype(&xcb_get_image) getImage = nullptr;
-	decltype(&xcb_get_image_reply) imageReply = nullptr;
-	decltype(&xcb_get_image_data) imageData = nullptr;
-	decltype(&xcb_get_image_data_length) imageLength = nullptr;
-	decltype(&xcb_query_tree) queryTree = nullptr;
-	decltype(&xcb_query_tree_reply) treeReply = nullptr;
-	decltype(&xcb_query_tree_children) children = nullptr;
-	decltype(&xcb_query_tree_children_length) childCount = nullptr;
-	decltype(&xcb_get_window_attributes) getAttributes = nullptr;
-	decltype(&xcb_get_window_attributes_reply) attributesReply = nullptr;
-	decltype(&xcb_get_property) getProperty = nullptr;
-	decltype(&xcb_get_property_reply) propertyReply = nullptr;
-	decltype(&xcb_get_property_value) propertyValue = nullptr;
-	decltype(&xcb_get_property_value_length) propertyLength = nullptr;
-	decltype(&xcb_intern_atom) internAtom = nullptr;
-	decltype(&xcb_intern_atom_reply) atomReply = nullptr;
-	bool loaded = false;
-};
-
-inline const SXcb &Xcb()
-{
-	static const SXcb xcb = [] {
-		SXcb calls;
-		void *library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-		if (library == nullptr)
-			return calls;
-		bool all = true;
-		const auto find = [&](auto &call, const char *name) {
-			call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(library, name));
-			all = all && call != nullptr;
-		};
-		find(calls.connect, "xcb_connect");
-		find(calls.hasError, "xcb_connection_has_error");
-		find(calls.disconnect, "xcb_disconnect");
-		find(calls.setup, "xcb_get_setup");
-		find(calls.roots, "xcb_setup_roots_iterator");
-		find(calls.nextScreen, "xcb_screen_next");
-		find(calls.getImage, "xcb_get_image");
-		find(calls.imageReply, "xcb_get_image_reply");
-		find(calls.imageData, "xcb_get_image_data");
-		find(calls.imageLength, "xcb_get_image_data_length");
-		find(calls.queryTree, "xcb_query_tree");
-		find(calls.treeReply, "xcb_query_tree_reply");
-		find(calls.children, "xcb_query_tree_children");
-		find(calls.childCount, "xcb_query_tree_children_length");
-		find(calls.getAttributes, "xcb_get_window_attributes");
-		find(calls.attributesReply, "xcb_get_window_attributes_reply");
-		find(calls.getProperty, "xcb_get_property");
-		find(calls.propertyReply, "xcb_get_property_reply");
-		find(calls.propertyValue, "xcb_get_property_value");
-		find(calls.propertyLength, "xcb_get_property_value_length");
-		find(calls.internAtom, "xcb_intern_atom");
-		find(calls.atomReply, "xcb_intern_atom_reply");
-		calls.loaded = all;
-		return calls;
-	}();
-	return xcb;
-}
-
 // A connection to $DISPLAY and its screen, closed with the object.
 class CXConnection
 {
 public:
 	CXConnection()
 	{
-		const SXcb &x = Xcb();
-		if (!x.loaded)
-			return;
 		int number = 0;
-		connection = x.connect(nullptr, &number);
-		if (x.hasError(connection) != 0)
+		connection = xcb_connect(nullptr, &number);
+		if (xcb_connection_has_error(connection) != 0)
 			return;
-		const xcb_setup_t *setup = x.setup(connection);
-		xcb_screen_iterator_t screens = x.roots(setup);
+		const xcb_setup_t *setup = xcb_get_setup(connection);
+		xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
 		for (int i = 0; i < number && screens.rem > 0; ++i)
-			x.nextScreen(&screens);
+			xcb_screen_next(&screens);
 		if (screens.rem > 0)
 		{
 			screen = screens.data;
@@ -115,7 +41,7 @@ public:
 	~CXConnection()
 	{
 		if (connection != nullptr)
-			Xcb().disconnect(connection);
+			xcb_disconnect(connection);
 	}
 	CXConnection(const CXConnection &) = delete;
 	CXConnection &operator=(const CXConnection &) = delete;
@@ -137,21 +63,20 @@ private:
 // virtual display is). displayWidth: where given, gets the display's width.
 inline std::string CaptureDisplayRgb(int *displayWidth = nullptr)
 {
-	const SXcb &x = Xcb();
 	const CXConnection display;
 	if (!display.Open() || display.Screen().root_depth != 24)
 		return {};
 	const xcb_screen_t &screen = display.Screen();
 	const int width = screen.width_in_pixels;
 	const int height = screen.height_in_pixels;
-	xcb_get_image_reply_t *image = x.imageReply(display.Get(),
-		x.getImage(display.Get(), XCB_IMAGE_FORMAT_Z_PIXMAP, screen.root, 0, 0, uint16_t(width), uint16_t(height), ~0u), nullptr);
+	xcb_get_image_reply_t *image = xcb_get_image_reply(display.Get(),
+		xcb_get_image(display.Get(), XCB_IMAGE_FORMAT_Z_PIXMAP, screen.root, 0, 0, uint16_t(width), uint16_t(height), ~0u), nullptr);
 	std::string rgb;
-	if (image != nullptr && x.imageLength(image) == width * height * 4)
+	if (image != nullptr && xcb_get_image_data_length(image) == width * height * 4)
 	{
 		if (displayWidth != nullptr)
 			*displayWidth = width;
-		const uint8_t *pixel = x.imageData(image);
+		const uint8_t *pixel = xcb_get_image_data(image);
 		rgb.resize(size_t(width) * size_t(height) * 3);
 		// A 32-bit pixel holds red, green and blue from its high byte down.
 		const int red = display.LsbFirst() ? 2 : 1, green = display.LsbFirst() ? 1 : 2, blue = display.LsbFirst() ? 0 : 3;
@@ -202,8 +127,7 @@ inline std::string DisplayColourAt(int x, int y)
 // The atom of a property name; XCB_ATOM_NONE when the server has none.
 inline xcb_atom_t InternAtom(xcb_connection_t *c, const std::string &name)
 {
-	const SXcb &x = Xcb();
-	xcb_intern_atom_reply_t *reply = x.atomReply(c, x.internAtom(c, 1, uint16_t(name.size()), name.c_str()), nullptr);
+	xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.c_str()), nullptr);
 	const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 	std::free(reply);
 	return atom;
@@ -213,14 +137,13 @@ inline xcb_atom_t InternAtom(xcb_connection_t *c, const std::string &name)
 // whatever the property's unit); empty when it has none.
 inline std::string WindowProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property)
 {
-	const SXcb &x = Xcb();
 	if (property == XCB_ATOM_NONE)
 		return {};
 	xcb_get_property_reply_t *value =
-		x.propertyReply(c, x.getProperty(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+		xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
 	std::string bytes;
 	if (value != nullptr)
-		bytes.assign(static_cast<const char *>(x.propertyValue(value)), size_t(x.propertyLength(value)));
+		bytes.assign(static_cast<const char *>(xcb_get_property_value(value)), size_t(xcb_get_property_value_length(value)));
 	std::free(value);
 	return bytes;
 }
@@ -230,13 +153,12 @@ inline std::string WindowProperty(xcb_connection_t *c, xcb_window_t window, xcb_
 // xdotool search --onlyvisible walks them; empty while there is none.
 template <class TMatches> std::string FindViewableWindowWhere(TMatches matches)
 {
-	const SXcb &x = Xcb();
 	const CXConnection display;
 	if (!display.Open())
 		return {};
 	xcb_connection_t *c = display.Get();
 	const auto viewable = [&](xcb_window_t window) {
-		xcb_get_window_attributes_reply_t *attributes = x.attributesReply(c, x.getAttributes(c, window), nullptr);
+		xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
 		const bool shown = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 		std::free(attributes);
 		return shown;
@@ -245,11 +167,11 @@ template <class TMatches> std::string FindViewableWindowWhere(TMatches matches)
 	std::vector<xcb_window_t> pending{display.Screen().root};
 	for (size_t next = 0; next < pending.size(); ++next)
 	{
-		xcb_query_tree_reply_t *tree = x.treeReply(c, x.queryTree(c, pending[next]), nullptr);
+		xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, pending[next]), nullptr);
 		if (tree == nullptr)
 			continue;
-		const xcb_window_t *children = x.children(tree);
-		for (int i = 0; i < x.childCount(tree); ++i)
+		const xcb_window_t *children = xcb_query_tree_children(tree);
+		for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
 			pending.push_back(children[i]);
 		std::free(tree);
 	}
