@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <span>
+#include <type_traits>
 #include <utility>
 
 namespace
@@ -73,53 +74,48 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 		int32_t start;
 		int32_t place;
 	};
-	// The places of the arrays in the block, each on an eight-byte boundary.
+	// The arrays' places in the block, each on an eight-byte boundary. One
+	// list, walked twice: to size the block, then to point into it.
+	SFill *fill = nullptr;
+	std::byte *base = nullptr;
 	size_t bytes = 0;
-	auto reserve = [&bytes](size_t size) {
-		const size_t at = bytes;
-		bytes += (size + 7) & ~size_t(7);
-		return at;
+	const auto place = [&](auto *&array, size_t length) {
+		if (base != nullptr)
+			array = reinterpret_cast<std::remove_reference_t<decltype(array)>>(base + bytes);
+		bytes += (length * sizeof(*array) + 7) & ~size_t(7);
 	};
 	// Those that start at zero, together, first.
-	const size_t atValence = reserve(vertices * sizeof(int32_t));
-	const size_t atTimestamp = reserve(vertices * sizeof(int32_t));
-	const size_t atAround = reserve(vertices * sizeof(SUncached));
-	const size_t atMarks = reserve(vertices * sizeof(int32_t));
-	const size_t atStepStamps = reserve(positions * sizeof(int32_t));
+	const auto placeZeroed = [&] {
+		place(valence, vertices);
+		place(timestamp, vertices);
+		place(uncachedAround, vertices);
+		place(uncachedMarks, vertices);
+		place(scanStepStamps, positions);
+	};
+	const auto placeRest = [&] {
+		place(offsets, vertices + 1);
+		place(maskStart, vertices + 1);
+		place(fill, vertices);
+		// A run takes a word per 64 entries and one more for the rest at most.
+		place(liveMask, vertices + (3 * count + 63) / 64);
+		place(valenceNext, vertices);
+		place(valencePrev, vertices);
+		place(valenceListed, vertices);
+		place(valenceMoved, vertices);
+		place(scanSteps, positions);
+		place(scanStepEntries, positions);
+		place(positionMask, size_t(positionWords));
+		place(triangleState, count);
+	};
+	placeZeroed();
 	const size_t zeroed = bytes;
-	const size_t atOffsets = reserve((vertices + 1) * sizeof(int32_t));
-	const size_t atMaskStart = reserve((vertices + 1) * sizeof(int32_t));
-	const size_t atFill = reserve(vertices * sizeof(SFill));
-	// A run takes a word per 64 entries and one more for the rest at most.
-	const size_t atLive = reserve((vertices + (3 * count + 63) / 64) * sizeof(uint64_t));
-	const size_t atNext = reserve(vertices * sizeof(int32_t));
-	const size_t atPrev = reserve(vertices * sizeof(int32_t));
-	const size_t atListed = reserve(vertices * sizeof(int32_t));
-	const size_t atMoved = reserve(vertices * sizeof(int32_t));
-	const size_t atSteps = reserve(positions * sizeof(int32_t));
-	const size_t atStepEntries = reserve(positions * sizeof(int32_t));
-	const size_t atPositionMask = reserve(size_t(positionWords) * sizeof(uint64_t));
-	const size_t atState = reserve(count * sizeof(STriangleState));
+	placeRest();
 	block.reset(new std::byte[bytes]);
-	std::byte *base = block.get();
+	base = block.get();
+	bytes = 0;
+	placeZeroed();
+	placeRest();
 	std::memset(base, 0, zeroed);
-	valence = reinterpret_cast<int32_t *>(base + atValence);
-	timestamp = reinterpret_cast<int32_t *>(base + atTimestamp);
-	uncachedAround = reinterpret_cast<SUncached *>(base + atAround);
-	uncachedMarks = reinterpret_cast<int32_t *>(base + atMarks);
-	scanStepStamps = reinterpret_cast<int32_t *>(base + atStepStamps);
-	offsets = reinterpret_cast<int32_t *>(base + atOffsets);
-	maskStart = reinterpret_cast<int32_t *>(base + atMaskStart);
-	SFill *fill = reinterpret_cast<SFill *>(base + atFill);
-	liveMask = reinterpret_cast<uint64_t *>(base + atLive);
-	valenceNext = reinterpret_cast<int32_t *>(base + atNext);
-	valencePrev = reinterpret_cast<int32_t *>(base + atPrev);
-	valenceListed = reinterpret_cast<int32_t *>(base + atListed);
-	valenceMoved = reinterpret_cast<int32_t *>(base + atMoved);
-	scanSteps = reinterpret_cast<int32_t *>(base + atSteps);
-	scanStepEntries = reinterpret_cast<int32_t *>(base + atStepEntries);
-	positionMask = reinterpret_cast<uint64_t *>(base + atPositionMask);
-	triangleState = reinterpret_cast<STriangleState *>(base + atState);
 	// The entries apart: a large mesh's block and entries each stay below
 	// the size from which the C library maps fresh pages for every request
 	// (a million triangles: 30 MB of entries, the block a third of that).
