@@ -157,10 +157,8 @@ def enumerators(text):
     return names
 
 
-def local_names(path):
+def local_names(raw):
     """The file's own file-local names."""
-    with open(path, errors='replace') as f:
-        raw = f.read()
     names = set(MACRO.findall(raw))
     text = clean(raw)
     # Every name an anonymous namespace defines at its own level, and the
@@ -198,11 +196,10 @@ def local_names(path):
     return names - NOT_NAMES
 
 
-def using_targets(path):
+def using_targets(raw):
     """What the file's using-declarations bring in, in any namespace: name ->
     the qualified name it stands for."""
-    with open(path, errors='replace') as f:
-        return {name: target for target, name in USING_TARGET.findall(clean(f.read()))}
+    return {name: target for target, name in USING_TARGET.findall(clean(raw))}
 
 
 def clashes(batch, names, headers):
@@ -226,15 +223,16 @@ def main():
     batches = []
     for path in sys.argv[2:]:
         with open(path, errors='replace') as f:
-            pairs = header_pairs(path, f.read())
+            raw = f.read()
+        pairs = header_pairs(path, raw)
         headers = {}
         for name, header in pairs:
             headers.setdefault(name, set()).add(header)
-        usings = using_targets(path)
+        usings = using_targets(raw)
         # A using-declaration of a name its test headers declare
         # (using NScriptTest::CScriptState;) names the header's own entity,
         # which a neighbour may declare again: not a name of the file's own.
-        names = {name: usings.get(name) for name in local_names(path)
+        names = {name: usings.get(name) for name in local_names(raw)
                  if not (name in usings and name in headers)}
         for batch in batches:
             if len(batch['files']) < size and not clashes(batch, names, headers):
