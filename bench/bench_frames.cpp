@@ -32,8 +32,9 @@
 // BM_ReferenceClear: the outside reference, Mesa alone: a colour and depth
 // clear of the 1024 x 768 frame, four blended full-screen quads in plain
 // fixed-function OpenGL and glFinish, about the least a frame costs here.
-// The summary prints each screen's frames per second against the targets
-// (adventure 60, arena 30) and its frame time as a multiple of the reference.
+// The summary prints each screen's frames per second against the target of
+// its thread count (60 with 8 threads, 30 with 2) and its frame time as a
+// multiple of the reference.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -537,7 +538,7 @@ void PrintSummary(const char *threads, const char *name, const SMeasured &m, dou
 		referenceMs > 0 ? m.frameMs / referenceMs : 0.0, referenceMs, m.sceneMs, m.interfaceMs, m.deviceMs);
 }
 
-int RunForThreads(const char *threads, int argc, char **argv)
+int RunForThreads(const char *threads, double targetFps, int argc, char **argv)
 {
 	setenv("LP_NUM_THREADS", threads, 1);
 	Game().ok = OpenGame();
@@ -551,8 +552,8 @@ int RunForThreads(const char *threads, int argc, char **argv)
 	benchmark::RunSpecifiedBenchmarks();
 	if (Game().ok)
 	{
-		PrintSummary(threads, "adventure map", adventureMeasured, 60);
-		PrintSummary(threads, "combat arena", arenaMeasured, 30);
+		PrintSummary(threads, "adventure map", adventureMeasured, targetFps);
+		PrintSummary(threads, "combat arena", arenaMeasured, targetFps);
 	}
 	// Lines the game printed while it ran: missing records and the like.
 	int lines = 0;
@@ -566,20 +567,25 @@ int RunForThreads(const char *threads, int argc, char **argv)
 }
 } // namespace
 
-// Each thread count in a child process of its own (BENCH_FRAMES_THREADS=2,
-// say, runs only that one).
+// Each thread count, with its frames-per-second target, in a child process
+// of its own (BENCH_FRAMES_THREADS=2, say, runs only that one).
 int main(int argc, char **argv)
 {
 	int result = 0;
 	const char *only = std::getenv("BENCH_FRAMES_THREADS");
-	for (const char *threads : {"8", "2"})
+	struct SThreads
 	{
-		if (only != nullptr && std::string(only) != threads)
+		const char *count;
+		double targetFps;
+	};
+	for (const SThreads &run : {SThreads{"8", 60}, SThreads{"2", 30}})
+	{
+		if (only != nullptr && std::string(only) != run.count)
 			continue;
 		std::fflush(stdout);
 		const pid_t child = fork();
 		if (child == 0)
-			_exit(RunForThreads(threads, argc, argv));
+			_exit(RunForThreads(run.count, run.targetFps, argc, argv));
 		int status = 0;
 		waitpid(child, &status, 0);
 		if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
