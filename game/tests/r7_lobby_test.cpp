@@ -9,7 +9,6 @@
 // world checksums included, and neither console reports a divergence. Skips without Xvfb and xdotool.
 #include "game/tests/r7_process_helpers.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,11 +51,8 @@ protected:
 		ASSERT_EQ(pipe(fds), 0);
 		clientXvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
 		close(fds[1]);
-		char number[16] = {};
-		const ssize_t length = read(fds[0], number, sizeof(number) - 1);
-		close(fds[0]);
-		ASSERT_GT(length, 0);
-		clientDisplay = ":" + std::string(number, strcspn(number, "\n"));
+		clientDisplay = NPlatform::ReadXvfbDisplay(fds[0]);
+		ASSERT_FALSE(clientDisplay.empty());
 	}
 	void TearDown() override
 	{

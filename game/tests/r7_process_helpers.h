@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/tests/x_display.h"
+#include "platform/window/tests/xvfb_display.h"
 
 #include <gtest/gtest.h>
 
@@ -281,11 +282,7 @@ protected:
 			return;
 		xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"}, {});
 		close(fds[1]);
-		char number[16] = {};
-		const ssize_t length = read(fds[0], number, sizeof(number) - 1);
-		close(fds[0]);
-		if (length > 0)
-			display = ":" + std::string(number, strcspn(number, "\n"));
+		display = NPlatform::ReadXvfbDisplay(fds[0]);
 	}
 	static void TearDownTestSuite()
 	{

@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "game/sdl_system_cursors.h"
+#include "platform/window/tests/xvfb_display.h"
 #include "screens/cursor/cursor_file.h"
 #include "screens/cursor/system_cursors.h"
 
@@ -72,12 +72,9 @@ protected:
 			_exit(127);
 		}
 		close(fds[1]);
-		char number[16] = {};
-		const ssize_t length = read(fds[0], number, sizeof(number) - 1);
-		close(fds[0]);
-		if (length <= 0)
+		display = NPlatform::ReadXvfbDisplay(fds[0]);
+		if (display.empty())
 			return false;
-		display = ":" + std::string(number, strcspn(number, "\n"));
 		setenv("DISPLAY", display.c_str(), 1);
 		setenv("SDL_VIDEODRIVER", "x11", 1);
 		return true;

@@ -12,13 +12,13 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "platform/window/sdl_window_system.h"
+#include "platform/window/tests/xvfb_display.h"
 
 #ifdef ENGINE_SANITIZE
 // SDL's video start on X11 opens a D-Bus connection whose library keeps one
@@ -111,12 +111,9 @@ protected:
 			_exit(127);
 		}
 		close(fds[1]);
-		char number[16] = {};
-		const ssize_t length = read(fds[0], number, sizeof(number) - 1);
-		close(fds[0]);
-		if (length <= 0)
+		const std::string display = ReadXvfbDisplay(fds[0]);
+		if (display.empty())
 			return false;
-		const std::string display = ":" + std::string(number, strcspn(number, "\n"));
 		setenv("DISPLAY", display.c_str(), 1);
 		return true;
 	}
