@@ -203,6 +203,26 @@ template <class TCondition> bool WaitWhileWorking(pid_t pid, TCondition conditio
 	return met && !ended;
 }
 
+// Waits, while the program works, for it to end and reaps it: true with its
+// wait status once it has. The main thread shows as a zombie as soon as it
+// has ended, while the kernel may still be taking down the other threads and
+// the address space (long for a sanitizer build's reserved gigabytes): only
+// the reaping says that the program is over.
+inline bool WaitForEnd(pid_t pid, int *status)
+{
+	WaitWhileWorking(pid, [] { return false; });
+	if (ProcessorTicks(pid) >= 0)
+		return false;
+	const auto deadline = std::chrono::steady_clock::now() + START_TIMEOUT;
+	while (waitpid(pid, status, WNOHANG) != pid)
+	{
+		if (std::chrono::steady_clock::now() > deadline)
+			return false;
+		std::this_thread::sleep_for(POLL_INTERVAL);
+	}
+	return true;
+}
+
 // The bytes a shell command writes (a display capture, say).
 inline std::string ReadBytes(const std::string &command)
 {

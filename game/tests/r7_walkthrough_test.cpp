@@ -269,8 +269,7 @@ protected:
 			taken = WaitWhileWorking(game, [&] { return CountInConsole("exit") > lines; }) || ProcessorTicks(game) < 0;
 		}
 		// Its end: the process gone (a zombie until it is waited for here).
-		WaitWhileWorking(game, [] { return false; });
-		ended = waitpid(game, &status, WNOHANG) == game;
+		ended = WaitForEnd(game, &status);
 		if (ended)
 			game = 0;
 		const std::string console = Console();
