@@ -1,6 +1,6 @@
 // The display number read from a server started with "-displayfd": the
 // reader keeps the pipe open until the whole line came, as Xvfb writes it in
-// two pieces and quits when the second one cannot be written.
+// two writes and quits when the second one cannot be written.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -13,18 +13,18 @@
 
 namespace
 {
-// A stand-in for the server: writes `pieces` one after the other with a
+// A stand-in for the server: writes `texts` one after the other with a
 // pause between them, and exits with 0 only when every write succeeded.
-pid_t WriteInPieces(int fd, std::initializer_list<const char *> pieces)
+pid_t WriteApart(int fd, std::initializer_list<const char *> texts)
 {
 	const pid_t child = fork();
 	if (child == 0)
 	{
 		signal(SIGPIPE, SIG_IGN);
-		for (const char *piece : pieces)
+		for (const char *written : texts)
 		{
 			usleep(50 * 1000);
-			const std::string text = piece;
+			const std::string text = written;
 			if (write(fd, text.data(), text.size()) != ssize_t(text.size()))
 				_exit(1);
 		}
@@ -37,7 +37,7 @@ TEST(XvfbDisplay, WaitsForTheNewlineWrittenApartFromTheNumber)
 {
 	struct SCase
 	{
-		std::initializer_list<const char *> pieces;
+		std::initializer_list<const char *> texts;
 		const char *display;
 	};
 	const SCase cases[] = {
@@ -51,12 +51,12 @@ TEST(XvfbDisplay, WaitsForTheNewlineWrittenApartFromTheNumber)
 	{
 		int fds[2];
 		ASSERT_EQ(0, pipe(fds));
-		const pid_t writer = WriteInPieces(fds[1], c.pieces);
+		const pid_t writer = WriteApart(fds[1], c.texts);
 		close(fds[1]);
 		EXPECT_EQ(c.display, NPlatform::ReadXvfbDisplay(fds[0]));
 		int status = 0;
 		ASSERT_EQ(writer, waitpid(writer, &status, 0));
-		// Every piece reached the pipe: the reader did not close it early.
+		// Every text reached the pipe: the reader did not close it early.
 		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.display;
 	}
 }
