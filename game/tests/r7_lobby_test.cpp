@@ -47,11 +47,7 @@ protected:
 		fs::create_directories(clientRoot / "bin");
 		fs::create_directories(clientRoot / "Profiles" / "default");
 		fs::create_directory_symlink(DEMO_DATA, clientRoot / "data");
-		int fds[2];
-		ASSERT_EQ(pipe(fds), 0);
-		clientXvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
-		close(fds[1]);
-		clientDisplay = NPlatform::ReadXvfbDisplay(fds[0]);
+		clientDisplay = NPlatform::StartXvfb("1024x768x24", &clientXvfb);
 		ASSERT_FALSE(clientDisplay.empty());
 	}
 	void TearDown() override

@@ -297,12 +297,7 @@ protected:
 	{
 		if (!IsOnPath("Xvfb") || !IsOnPath("xdotool"))
 			return;
-		int fds[2];
-		if (pipe(fds) != 0)
-			return;
-		xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"}, {});
-		close(fds[1]);
-		display = NPlatform::ReadXvfbDisplay(fds[0]);
+		display = NPlatform::StartXvfb(screen, &xvfb);
 	}
 	static void TearDownTestSuite()
 	{

@@ -59,20 +59,7 @@ protected:
 
 	bool StartServer()
 	{
-		int fds[2];
-		if (pipe(fds) != 0)
-			return false;
-		xvfb = fork();
-		if (xvfb == 0)
-		{
-			close(fds[0]);
-			const std::string fd = std::to_string(fds[1]);
-			execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-				static_cast<char *>(nullptr));
-			_exit(127);
-		}
-		close(fds[1]);
-		display = NPlatform::ReadXvfbDisplay(fds[0]);
+		display = NPlatform::StartXvfb("640x480x24", &xvfb);
 		if (display.empty())
 			return false;
 		setenv("DISPLAY", display.c_str(), 1);
