@@ -2,6 +2,7 @@
 # Builds the project and runs every test: scripts/test.sh [BUILD_DIR] [extra cmake args...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/huge_pages.sh"
 dir=${1:-$root/build}
 # Each step prints its wall and processor time.
 TIMEFORMAT="%R s wall, %U s user + %S s sys"
