@@ -4,6 +4,7 @@
 # "Profiles" beside it. Without a display it runs under a virtual one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/huge_pages.sh"
 build=${BUILD_DIR:-$root/build}
 "$root/scripts/build.sh" "$build"
 run=$build/run
