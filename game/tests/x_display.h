@@ -80,11 +80,14 @@ inline std::string CaptureDisplayRgb(int *displayWidth = nullptr)
 		rgb.resize(size_t(width) * size_t(height) * 3);
 		// A 32-bit pixel holds red, green and blue from its high byte down.
 		const int red = display.LsbFirst() ? 2 : 1, green = display.LsbFirst() ? 1 : 2, blue = display.LsbFirst() ? 0 : 3;
-		for (size_t at = 0; at < rgb.size(); at += 3, pixel += 4)
+		// Raw pointers: test code is built without optimisation, where every
+		// operator[] is a call, and the tests look at the display many
+		// times a second while they wait for a picture.
+		for (char *out = rgb.data(), *end = out + rgb.size(); out != end; out += 3, pixel += 4)
 		{
-			rgb[at] = char(pixel[red]);
-			rgb[at + 1] = char(pixel[green]);
-			rgb[at + 2] = char(pixel[blue]);
+			out[0] = char(pixel[red]);
+			out[1] = char(pixel[green]);
+			out[2] = char(pixel[blue]);
 		}
 	}
 	std::free(image);
@@ -95,14 +98,19 @@ inline std::string CaptureDisplayRgb(int *displayWidth = nullptr)
 inline int CountDisplayColours()
 {
 	const std::string rgb = CaptureDisplayRgb();
-	std::vector<bool> seen(size_t(1) << 24);
+	// A bit per colour, through raw pointers as above (a vector<bool>'s
+	// proxies are several calls a pixel without optimisation).
+	std::vector<uint8_t> seen(size_t(1) << 21);
+	uint8_t *const bits = seen.data();
 	int colours = 0;
-	for (size_t at = 0; at + 2 < rgb.size(); at += 3)
+	const uint8_t *pixel = reinterpret_cast<const uint8_t *>(rgb.data());
+	for (const uint8_t *end = pixel + rgb.size() / 3 * 3; pixel != end; pixel += 3)
 	{
-		const uint32_t colour = uint32_t(uint8_t(rgb[at])) << 16 | uint32_t(uint8_t(rgb[at + 1])) << 8 | uint8_t(rgb[at + 2]);
-		if (!seen[colour])
+		const uint32_t colour = uint32_t(pixel[0]) << 16 | uint32_t(pixel[1]) << 8 | pixel[2];
+		const uint8_t bit = uint8_t(1u << (colour & 7));
+		if ((bits[colour >> 3] & bit) == 0)
 		{
-			seen[colour] = true;
+			bits[colour >> 3] |= bit;
 			++colours;
 		}
 	}
