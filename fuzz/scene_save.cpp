@@ -6,8 +6,10 @@
 // spread decal found through the occlusion buffer, both laid with a decal
 // material. A damaged file can tie the objects it makes into reference
 // cycles, which counted pointers never free: once the scene is let go, the
-// contents of the loaded objects still valid are destroyed, so that they do
-// not pile up over many inputs; any other leak is still reported. The
+// contents of every loaded object are destroyed, so that they do not pile up
+// over many inputs; any other leak is still reported. That includes objects
+// already marked destroyed: a damaged scene left such volume nodes and mesh
+// combiners holding references in a cycle. The
 // console lines are taken after each input.
 // Seeds: a scene with two boxes, a thrown decal and a post-process binder.
 #include <cstdint>
@@ -62,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		}
 	}
 	for (const CPtr<CObjectBase> &object : loaded)
-		if (IsValid(object))
+		if (object != nullptr)
 			object->ForceDestroyContents();
 	NFuzzConsole::DrainConsoleLines();
 	return 0;
