@@ -2,6 +2,7 @@
 
 #include "misc/class_registry.h"
 #include "platform/debug_output.h"
+#include "script/lexer.h"
 #include "script/script_api.h"
 #include "script/script_collector.h"
 #include "script/script_heap_save.h"
@@ -13,10 +14,6 @@ namespace NScript
 {
 namespace
 {
-// The reserved words of the language in token order; word i gets mark 3 + i.
-const char *const RESERVED_WORDS[] = {"and", "break", "do", "else", "elseif", "end", "for", "function", "if",
-	"local", "nil", "not", "or", "repeat", "return", "then", "until", "while"};
-
 // The handler of a fresh state: takes its argument as text and reports nothing.
 int32_t QuietErrorHandler(lua_State *L)
 {
@@ -45,7 +42,8 @@ lua_State *lua_open()
 	MakeCurrent(L, NewThread(L, "First thread"));
 	L->globalsTable = NewTable(L);
 	NPlatform::OutputDebugText("Opening LUA stack f_luaOpen\n");
-	for (int32_t i = 0; i < static_cast<int32_t>(sizeof(RESERVED_WORDS) / sizeof(RESERVED_WORDS[0])); ++i)
+	// The reserved words in token order: word i gets mark STRING_MARK_RESERVED + i.
+	for (int32_t i = 0; i < NUM_RESERVED; ++i)
 		NewString(L, RESERVED_WORDS[i])->mark = STRING_MARK_RESERVED + i;
 	L->tagMethods.resize(NUM_BASIC_TAGS);
 	lua_newtable(L);

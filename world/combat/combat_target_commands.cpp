@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "world/combat/combat_action_commands.h"
+#include "world/combat/combat_attack.h"
 #include "world/combat/combat_damage.h"
 #include "world/kingdom/war_machine.h"
 
@@ -12,8 +13,6 @@ namespace
 {
 // Arena kind 1 has the hexagonal grid.
 constexpr int32_t ARENA_KIND_HEX = 1;
-constexpr int32_t TOWN_BUILDING_KEEP = 3;
-constexpr int32_t TOWN_BUILDING_UNTOUCHABLE = 4;
 
 SGridCell ToGrid(const TCombatCell &cell) { return SGridCell{cell.x, cell.y}; }
 TCombatCell ToCombat(const SGridCell &cell) { return TCombatCell(cell.x, cell.y); }
