@@ -89,10 +89,15 @@ private:
 		EGLDisplay display = EGL_NO_DISPLAY;
 		int users = 0;
 	};
+	// Never destroyed: a device held by a static object is released by the
+	// exit handlers, which run this map's destructor before that object's
+	// when the map was made later (a test combat run from the start-up file
+	// ends the program with exit()); its context then closed its display in
+	// a freed map.
 	static std::map<SKey, SEntry> &Entries()
 	{
-		static std::map<SKey, SEntry> entries;
-		return entries;
+		static auto *entries = new std::map<SKey, SEntry>;
+		return *entries;
 	}
 };
 
