@@ -10,15 +10,16 @@
 #    as the adventure screen drives it, and writes its replay; it is also
 #    asked for the segment at which each game week ends.
 # 2. r7 replays it ("replay soak.replay" from the start-up file) on the
-#    adventure screen, at the game's own pace, drawing every frame through
-#    the OpenGL device on llvmpipe (LP_NUM_THREADS=2) under Xvfb.
+#    adventure screen, at the game's own pace, drawing its frames through
+#    the OpenGL device on llvmpipe (LP_NUM_THREADS=2) under Xvfb, presents
+#    paced to the display's 15 refreshes a second.
 # 3. The resident set of r7 is read from /proc at the end of every game week;
 #    the run fails when it grows after the first week by more than the
 #    allowance (SOAK_GROWTH_MB, 48 MB by default), when the console shows an
 #    error line (red lines, "ERROR", divergence, damage), or when the replay
 #    does not finish.
 # Prints one line per week and a verdict; exits 0 when the run passed, 77
-# when Xvfb is missing.
+# when Xvfb or xrandr is missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
@@ -34,7 +35,7 @@ while [ $# -gt 0 ]; do
 done
 growth_mb=${SOAK_GROWTH_MB:-48}
 map=149
-command -v Xvfb >/dev/null || { echo "soak: Xvfb is not installed: skipped" >&2; exit 77; }
+command -v Xvfb >/dev/null && command -v xrandr >/dev/null || { echo "soak: Xvfb or xrandr is not installed: skipped" >&2; exit 77; }
 
 work=$(mktemp -d /tmp/r7_soak_XXXXXX)
 xvfb_pid=""
@@ -62,10 +63,19 @@ echo "soak: $weeks weeks of map $map are ${week_end[$weeks]} segments ($(( week_
 
 printf 'game_writelog 1\r\n' > "$work/Profiles/global.cfg"
 printf 'replay soak.replay\r\n' > "$work/Profiles/autoexec.cfg"
-exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
+exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null)
 xvfb_pid=$!
 read -r display <&3
 export DISPLAY=:$display XDG_RUNTIME_DIR=$work LP_NUM_THREADS=2
+# Presents paced to a display refreshing 15 times a second: Xvfb reports no
+# rate, and unpaced the game drew as many frames as llvmpipe could, most of
+# the run's processor time, for a run that watches memory, not pictures.
+# The mode has no blanking, so its pixel clock alone gives the rate; -noreset
+# keeps it when xrandr, the server's last client, leaves.
+xrandr --newmode 1024x768_15 11.79648 1024 1024 1024 1024 768 768 768 768 &&
+	xrandr --addmode screen 1024x768_15 && xrandr --output screen --mode 1024x768_15 ||
+	{ echo "soak: xrandr could not set the display's refresh" >&2; exit 1; }
+printf 'setvar gfx_vsync = 1\r\n' > "$work/Profiles/default/user.cfg"
 unset SDL_VIDEODRIVER
 (cd "$work/bin" && exec "$build/bin/r7" 2>stderr.txt) &
 game_pid=$!

@@ -49,6 +49,10 @@ protected:
 		fs::create_directory_symlink(DEMO_DATA, clientRoot / "data");
 		clientDisplay = NPlatform::StartXvfb("1024x768x24", &clientXvfb);
 		ASSERT_FALSE(clientDisplay.empty());
+		setenv("DISPLAY", clientDisplay.c_str(), 1);
+		clientHold = HoldDisplay();
+		setenv("DISPLAY", display.c_str(), 1);
+		ASSERT_NE(nullptr, clientHold);
 	}
 	void TearDown() override
 	{
@@ -57,6 +61,7 @@ protected:
 			kill(client, SIGKILL);
 			waitpid(client, nullptr, 0);
 		}
+		clientHold.reset();
 		if (clientXvfb > 0)
 		{
 			kill(clientXvfb, SIGTERM);
@@ -92,6 +97,7 @@ protected:
 	fs::path clientRoot;
 	pid_t client = 0;
 	pid_t clientXvfb = 0;
+	std::unique_ptr<CXConnection> clientHold;
 	std::string clientDisplay;
 };
 

@@ -275,6 +275,24 @@ inline int CountCommands(const fs::path &path, uint32_t classId)
 // waited; game logic runs on game time, so nothing a test checks changes.
 inline constexpr const char *kPacedPresents = "setvar gfx_vsync = 1\r\n";
 
+// The refresh the virtual display reports. Xvfb reports none, which paced
+// presents take for 60 a second: the software rasteriser then drew twice the
+// frames any test looks at, and drawing was most of a run's processor time.
+inline constexpr int DISPLAY_REFRESH = 30;
+
+// Makes a mode of width x height refreshing `hz` times a second the current
+// mode of the display in DISPLAY, through RandR; false when xrandr failed.
+// The mode has no blanking, so its pixel clock alone gives the rate.
+inline bool SetDisplayRefresh(int width, int height, int hz)
+{
+	const std::string w = std::to_string(width), h = std::to_string(height);
+	const std::string name = w + "x" + h + "_" + std::to_string(hz);
+	const std::string clock = std::to_string(double(width) * height * hz / 1e6);
+	const std::string command = "xrandr --newmode " + name + " " + clock + " " + w + " " + w + " " + w + " " + w + " " + h +
+		" " + h + " " + h + " " + h + " && xrandr --addmode screen " + name + " && xrandr --output screen --mode " + name;
+	return std::system(command.c_str()) == 0;
+}
+
 // A region of the display, in pixels.
 struct SRect
 {
@@ -286,16 +304,31 @@ struct SRect
 // The id of the visible game window, empty while there is none.
 inline std::string FindGameWindow() { return FindViewableWindow("R7"); }
 
+// A connection to the display in DISPLAY, held for the test, whose mode now
+// refreshes DISPLAY_REFRESH times a second (the game reads the rate as it
+// opens its window); null when either failed. The X server starts afresh
+// whenever its last client leaves: the test's own short looks at the display
+// would each be the last before the game connects, and the server would
+// spend the wait starting over, its mode forgotten. It does so once, after
+// the test.
+inline std::unique_ptr<CXConnection> HoldDisplay()
+{
+	auto hold = std::make_unique<CXConnection>();
+	if (!hold->Open() || !SetDisplayRefresh(hold->Screen().width_in_pixels, hold->Screen().height_in_pixels, DISPLAY_REFRESH))
+		return nullptr;
+	return hold;
+}
+
 // Runs r7 under its own virtual X display: the suite starts Xvfb once
 // (StartDisplay from SetUpTestSuite), each test gets a fresh game folder.
 class CR7Test : public ::testing::Test
 {
 protected:
 	// Xvfb picks a free display and writes its number to the pipe; without
-	// Xvfb or xdotool the display stays empty and the tests skip.
+	// Xvfb, xdotool or xrandr the display stays empty and the tests skip.
 	static void StartDisplay(const char *screen)
 	{
-		if (!IsOnPath("Xvfb") || !IsOnPath("xdotool"))
+		if (!IsOnPath("Xvfb") || !IsOnPath("xdotool") || !IsOnPath("xrandr"))
 			return;
 		display = NPlatform::StartXvfb(screen, &xvfb);
 	}
@@ -316,7 +349,7 @@ protected:
 	void SetUp() override
 	{
 		if (display.empty())
-			GTEST_SKIP() << "Xvfb or xdotool is not installed";
+			GTEST_SKIP() << "Xvfb, xdotool or xrandr is not installed";
 		std::string name = folderPattern;
 		ASSERT_NE(nullptr, mkdtemp(name.data()));
 		root = name;
@@ -330,11 +363,8 @@ protected:
 		setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
 		setenv("DISPLAY", display.c_str(), 1);
 		unsetenv("SDL_VIDEODRIVER");
-		// The X server starts afresh whenever its last client leaves: the
-		// test's own short looks at the display would each be the last
-		// before the game connects, and the server would spend the wait
-		// starting over. It does so once, after the test.
-		displayHold = std::make_unique<CXConnection>();
+		displayHold = HoldDisplay();
+		ASSERT_NE(nullptr, displayHold);
 	}
 	void TearDown() override
 	{
