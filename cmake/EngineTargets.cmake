@@ -203,6 +203,17 @@ function(engine_test_program_flags target)
   target_precompile_headers(${target} REUSE_FROM engine_test_pch)
 endfunction()
 
+# engine_test_code_flags(TARGET OPTIMISED): the flags of a target of test
+# code. An OPTIMISED test keeps the build type's optimisation (and so goes
+# without the shared precompiled header, made at -O0): one whose own code
+# does the heavy work, such as a plain reference implementation run on
+# thousands of cases, ran many times slower at -O0 than it compiles faster.
+function(engine_test_code_flags target optimised)
+  if(NOT optimised)
+    engine_test_program_flags(${target})
+  endif()
+endfunction()
+
 # engine_add_gtest_program(TARGET LABEL): one ctest entry, named as the
 # program, that runs all of its test cases in one process. Starting a process
 # per test case cost more than many of the tests themselves, most of all under
@@ -348,14 +359,14 @@ function(engine_test_entry label program src objects)
   set_tests_properties(${bin} PROPERTIES LABELS ${label})
 endfunction()
 
-# engine_test_batches(LABEL PROGRAM SOURCES DEPS DEFINITIONS): a unity build's
+# engine_test_batches(LABEL PROGRAM SOURCES DEPS DEFINITIONS OPTIMISED): a unity build's
 # test objects of one engine_tests() call. The files compile in batches, each
 # an object library <program>_<n> linked into the program; the files that
 # need the trees' paths batch apart from the others, which then stay the same
 # in every clone for the compiler cache. Each file keeps a target of its own
 # name, test_<label>_<file>, that the program waits for: what a test needs
 # built first (data, the game) is added to it as a dependency.
-function(engine_test_batches label program sources deps definitions)
+function(engine_test_batches label program sources deps definitions optimised)
   set(plain "")
   set(pathed "")
   foreach(src ${sources})
@@ -388,7 +399,7 @@ function(engine_test_batches label program sources deps definitions)
           ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
           ENGINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
       endif()
-      engine_test_program_flags(${objects})
+      engine_test_code_flags(${objects} "${optimised}")
       engine_unity_warnings(${objects})
       target_link_libraries(${program} PRIVATE ${objects})
       foreach(src ${batches_${n}})
@@ -402,7 +413,7 @@ function(engine_test_batches label program sources deps definitions)
 endfunction()
 
 # engine_tests(LABEL [DEPS lib...] [SOURCES files...] [EXTRA_SOURCES files...]
-#              [DEFINITIONS defs...] [NO_NEW])
+#              [DEFINITIONS defs...] [NO_NEW] [OPTIMISED])
 # One test per test source (from SOURCES, or every .cpp in the folder's tests/
 # directory), named test_<label>_<file>: ctest runs it as one entry of that
 # name and carries LABEL, so `ctest -L LABEL` runs one system's tests. Tests
@@ -415,7 +426,7 @@ endfunction()
 # that one (or everything) to run a file's tests. bin/test_<label>_<file> is
 # then a link to the program that runs the file's tests only.
 function(engine_tests label)
-  cmake_parse_arguments(ARG "NO_NEW" "" "DEPS;SOURCES;EXTRA_SOURCES;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_NEW;OPTIMISED" "" "DEPS;SOURCES;EXTRA_SOURCES;DEFINITIONS" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
@@ -442,7 +453,7 @@ function(engine_tests label)
       target_link_libraries(${bin} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
       target_compile_definitions(${bin} PRIVATE ${ARG_DEFINITIONS})
       engine_test_tree_paths(${bin} ${src})
-      engine_test_program_flags(${bin})
+      engine_test_code_flags(${bin} "${ARG_OPTIMISED}")
       if(NOT ARG_NO_NEW)
         engine_link_new(${bin})
       endif()
@@ -459,7 +470,7 @@ function(engine_tests label)
     target_sources(${program} PRIVATE ${ARG_EXTRA_SOURCES})
   endif()
   if(ENGINE_UNITY_BUILD)
-    engine_test_batches(${label} ${program} "${sources}" "${ARG_DEPS}" "${ARG_DEFINITIONS}")
+    engine_test_batches(${label} ${program} "${sources}" "${ARG_DEPS}" "${ARG_DEFINITIONS}" "${ARG_OPTIMISED}")
     return()
   endif()
   foreach(src ${sources})
@@ -469,7 +480,7 @@ function(engine_tests label)
     target_link_libraries(${bin} PUBLIC ${ARG_DEPS} GTest::gtest GTest::gmock)
     target_compile_definitions(${bin} PRIVATE ${ARG_DEFINITIONS})
     engine_test_tree_paths(${bin} ${src})
-    engine_test_program_flags(${bin})
+    engine_test_code_flags(${bin} "${ARG_OPTIMISED}")
     target_link_libraries(${program} PRIVATE ${bin})
     engine_test_entry(${label} ${program} ${src} ${bin})
   endforeach()

@@ -57,29 +57,48 @@ private:
 	bool lsbFirst = true;
 };
 
-// The root window's pixels as bytes red, green, blue, row after row, as
-// `import -window root -depth 8 rgb:-` writes them; empty when the display
-// cannot be read or is not 24-bit true colour in 32-bit pixels (the tests'
-// virtual display is). displayWidth: where given, gets the display's width.
-inline std::string CaptureDisplayRgb(int *displayWidth = nullptr)
+// The root window's image as the server sends it, 32-bit pixels row after
+// row (free it with std::free); null when the display cannot be read or is
+// not 24-bit true colour in 32-bit pixels (the tests' virtual display is).
+// red, green, blue: the byte of each in a pixel.
+inline xcb_get_image_reply_t *GetDisplayImage(const CXConnection &display, int *red, int *green, int *blue)
 {
-	const CXConnection display;
 	if (!display.Open() || display.Screen().root_depth != 24)
-		return {};
+		return nullptr;
 	const xcb_screen_t &screen = display.Screen();
 	const int width = screen.width_in_pixels;
 	const int height = screen.height_in_pixels;
 	xcb_get_image_reply_t *image = xcb_get_image_reply(display.Get(),
 		xcb_get_image(display.Get(), XCB_IMAGE_FORMAT_Z_PIXMAP, screen.root, 0, 0, uint16_t(width), uint16_t(height), ~0u), nullptr);
-	std::string rgb;
-	if (image != nullptr && xcb_get_image_data_length(image) == width * height * 4)
+	if (image != nullptr && xcb_get_image_data_length(image) != width * height * 4)
 	{
+		std::free(image);
+		return nullptr;
+	}
+	// A 32-bit pixel holds red, green and blue from its high byte down.
+	*red = display.LsbFirst() ? 2 : 1;
+	*green = display.LsbFirst() ? 1 : 2;
+	*blue = display.LsbFirst() ? 0 : 3;
+	return image;
+}
+
+// The root window's pixels as bytes red, green, blue, row after row, as
+// `import -window root -depth 8 rgb:-` writes them; empty when the display
+// cannot be read (see GetDisplayImage). displayWidth: where given, gets the
+// display's width.
+inline std::string CaptureDisplayRgb(int *displayWidth = nullptr)
+{
+	const CXConnection display;
+	int red = 0, green = 0, blue = 0;
+	xcb_get_image_reply_t *image = GetDisplayImage(display, &red, &green, &blue);
+	std::string rgb;
+	if (image != nullptr)
+	{
+		const int width = display.Screen().width_in_pixels;
 		if (displayWidth != nullptr)
 			*displayWidth = width;
 		const uint8_t *pixel = xcb_get_image_data(image);
-		rgb.resize(size_t(width) * size_t(height) * 3);
-		// A 32-bit pixel holds red, green and blue from its high byte down.
-		const int red = display.LsbFirst() ? 2 : 1, green = display.LsbFirst() ? 1 : 2, blue = display.LsbFirst() ? 0 : 3;
+		rgb.resize(size_t(xcb_get_image_data_length(image)) / 4 * 3);
 		// Raw pointers: test code is built without optimisation, where every
 		// operator[] is a call, and the tests look at the display many
 		// times a second while they wait for a picture.
@@ -94,26 +113,42 @@ inline std::string CaptureDisplayRgb(int *displayWidth = nullptr)
 	return rgb;
 }
 
-// How many colours the display shows (ImageMagick's %k); 0 when it cannot be read.
+// How many colours the display shows (ImageMagick's %k); 0 when it cannot be
+// read. The tests ask it every poll while they wait for a picture: it reads
+// the server's pixels in place, and keeps its bit per colour from one look
+// to the next, clearing only the bytes it set. A fresh 2 MB table and copy
+// of the picture a look were most of a test program's processor time under
+// the sanitizers, whose allocator maps every large block anew.
 inline int CountDisplayColours()
 {
-	const std::string rgb = CaptureDisplayRgb();
-	// A bit per colour, through raw pointers as above (a vector<bool>'s
-	// proxies are several calls a pixel without optimisation).
-	std::vector<uint8_t> seen(size_t(1) << 21);
+	const CXConnection display;
+	int red = 0, green = 0, blue = 0;
+	xcb_get_image_reply_t *image = GetDisplayImage(display, &red, &green, &blue);
+	if (image == nullptr)
+		return 0;
+	static thread_local std::vector<uint8_t> seen(size_t(1) << 21);
+	static thread_local std::vector<uint32_t> setBytes;
+	// Raw pointers, as above (a vector's operator[] is a call without optimisation).
 	uint8_t *const bits = seen.data();
 	int colours = 0;
-	const uint8_t *pixel = reinterpret_cast<const uint8_t *>(rgb.data());
-	for (const uint8_t *end = pixel + rgb.size() / 3 * 3; pixel != end; pixel += 3)
+	const uint8_t *pixel = xcb_get_image_data(image);
+	for (const uint8_t *end = pixel + xcb_get_image_data_length(image); pixel != end; pixel += 4)
 	{
-		const uint32_t colour = uint32_t(pixel[0]) << 16 | uint32_t(pixel[1]) << 8 | pixel[2];
+		const uint32_t colour = uint32_t(pixel[red]) << 16 | uint32_t(pixel[green]) << 8 | pixel[blue];
 		const uint8_t bit = uint8_t(1u << (colour & 7));
-		if ((bits[colour >> 3] & bit) == 0)
+		uint8_t &byte = bits[colour >> 3];
+		if ((byte & bit) == 0)
 		{
-			bits[colour >> 3] |= bit;
+			if (byte == 0)
+				setBytes.push_back(colour >> 3);
+			byte |= bit;
 			++colours;
 		}
 	}
+	std::free(image);
+	for (const uint32_t index : setBytes)
+		bits[index] = 0;
+	setBytes.clear();
 	return colours;
 }
 
