@@ -25,6 +25,8 @@ if(count EQUAL 0)
 endif()
 execute_process(COMMAND "${PROGRAM}" ${files} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${PROGRAM} failed on its kept inputs (${status}); the report above names the input")
+  # The verdict leads the message: CMake wraps long messages at spaces, and a
+  # long program path must not split the words a test looks for.
+  message(FATAL_ERROR "Kept inputs failed (${status}) in ${PROGRAM}; the report above names the input")
 endif()
 message(STATUS "${PROGRAM}: ${count} kept inputs handled without fault")
