@@ -12,7 +12,7 @@
 # 2. r7 replays it ("replay soak.replay" from the start-up file) on the
 #    adventure screen, at the game's own pace, drawing its frames through
 #    the OpenGL device on llvmpipe (LP_NUM_THREADS=2) under Xvfb, presents
-#    paced to the display's 15 refreshes a second.
+#    paced to the display's 10 refreshes a second.
 # 3. The resident set of r7 is read from /proc at the end of every game week;
 #    the run fails when it grows after the first week by more than the
 #    allowance (SOAK_GROWTH_MB, 48 MB by default), when the console shows an
@@ -67,13 +67,13 @@ exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/
 xvfb_pid=$!
 read -r display <&3
 export DISPLAY=:$display XDG_RUNTIME_DIR=$work LP_NUM_THREADS=2
-# Presents paced to a display refreshing 15 times a second: Xvfb reports no
+# Presents paced to a display refreshing 10 times a second: Xvfb reports no
 # rate, and unpaced the game drew as many frames as llvmpipe could, most of
 # the run's processor time, for a run that watches memory, not pictures.
 # The mode has no blanking, so its pixel clock alone gives the rate; -noreset
 # keeps it when xrandr, the server's last client, leaves.
-xrandr --newmode 1024x768_15 11.79648 1024 1024 1024 1024 768 768 768 768 &&
-	xrandr --addmode screen 1024x768_15 && xrandr --output screen --mode 1024x768_15 ||
+xrandr --newmode 1024x768_10 7.86432 1024 1024 1024 1024 768 768 768 768 &&
+	xrandr --addmode screen 1024x768_10 && xrandr --output screen --mode 1024x768_10 ||
 	{ echo "soak: xrandr could not set the display's refresh" >&2; exit 1; }
 printf 'setvar gfx_vsync = 1\r\n' > "$work/Profiles/default/user.cfg"
 unset SDL_VIDEODRIVER

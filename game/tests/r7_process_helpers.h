@@ -276,9 +276,11 @@ inline int CountCommands(const fs::path &path, uint32_t classId)
 inline constexpr const char *kPacedPresents = "setvar gfx_vsync = 1\r\n";
 
 // The refresh the virtual display reports. Xvfb reports none, which paced
-// presents take for 60 a second: the software rasteriser then drew twice the
-// frames any test looks at, and drawing was most of a run's processor time.
-inline constexpr int DISPLAY_REFRESH = 30;
+// presents take for 60 a second, and drawing on the software rasteriser was
+// most of a run's processor time. No test needs more frames than this: each
+// waits for what it looks for, and game logic runs on game time. At 10 the
+// runs took as long as at 30, for 44% less processor time.
+inline constexpr int DISPLAY_REFRESH = 10;
 
 // Makes a mode of width x height refreshing `hz` times a second the current
 // mode of the display in DISPLAY, through RandR; false when xrandr failed.
