@@ -67,13 +67,16 @@ exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/
 xvfb_pid=$!
 read -r display <&3
 export DISPLAY=:$display XDG_RUNTIME_DIR=$work LP_NUM_THREADS=2
-# Presents paced to a display refreshing 10 times a second: Xvfb reports no
+# Presents paced to the display's refresh, set here to 10 a second: Xvfb reports no
 # rate, and unpaced the game drew as many frames as llvmpipe could, most of
 # the run's processor time, for a run that watches memory, not pictures.
 # The mode has no blanking, so its pixel clock alone gives the rate; -noreset
 # keeps it when xrandr, the server's last client, leaves.
-xrandr --newmode 1024x768_10 7.86432 1024 1024 1024 1024 768 768 768 768 &&
-	xrandr --addmode screen 1024x768_10 && xrandr --output screen --mode 1024x768_10 ||
+refresh=10
+mode=1024x768_$refresh
+clock=$(awk -v hz=$refresh 'BEGIN { printf "%.5f", 1024 * 768 * hz / 1e6 }')
+xrandr --newmode $mode "$clock" 1024 1024 1024 1024 768 768 768 768 &&
+	xrandr --addmode screen $mode && xrandr --output screen --mode $mode ||
 	{ echo "soak: xrandr could not set the display's refresh" >&2; exit 1; }
 printf 'setvar gfx_vsync = 1\r\n' > "$work/Profiles/default/user.cfg"
 unset SDL_VIDEODRIVER
