@@ -18,11 +18,18 @@ struct SCode
 };
 
 // Decoding looks at this many bits at once: the longest length code after its
-// match bit and the longest distance code a valid stream can hold.
+// match bit and every distance code but the 12-bit-extra ones.
 constexpr int PEEK_BITS = 12;
 constexpr int PEEK_SIZE = 1 << PEEK_BITS;
 // The largest distance code of the 10-bit-extra codes.
 constexpr int LAST_WINDOW_DISTANCE_CODE = 1377;
+// The 12-bit-extra distance codes: two prefix bits 1 0, then the code less
+// FIRST_LONG_DISTANCE_CODE in 12 bits. The coder never sends them; a stored
+// stream may hold them.
+constexpr uint32_t LONG_DISTANCE_PREFIX = 1;
+constexpr int LONG_DISTANCE_PREFIX_BITS = 2;
+constexpr int LONG_DISTANCE_EXTRA_BITS = 12;
+constexpr int FIRST_LONG_DISTANCE_CODE = LAST_WINDOW_DISTANCE_CODE + 1;
 
 // Length codes 1-34 (1 is never sent), including the leading match bit.
 constexpr SCode ShortLengthCode(int length)
@@ -117,7 +124,7 @@ constexpr SCodeTables BuildTables()
 		t.lengthDecode[i] = DecodeLength(static_cast<uint32_t>(i));
 	// Every distance the 10-bit-extra codes can hold (up to 1377) is taken,
 	// modulo the window, as stored files may hold them; the 12-bit-extra
-	// codes stay invalid.
+	// codes do not fit the look-up (see DecodeLongDistance).
 	for (int d = 0; d <= LAST_WINDOW_DISTANCE_CODE; ++d)
 	{
 		const SCode code = DistanceCode(t, d);
@@ -475,6 +482,16 @@ struct SDecodeState
 	int w = 0;
 };
 
+// A 12-bit-extra distance code at the bottom of the bits, as the window
+// takes it (modulo its size); no bits when the bits start another code.
+SCode DecodeLongDistance(uint64_t bits)
+{
+	if ((bits & ((1u << LONG_DISTANCE_PREFIX_BITS) - 1)) != LONG_DISTANCE_PREFIX)
+		return {0, 0};
+	const int code = FIRST_LONG_DISTANCE_CODE + int((bits >> LONG_DISTANCE_PREFIX_BITS) & ((1u << LONG_DISTANCE_EXTRA_BITS) - 1));
+	return {static_cast<uint16_t>(code % CChunkCompressor::WINDOW), LONG_DISTANCE_PREFIX_BITS + LONG_DISTANCE_EXTRA_BITS};
+}
+
 // Decodes one token with every bound tested: the first window of the output,
 // where a match may reach the zero before the data, and the ends of the input
 // and output. False when the input ends early or a match reaches before the
@@ -511,7 +528,9 @@ bool DecodeToken(SDecodeState &s, const uint8_t *const end, uint8_t *const out, 
 	for (const uint8_t *p = s.in; p < end && available < 32; ++p, available += 8)
 		peek |= static_cast<uint64_t>(*p) << available;
 	const SCode length = TABLES.lengthDecode[peek & (PEEK_SIZE - 1)];
-	const SCode distance = TABLES.distanceDecode[(peek >> length.bits) & (PEEK_SIZE - 1)];
+	SCode distance = TABLES.distanceDecode[(peek >> length.bits) & (PEEK_SIZE - 1)];
+	if (distance.bits == 0)
+		distance = DecodeLongDistance(peek >> length.bits);
 	const int used = length.bits + distance.bits;
 	if (distance.bits == 0 || used > available)
 		return false;
@@ -560,12 +579,12 @@ constexpr int FAST_OUTPUT_MARGIN = CChunkCompressor::MAX_MATCH + 32;
 // shifted past the match: the decoding of one match never waits for a read.
 // Literals and matches are copied in whole steps; the bytes written past a
 // token are written again by the tokens that follow.
-// How the fast loop stopped: at a limit, on a code no stream holds, or
-// before a match that reaches the zero before the data or beyond it.
+// How the fast loop stopped: at a limit, or before a match that the careful
+// decoder takes (one that reaches the zero before the data or beyond it, or
+// one with a 12-bit-extra distance code).
 enum EFastResult
 {
 	FAST_LIMIT,
-	FAST_INVALID,
 	FAST_NEEDS_CARE,
 };
 
@@ -619,11 +638,12 @@ EFastResult DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *c
 		const int distance = FAST_TABLES.distance[(peek >> lengthBits) & (PEEK_SIZE - 1)];
 		if (used == 0) [[unlikely]]
 		{
-			// A longer length code, or a distance code no stream holds.
+			// A longer length code, or a 12-bit-extra distance code.
 			const int distanceBits = distance >> 11;
 			if (distanceBits == 0)
 			{
-				result = FAST_INVALID;
+				peek = peekAtMatch;
+				result = FAST_NEEDS_CARE;
 				break;
 			}
 			used = lengthBits + distanceBits;
@@ -672,8 +692,8 @@ EFastResult DecodeFast(SDecodeState &s, const uint8_t *const inLimit, uint8_t *c
 }
 
 // Decodes n bytes into out from the input range; the count of input bytes
-// taken, or -1 when the input ends early, a match reaches before the data or
-// a code is one no stream holds. Never reads outside the input nor writes
+// taken, or -1 when the input ends early or a match reaches before the data
+// (every bit pattern is a code of the format). Never reads outside the input nor writes
 // outside the n bytes.
 int DecodeTokens(const uint8_t *const in, const uint8_t *const end, uint8_t *const out, const int n)
 {
@@ -690,8 +710,6 @@ int DecodeTokens(const uint8_t *const in, const uint8_t *const end, uint8_t *con
 			const EFastResult result = s.w < CChunkCompressor::WINDOW
 				? DecodeFast<true>(s, inLimit, out, std::min(outLimit, CChunkCompressor::WINDOW))
 				: DecodeFast<false>(s, inLimit, out, outLimit);
-			if (result == FAST_INVALID)
-				return -1;
 			if (result == FAST_NEEDS_CARE && !DecodeToken(s, end, out, n))
 				return -1;
 		}

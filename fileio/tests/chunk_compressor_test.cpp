@@ -125,14 +125,14 @@ public:
 };
 
 // Decodes exactly as the format is described: prefix rules for lengths, the
-// code list for distances (1024-1377 taken modulo the window), copies through
+// code list for distances (1024-5473 taken modulo the window), copies through
 // a 1024-byte window whose last byte starts as zero. Returns false where the
 // input runs out or a distance reaches before the data.
 bool ReferenceDecode(const TBytes &in, TBytes *result)
 {
 	static const std::map<std::pair<int, uint32_t>, int> distances = [] {
 		std::map<std::pair<int, uint32_t>, int> m;
-		for (int d = 0; d <= 1377; ++d)
+		for (int d = 0; d <= 5473; ++d)
 		{
 			uint32_t value = 0;
 			int bits = 0;
@@ -222,7 +222,7 @@ bool ReferenceDecode(const TBytes &in, TBytes *result)
 		}
 		if (!ok || d < 0)
 			return false;
-		d %= 1024; // codes 1024-1377 wrap around the window
+		d %= 1024; // codes 1024-5473 wrap around the window
 		if (static_cast<uint64_t>(d) > produced)
 			return false;
 		const uint32_t copy = std::min<uint32_t>(length, n);
@@ -560,41 +560,49 @@ TEST(ChunkCompressor, RefusesMalformedStreams)
 	tooFar.Literal('a');
 	tooFar.Match(2, 2);
 	EXPECT_EQ(DecompressDamaged(tooFar.Bytes()), "read overflow");
-
-	// The 12-bit-extra distance codes never appear in the data.
-	for (int d : {1378, 5000})
-	{
-		std::mt19937 random(d);
-		CTokenWriter far(2000);
-		for (int i = 0; i < 1990; ++i)
-			far.Literal(static_cast<uint8_t>(random()));
-		far.Match(10, d);
-		EXPECT_EQ(DecompressDamaged(far.Bytes()), "read overflow") << d;
-	}
 }
 
-// Distance codes 1024 to 1377 are taken modulo the window: each decodes as
-// the code 1024 smaller.
+// Distance codes 1024 to 5473 are taken modulo the window: each decodes as
+// the code below 1024 that it wraps to, in the careful decoder (close to the
+// start and the end) and in the fast one (a long stream on both sides).
 TEST(ChunkCompressor, DistanceCodesBeyondTheWindowWrapAround)
 {
 	std::mt19937 random(11);
 	TBytes history(1500);
 	for (uint8_t &b : history)
 		b = static_cast<uint8_t>(random());
-	for (int d : {1024, 1025, 1200, 1377})
+	for (int d : {1024, 1025, 1200, 1377, 1378, 1379, 2047, 2048, 3000, 5000, 5472, 5473})
 	{
-		CTokenWriter wrapped(1500 + 7);
-		CTokenWriter plain(1500 + 7);
-		for (uint8_t b : history)
+		for (bool tail : {false, true})
 		{
-			wrapped.Literal(b);
-			plain.Literal(b);
+			SCOPED_TRACE(std::to_string(d) + (tail ? " with a tail" : ""));
+			const int tailLength = tail ? 400 : 0;
+			CTokenWriter wrapped(1500 + 7 * 3 + tailLength);
+			CTokenWriter plain(1500 + 7 * 3 + tailLength);
+			for (uint8_t b : history)
+			{
+				wrapped.Literal(b);
+				plain.Literal(b);
+			}
+			for (int i = 0; i < 3; ++i)
+			{
+				wrapped.Match(7, d);
+				plain.Match(7, d % 1024);
+			}
+			for (int i = 0; i < tailLength; ++i)
+			{
+				wrapped.Literal(history[size_t(i)]);
+				plain.Literal(history[size_t(i)]);
+			}
+			TBytes out;
+			ASSERT_EQ(DecompressDamaged(wrapped.Bytes(), &out), "");
+			EXPECT_EQ(out, Decompress(plain.Bytes()));
+			TBytes reference;
+			ASSERT_TRUE(ReferenceDecode(wrapped.Bytes(), &reference));
+			EXPECT_EQ(out, reference);
+			// Written again, the data comes back the same.
+			EXPECT_EQ(Decompress(Compress(out)), out);
 		}
-		wrapped.Match(7, d);
-		plain.Match(7, d - 1024);
-		TBytes out;
-		EXPECT_EQ(DecompressDamaged(wrapped.Bytes(), &out), "") << d;
-		EXPECT_EQ(out, Decompress(plain.Bytes())) << d;
 	}
 }
 
