@@ -83,9 +83,13 @@ protected:
 	std::string data;
 	std::vector<std::string> debugLines;
 	NPlatform::TDebugSink previousSink;
+	// The database's own loader: these tests mount without it (one installs
+	// a counter) and put it back for the tests that run next.
+	NDataStorage::TDatabaseLoader previousLoader = nullptr;
 
 	void SetUp() override
 	{
+		previousLoader = NDataStorage::SetDatabaseLoader(nullptr);
 		char pattern[] = "/tmp/pak_test_XXXXXX";
 		ASSERT_NE(mkdtemp(pattern), nullptr);
 		tmp = pattern;
@@ -98,7 +102,7 @@ protected:
 	void TearDown() override
 	{
 		NDataStorage::Shutdown();
-		NDataStorage::SetDatabaseLoader(nullptr);
+		NDataStorage::SetDatabaseLoader(previousLoader);
 		NPlatform::SetDebugSink(previousSink);
 		std::filesystem::remove_all(tmp);
 	}
