@@ -6,8 +6,10 @@
 #include "world/combat/combat_army.h"
 #include "world/combat/combat_creature.h"
 #include "world/combat/combat_hero.h"
+#include "world/combat/combat_spell_cast.h"
 #include "world/combat/combat_town_building.h"
 #include "world/combat/combat_war_machine.h"
+#include "world/kingdom/army_evaluation.h"
 #include "world/kingdom/creature.h"
 #include "world/kingdom/hero.h"
 #include "world/kingdom/war_machine.h"
@@ -32,6 +34,9 @@ constexpr int32_t LARGE_ARMY_CELLS = 7;
 // The battle start takes its place in the attack command's seam as soon as
 // this unit is part of the program.
 [[maybe_unused]] const bool installed = (SetAdventureCombatStart(&StartAdventureCombat), true);
+// So does the stunning spell's remaining turns, which the computer's rating
+// of a unit reads from below the combat.
+[[maybe_unused]] const bool stunnedTurnsInstalled = (SetStunnedTurns(&GetSpellEffectTurns), true);
 
 float Facing(bool side) { return side ? FACING_SIDE_TRUE : -FACING_SIDE_TRUE; }
 

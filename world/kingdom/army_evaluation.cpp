@@ -16,11 +16,11 @@ namespace
 constexpr int32_t ABILITY_SHOOTER = 0;
 constexpr int32_t ABILITY_NO_MELEE_PENALTY = 1;
 
-// Standard turns left of the stunning spell on the unit (0 without one).
-float GetStunnedTurns(ICombatBase *)
-{
-	return 0;
-}
+TStunnedTurns stunnedTurns = nullptr;
+
+// Standard turns left of the stunning spell on the unit (0 without one, or
+// while no combat is linked to tell).
+float GetStunnedTurns(ICombatBase *unit) { return stunnedTurns != nullptr ? stunnedTurns(unit) : 0.0f; }
 
 // The running sums of one side before the divisions.
 struct SSideSums
@@ -91,6 +91,13 @@ void EvaluateMapSide(SArmySideEvaluation *side, const nstl::vector<CObj<CCreatur
 	sums.Finish(false);
 }
 } // namespace
+
+TStunnedTurns SetStunnedTurns(TStunnedTurns source)
+{
+	const TStunnedTurns previous = stunnedTurns;
+	stunnedTurns = source;
+	return previous;
+}
 
 void EvaluateArmies(SArmyEvaluation *record, ICombatArmy *first, ICombatArmy *second)
 {

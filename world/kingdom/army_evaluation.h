@@ -49,6 +49,11 @@ void EvaluateArmies(SArmyEvaluation *record, ICombatArmy *first, ICombatArmy *se
 // of their health counts as creature health).
 void EvaluateMapArmies(SArmyEvaluation *record, const nstl::vector<CObj<CCreature>> &first,
 	const nstl::vector<CObj<CCreature>> &second);
+// The standard turns left of the stunning spell on a combat unit. The combat
+// sits above this library and installs it, as it installs the battle start.
+using TStunnedTurns = float (*)(ICombatBase *unit);
+// Installs the source; returns the one installed before (null at first).
+TStunnedTurns SetStunnedTurns(TStunnedTurns source);
 // How well a unit can use its damage now: luck, morale, a stunning spell on
 // it, its initiative and speed, a bar close to full. Within [0.1, 3.0].
 float RateCombatUnit(ICombatBase *unit);

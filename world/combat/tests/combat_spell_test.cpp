@@ -11,6 +11,7 @@
 #include "world/combat/combat_spell_rules.h"
 #include "world/combat/tests/combat_spell_test_support.h"
 #include "world/combat/tests/combat_stack_test_support.h"
+#include "world/kingdom/army_evaluation.h"
 
 using namespace NSpellTest;
 
@@ -379,6 +380,20 @@ TEST_F(CombatSpellTest, FreezeLastsInStandardTurns)
 	ASSERT_NE(enemy->Effect(8), nullptr);
 	EXPECT_EQ(enemy->Effect(8)->GetDuration(), 2000);
 	EXPECT_FLOAT_EQ(GetSpellEffectTurns(enemy), 0.5f);
+}
+
+// The computer's rating of a unit reads the frozen turns through the
+// kingdom's seam, which the combat fills.
+TEST_F(CombatSpellTest, FrozenStackIsRatedLower)
+{
+	SSpellBattle battle;
+	CSpellHero *hero = battle.Hero(battle.attacker, 0, 4);
+	hero->nPower = 2;
+	CSpellStack *enemy = battle.Stack(battle.defender, 8, 4);
+	const float before = RateCombatUnit(enemy);
+	CastSpell(Spell(8), hero, enemy);
+	ASSERT_FLOAT_EQ(GetSpellEffectTurns(enemy), 0.5f);
+	EXPECT_NEAR(RateCombatUnit(enemy), before - 0.5f * 0.1666667f, 1e-5f);
 }
 
 TEST_F(CombatSpellTest, SlowingHitSlowsOnlyASurvivor)
