@@ -36,9 +36,7 @@ void AddToLog(IWorld *world, IWorldDialogLogEntry *entry)
 
 bool HasDiplomacy(CHero *hero) { return hero->GetSkillLevel(DIPLOMACY_SKILL) > 0; }
 
-// The hero's own terrain value, compared with a band's native terrain: the
-// field the hero keeps for its ground (0 on land, 1 at sea).
-int32_t GetHeroTerrainValue(CHero *hero) { return hero->GetMovementMode(); }
+int32_t GetHeroTerrainValue(CHero *hero) { return hero->GetInfo().nNativeTerrain; }
 
 // The band's first stack, null when it has none.
 CCreature *GetFirstStack(IAdvMapGuarded *guarded)

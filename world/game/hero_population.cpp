@@ -70,6 +70,7 @@ SHeroInfo MakeHeroInfo(const NDb::SAdvMapHero *record)
 			if (pair.skill && pair.level != 0)
 				AddSkill(&info, pair.skill, pair.level);
 	}
+	info.nNativeTerrain = record->parameter;
 	info.nCreationValue = SHeroInfo::CREATION_VALUE;
 	if (record->name && !record->name->wszText.empty())
 		info.wszName = record->name->wszText;

@@ -82,7 +82,7 @@ public:
 	CRecordRef<SAdvMapHeroShared> shared;
 	// The number of the player that owns the hero.
 	int32_t owner = 0;
-	// Carried for the hero's own logic.
+	// The hero's native terrain kind (kept in its description).
 	int32_t parameter = 0;
 	// One stack per element, in order. The war machine of creature record 30
 	// comes with every hero; the three bytes add those of records 29, 31 and 32.

@@ -53,7 +53,7 @@ int SHeroInfo::Serialize(IBinSaver &saver)
 	saver.Add(9, &nLevel);
 	saver.Add(10, &nCreationValue);
 	saver.AddWString(11, &wszName);
-	saver.Add(12, &nReserved);
+	saver.Add(12, &nNativeTerrain);
 	saver.Add(13, &nClass);
 	saver.Add(14, &nSpeciality);
 	saver.Add(15, &skills);

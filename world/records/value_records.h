@@ -79,8 +79,9 @@ struct SHeroInfo
 	// Set to CREATION_VALUE at every hero creation; its meaning is the hero rules'.
 	int32_t nCreationValue = CREATION_VALUE;
 	nstl::wstring wszName;
-	// Carried unchanged; its meaning is the hero rules'.
-	int32_t nReserved = 0;
+	// The terrain kind the hero calls home: a wandering band whose creature
+	// shares it is readier to join (a placed hero's per-hero value).
+	int32_t nNativeTerrain = 0;
 	int32_t nClass = 1;
 	int32_t nSpeciality = 0;
 	nstl::vector<SHeroSkill> skills;
@@ -97,7 +98,7 @@ struct SHeroInfo
 
 	bool operator==(const SHeroInfo &other) const = default;
 	// Chunks 2 to 10 the nine numbers from nOffence to nCreationValue, 11 name,
-	// 12 nReserved, 13 class, 14 speciality, 15 skills, 16 tab, 17 page starts,
+	// 12 nNativeTerrain, 13 class, 14 speciality, 15 skills, 16 tab, 17 page starts,
 	// 18 spells (the list inside its chunk 2), 19 and 20 the characters, 21 and
 	// 22 the portraits.
 	int Serialize(IBinSaver &saver);

@@ -302,13 +302,14 @@ TEST_F(HeroArrivalTest, AFriendlyBandTheHeroCanBeatEitherJoinsOrOffersTheChoice)
 }
 
 // The score of a friendly band against the draws: +10 when the hero's
-// terrain value equals the creature's native terrain, +5 for a stack of the
+// native terrain kind equals the creature's, +5 for a stack of the
 // same creature, +5 with diplomacy; a free join when r + 1 < score, else a
 // join at the price when there is room, the price is affordable and a
 // second draw r2 gives r2 + 1 <= 50 with diplomacy (10 without) - and that
 // second draw is made only when the price is affordable.
 TEST_F(HeroArrivalTest, TheJoinScoreMeetsTheDrawsAtTheirThresholds)
 {
+	constexpr int32_t HERO_TERRAIN = 3;
 	struct SCase
 	{
 		const char *what;
@@ -333,9 +334,13 @@ TEST_F(HeroArrivalTest, TheJoinScoreMeetsTheDrawsAtTheirThresholds)
 			SBattleWorld game;
 			for (int i = 0; i < round; ++i)
 				game.tracker->Random();
-			NDb::Get<NDb::SCreature>(FOOTMAN)->nativeTerrain = c.nativeTerrain ? 0 : 1;
+			// The hero walks on land (movement mode 0): only its native
+			// terrain kind may count.
+			NDb::Get<NDb::SCreature>(FOOTMAN)->nativeTerrain = c.nativeTerrain ? HERO_TERRAIN : 0;
 			const int32_t own = c.sameCreature ? FOOTMAN : ARCHER;
-			CHero *worldHero = c.diplomacy ? game.MakeHero(game.red, {{own, 300}}, {DIPLOMACY}) : game.MakeHero(game.red, {{own, 300}});
+			CHero *worldHero = c.diplomacy ? game.MakeHero(game.red, {{own, 300}}, {DIPLOMACY}, HERO_TERRAIN)
+										   : game.MakeHero(game.red, {{own, 300}}, {}, HERO_TERRAIN);
+			ASSERT_EQ(worldHero->GetMovementMode(), 0);
 			CAdvMapHero *hero = game.AddHero(worldHero, TCell(4, 4));
 			CAdvMapMonster *band = game.AddMonster(TCell(5, 4), 2, 2);
 			game.red->SetResources(c.gold ? SResources(0, 0, 0, 0, 0, 0, 1000000) : SResources());

@@ -131,9 +131,11 @@ struct SBattleWorld
 		return placement;
 	}
 	// A hero of the player with (creature, count) stacks in slots 0, 1, ...
-	CHero *MakeHero(IPlayer *player, std::initializer_list<std::pair<int32_t, int32_t>> stacks, std::initializer_list<int32_t> skills = {})
+	CHero *MakeHero(IPlayer *player, std::initializer_list<std::pair<int32_t, int32_t>> stacks, std::initializer_list<int32_t> skills = {},
+		int32_t nativeTerrain = 0)
 	{
 		SHeroInfo info = NHeroTest::HeroInfo(1, 2);
+		info.nNativeTerrain = nativeTerrain;
 		for (int32_t skill : skills)
 			NHeroTest::GiveSkill(&info, skill, 1);
 		CHero *hero = CreateHeroForPlayer(player, tracker, info);

@@ -450,6 +450,7 @@ protected:
 		NDb::SAdvMapHero *ownHero = Place<NDb::SAdvMapHero>(907, 8, 7);
 		ownHero->shared = heroType;
 		ownHero->owner = 1;
+		ownHero->parameter = 4;
 		NDb::SAdvMapTown *otherTown = Place<NDb::SAdvMapTown>(908, 4, 12);
 		otherTown->shared = townType;
 		otherTown->owner = 1;
@@ -533,6 +534,8 @@ TEST_F(PopulationRecordsTest, OnlyAHeroOfTheTownsOwnPlayerIsSeatedOnItsEntrance)
 	EXPECT_EQ(entrance, TCell(8, 7));
 	// A hero built without a name takes the default one.
 	EXPECT_TRUE(game.HeroOf(907)->GetInfo().wszName == nstl::wstring(DEFAULT_HERO_NAME));
+	// Its native terrain kind is its record's per-hero value.
+	EXPECT_EQ(game.HeroOf(907)->GetInfo().nNativeTerrain, 4);
 }
 
 TEST_F(PopulationRecordsTest, AnArtifactClassWithoutCandidatesKeepsThePlacedType)

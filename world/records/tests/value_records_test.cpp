@@ -65,7 +65,7 @@ SHeroInfo FilledHero()
 	hero.nExperience = 4600;
 	hero.nLevel = 5;
 	hero.wszName = u"Ysolde of the Fens";
-	hero.nReserved = 9;
+	hero.nNativeTerrain = 9;
 	hero.nClass = 3;
 	hero.nSpeciality = 8;
 	hero.skills.push_back({Record<NDb::SSkill>(41), 2});
