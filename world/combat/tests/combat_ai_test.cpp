@@ -489,12 +489,20 @@ TEST_F(CombatAITest, AWarMachineWaitsForItsPlayerWhenTheHeroHasItsSkill)
 	}
 }
 
-// An artifact of kind 6 on either side's hero forbids giving up.
+// An artifact of kind 6 on either side's hero forbids giving up, worn in an
+// equipment slot or carried.
 TEST_F(CombatAITest, AnArtifactOfKindSixOnEitherSideForbidsGivingUp)
 {
 	NHeroTest::InstallTestRecords();
-	for (bool ownSide : {true, false})
+	struct SCase
 	{
+		bool ownSide;
+		int32_t slot;
+	};
+	for (const SCase &c : {SCase{true, 2}, SCase{false, 2}, SCase{true, 8}, SCase{true, -1}, SCase{false, -1}})
+	{
+		const bool ownSide = c.ownSide;
+		SCOPED_TRACE(std::string(ownSide ? "own hero" : "enemy hero") + ", slot " + std::to_string(c.slot));
 		SAIBattle battle(2, 3);
 		CObj<CWorld> world = CreateWorld(battle.tracker, 3, 0);
 		IPlayer *computer = CreatePlayer(world, 2, PLAYER_COMPUTER);
@@ -511,9 +519,10 @@ TEST_F(CombatAITest, AnArtifactOfKindSixOnEitherSideForbidsGivingUp)
 		CAIArmy *carrier = ownSide ? own : enemy;
 		CAIHero *hero = new CAIHero(battle.combat, carrier);
 		hero->pWorldHero = new CHero(computer, battle.tracker, NHeroTest::HeroInfo());
-		hero->pWorldHero->EquipArtifact(new CArtifact(battle.tracker, NHeroTest::ArtifactOfKind(6)), -1);
+		hero->pWorldHero->EquipArtifact(new CArtifact(battle.tracker, NHeroTest::ArtifactOfKind(6)), c.slot);
+		ASSERT_EQ(hero->pWorldHero->GetUnequipped().size(), c.slot < 0 ? 1u : 0u);
 		carrier->pHero = hero;
-		EXPECT_FALSE(ShouldRetreat(battle.combat, own)) << (ownSide ? "own hero" : "enemy hero");
+		EXPECT_FALSE(ShouldRetreat(battle.combat, own));
 	}
 }
 

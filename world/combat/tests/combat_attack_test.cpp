@@ -271,6 +271,35 @@ TEST(CombatBashTest, ARollOf19BashesAnd20DoesNot)
 	}
 }
 
+// A blow with an ability hands the special animation every cell of the area
+// and the ability; a bash hands no cells and no ability.
+TEST(CombatBashTest, ASpecialBlowIsHandedTheWholeCellListAndItsAbility)
+{
+	SetUpBarRecord();
+	for (bool bash : {false, true})
+	{
+		SCOPED_TRACE(bash ? "bash" : "area blast");
+		SBlowBattle battle;
+		battle.combat->SetTestMode(bash);
+		CBlowUnit *attacker = battle.Add(battle.attacker, 4, 4);
+		if (bash)
+			attacker->SetAbilities({BLOW_ABILITY_BASH});
+		CBlowUnit *target = battle.Add(battle.defender, 5, 4);
+		SAttackInfo info;
+		info.random = battle.tracker;
+		info.combat = battle.combat;
+		info.attacker = attacker;
+		info.target = target;
+		info.targets.push_back(target);
+		info.cells = {TCombatCell(5, 4), TCombatCell(6, 4), TCombatCell(5, 5), TCombatCell(6, 3)};
+		info.ability = bash ? 0 : BLOW_ABILITY_AREA_BLAST;
+		CreatureAttack(0, info, 5);
+		EXPECT_EQ(attacker->nSpecialAbility, bash ? 0 : BLOW_ABILITY_AREA_BLAST);
+		const TCombatCells expected = bash ? TCombatCells() : info.cells;
+		EXPECT_TRUE(attacker->specialCells == expected);
+	}
+}
+
 TEST(CombatBashTest, TestModeAlwaysBashesAndATrialNeverDoes)
 {
 	SetUpBarRecord();

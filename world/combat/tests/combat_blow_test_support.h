@@ -45,8 +45,11 @@ public:
 	uint8_t bFlies = 0;
 	uint8_t bMobile = 1;
 	uint8_t bDefending = 0;
-	// What the test reads back: the answers of its hits, its bar resets.
+	// What the test reads back: the answers of its hits, its bar resets, the
+	// cells and ability its last special blow was handed (-1: none yet).
 	std::vector<int32_t> hitAnswers;
+	TCombatCells specialCells;
+	int32_t nSpecialAbility = -1;
 	int32_t nResets = 0;
 	uint32_t nLastReset = 0;
 	// The one spell effect the unit carries, and its spell.
@@ -104,6 +107,12 @@ public:
 		if (hits != nullptr && hits->empty())
 			hits->push_back(end);
 		return end;
+	}
+	uint32_t PlaySpecial(uint32_t time, ICombatBase *target, const TCombatCells &cells, int32_t ability, nstl::vector<uint32_t> *hits) override
+	{
+		specialCells = cells;
+		nSpecialAbility = ability;
+		return CTestUnit::PlaySpecial(time, target, cells, ability, hits);
 	}
 	uint32_t PlayHit(uint32_t time, ICombatBase *source, bool showEffect, int32_t answer) override
 	{
