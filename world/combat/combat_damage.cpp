@@ -242,6 +242,8 @@ int32_t CountKills(ICombatBase *unit, int32_t damage)
 	const int32_t health = unit->GetMaxHealth();
 	if (health <= 0)
 		return 0;
+	// A remainder equal to what the top creature has left kills it too, as
+	// the blow itself does: the preview counts what the stack will lose.
 	int32_t kills = damage / health + (damage % health >= unit->GetHealth() ? 1 : 0);
 	const int32_t count = GetUnitCount(unit);
 	return kills > count ? count : kills;

@@ -506,13 +506,18 @@ TEST(CombatKillCountTest, TheTopCreatureFallsWhenTheRestReachesItsHealth)
 	};
 	for (const SCase &c : {SCase{0, 0}, SCase{3, 0}, SCase{4, 1}, SCase{13, 1}, SCase{14, 2}, SCase{94, 10}, SCase{1000, 10}})
 		EXPECT_EQ(CountKills(unit, c.damage), c.kills) << c.damage;
-	// The count agrees with what the stack loses.
-	for (const SCase &c : {SCase{13, 1}, SCase{14, 2}})
+	// The count agrees with what the stack loses, also where the remainder
+	// equals the top creature's health left.
+	for (int32_t top = 1; top <= 10; ++top)
 	{
-		unit->nCount = 10;
-		unit->nTopHealth = 4;
-		unit->bDead = 0;
-		EXPECT_EQ(int32_t(unit->TakeDamage(0, c.damage)), c.kills);
+		for (int32_t damage = 0; damage <= 120; ++damage)
+		{
+			unit->nCount = 10;
+			unit->nTopHealth = top;
+			unit->bDead = 0;
+			const int32_t preview = CountKills(unit, damage);
+			EXPECT_EQ(int32_t(unit->TakeDamage(0, damage)), preview) << "top " << top << " damage " << damage;
+		}
 	}
 }
 
