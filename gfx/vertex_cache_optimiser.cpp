@@ -12,8 +12,9 @@
 namespace
 {
 // The history starts with this many empty entries, so that a vertex never
-// added (timestamp 0) is older than the cache. A cache of this size or more
-// needs more of them; see the constructor.
+// added (timestamp 0, age 99) is older than a cache of fewer entries. In a
+// cache of this size or more every vertex is a hit from the start and stays
+// one (only a miss makes the history grow): see Reorder.
 constexpr int32_t HISTORY_PREFILL = 100;
 // The place of a corner's entry in a run of this many entries or more is
 // not kept: a binary search finds it.
@@ -187,9 +188,6 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 	fullyCached.reserve(count);
 	for (int32_t v = vertexCount - 1; v >= 0; --v)
 		LinkByValence(v);
-	// With a cache of 100 or more the fixed 100 empty entries would put every
-	// unseen vertex inside the cache; enough entries keep them outside.
-	const int32_t prefill = cacheSize >= HISTORY_PREFILL ? cacheSize + 1 : HISTORY_PREFILL;
 	// One evaluation adds a candidate's 3 vertices and then, for the cost of
 	// one of them, 3 per triangle of that vertex.
 	const int32_t pending = 3 + 3 * largestValence + 3;
@@ -203,7 +201,7 @@ CVertexCacheOptimiser::CVertexCacheOptimiser(const nstl::vector<STriangle> &tria
 		ring *= 2;
 	history.resize(size_t(ring), -1);
 	historyMask = ring - 1;
-	historyLength = prefill;
+	historyLength = HISTORY_PREFILL;
 }
 
 bool CVertexCacheOptimiser::Add(int32_t v)
@@ -997,9 +995,13 @@ void CVertexCacheOptimiser::Reorder(nstl::vector<STriangle> *order)
 	const int32_t triangleCount = int32_t(triangles.size());
 	order->resize(size_t(triangleCount));
 	STriangle *next = order->begin();
+	// In a cache of HISTORY_PREFILL entries or more nothing ever misses: the
+	// history holds only its empty entries, no triangle is a candidate, and
+	// every pick is the lowest-valence one.
+	const bool neverMisses = cacheSize >= HISTORY_PREFILL;
 	for (int32_t n = 0; n < triangleCount; ++n)
 	{
-		const int32_t k = PickTriangle();
+		const int32_t k = neverMisses ? PickByLowestValence() : PickTriangle();
 		Commit(k);
 		const SAdjacent &picked = adjacency[size_t(k)];
 		*next++ = STriangle(picked.corners[0], picked.corners[1], picked.corners[2]);

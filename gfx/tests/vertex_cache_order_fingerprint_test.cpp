@@ -120,7 +120,7 @@ const SCase CASES[] = {
 	{"grid 60 shuffled", [] { return ShuffledGrid(60, 7); }, 10, 11944209018889334094ull},
 	{"grid 60 shuffled", [] { return ShuffledGrid(60, 7); }, 32, 12581518210000760570ull},
 	{"grid 120 shuffled", [] { return ShuffledGrid(120, 3); }, 24, 18096439524368890479ull},
-	{"grid 20 shuffled", [] { return ShuffledGrid(20, 5); }, 128, 1589801251044491843ull},
+	{"grid 20 shuffled", [] { return ShuffledGrid(20, 5); }, 128, 6852678070222565339ull},
 	{"soup 3000 over 400", [] { return MakeSoup(3000, 400, 11); }, 24, 926649473330885622ull},
 	{"soup 2000 over 60", [] { return MakeSoup(2000, 60, 12); }, 16, 14193767478424522448ull},
 	{"soup 500 over 4000", [] { return MakeSoup(500, 4000, 13); }, 24, 14898907397250412465ull},

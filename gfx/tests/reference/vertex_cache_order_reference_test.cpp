@@ -36,7 +36,7 @@ public:
 		emitted.assign(tris.size(), false);
 		visited.assign(tris.size(), 0);
 		timestamp.assign(size_t(vertexCount), 0);
-		history.assign(size_t(cacheSize >= 100 ? cacheSize + 1 : 100), -1);
+		history.assign(100, -1);
 	}
 
 	std::vector<STriangle> Order()
@@ -394,7 +394,7 @@ TEST(VertexCacheOrderReference, HubsOfRimsMissingTwiceComeOutInThePlainImplement
 TEST(VertexCacheOrderReference, RandomMeshesComeOutInThePlainImplementationsOrder)
 {
 	CRandom random(2026);
-	const int cacheSizes[] = {0, 1, 2, 3, 4, 6, 10, 16, 24, 32, 63, 64, 65, 100, 128};
+	const int cacheSizes[] = {0, 1, 2, 3, 4, 6, 10, 16, 24, 32, 63, 64, 65, 99, 100, 128, 200};
 	for (int round = 0; round < 60; ++round)
 	{
 		const int cacheSize = cacheSizes[round % std::size(cacheSizes)];
