@@ -110,19 +110,6 @@ struct SStartingContent
 		const nstl::vector<SCreatureInfo> none;
 		CreateHero(world, player, info, withArmy ? army : none, warMachines, tile, 0);
 	}
-
-	// A hero the player's taverns offer from the first day: made on a free
-	// tile, then taken off the map into the player's pool.
-	void PoolHero(CWorld *world, IPlayer *player, const SScenarioHero &which, const TCell &tile) const
-	{
-		SHeroInfo info = hero;
-		info.wszName = which.name;
-		info.pFirstPortrait = GetRecord<NDb::STexture>(which.firstPortrait);
-		info.pSecondPortrait = GetRecord<NDb::STexture>(which.secondPortrait);
-		IAdvMapHero *made = CreateHero(world, player, info, army, warMachines, tile, 0);
-		if (made != nullptr && made->GetHero() != nullptr)
-			world->PoolHeroWithStartingArmy(made->GetHero());
-	}
 };
 
 void AddCampaignIntroduction(CWorld *world, IPlayer *first, bool skipCutscene)
@@ -207,10 +194,7 @@ bool SetupScenario(int32_t map, int32_t difficulty, SScenarioSetup *setup, bool 
 		content.AddHero(world, second, FOURTH_HERO, TCell(8, 5), true);
 	}
 	else if (map == SCENARIO_CAMPAIGN_MAP)
-	{
 		AddCampaignIntroduction(world, first, skipCutscene);
-		content.PoolHero(world, first, THIRD_HERO, TCell(2, 5));
-	}
 	else
 	{
 		if (first->GetHeroes().empty())

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
 
 #include "console/console_registry.h"
 #include "main/interface_commands.h"
@@ -28,8 +30,12 @@
 #include "world/combat/battle_start.h"
 #include "world/combat/combat.h"
 #include "world/game/tests/demo_world_test_support.h"
+#include "world/kingdom/hero.h"
 #include "world/kingdom/hero_visit_entry.h"
+#include "world/kingdom/player.h"
 #include "world/kingdom/world_log.h"
+#include "world/records/db_map_desc.h"
+#include "world/records/db_map_hero_town.h"
 
 LINK_REGISTRATION_UNIT(TransportClasses)
 LINK_REGISTRATION_UNIT(GameStartCommands)
@@ -266,6 +272,30 @@ TEST_F(CGameStartTest, TheCampaignMapHasItsIntroductionAndTheCutSceneUnlessSkipp
 			EXPECT_FALSE(objectives->IsObjectiveDone(0));
 		}
 	}
+}
+
+// The campaign's set-up adds no hero of its own: player 1's heroes on the map
+// and in its pool (the tavern's offer) are those the map's records place.
+TEST_F(CGameStartTest, TheCampaignSetUpAddsNoHeroOfItsOwn)
+{
+	if (!NDemoWorldTest::MountDemoDatabase(149))
+		GTEST_SKIP() << "no campaign map";
+	SScenarioSetup setup;
+	ASSERT_TRUE(SetupScenario(149, 1, &setup, true));
+	std::multiset<std::u16string> placed, pooled;
+	for (const NDb::CRecordRef<NDb::SAdvMapObjectBase> &object : setup.pMap->objects)
+		if (const auto *hero = dynamic_cast<const NDb::SAdvMapHero *>(object.GetPtr()); hero != nullptr && hero->owner == 1)
+			(hero->inTavern != 0 ? pooled : placed).insert(std::u16string(hero->name->wszText.c_str()));
+	ASSERT_FALSE(pooled.empty()) << "the demo's tavern offers a hero";
+	const CPlayer *first = dynamic_cast<CPlayer *>(setup.players[0].GetPtr());
+	ASSERT_NE(first, nullptr);
+	std::multiset<std::u16string> heroes, pool;
+	for (const CObj<CHero> &hero : first->GetHeroes())
+		heroes.insert(std::u16string(hero->GetInfo().wszName.c_str()));
+	for (const CObj<CHero> &hero : first->GetHeroPool())
+		pool.insert(std::u16string(hero->GetInfo().wszName.c_str()));
+	EXPECT_EQ(heroes, placed);
+	EXPECT_EQ(pool, pooled);
 }
 
 // The screens install the maker of the real creation command; a maker that

@@ -2,6 +2,7 @@
 
 #include "console/console_stream.h"
 #include "fileio/resource_db.h"
+#include "world/advmap/adv_map_hero.h"
 #include "world/advmap/map_object_creators.h"
 #include "world/kingdom/artifact.h"
 #include "world/kingdom/hero.h"
@@ -116,6 +117,7 @@ int32_t PopulateWorldFromMap(IWorld *world, int32_t mapRecord, bool keepAsPlaced
 	}
 	PopulateObjects(world, map, keepAsPlaced);
 	SetCyclesFromMap(map, world);
+	PoolTavernHeroes(world);
 	SeatHeroesInTowns(world);
 	const int32_t version = tracker->CommitVersion();
 	tracker->DropVersionsBefore(version);
@@ -325,7 +327,11 @@ bool GetTownEntranceCell(IAdvMapObject *town, TCell *cell)
 	return true;
 }
 
-void SeatHeroesInTowns(IWorld *world)
+namespace
+{
+// Calls visit (hero, its map object) for every hero of players 0 to 8 that
+// stands on the map; a copy of each player's list, as a visit may change it.
+template <class F> void ForEachHeroOnMap(IWorld *world, F visit)
 {
 	if (world == nullptr)
 		return;
@@ -337,19 +343,39 @@ void SeatHeroesInTowns(IWorld *world)
 		const nstl::vector<CObj<CHero>> heroes = player->GetHeroes();
 		for (const CObj<CHero> &hero : heroes)
 		{
-			IAdvMapObject *mapHero = IsValid(hero) ? dynamic_cast<IAdvMapObject *>(world->FindHero(hero)) : nullptr;
-			if (!IsValid(mapHero))
-				continue;
-			const CVec3 position = mapHero->GetPosition();
-			const TCell tile = WorldToTile(position.x, position.y);
-			const nstl::vector<CPtr<IAdvMapTown>> towns = player->GetTowns();
-			for (const CPtr<IAdvMapTown> &town : towns)
-			{
-				TCell entrance;
-				if (IsValid(town) && GetTownEntranceCell(dynamic_cast<IAdvMapObject *>(town.GetPtr()), &entrance) && entrance == tile)
-					town->SetHero(hero, false);
-			}
+			IAdvMapHero *mapHero = IsValid(hero) ? world->FindHero(hero) : nullptr;
+			if (IsValid(mapHero))
+				visit(player, hero.GetPtr(), mapHero);
 		}
 	}
+}
+} // namespace
+
+void PoolTavernHeroes(IWorld *world)
+{
+	ForEachHeroOnMap(world, [&](IPlayer *, CHero *hero, IAdvMapHero *mapHero) {
+		const CAdvMapHero *placed = dynamic_cast<CAdvMapHero *>(mapHero);
+		const NDb::SAdvMapHero *record = placed != nullptr ? placed->GetHeroRecord() : nullptr;
+		if (record != nullptr && record->inTavern != 0)
+			world->PoolHero(hero);
+	});
+}
+
+void SeatHeroesInTowns(IWorld *world)
+{
+	ForEachHeroOnMap(world, [&](IPlayer *player, CHero *hero, IAdvMapHero *heroObject) {
+		IAdvMapObject *mapHero = dynamic_cast<IAdvMapObject *>(heroObject);
+		if (!IsValid(mapHero))
+			return;
+		const CVec3 position = mapHero->GetPosition();
+		const TCell tile = WorldToTile(position.x, position.y);
+		const nstl::vector<CPtr<IAdvMapTown>> towns = player->GetTowns();
+		for (const CPtr<IAdvMapTown> &town : towns)
+		{
+			TCell entrance;
+			if (IsValid(town) && GetTownEntranceCell(dynamic_cast<IAdvMapObject *>(town.GetPtr()), &entrance) && entrance == tile)
+				town->SetHero(hero, false);
+		}
+	});
 }
 } // namespace NWorld

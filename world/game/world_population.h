@@ -71,6 +71,9 @@ IAdvMapHero *CreateHero(IWorld *world, IPlayer *player, const SHeroInfo &info, c
 // The three week cycles: as the map gives them, or drawn when the map asks
 // for random cycles or gives fewer than three.
 void SetCyclesFromMap(const NDb::SAdvMapDesc *map, IWorld *world);
+// Every hero of players 0 to 8 whose placed record says it starts in a
+// tavern leaves the map for its player's pool, as it is.
+void PoolTavernHeroes(IWorld *world);
 // Every hero of players 0 to 8 that stands on the entrance of one of its
 // player's towns becomes that town's visiting hero.
 void SeatHeroesInTowns(IWorld *world);

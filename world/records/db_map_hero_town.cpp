@@ -52,6 +52,7 @@ constexpr SFieldInfo HERO_FIELDS[] = {
 	{13, "FirstWarMachine", EFieldKind::Bool},
 	{11, "SecondWarMachine", EFieldKind::Bool},
 	{12, "ThirdWarMachine", EFieldKind::Bool},
+	{14, "InTavern", EFieldKind::Bool},
 };
 
 constexpr SFieldInfo BUILDING_ENTRY_FIELDS[] = {
@@ -118,6 +119,7 @@ int SAdvMapHero::Serialize(IBinSaver &saver)
 	saver.Add(11, &secondWarMachine);
 	saver.Add(12, &thirdWarMachine);
 	saver.Add(13, &firstWarMachine);
+	saver.Add(14, &inTavern);
 	return 0;
 }
 

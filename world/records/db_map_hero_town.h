@@ -90,6 +90,9 @@ public:
 	uint8_t firstWarMachine = 0;
 	uint8_t secondWarMachine = 0;
 	uint8_t thirdWarMachine = 0;
+	// Non-zero: the hero starts in its player's pool, for hire in a tavern,
+	// instead of on the map.
+	uint8_t inTavern = 0;
 
 	SAdvMapObjectBaseShared *GetSharedRecord() const override { return shared.GetPtr(); }
 	int Serialize(IBinSaver &saver) override;

@@ -538,6 +538,24 @@ TEST_F(PopulationRecordsTest, OnlyAHeroOfTheTownsOwnPlayerIsSeatedOnItsEntrance)
 	EXPECT_EQ(game.HeroOf(907)->GetInfo().nNativeTerrain, 4);
 }
 
+// A placed hero marked for the tavern leaves the map for its player's pool
+// before the heroes are seated: the town it stands at gets no visiting hero.
+TEST_F(PopulationRecordsTest, AHeroPlacedInATavernStartsInItsPlayersPool)
+{
+	NDb::Get<NDb::SAdvMapHero>(907)->inTavern = 1;
+	SGame game;
+	PopulateWorldFromMap(game.world, 900, false);
+	EXPECT_EQ(game.ObjectOf(907), nullptr);
+	EXPECT_EQ(game.TownOf(906)->GetHero(false), nullptr);
+	CPlayer *owner = dynamic_cast<CPlayer *>(game.world->GetPlayer(1));
+	ASSERT_NE(owner, nullptr);
+	EXPECT_TRUE(owner->GetHeroes().empty());
+	ASSERT_EQ(owner->GetHeroPool().size(), 1u);
+	EXPECT_TRUE(owner->GetHeroPool()[0]->GetInfo().wszName == nstl::wstring(DEFAULT_HERO_NAME));
+	// The other player's hero stays on the map.
+	EXPECT_NE(game.HeroOf(909), nullptr);
+}
+
 TEST_F(PopulationRecordsTest, AnArtifactClassWithoutCandidatesKeepsThePlacedType)
 {
 	SGame game;

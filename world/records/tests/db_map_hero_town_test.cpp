@@ -48,6 +48,7 @@ TEST_F(DbMapHeroTownTest, HeroChunks)
 		Byte(s, 11, 1);
 		Byte(s, 12, 0);
 		Byte(s, 13, 1);
+		Byte(s, 14, 1);
 	}));
 	const SAdvMapHero *hero = Record<SAdvMapHero>(3);
 	ASSERT_NE(hero, nullptr);
@@ -65,6 +66,7 @@ TEST_F(DbMapHeroTownTest, HeroChunks)
 	EXPECT_EQ(hero->firstWarMachine, 1);  // chunk 13
 	EXPECT_EQ(hero->secondWarMachine, 1); // chunk 11
 	EXPECT_EQ(hero->thirdWarMachine, 0);  // chunk 12
+	EXPECT_EQ(hero->inTavern, 1);         // chunk 14
 }
 
 TEST_F(DbMapHeroTownTest, HeroWithoutArmyChunkHasNoArmy)
@@ -175,7 +177,7 @@ TEST_F(DbMapHeroTownTest, SerializeWritesChunksInAscendingOrder)
 		std::vector<int> order;
 		std::vector<int> base;
 	} cases[] = {
-		{SAdvMapHero::typeID, {1, 6, 7, 8, 9, 10, 11, 12, 13}, {6, 7, 8}},
+		{SAdvMapHero::typeID, {1, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {6, 7, 8}},
 		{SAdvMapHeroShared::typeID, {1, 2, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19}, {1, 2, 3, 4, 9, 10, 11, 12, 13}},
 		{SAdvMapTown::typeID, {1, 5, 6, 7, 8, 9}, {6, 7, 8}},
 		{SAdvMapTownShared::typeID, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 9, 10, 11, 12, 13}},
@@ -257,6 +259,7 @@ const std::string HERO_AND_TOWN = Join({
 	"\t\t<Name>SText:1</Name><Shared>SAdvMapHeroShared:1</Shared><Owner>1</Owner><Parameter>9</Parameter>",
 	"\t\t<Army><Stack><Creature>SCreature:2</Creature><Count>14</Count></Stack><Stack><Creature /><Count>0</Count></Stack></Army>",
 	"\t\t<FirstWarMachine>true</FirstWarMachine><SecondWarMachine>false</SecondWarMachine><ThirdWarMachine>true</ThirdWarMachine>",
+	"\t\t<InTavern>true</InTavern>",
 	"\t</SAdvMapHero>",
 	"\t<SAdvMapTown ID=\"5\">",
 	"\t\t<Placement><Position>6 8 0</Position><Direction>3.14159274</Direction><Floor>0</Floor></Placement>",
@@ -301,6 +304,7 @@ TEST_F(DbMapHeroTownTest, HeroAndTownCompileFromTheirSourceReadBackAndDumpToTheS
 	EXPECT_EQ(hero->firstWarMachine, 1);
 	EXPECT_EQ(hero->secondWarMachine, 0);
 	EXPECT_EQ(hero->thirdWarMachine, 1);
+	EXPECT_EQ(hero->inTavern, 1);
 
 	const SAdvMapTown *town = Record<SAdvMapTown>(5);
 	ASSERT_NE(town, nullptr);
