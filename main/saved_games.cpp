@@ -152,7 +152,7 @@ bool HasChunk(IBinSaver &saver, uint8_t id)
 }
 
 // What a load reads before it touches the running game: the body's parts are
-// present and every saved screen came back as a screen. The lists are kept
+// present and every saved screen came back as a sound screen. The lists are kept
 // until the load is over, so the objects they hold stay alive in between.
 struct SLoadedLists
 {
@@ -168,7 +168,7 @@ bool PreloadLists(IBinSaver &saver, SLoadedLists *lists)
 	saver.Add(CHUNK_SCREENS, &lists->screens);
 	for (const CObj<IInterfaceBase> &screen : lists->screens)
 	{
-		if (!IsValid(screen))
+		if (!IsValid(screen) || !screen->IsSoundAfterLoad())
 			return false;
 	}
 	return true;
