@@ -123,5 +123,14 @@ TEST_F(CraftedSave, ASaveWhoseWindowTreeHasACycleIsRefused)
 	EXPECT_TRUE(Says(Load("cycle"), "Saved game is damaged"));
 	ExpectGoesOn(screen);
 }
+TEST_F(CraftedSave, ASaveWithBytesInvertedAtItsMiddleIsRefused)
+{
+	NUI::CAdventureScreen *screen = StartAndSave("inverted");
+	ASSERT_NE(screen, nullptr);
+	WriteSave("inverted", InvertedAtMiddle(ReadSave("inverted"), 16));
+	EXPECT_TRUE(Says(Load("inverted"), "Saved game is damaged"));
+	ExpectGoesOn(screen);
+}
+
 } // namespace
 } // namespace NCraftedSaveTest
