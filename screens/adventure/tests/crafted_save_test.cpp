@@ -132,5 +132,36 @@ TEST_F(CraftedSave, ASaveWithBytesInvertedAtItsMiddleIsRefused)
 	ExpectGoesOn(screen);
 }
 
+// Each load of a save and save of the loaded game gives the same file again
+// (the loaded game is not played between): nothing is kept twice.
+TEST_F(CraftedSave, ALoadedGameSavesBackToTheSameSize)
+{
+	// Map 46 on its first day, where the saves were seen to grow.
+	game = NWorld::SLocalGame();
+	ASSERT_TRUE(NWorld::CreateLocalGame(46, 1, true, &game));
+	spy = new CSpyTransceiver(game.pTransceiver);
+	ASSERT_NE(StartAndSave("cycle0"), nullptr);
+	std::vector<std::string> saves = {Unpacked(ReadSave("cycle0"))};
+	for (const char *name : {"cycle1", "cycle2"})
+	{
+		PushInterfaceCommand(NewCICLoad(saves.size() == 1 ? "cycle0" : "cycle1"));
+		ASSERT_TRUE(RunInterfaceCommands());
+		ASSERT_NE(dynamic_cast<NUI::CAdventureScreen *>(GetTopScreen()), nullptr);
+		PushInterfaceCommand(NewCICSave(name));
+		ASSERT_TRUE(RunInterfaceCommands());
+		saves.push_back(Unpacked(ReadSave(name)));
+	}
+	for (size_t i = 1; i < saves.size(); ++i)
+	{
+		EXPECT_EQ(saves[i].size(), saves[0].size()) << "cycle " << i;
+		const auto before = ObjectsByClass(saves[0]);
+		const auto after = ObjectsByClass(saves[i]);
+		for (const auto &[classId, count] : after)
+		{
+			const auto found = before.find(classId);
+			EXPECT_EQ(count, found == before.end() ? 0 : found->second) << "class " << std::hex << classId << " cycle " << i;
+		}
+	}
+}
 } // namespace
 } // namespace NCraftedSaveTest
