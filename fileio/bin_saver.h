@@ -75,6 +75,14 @@ public:
 	// applies (a hash map's bucket count is then held to MAX_LOADED_BUCKETS
 	// only, as saved maps may keep more buckets than their elements need).
 	virtual int64_t GetBytesLeft() const { return -1; }
+	// Reading: takes a loaded hash map's bucket count from what this reading
+	// may still make the maps allocate; false when it is spent. Savers
+	// without such a bound accept every count.
+	virtual bool ClaimLoadedBuckets(uint32_t buckets)
+	{
+		(void)buckets;
+		return true;
+	}
 
 	// ---- Typed helpers over the operations above -------------------------
 	// Every helper takes a chunk id and an index (1 unless the caller counts).
@@ -407,13 +415,17 @@ private:
 			uint32_t buckets = 0;
 			DataChunk(4, &buckets, 4, 1);
 			// Only counts a map can have (the prime table) are honoured, and
-			// from outside input no more than its elements or its bytes could
-			// need, so a 4-byte field cannot make the reader allocate millions
-			// of buckets; a damaged one keeps the map's own buckets.
+			// from outside input no more than a small multiple of its elements
+			// (a map keeps the buckets it once grew to), its bytes and the
+			// reading's whole allowance could need, so a 4-byte field cannot
+			// make the reader allocate millions of buckets; a damaged one
+			// keeps the map's own buckets.
 			const int64_t left = GetBytesLeft();
-			const bool affordable = left < 0 ||
-				buckets <= nstl::NextHashPrime(static_cast<uint64_t>(count > left ? int64_t(count) : left));
-			if (buckets != 0 && buckets <= MAX_LOADED_BUCKETS && nstl::NextHashPrime(buckets) == buckets && affordable)
+			const bool affordable = (left < 0 ||
+										buckets <= nstl::NextHashPrime(static_cast<uint64_t>(count > left ? int64_t(count) : left))) &&
+				buckets <= nstl::NextHashPrime(static_cast<uint64_t>(count) * LOADED_BUCKETS_PER_ELEMENT + MIN_LOADED_BUCKETS);
+			if (buckets != 0 && buckets <= MAX_LOADED_BUCKETS && nstl::NextHashPrime(buckets) == buckets && affordable &&
+				ClaimLoadedBuckets(buckets))
 				map->set_bucket_count(buckets);
 		}
 		// All keys first, then the values, as they were written: a saver
@@ -432,4 +444,7 @@ private:
 
 	// Bucket counts above this (100 MB of bucket heads) come only from damaged data.
 	static constexpr uint32_t MAX_LOADED_BUCKETS = 12582917;
+	// A loaded map gets at most this many buckets per element, plus the floor.
+	static constexpr uint32_t LOADED_BUCKETS_PER_ELEMENT = 8;
+	static constexpr uint32_t MIN_LOADED_BUCKETS = 1024;
 };

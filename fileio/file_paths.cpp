@@ -296,4 +296,20 @@ void ListFiles(const nstl::string &folder, const nstl::string &mask, nstl::list<
 	CCollectVisitor visitor(false, true, &list);
 	WalkFolder(folder, mask, &visitor, recursive);
 }
+bool IsDataRelativeName(const nstl::string &name)
+{
+	if (name.empty() || name[0] == '\\' || name[0] == '/' || name.find(':') != nstl::string::npos)
+		return false;
+	size_t start = 0;
+	while (start <= name.size())
+	{
+		size_t end = start;
+		while (end < name.size() && name[end] != '\\' && name[end] != '/')
+			++end;
+		if (end - start == 2 && name[start] == '.' && name[start + 1] == '.')
+			return false;
+		start = end + 1;
+	}
+	return true;
+}
 } // namespace NFile

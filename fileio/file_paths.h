@@ -61,6 +61,10 @@ bool IsValidFileName(const nstl::wstring &name);
 // that they cannot reach files elsewhere.
 bool IsFileInFolder(const nstl::string &path, const nstl::string &folder);
 
+// Whether a name read from outside (a record, a saved game) stays inside the
+// data folder: relative, with no drive and no ".." part.
+bool IsDataRelativeName(const nstl::string &name);
+
 // The attribute word (0x10 folder, 0x01 read-only); 0xffffffff on failure.
 uint32_t GetAttributes(const nstl::string &path);
 bool SetAttributes(const nstl::string &path, uint32_t attributes);

@@ -414,6 +414,10 @@ void CStructureSaver::Read(const TExternalObjects &externals)
 
 	ReadPackedChunk(origin, CHUNK_OBJECT_TABLE, &objectTable);
 	ReadPackedChunk(origin, CHUNK_OBJECT_DATA, &chunks);
+	nstl::vector<uint8_t> body;
+	ReadPackedChunk(origin, CHUNK_BODY, &body);
+	const int64_t bytes = int64_t(objectTable.size()) + int64_t(chunks.size()) + int64_t(body.size());
+	bucketAllowance = bytes * LOADED_BUCKETS_PER_BYTE > MIN_BUCKET_ALLOWANCE ? bytes * LOADED_BUCKETS_PER_BYTE : MIN_BUCKET_ALLOWANCE;
 
 	if (version > 2)
 	{
@@ -430,7 +434,7 @@ void CStructureSaver::Read(const TExternalObjects &externals)
 
 	ReadObjects();
 
-	ReadPackedChunk(origin, CHUNK_BODY, &chunks);
+	chunks.swap(body);
 	ResetRoot();
 	objectTable.clear();
 }
@@ -687,6 +691,16 @@ void CStructureSaver::GetLoadedObjects(nstl::vector<CPtr<CObjectBase>> *loaded) 
 	loaded->clear();
 	for (const CPtr<CObjectBase> &obj : created)
 		loaded->push_back(obj);
+}
+
+bool CStructureSaver::ClaimLoadedBuckets(uint32_t buckets)
+{
+	if (!reading)
+		return true;
+	if (int64_t(buckets) > bucketAllowance)
+		return false;
+	bucketAllowance -= int64_t(buckets);
+	return true;
 }
 
 bool CStructureSaver::CanHoldElements(int64_t count, int bytesEach) const

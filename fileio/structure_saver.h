@@ -63,6 +63,12 @@ public:
 	bool IsReading() const override { return reading; }
 	int GetVersion() const override { return version; }
 	bool CanHoldElements(int64_t count, int bytesEach) const override;
+	// The hash maps of one reading share an allowance of buckets by the
+	// file's bytes: LOADED_BUCKETS_PER_BYTE for every byte of its chunks (once
+	// unpacked), and never less than MIN_BUCKET_ALLOWANCE.
+	bool ClaimLoadedBuckets(uint32_t buckets) override;
+	static constexpr int64_t LOADED_BUCKETS_PER_BYTE = 2;
+	static constexpr int64_t MIN_BUCKET_ALLOWANCE = 1 << 16;
 
 	// The format version this program writes.
 	static constexpr int CURRENT_VERSION = 4;
@@ -126,6 +132,8 @@ private:
 	nstl::vector<CPtr<CObjectBase>> pending;
 	size_t pendingFront = 0;
 	uint32_t nextKey = 1;
+	// Reading: the buckets the loaded hash maps may still take.
+	int64_t bucketAllowance = 0;
 };
 
 // mode: SAVER_READ, SAVER_READ_UNCOMPRESSED, SAVER_WRITE or SAVER_WRITE_COMPRESSED. The new saver

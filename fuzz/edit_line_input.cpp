@@ -2,8 +2,9 @@
 // keys, word moves, selection by keyboard and mouse, and clipboard text of
 // any content pasted, on a line whose record (filter, length limit, scroll
 // flag, margins, width) the first bytes choose. After every step the caret,
-// the view and the selection must lie inside the text, and a line with a
-// limit must hold no more characters than the limit.
+// the view and the selection must lie inside the text, a line with a limit
+// must hold no more characters than the limit, and a mouse press and drag
+// must leave the text as it was.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -120,10 +121,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 			}
 			default:
 			{
+				// Pressing and dragging select; they never change the text.
+				const nstl::wstring before = line->GetText();
 				const float x = static_cast<float>(bytes.Next());
 				line->OnButtonDown(CVec2(x, 20), 1);
 				line->OnMouseMove(CVec2(static_cast<float>(bytes.Next()), 20), 1);
 				line->OnButtonUp(CVec2(x, 20), 1);
+				if (line->GetText() != before)
+					abort();
 				break;
 			}
 			}

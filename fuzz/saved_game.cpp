@@ -3,8 +3,9 @@
 // screen lists, then reads the shares, the singletons, the input switch and
 // the random generator and runs the after-load pass. Every class the game
 // registers is linked in (the world, the transport and game starts, the
-// network game, sound and game-data records), so the object table can make
-// any of them. The singletons are those the program registers at start-up
+// network game, sound and game-data records, the interface's windows, widgets
+// and boxes), so the object table can make any of them: window trees and
+// list controls come back as the game's load makes them. The singletons are those the program registers at start-up
 // (the console buffer and a game timer). After each input the screens and
 // queued commands are let go, the input switch is set again, the record
 // cache is emptied and the console lines are taken.
@@ -32,6 +33,15 @@ LINK_REGISTRATION_UNIT(WorldModelClasses)
 LINK_REGISTRATION_UNIT(GameDataRecords)
 LINK_REGISTRATION_UNIT(NetGameCommands)
 LINK_REGISTRATION_UNIT(SoundRecords)
+LINK_REGISTRATION_UNIT(TextRecords)
+LINK_REGISTRATION_UNIT(UIWindowRecords)
+LINK_REGISTRATION_UNIT(UIPartRecords)
+LINK_REGISTRATION_UNIT(UIWidgetRecords)
+LINK_REGISTRATION_UNIT(UIContainerRecords)
+LINK_REGISTRATION_UNIT(UIText)
+LINK_REGISTRATION_UNIT(UIScreen)
+LINK_REGISTRATION_UNIT(Widgets)
+LINK_REGISTRATION_UNIT(ScreenBoxes)
 
 namespace
 {

@@ -2,6 +2,7 @@
 
 #include "console/console_registry.h"
 #include "console/console_stream.h"
+#include "fileio/chunk_compressor.h"
 #include "fileio/data_stream.h"
 #include "fileio/file.h"
 #include "fileio/file_paths.h"
@@ -37,6 +38,10 @@ constexpr uint8_t CHUNK_RANDOM = 11;
 
 // Top-level chunks of the serializer's file, as far as the load checks them.
 constexpr uint8_t TOP_CHUNK_BODY = 1;
+// The object table (0), the body (1) and the object data (2) are packed when
+// the mark is there.
+constexpr uint8_t TOP_CHUNK_OBJECT_DATA = 2;
+constexpr uint8_t TOP_CHUNK_PACKED_MARK = 3;
 constexpr uint8_t TOP_CHUNK_VERSION = 4;
 constexpr uint8_t TOP_CHUNK_LAST_ID = 5;
 
@@ -104,14 +109,44 @@ uint32_t GetUInt32(const uint8_t *bytes)
 		(static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
 }
 
+struct SChunkBytes
+{
+	const uint8_t *data;
+	int size;
+};
+
+// Whether a packed chunk decodes as the serializer decodes it: a plausible
+// unpacked size (the coder spends at least 19 bits on 226 bytes), then the
+// whole stream.
+bool Unpacks(const SChunkBytes &chunk)
+{
+	if (chunk.size < 4 || static_cast<uint64_t>(GetUInt32(chunk.data)) > static_cast<uint64_t>(chunk.size) * 96 + 256)
+		return false;
+	CMemoryStream source;
+	source.Write(chunk.data, chunk.size);
+	source.Seek(0);
+	CMemoryStream target;
+	try
+	{
+		CChunkCompressor().Decompress(source, target);
+	}
+	catch (const SFileIOError &)
+	{
+		return false;
+	}
+	return true;
+}
+
 // The serializer reads whatever it is given, filling gaps with zeros. A
 // saved game must at least be a whole sequence of top-level chunks, with a
-// version this program reads and a body.
+// version this program reads and a body, and its packed chunks must decode.
 bool HasSaveFileLayout(const CMemoryStream &data, int size)
 {
 	const uint8_t *bytes = reinterpret_cast<const uint8_t *>(data.GetBuffer());
 	bool hasBody = false;
 	bool hasVersion = false;
+	bool packed = false;
+	nstl::vector<SChunkBytes> packedChunks;
 	int pos = 0;
 	while (pos < size)
 	{
@@ -138,9 +173,21 @@ bool HasSaveFileLayout(const CMemoryStream &data, int size)
 		}
 		if (id == TOP_CHUNK_BODY)
 			hasBody = length > 0;
+		if (id == TOP_CHUNK_PACKED_MARK)
+			packed = length > 0;
+		if (id <= TOP_CHUNK_OBJECT_DATA && length > 0)
+			packedChunks.push_back(SChunkBytes{payload, static_cast<int>(length)});
 		pos += header + static_cast<int>(length);
 	}
-	return hasVersion && hasBody;
+	if (!hasVersion || !hasBody)
+		return false;
+	// The serializer reads a packed chunk that does not decode as empty: a
+	// game half read from it (objects without their contents) is no game to
+	// go on with.
+	for (const SChunkBytes &chunk : packedChunks)
+		if (packed && !Unpacks(chunk))
+			return false;
+	return true;
 }
 
 bool HasChunk(IBinSaver &saver, uint8_t id)
@@ -152,7 +199,7 @@ bool HasChunk(IBinSaver &saver, uint8_t id)
 }
 
 // What a load reads before it touches the running game: the body's parts are
-// present and every saved screen came back as a screen. The lists are kept
+// present and every saved screen came back as a sound screen. The lists are kept
 // until the load is over, so the objects they hold stay alive in between.
 struct SLoadedLists
 {
@@ -168,7 +215,7 @@ bool PreloadLists(IBinSaver &saver, SLoadedLists *lists)
 	saver.Add(CHUNK_SCREENS, &lists->screens);
 	for (const CObj<IInterfaceBase> &screen : lists->screens)
 	{
-		if (!IsValid(screen))
+		if (!IsValid(screen) || !screen->IsSoundAfterLoad())
 			return false;
 	}
 	return true;

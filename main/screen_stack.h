@@ -22,6 +22,10 @@ public:
 	virtual void RebindViews() {}
 	// Called after a saved game was loaded, bottom screen first.
 	virtual void AfterLoad() {}
+	// Whether what a saved game gave the screen can be used, asked before the
+	// load touches the running game: a damaged save can build shapes the game
+	// never makes (a window that is its own ancestor).
+	virtual bool IsSoundAfterLoad() { return true; }
 	// A modal screen stops mouse and device messages from reaching the screens below.
 	virtual bool IsModal() { return true; }
 };

@@ -22,8 +22,8 @@ public:
 	bool IsUsed(int id) const { return usedIds.find(id) != usedIds.end(); }
 
 	// Chunks: 1 the ids in use, 2 the link table, 3 the next id. A damaged
-	// save that leaves the next id outside the link table gets a fresh pool
-	// above every id in use.
+	// save whose next id, links or ids in use lie outside the link table gets
+	// the table laid afresh, sized by the number of ids in use.
 	template <class TSaver> int Serialize(TSaver &saver)
 	{
 		saver.Add(1, &usedIds);
@@ -36,6 +36,7 @@ public:
 
 private:
 	void RepairAfterLoad();
+	void RebuildLinks();
 
 	nstl::hash_map<int, bool> usedIds;
 	// freeLinks[i]: the id handed out after i once i has been released, or 0

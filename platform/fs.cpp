@@ -96,9 +96,23 @@ int OpenFile(const char *path, uint32_t access, ECreateDisposition disposition, 
 		Fail(EISDIR);
 		return INVALID_FILE;
 	}
-	const int fd = open(sysPath.c_str(), flags, 0666);
+	// Opened without waiting, so that a FIFO or a device named by outside
+	// input (a saved game, a record) cannot stop the program in open; only
+	// regular files are files.
+	const int fd = open(sysPath.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0666);
 	if (fd < 0)
+	{
 		FailErrno();
+		return INVALID_FILE;
+	}
+	struct stat st;
+	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+	{
+		close(fd);
+		Fail(EINVAL);
+		return INVALID_FILE;
+	}
+	fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 	return fd;
 }
 

@@ -46,7 +46,8 @@ int GetLastFileError();
 void SetLastFileError(int error);
 std::string GetLastFileErrorText();
 
-// A descriptor, or INVALID_FILE. Folders are refused: they are not files.
+// A descriptor, or INVALID_FILE. Only regular files are opened: folders,
+// FIFOs and devices are refused without waiting on them.
 int OpenFile(const char *path, uint32_t access, ECreateDisposition disposition, bool inheritable);
 bool CloseFile(int file);
 // Count transferred, -1 on failure.

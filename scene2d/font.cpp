@@ -21,6 +21,30 @@ const char FONTS_FOLDER[] = "Fonts";
 CResourceShare<int32_t, CFileFont> fontShare(FONT_SHARE_CHUNK);
 
 // Reads chunk 1 of a structure saver over the stream as a font.
+// Font texels: no glyph, advance, kerning or line of a real font comes near
+// this, while values near 2^31 make a text measure wider than any screen.
+constexpr int32_t MAX_FONT_METRIC = 1 << 14;
+
+bool IsPlausibleMetric(int32_t value) { return value >= -MAX_FONT_METRIC && value <= MAX_FONT_METRIC; }
+
+bool HasPlausibleMetrics(const CFontFormatInfo &font)
+{
+	for (int32_t value : {font.GetHeight(), font.GetLineGap(), font.GetCharWidth()})
+		if (!IsPlausibleMetric(value))
+			return false;
+	for (auto it = font.GetGlyphs().begin(); it != font.GetGlyphs().end(); ++it)
+	{
+		const SFontGlyph &glyph = it->second;
+		for (int32_t value : {glyph.left, glyph.top, glyph.right, glyph.bottom, glyph.advanceBefore, glyph.advanceAfter, glyph.fullAdvance})
+			if (!IsPlausibleMetric(value))
+				return false;
+	}
+	for (auto it = font.GetKerningPairs().begin(); it != font.GetKerningPairs().end(); ++it)
+		if (!IsPlausibleMetric(it->second))
+			return false;
+	return true;
+}
+
 CObj<CFontFormatInfo> ReadFontFromStream(CMemoryStream *stream, nstl::string *reason)
 {
 	CObj<CFontFormatInfo> font;
@@ -49,6 +73,11 @@ CObj<CFontFormatInfo> ReadFontFromStream(CMemoryStream *stream, nstl::string *re
 	if (font->GetGlyphs().empty())
 	{
 		*reason = "font without glyphs";
+		return nullptr;
+	}
+	if (!HasPlausibleMetrics(*font))
+	{
+		*reason = "font metrics out of range";
 		return nullptr;
 	}
 	return font;

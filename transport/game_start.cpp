@@ -84,6 +84,7 @@ bool OpenReplayGame(const nstl::string &path, SReplayGame *game)
 	SReplayFileState state;
 	state.pFactory = game->pFactory.GetPtr();
 	state.szFileName = path;
+	state.bReadOnly = true;
 	CReplayFile file(state);
 	CObj<CObjectBase> start;
 	try

@@ -61,13 +61,19 @@ int SReplayFileState::Serialize(IBinSaver &saver)
 {
 	saver.AddObj(2, &pFactory);
 	saver.AddString(3, &szFileName);
-	// A saved game is outside input, and the file named here is deleted and
-	// rewritten: a name outside the replay folder is dropped, so the restored
-	// game records (or reads) nothing rather than touching another file.
-	if (saver.IsReading() && !szFileName.empty() && !NFile::IsFileInFolder(szFileName, GetProfileFolder()))
+	// A saved game is outside input, and a file the game records into is
+	// deleted and rewritten: a name outside the replay folder is dropped, and
+	// any other name than the one the game records into is only read, so the
+	// restored game never writes a file the save chose (a profile's start-up
+	// configuration).
+	if (saver.IsReading())
 	{
-		ReportRefusedName(szFileName);
-		szFileName.clear();
+		if (!szFileName.empty() && !NFile::IsFileInFolder(szFileName, GetProfileFolder()))
+		{
+			ReportRefusedName(szFileName);
+			szFileName.clear();
+		}
+		bReadOnly = !szFileName.empty() && szFileName != GetRecordedReplayName();
 	}
 	saver.Add(4, &nPosition);
 	SerializeMemoryStream(saver, 5, &contents);
@@ -84,6 +90,14 @@ void CReplayFile::SetState(const SReplayFileState &newState)
 	state.nPosition = newState.nPosition;
 	state.contents = newState.contents;
 	std::memcpy(state.gameId, newState.gameId, GAME_ID_SIZE);
+	state.bReadOnly = newState.bReadOnly;
+}
+
+void CReplayFile::KeepReadOnly()
+{
+	if (!state.bReadOnly)
+		Close();
+	state.bReadOnly = true;
 }
 
 void CReplayFile::Close()
@@ -119,9 +133,11 @@ void CReplayFile::EnsureOpen(bool truncate)
 		if (other->state.szFileName == state.szFileName)
 			other->Close();
 	const char *name = state.szFileName.c_str();
+	if (state.bReadOnly && truncate)
+		throw SFileIOError("the file is only read");
 	if (truncate)
 		NFile::Delete(state.szFileName);
-	pFile = NFile::OpenReadWrite(name, 0);
+	pFile = state.bReadOnly ? NFile::OpenRead(name, 0) : NFile::OpenReadWrite(name, 0);
 	if (!IsValid(pFile))
 	{
 		pFile.Reset();
@@ -150,9 +166,13 @@ void CReplayFile::WriteAt(int position, const void *data, int size)
 
 const char *GetProfileFolder() { return "..\\Profiles\\"; }
 
+nstl::string GetRecordedReplayName() { return nstl::string(GetProfileFolder()) + REPLAY_FILE_NAME; }
+
 void AppendReplayRecord(CReplayFile *file, CMemoryStream *record)
 {
 	SReplayFileState &state = file->state;
+	if (state.bReadOnly)
+		throw SFileIOError("the file is only read");
 	const bool truncate = state.nPosition == 0;
 	file->EnsureOpen(truncate);
 	CMemoryStream &contents = state.contents;
@@ -293,7 +313,7 @@ void CreateReplayFile(SReplayFileState *state, IAICmdsAutoMagic *factory, CObjec
 {
 	SReplayFileState fresh;
 	fresh.pFactory = factory;
-	fresh.szFileName = nstl::string(GetProfileFolder()) + REPLAY_FILE_NAME;
+	fresh.szFileName = GetRecordedReplayName();
 	NFile::Delete(fresh.szFileName);
 	NPlatform::SGuid guid;
 	NPlatform::CreateGuid(&guid);
@@ -321,5 +341,6 @@ void CreateReplayFile(SReplayFileState *state, IAICmdsAutoMagic *factory, CObjec
 	state->nPosition = temporary.GetState().nPosition;
 	state->contents = temporary.GetState().contents;
 	std::memcpy(state->gameId, temporary.GetState().gameId, GAME_ID_SIZE);
+	state->bReadOnly = false;
 }
 } // namespace NWorld

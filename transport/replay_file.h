@@ -36,6 +36,9 @@ struct SReplayFileState
 	int32_t nPosition = 0;
 	CMemoryStream contents;
 	uint8_t gameId[GAME_ID_SIZE] = {};
+	// Not saved. A replay being played, and a restored state naming any file
+	// but the one the game writes, only read: appending to them is refused.
+	bool bReadOnly = false;
 
 	// Chunk 2 factory, 3 file name, 4 position, 5 contents, 6 game id.
 	int Serialize(IBinSaver &saver);
@@ -57,6 +60,8 @@ public:
 	bool IsOpen() const { return IsValid(pFile); }
 	// From now on nothing is written and nothing is left to read.
 	void StopRecording();
+	// From now on the file is only read (a replay being played).
+	void KeepReadOnly();
 
 	// Chunk 2 the state, nested.
 	int Serialize(IBinSaver &saver);
@@ -75,6 +80,8 @@ private:
 
 // "..\Profiles\": the folder of the replay files, next to the program's folder.
 const char *GetProfileFolder();
+// "..\Profiles\current.replay": the one file a game records into.
+nstl::string GetRecordedReplayName();
 
 // Appends one record (int32 length, then the bytes); raises SFileIOError
 // ("error opening file <name>", "write error").

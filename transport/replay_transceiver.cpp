@@ -21,6 +21,8 @@ void WriteConsole(const std::string &text)
 CReplayTransceiver::CReplayTransceiver(const SReplayFileState &replayState, IRMVersionTracker *tracker)
 	: pTracker(tracker), replay(replayState)
 {
+	// A replay is played, never written.
+	replay.KeepReadOnly();
 	clock.Init();
 	nLastCRC = CommitSegmentEnd(pTracker);
 }
@@ -115,6 +117,8 @@ int CReplayTransceiver::Serialize(IBinSaver &saver)
 	saver.Add(5, &nLastCRC);
 	saver.AddStruct(6, &replay);
 	saver.Add(7, &bFinished);
+	if (saver.IsReading())
+		replay.KeepReadOnly();
 	return 0;
 }
 } // namespace NWorld

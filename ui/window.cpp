@@ -991,6 +991,8 @@ int CWindow::Serialize(IBinSaver &saver)
 	return 0;
 }
 
+// Every child must name its parent as well: the walks up the tree (to the
+// root, to the screen) then meet the windows the walks down met.
 bool IsSoundWindowTree(CWindow *root)
 {
 	if (!root)
@@ -1012,7 +1014,11 @@ bool IsSoundWindowTree(CWindow *root)
 		seen[step.window] = true;
 		for (int i = 0; i < step.window->GetChildCount(); ++i)
 			if (CWindow *child = dynamic_cast<CWindow *>(step.window->GetChildByIndex(i)))
+			{
+				if (child->GetParent() != step.window)
+					return false;
 				pending.push_back(SStep{child, step.depth + 1});
+			}
 	}
 	return true;
 }

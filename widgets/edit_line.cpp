@@ -147,7 +147,7 @@ void CWindowEditLine::ClampCaret()
 		nCaret = GetTextLength() - nFirstVisible;
 }
 
-void CWindowEditLine::ScrollToCaret()
+void CWindowEditLine::ScrollToCaret(bool shorten)
 {
 	bCaretShown = 1;
 	// A selection the last change left past the end of the text selects nothing.
@@ -180,7 +180,7 @@ void CWindowEditLine::ScrollToCaret()
 		}
 		else
 		{
-			if (wszText.empty())
+			if (wszText.empty() || !shorten)
 				break;
 			wszText.erase(wszText.size() - 1, 1);
 		}
@@ -481,7 +481,8 @@ bool CWindowEditLine::OnMouseMove(const CVec2 &point, int32_t mask)
 		ClampCaret();
 		nSelectionStart = std::min(nSelectionPivot, GetAbsoluteCaret());
 		nSelectionEnd = std::max(nSelectionPivot, GetAbsoluteCaret());
-		ScrollToCaret();
+		// Moving the mouse selects; it never changes the text.
+		ScrollToCaret(false);
 	}
 	return handled;
 }

@@ -101,7 +101,9 @@ private:
 	int32_t GetAbsoluteCaret() const { return nFirstVisible + nCaret; }
 	int32_t GetTextLength() const { return static_cast<int32_t>(wszText.size()); }
 	void ClampCaret();
-	void ScrollToCaret();
+	// Scrolls the view to the caret; a line that does not scroll drops what
+	// runs past its end instead, unless the caret only moved (shorten false).
+	void ScrollToCaret(bool shorten = true);
 	void ClearSelection();
 	bool DeleteSelection();
 	bool InsertChecked(const nstl::wstring &text);

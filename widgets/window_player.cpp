@@ -5,6 +5,7 @@
 #include "console/console_stream.h"
 #include "fileio/bin_saver.h"
 #include "fileio/data_storage.h"
+#include "fileio/file_paths.h"
 #include "fileio/xml_saver.h"
 #include "scene2d/rect_list.h"
 #include "ui/virtual_screen.h"
@@ -41,23 +42,6 @@ bool ReadItem(IXmlSaver *reader, CWindowPlayer::SItem *item)
 }
 } // namespace
 
-bool IsDataRelativeName(const nstl::string &name)
-{
-	if (name.empty() || name[0] == '\\' || name[0] == '/' || name.find(':') != nstl::string::npos)
-		return false;
-	size_t start = 0;
-	while (start <= name.size())
-	{
-		size_t end = start;
-		while (end < name.size() && name[end] != '\\' && name[end] != '/')
-			++end;
-		if (end - start == 2 && name[start] == '.' && name[start + 1] == '.')
-			return false;
-		start = end + 1;
-	}
-	return true;
-}
-
 int CWindowPlayer::SItem::Serialize(IBinSaver &saver)
 {
 	saver.Add(1, &szFileName);
@@ -81,7 +65,7 @@ void CWindowPlayer::InitByDesc(const NDb::SUIDesc *record)
 
 bool CWindowPlayer::ReadPlayList(const nstl::string &playList)
 {
-	if (!IsDataRelativeName(playList))
+	if (!NFile::IsDataRelativeName(playList))
 	{
 		GetConsoleOut() << "play list refused (outside the data folder): " << playList.c_str() << CConsoleStream::EndLine;
 		return false;
@@ -101,7 +85,7 @@ bool CWindowPlayer::ReadPlayList(const nstl::string &playList)
 		SItem item;
 		ReadItem(reader, &item);
 		reader->FinishChunk();
-		if (!IsDataRelativeName(item.szFileName))
+		if (!NFile::IsDataRelativeName(item.szFileName))
 		{
 			GetConsoleOut() << "movie refused (outside the data folder): " << item.szFileName.c_str() << CConsoleStream::EndLine;
 			continue;
@@ -109,10 +93,10 @@ bool CWindowPlayer::ReadPlayList(const nstl::string &playList)
 		items.push_back(item);
 	}
 	reader->FinishChunk();
-	// Only the names just read get the extension and their path: a list that
-	// stays as it was keeps its resolved names.
+	// Only the names just read get the extension: a list that stays as it was
+	// keeps its names. Names stay data-relative; they are resolved when opened.
 	for (SItem &item : items)
-		item.szFileName = NFile::ResolvePath((item.szFileName + ".bik").c_str());
+		item.szFileName += ".bik";
 	return true;
 }
 
@@ -151,7 +135,7 @@ void CWindowPlayer::Advance()
 	}
 	if (!HasCurrentItem())
 		return;
-	pMovie = NGScene::CreateVideoPlayer(items[size_t(nCurrentItem)].szFileName, OpenFlags());
+	pMovie = NGScene::CreateVideoPlayer(NFile::ResolvePath(items[size_t(nCurrentItem)].szFileName.c_str()), OpenFlags());
 	nFrameCounter = 0;
 	pMovie->Open();
 	// A picture without a size could not be drawn: such a movie counts as not playing.
@@ -254,6 +238,31 @@ void CWindowPlayer::Draw(NUI::IUIVisitor *visitor)
 	visitor->DrawTexture(pMovie.GetPtr(), DRAW_MODE, picture);
 }
 
+// A saved game is outside input: its movie names pass the data folder's rule
+// as a play list's do, and the movie comes back closed on the current item's
+// file, whatever file the saved movie named.
+void CWindowPlayer::CheckLoadedItems()
+{
+	const nstl::string current = HasCurrentItem() ? items[size_t(nCurrentItem)].szFileName : nstl::string();
+	nstl::vector<SItem> kept;
+	for (const SItem &item : items)
+	{
+		if (NFile::IsDataRelativeName(item.szFileName))
+			kept.push_back(item);
+		else
+			GetConsoleOut() << "movie refused (outside the data folder): " << item.szFileName.c_str() << CConsoleStream::EndLine;
+	}
+	const bool currentKept = kept.size() == items.size();
+	items = kept;
+	if (!currentKept)
+		nCurrentItem = 0;
+	const bool hadMovie = pMovie != nullptr;
+	pMovie = nullptr;
+	nFrameCounter = 0;
+	if (hadMovie && HasCurrentItem() && currentKept && !current.empty())
+		pMovie = NGScene::CreateVideoPlayer(NFile::ResolvePath(current.c_str()), OpenFlags());
+}
+
 int CWindowPlayer::Serialize(IBinSaver &saver)
 {
 	saver.AddObj(1, &pInstance);
@@ -262,6 +271,8 @@ int CWindowPlayer::Serialize(IBinSaver &saver)
 	saver.Add(4, &items);
 	saver.Add(5, &nCurrentItem);
 	saver.AddBase<NUI::CWindow>(this, 6);
+	if (saver.IsReading())
+		CheckLoadedItems();
 	return 0;
 }
 } // namespace NWidgets

@@ -32,7 +32,7 @@ public:
 
 	struct SItem
 	{
-		nstl::string szFileName; // as read, then the path of the movie file
+		nstl::string szFileName; // data-relative, with the movie's extension; resolved when opened
 		uint8_t bCanSkipMovie = 0;
 		uint8_t bCanSkipSequence = 0;
 		uint8_t bSlideShowMode = 0;
@@ -70,6 +70,7 @@ private:
 	bool HasCurrentItem() const { return nCurrentItem >= 0 && nCurrentItem < int32_t(items.size()); }
 	void Advance();
 	void DropMovie();
+	void CheckLoadedItems();
 	bool ReadPlayList(const nstl::string &playList);
 
 	nstl::vector<SItem> items;
@@ -80,7 +81,4 @@ private:
 	CObj<NDb::SWindowPlayer> pInstance;
 	NDb::CRecordRef<NDb::SWindowPlayerShared> pShared;
 };
-
-// Whether a name stays inside the data folder: relative, without a ".." part.
-bool IsDataRelativeName(const nstl::string &name);
 } // namespace NWidgets

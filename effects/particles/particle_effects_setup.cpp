@@ -1,6 +1,7 @@
 // Joins the particle effects to the scene when this library is linked: the
 // reader of "Effects" files, the recalculation of the particle and rain
 // animators, and the game view's makers of point glows and sprites.
+#include <set>
 #include <string>
 
 #include "console/console_stream.h"
@@ -29,7 +30,11 @@ CParticlesInfo *ReadDescription(CFileRequest *request)
 	if (!ReadParticleFile(reinterpret_cast<const uint8_t *>(stream.GetBuffer()), size_t(stream.GetSize()), file, &error))
 	{
 		const CObj<CParticleFile> refused = file; // released here
-		GetConsoleOut() << "particles: \"" << request->GetFileName().c_str() << "\" refused: " << error.c_str() << CConsoleStream::EndLine;
+		// A refused file is asked for again by every effect that plays it:
+		// said once per file.
+		static std::set<std::string> told;
+		if (told.insert(request->GetFileName().c_str()).second)
+			GetConsoleOut() << "particles: \"" << request->GetFileName().c_str() << "\" refused: " << error.c_str() << CConsoleStream::EndLine;
 		return nullptr;
 	}
 	return file;

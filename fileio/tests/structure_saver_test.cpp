@@ -380,6 +380,52 @@ TEST_F(CStructureSaverTest, HashMapsKeepTheirIterationOrder)
 	EXPECT_TRUE(texts2["\xE9t\xE9"] == u"\u00E9");
 }
 
+// A saved map's bucket count is honoured only as far as its elements and the
+// whole file could need it: a few bytes claiming millions of buckets, or many
+// maps each claiming what alone would pass, keep the maps' own buckets.
+TEST_F(CStructureSaverTest, LoadedBucketCountsAreBoundByTheMapsElementsAndTheFile)
+{
+	constexpr int MAPS = 64;
+	std::vector<nstl::hash_map<int32_t, int32_t>> maps(MAPS);
+	for (auto &map : maps)
+		for (int32_t k : {1, 2, 3})
+			map[k] = k;
+	Bytes file = Save(SAVER_WRITE, [&](IBinSaver &s) {
+		for (int i = 0; i < MAPS; ++i)
+			s.Add(uint8_t(i + 1), &maps[size_t(i)]);
+	});
+	// Chunk 4 of each map: its bucket count, 13.
+	const Bytes saved = {0x04, 0x08, 13, 0, 0, 0};
+	std::vector<size_t> counts;
+	for (auto at = std::search(file.begin(), file.end(), saved.begin(), saved.end()); at != file.end();
+		 at = std::search(at + 1, file.end(), saved.begin(), saved.end()))
+		counts.push_back(size_t(at - file.begin()) + 2);
+	ASSERT_EQ(counts.size(), size_t(MAPS));
+	auto claim = [&](size_t at, uint32_t buckets) {
+		for (int i = 0; i < 4; ++i)
+			file[at + size_t(i)] = uint8_t(buckets >> (8 * i));
+	};
+	claim(counts[0], 12582917); // the most any map may claim
+	for (size_t i = 1; i < counts.size(); ++i)
+		claim(counts[i], 1543); // what three elements may keep
+	std::vector<nstl::hash_map<int32_t, int32_t>> loaded(MAPS);
+	Load(file, [&](IBinSaver &s) {
+		for (int i = 0; i < MAPS; ++i)
+			s.Add(uint8_t(i + 1), &loaded[size_t(i)]);
+	});
+	EXPECT_EQ(loaded[0].bucket_count(), 13u) << "millions of buckets for three elements";
+	uint64_t total = 0;
+	for (const auto &map : loaded)
+	{
+		EXPECT_EQ(map.size(), 3u);
+		EXPECT_EQ(map.find(2)->second, 2);
+		total += map.bucket_count();
+	}
+	EXPECT_GT(loaded[1].bucket_count(), 13u) << "one map alone may keep them";
+	EXPECT_LE(total, uint64_t(CStructureSaver::MIN_BUCKET_ALLOWANCE) + 13 * MAPS) << "the file's allowance";
+	EXPECT_EQ(loaded[MAPS - 1].bucket_count(), 13u);
+}
+
 TEST_F(CStructureSaverTest, ExternalObjectsAreResolvedById)
 {
 	CObj<CNode> world = new CNode(1);

@@ -5,6 +5,7 @@
 // further files or addresses named inside a file.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 extern "C" {
@@ -244,6 +245,13 @@ SMovieState::~SMovieState()
 SMovie *OpenMovie(const char *path)
 {
 	const std::string systemPath = NPlatform::ToSystemPath(path ? path : "");
+	// A FIFO or a device would hold the program in the open below.
+	std::error_code error;
+	if (!std::filesystem::is_regular_file(systemPath, error))
+	{
+		openError = "cannot open the file";
+		return nullptr;
+	}
 	std::ifstream file(systemPath, std::ios::binary | std::ios::ate);
 	if (!file)
 	{

@@ -185,6 +185,27 @@ TEST_F(CPlatformFsTest, OpenDispositions)
 	EXPECT_EQ(ReadText("old.bin"), "");
 }
 
+// A FIFO or a device named by outside input neither stops the program in
+// open (a FIFO without a writer would) nor reads as a file.
+TEST_F(CPlatformFsTest, OnlyRegularFilesOpen)
+{
+	ASSERT_EQ(mkfifo((root + "/pipe").c_str(), 0600), 0);
+	alarm(20); // a blocking open ends the test instead of hanging it
+	for (const ECreateDisposition disposition : {DISPOSITION_OPEN_EXISTING, DISPOSITION_OPEN_ALWAYS, DISPOSITION_CREATE_ALWAYS})
+		for (const uint32_t access : {FILE_ACCESS_READ, FILE_ACCESS_WRITE, FILE_ACCESS_READ | FILE_ACCESS_WRITE})
+		{
+			EXPECT_EQ(OpenFile(P("pipe").c_str(), access, disposition, false), INVALID_FILE) << access << " " << disposition;
+			EXPECT_EQ(OpenFile("/dev/zero", access, disposition, false), INVALID_FILE) << access << " " << disposition;
+		}
+	alarm(0);
+	WriteText("plain.bin", "x");
+	const int fd = OpenFile(P("plain.bin").c_str(), FILE_ACCESS_READ, DISPOSITION_OPEN_EXISTING, false);
+	ASSERT_NE(fd, INVALID_FILE);
+	char byte = 0;
+	EXPECT_EQ(ReadFile(fd, &byte, 1), 1) << "a regular file reads as before";
+	EXPECT_TRUE(CloseFile(fd));
+}
+
 TEST_F(CPlatformFsTest, TimesAndAttributes)
 {
 	WriteText("f.txt", "abc");

@@ -3,6 +3,7 @@
 // the saved form, and damaged font files refused.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "fileio/bin_saver.h"
@@ -161,6 +162,34 @@ TEST(FontTest, DamagedFontFilesAreRefused)
 	EXPECT_EQ(reason, nstl::string("font without glyphs"));
 	const uint8_t junk[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
 	EXPECT_FALSE(IsValid(ReadFontImage(junk, sizeof(junk), &reason)));
+}
+
+// A kerning, advance or line of 2^31 - 1 texels would make a text measure
+// wider than any screen: such a font is refused when it is read.
+TEST(FontTest, FontsWithMetricsFarBeyondAnyScreenAreRefused)
+{
+	const int32_t huge = 0x7FFFFFFF;
+	const std::vector<std::pair<const char *, void (*)(CFontFormatInfo *, int32_t)>> cases = {
+		{"kerning", [](CFontFormatInfo *f, int32_t v) { f->SetKerning(u'A', u'V', v); }},
+		{"advance", [](CFontFormatInfo *f, int32_t v) { f->SetGlyph(u'B', SFontGlyph{0, 0, 10, 20, 0, v, 13}); }},
+		{"cell", [](CFontFormatInfo *f, int32_t v) { f->SetGlyph(u'B', SFontGlyph{0, 0, v, 20, 0, 1, 13}); }},
+		{"line gap", [](CFontFormatInfo *f, int32_t v) { f->SetMetrics(16, v, 7, 12, 0, u'?'); }},
+	};
+	for (const auto &[name, damage] : cases)
+		for (const int32_t value : {huge, -huge, 100})
+		{
+			CObj<CFontFormatInfo> font = MakeFont(16, 4);
+			damage(font.GetPtr(), value);
+			nstl::vector<uint8_t> image;
+			WriteFontImage(font.GetPtr(), &image);
+			nstl::string reason;
+			const bool read = IsValid(ReadFontImage(image.data(), int(image.size()), &reason));
+			EXPECT_EQ(read, value == 100) << name << " " << value;
+			if (!read)
+			{
+				EXPECT_EQ(reason, nstl::string("font metrics out of range")) << name;
+			}
+		}
 }
 
 TEST(FontTest, TableEntriesSaveAndLoad)

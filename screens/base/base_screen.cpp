@@ -428,6 +428,14 @@ int CBaseScreen::Serialize(IBinSaver &saver)
 	return 0;
 }
 
+bool CBaseScreen::IsSoundAfterLoad()
+{
+	for (IWindow *root : {screenWindow.GetPtr(), consoleWindow.GetPtr(), static_cast<IWindow *>(tooltip.GetPtr())})
+		if (!IsSoundWindowTree(dynamic_cast<CWindow *>(root)))
+			return false;
+	return true;
+}
+
 bool PushInitialisedScreen(IInterfaceBase *screen, bool initialised, const char *screenName)
 {
 	CObj<IInterfaceBase> hold = screen;

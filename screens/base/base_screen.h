@@ -182,6 +182,8 @@ public:
 
 	// The base part: chunks 2 to 19; a derived screen nests it as chunk 1 (AddBase).
 	int Serialize(IBinSaver &saver) override;
+	// The screen's window trees (its windows, the console, the tooltip) are trees.
+	bool IsSoundAfterLoad() override;
 
 protected:
 	// The debug keys.

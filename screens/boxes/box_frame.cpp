@@ -16,10 +16,27 @@ void AddTile(nstl::vector<SBoxFrameTile> *tiles, float x, float y, float w, floa
 {
 	tiles->push_back(SBoxFrameTile{x, y, w, h, srcX, srcY, w, h});
 }
+
+// A box is never larger than the screen it is drawn on: a text measured from
+// damaged data (a font's metrics, a saved window) must not make the frame
+// count its tiles by the billion.
+void FitToScreen(float *low, float *high, float screen)
+{
+	if (!(*low >= -screen))
+		*low = -screen;
+	if (!(*low <= screen))
+		*low = screen;
+	if (!(*high >= *low))
+		*high = *low;
+	if (!(*high <= *low + screen))
+		*high = *low + screen;
+}
 } // namespace
 
 nstl::vector<SBoxFrameTile> MakeBoxFrameTiles(float x1, float y1, float x2, float y2)
 {
+	FitToScreen(&x1, &x2, VIRTUAL_WIDTH);
+	FitToScreen(&y1, &y2, VIRTUAL_HEIGHT);
 	nstl::vector<SBoxFrameTile> tiles;
 	const int columns = static_cast<int>((x2 - x1) / CELL + 1);
 	const int rows = static_cast<int>((y2 - y1) / CELL + 1);

@@ -18,7 +18,8 @@ struct SBoxFrameTile
 	float srcX, srcY, srcW, srcH;
 };
 
-// Every tile of the frame round (x1, y1)-(x2, y2), in virtual units.
+// Every tile of the frame round (x1, y1)-(x2, y2), in virtual units; a box
+// is cut to the size of the virtual screen (and NaN corners to an empty box).
 nstl::vector<SBoxFrameTile> MakeBoxFrameTiles(float x1, float y1, float x2, float y2);
 // Hands every tile to the visitor in screen pixels, first with the first
 // texture, then with the second (a null texture draws plain white).

@@ -8,6 +8,7 @@
 #include "fileio/bin_saver.h"
 #include "fileio/data_storage.h"
 #include "fileio/data_stream_interface.h"
+#include "fileio/file_paths.h"
 #include "misc/class_registry.h"
 #include "terrain/ambience/wind_map_image.h"
 
@@ -25,6 +26,12 @@ constexpr int MAX_MAP_FILE = 64 << 20;
 
 bool ReadMapFile(const char *name, CArray2D<uint8_t> *map)
 {
+	// The name comes from a record, which may come from a saved game.
+	if (!NFile::IsDataRelativeName(name))
+	{
+		GetConsoleOut() << "ERROR: Wind map \"" << name << "\" refused: outside the data folder" << CConsoleStream::EndLine;
+		return false;
+	}
 	CObj<IDataStream> stream = NFile::OpenRead(name, 1);
 	if (!IsValid(stream))
 		return false;

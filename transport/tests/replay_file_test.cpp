@@ -98,7 +98,8 @@ SReplayFileState SavedAndLoaded(const char *name)
 }
 
 // A restored transceiver deletes and rewrites the file its saved state names:
-// only names inside the replay folder come back.
+// only names inside the replay folder come back, and only the one file the
+// game records into is written; any other is only read.
 TEST(ReplayFile, ASavedGameRestoresOnlyNamesInsideTheReplayFolder)
 {
 	CGameFolder folder;
@@ -106,20 +107,43 @@ TEST(ReplayFile, ASavedGameRestoresOnlyNamesInsideTheReplayFolder)
 	{
 		const char *name;
 		bool kept;
+		bool written;
 	} cases[] = {
-		{"..\\Profiles\\current.replay", true},
-		{"../Profiles/other.replay", true},
-		{"..\\Profiles\\..\\bin\\victim.txt", false},
-		{"victim.txt", false},
-		{"/tmp/victim.txt", false},
-		{"..\\Profiles\\sub\\current.replay", false},
-		{"..\\Profiles\\", false},
+		{"..\\Profiles\\current.replay", true, true},
+		{"../Profiles/other.replay", true, false},
+		{"..\\Profiles\\.\\autoexec.cfg", true, false},
+		{"..\\Profiles\\global.cfg", true, false},
+		{"..\\Profiles\\..\\bin\\victim.txt", false, false},
+		{"victim.txt", false, false},
+		{"/tmp/victim.txt", false, false},
+		{"..\\Profiles\\sub\\current.replay", false, false},
+		{"..\\Profiles\\", false, false},
 	};
 	for (const auto &c : cases)
 	{
 		const SReplayFileState loaded = SavedAndLoaded(c.name);
 		EXPECT_EQ(loaded.szFileName, c.kept ? nstl::string(c.name) : nstl::string()) << c.name;
+		EXPECT_EQ(loaded.bReadOnly, c.kept && !c.written) << c.name;
 	}
+}
+
+// A restored game that names a file it does not record into leaves it as it
+// was and goes on unrecorded.
+TEST(ReplayFile, ARestoredGameNeverWritesAFileItDoesNotRecordInto)
+{
+	CGameFolder folder;
+	std::filesystem::create_directories(folder.Profiles());
+	const std::filesystem::path autoexec = folder.Profiles() / "autoexec.cfg";
+	CGameFolder::WriteFile(autoexec, "bind F1 exit\n");
+	SReplayFileState loaded = SavedAndLoaded("..\\Profiles\\.\\autoexec.cfg");
+	loaded.nPosition = 4;
+	loaded.contents.WriteInt32(0);
+	CReplayFile file(loaded);
+	TakeConsoleLines();
+	RecordReplaySegment(&file, Commands(1), 1);
+	EXPECT_EQ(CGameFolder::ReadFile(autoexec), "bind F1 exit\n");
+	EXPECT_EQ(CountLinesContaining(TakeConsoleLines(), "the game is not recorded"), 1);
+	EXPECT_TRUE(file.GetState().szFileName.empty()) << "recording stopped";
 }
 
 TEST(ReplayFile, AnOlderGameThatAppendsAfterANewerOneRewritesTheWholeFile)

@@ -10,10 +10,14 @@
 // decoder in transport/tools.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "console/console_registry.h"
 #include "transport/adventure_segments.h"
@@ -245,6 +249,47 @@ TEST(ReplayTransceiver, AFileWithoutSegmentsFinishesAtTheFirstSegmentAndTheClock
 	transceiver->RunSegment();
 	EXPECT_EQ(transceiver->GetSegmentTime(), 400u);
 	EXPECT_EQ(CountLinesContaining(TakeConsoleLines(), " replay is finished"), 1);
+}
+
+// The access mode of the descriptors this process holds on the file.
+std::vector<int> OpenAccessModes(const std::filesystem::path &file)
+{
+	std::vector<int> modes;
+	const std::filesystem::path target = std::filesystem::canonical(file);
+	for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd"))
+	{
+		std::error_code error;
+		if (std::filesystem::read_symlink(entry.path(), error) != target || error)
+			continue;
+		std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+		std::string key;
+		std::string value;
+		while (info >> key >> value)
+			if (key == "flags:")
+				modes.push_back(int(std::stol(value, nullptr, 8) & O_ACCMODE));
+	}
+	return modes;
+}
+
+TEST(ReplayTransceiver, AReplayToPlayIsOpenedForReadingOnly)
+{
+	CGameFolder folder;
+	CObj<CRMVersionTracker> tracker = CreateVersionTracker();
+	SReplayFileState state;
+	CObj<NUI::CMPStart> start = new NUI::CMPStart(46, 2, {});
+	CreateReplayFile(&state, CreateAICmds(tracker), start);
+	{
+		CReplayFile writer(state);
+		WriteReplaySegment(&writer, {}, 0);
+	}
+	const std::string written = folder.ReadReplay();
+	CObj<CReplayTransceiver> transceiver = CreateReplayTransceiver(state, tracker);
+	transceiver->AdvanceClock(true, 1000);
+	transceiver->AdvanceClock(true, 1100);
+	transceiver->RunSegment();
+	ASSERT_FALSE(transceiver->IsFinished()) << "the segment was read";
+	EXPECT_EQ(OpenAccessModes(folder.Replay()), std::vector<int>{O_RDONLY});
+	EXPECT_EQ(folder.ReadReplay(), written);
 }
 
 TEST_F(CReplayGameTest, TheSkipSwitchMakesComputerPlayersPassTheirTurns)

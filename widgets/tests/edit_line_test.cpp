@@ -275,6 +275,22 @@ TEST_F(EditLineTest, SelectingWithTheMouseAndReplacingTheSelection)
 	EXPECT_EQ((std::vector<int32_t>{line->GetSelectionStart(), line->GetSelectionEnd()}), (std::vector<int32_t>{-1, 2}));
 }
 
+// A drag past the end of a line that does not scroll, holding more than it
+// shows (it was narrowed after the typing), selects and erases nothing.
+TEST_F(EditLineTest, ADragInALineThatDoesNotScrollKeepsTheText)
+{
+	Focus("NameLine");
+	Type(u"abcdefghijklmnopqrst");
+	const CTRect<float> r = line->GetAbsoluteRect();
+	line->SetPlacement(r.left, r.top, 100, r.bottom - r.top, 0xF);
+	Mouse("win_mouse_move", r.left + 10, r.top + 5);
+	Mouse("win_left_button_down", r.left + 10, r.top + 5);
+	Mouse("win_mouse_move", r.left + 400, r.top + 5);
+	Mouse("win_left_button_up", r.left + 400, r.top + 5);
+	EXPECT_EQ(Text(), "abcdefghijklmnopqrst");
+	EXPECT_EQ(line->GetSelectionEnd(), 20);
+}
+
 TEST_F(EditLineTest, TheCaretBlinksWhileTheLineHasTheFocus)
 {
 	Focus("NameLine");

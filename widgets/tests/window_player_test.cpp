@@ -15,6 +15,7 @@
 
 #include "fileio/data_storage.h"
 #include "fileio/data_stream.h"
+#include "fileio/file_paths.h"
 #include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
 #include "platform/clock.h"
@@ -140,7 +141,7 @@ TEST_F(WindowPlayerTest, TheDemoListPlaysThroughItsMoviesAndSlideShow)
 	ASSERT_EQ(window->GetItems().size(), 3u);
 	for (const CWindowPlayer::SItem &item : window->GetItems())
 	{
-		EXPECT_TRUE(std::filesystem::exists(NPlatform::ToSystemPath(item.szFileName.c_str()))) << item.szFileName.c_str();
+		EXPECT_TRUE(std::filesystem::exists(NPlatform::ToSystemPath(NFile::ResolvePath(item.szFileName.c_str())))) << item.szFileName.c_str();
 		EXPECT_EQ(std::string(item.szFileName.c_str()).substr(item.szFileName.size() - 4), ".bik");
 	}
 	EXPECT_FALSE(window->HasMovie()) << "nothing plays before the first draw";
@@ -327,9 +328,9 @@ TEST_F(WindowPlayerTest, ListsAndMoviesOutsideTheDataFolderAreRefused)
 	WriteList("escape.xml", {"..\\..\\..\\etc\\passwd", "/etc/passwd", "C:\\Windows\\movie", "Movies\\..\\..\\x",
 		"Movies\\Missing", "Movies\\Banner"});
 	for (const char *bad : {"..\\secret.xml", "/etc/passwd", "Lists\\..\\..\\x.xml", "C:\\x.xml"})
-		EXPECT_FALSE(IsDataRelativeName(bad)) << bad;
+		EXPECT_FALSE(NFile::IsDataRelativeName(bad)) << bad;
 	for (const char *good : {"Movies\\Demo.xml", "a/b.c", "Movies\\..x"})
-		EXPECT_TRUE(IsDataRelativeName(good)) << good;
+		EXPECT_TRUE(NFile::IsDataRelativeName(good)) << good;
 
 	CObj<CWindowPlayer> window = MakeWindow("..\\..\\Lists\\escape.xml", false);
 	EXPECT_TRUE(window->GetItems().empty());
@@ -370,6 +371,47 @@ TEST_F(WindowPlayerTest, TheWindowIsSavedWithItsListAndLoadedWithAClosedMovie)
 	// Not playing: the next draw moves on to the last item.
 	Frame(loaded);
 	EXPECT_EQ(CurrentName(loaded), "Banner");
+}
+// A saved game is outside input: a movie name in it that leaves the data
+// folder is dropped on load, as a play list's would be, and the movie comes
+// back on the current item's file, whatever file the saved movie named.
+TEST_F(WindowPlayerTest, ALoadedWindowKeepsOnlyMoviesInsideTheDataFolder)
+{
+	CObj<CWindowPlayer> window = MakeWindow("Movies\\Demo.xml", true);
+	Frame(window);
+	ASSERT_EQ(window->GetItems().size(), 3u);
+	CMemoryStream stream;
+	{
+		CStructureSaver saver(&stream, SAVER_WRITE, TExternalObjects());
+		saver.Add(1, &window);
+	}
+	std::string bytes(static_cast<const char *>(stream.GetBuffer()), size_t(stream.GetSize()));
+	const std::string name = window->GetItems()[2].szFileName.c_str();
+	ASSERT_TRUE(NFile::IsDataRelativeName(name.c_str()));
+	const std::string escape = "..\\" + name.substr(3);
+	ASSERT_NE(bytes.find(name), std::string::npos);
+	bytes.replace(bytes.find(name), name.size(), escape);
+	CMemoryStream crafted;
+	crafted.Write(bytes.data(), int(bytes.size()));
+	crafted.Seek(0);
+	CObj<CWindowPlayer> loaded;
+	{
+		CStructureSaver saver(&crafted, SAVER_READ, TExternalObjects());
+		saver.Add(1, &loaded);
+	}
+	ASSERT_TRUE(loaded);
+	ASSERT_EQ(loaded->GetItems().size(), 2u);
+	for (const CWindowPlayer::SItem &item : loaded->GetItems())
+		EXPECT_TRUE(NFile::IsDataRelativeName(item.szFileName)) << item.szFileName.c_str();
+
+	stream.Seek(0);
+	{
+		CStructureSaver saver(&stream, SAVER_READ, TExternalObjects());
+		saver.Add(1, &loaded);
+	}
+	ASSERT_TRUE(loaded && loaded->HasMovie());
+	EXPECT_EQ(dynamic_cast<NGScene::CBinkVideoPlayer *>(loaded->GetMovie())->GetFileName(),
+		nstl::string(NFile::ResolvePath(loaded->GetItems()[0].szFileName.c_str())));
 }
 } // namespace
 } // namespace NWindowPlayerTest

@@ -14,10 +14,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "console/console_buffer.h"
 #include "effects/particles/particle_animation.h"
 #include "effects/particles/particle_file_writer.h"
 #include "effects/particles/particle_tracks.h"
 #include "fileio/data_storage.h"
+#include "fileio/file_requests.h"
 #include "fileio/resource_db.h"
 #include "misc/class_registry.h"
 #include "scene/records/effect_records.h"
@@ -370,6 +372,32 @@ TEST_F(ParticlePlayTest, StoppedInstanceHidesParticlesBornLaterInItsYoungestEmis
 	effect = At(animator, clock, 3600);
 	EXPECT_EQ(effect->emissions.size(), 0u);
 	EXPECT_EQ(effect->finished, 1);
+}
+
+// Every effect that plays a refused file asks for it again: the refusal is
+// said once for the file, not once for each asking.
+TEST_F(ParticlePlayTest, ARefusedFileIsReportedOnce)
+{
+	constexpr int32_t DAMAGED = FILE_RECORD + 1;
+	std::vector<uint8_t> damaged = bytes;
+	const int32_t count = 0x7FFFFFFF;
+	std::memcpy(damaged.data() + 12, &count, 4);
+	std::ofstream(root / "bin" / "Effects" / std::to_string(DAMAGED), std::ios::binary)
+		.write(reinterpret_cast<const char *>(damaged.data()), std::streamsize(damaged.size()));
+	ASSERT_TRUE(NDataStorage::Mount((root.string() + "/").c_str()));
+	while (GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL) != nullptr)
+	{
+	}
+	for (int asked = 0; asked < 5; ++asked)
+	{
+		CObj<CFileRequest> request = new CFileRequest("Effects", DAMAGED);
+		request->Wait();
+		EXPECT_EQ(GetParticleEffectMakers().readDescription(request), nullptr);
+	}
+	int said = 0;
+	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
+		said += std::strstr(line, "refused") != nullptr ? 1 : 0;
+	EXPECT_EQ(said, 1);
 }
 
 TEST(ParticleRules, EmissionListsForPeriodsAndRepeats)

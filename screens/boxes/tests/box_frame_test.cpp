@@ -2,6 +2,8 @@
 // rectangle, and the cut last column and row.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "screens/boxes/box_frame.h"
 
 namespace
@@ -83,6 +85,34 @@ TEST(BoxFrame, BordersLieOutsideTheRectangle)
 		{
 			EXPECT_EQ(t.y, 132);
 		}
+	}
+}
+} // namespace
+
+namespace
+{
+// A text measured from a damaged font made a box "-920349632" units across:
+// the frame is cut to the screen instead of counting its tiles by the billion.
+TEST(BoxFrame, ABoxIsNeverLargerThanTheScreen)
+{
+	const float nan = std::nanf("");
+	const struct
+	{
+		float x1, y1, x2, y2;
+	} cases[] = {
+		{-920349632.0f, 234.0f, 920349632.0f, 300.0f},
+		{0.0f, -3e38f, 100.0f, 3e38f},
+		{nan, nan, nan, nan},
+		{500.0f, 400.0f, 100.0f, 50.0f},
+	};
+	// The most a box the size of the 1024 x 768 screen can take.
+	const size_t most = size_t(1024 / 32 + 3) * size_t(768 / 32 + 3);
+	for (const auto &c : cases)
+	{
+		const nstl::vector<NUI::SBoxFrameTile> tiles = NUI::MakeBoxFrameTiles(c.x1, c.y1, c.x2, c.y2);
+		EXPECT_LE(tiles.size(), most) << c.x1 << " " << c.y1;
+		for (const NUI::SBoxFrameTile &t : tiles)
+			ASSERT_TRUE(std::isfinite(t.x) && std::isfinite(t.y) && t.w >= 0 && t.h >= 0);
 	}
 }
 } // namespace

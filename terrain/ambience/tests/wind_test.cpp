@@ -5,8 +5,14 @@
 // parts into swaying and still groups, and the tile decoration picker.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <sys/stat.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "fileio/data_storage.h"
 #include "fileio/resource_db.h"
 #include "gfx/mesh_data.h"
 #include "misc/class_registry.h"
@@ -185,6 +191,34 @@ TEST(Wind, AMissingOrTooSmallMapIsCalmAndInvalid)
 		ASSERT_EQ(holder->GetMap().GetSizeY(), 2);
 		EXPECT_EQ(holder->GetMap()[1][1], WIND_CALM);
 	}
+}
+
+// A record's wind-map name, which a saved game can carry, passes the data
+// folder's rule and names a regular file: a map beside the data folder, or a
+// FIFO in it, leaves the wind calm instead of being read or waited on.
+TEST(Wind, AMapNameOutsideTheDataFolderOrOfNoRegularFileIsRefused)
+{
+	char pattern[] = "/tmp/wind_test_XXXXXX";
+	const std::filesystem::path root = mkdtemp(pattern);
+	std::filesystem::create_directories(root / "data");
+	std::vector<uint8_t> tga = {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 8, 0x20, 10, 20, 30, 40};
+	for (const char *name : {"data/wind.tga", "outside.tga"})
+		std::ofstream(root / name, std::ios::binary).write(reinterpret_cast<const char *>(tga.data()), std::streamsize(tga.size()));
+	ASSERT_EQ(mkfifo((root / "data" / "pipe.tga").c_str(), 0600), 0);
+	ASSERT_TRUE(NDataStorage::Mount((root / "data").string().c_str()));
+	const struct
+	{
+		const char *name;
+		bool valid;
+	} cases[] = {{"wind.tga", true}, {"..\\outside.tga", false}, {(root / "outside.tga").c_str(), false}, {"pipe.tga", false}};
+	for (const auto &c : cases)
+	{
+		NDb::SWind *record = Wind(9501, 0, 0.025f, 4.0f, 2.0f);
+		record->mapFile = c.name;
+		EXPECT_EQ(CreateWindHolder(record)->IsMapValid(), c.valid) << c.name;
+	}
+	NDataStorage::Shutdown();
+	std::filesystem::remove_all(root);
 }
 
 namespace
