@@ -343,6 +343,34 @@ TEST_F(CLockStep, DivergingChecksumsArePrintedOnceAndTheGameGoesOn)
 	EXPECT_EQ(CountContaining(TakeConsoleLines(), "network game diverged at segment 1: object 0 CRC 0x00000005 against 0x00000064"), 1);
 }
 
+// Once a game has gone apart every later segment differs too: the report of
+// the first divergence, which says where it began, stays in the console
+// however many follow.
+TEST_F(CLockStep, TheFirstDivergenceIsKeptWhateverFollows)
+{
+	Frame(0);
+	Event(NNet::MP_EVENT_SEGMENT_DONE, 1);
+	transceiver->ProcessNetwork();
+	ASSERT_EQ(transceiver->GetSegmentsRun(), 1);
+	TakeConsoleLines();
+	const int count = 2016;
+	for (int i = 0; i < count; ++i)
+	{
+		Event(NNet::MP_EVENT_OBJECT, 1, new CCrcTestCmd(0, 100, {100, 1000 + i, 102}));
+		transceiver->ProcessNetwork();
+	}
+	EXPECT_EQ(transceiver->GetDivergenceCount(), count);
+	const char *first = "network game diverged at segment 0: object 1 CRC 0x00000065 against 0x000003E8";
+	EXPECT_EQ(transceiver->GetFirstDivergence(), nstl::string(first));
+	const std::vector<std::string> lines = TakeConsoleLines();
+	ASSERT_FALSE(lines.empty());
+	EXPECT_NE(lines.front().find(first), std::string::npos);
+	// The latest lines still name the first.
+	EXPECT_NE(lines.back().find(first), std::string::npos);
+	EXPECT_NE(lines.back().find("2016 divergences"), std::string::npos);
+	EXPECT_LT(lines.size(), size_t(50));
+}
+
 TEST_F(CLockStep, CrcMessagesForSegmentsOutsideTheWindowAreDropped)
 {
 	Frame(0);
