@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/console_buffer.h"
+#include "main/game_messages.h"
 #include "misc/class_registry.h"
 #include "transport/command_class_ids.h"
 #include "transport/command_records.h"
@@ -186,6 +187,7 @@ void CMultiPlayerTransceiver::HandleEvent(NNet::CMultiplayerCommand *event)
 		char text[96];
 		std::snprintf(text, sizeof(text), "player %d (client %d) left the game", player + 1, int(event->nClient));
 		WriteConsole(text, CONSOLE_YELLOW);
+		NInput::PostEvent(PLAYER_LEFT_MESSAGE, player + 1, event->nClient);
 		OnClientLeft(player);
 		break;
 	}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/console_buffer.h"
+#include "main/game_messages.h"
 #include "misc/class_registry.h"
 #include "transport/command_factory.h"
 #include "transport/command_records.h"
@@ -252,6 +253,9 @@ TEST_F(CLockStep, SegmentEndsFarAheadOfTheGameAreNotCounted)
 
 TEST_F(CLockStep, APlayerThatLeavesIsNoLongerAwaited)
 {
+	// Posting names only commands that exist, as the screens' observers make them.
+	NInput::CGMOBinding playerLeft(PLAYER_LEFT_MESSAGE);
+	NInput::ClearMessages();
 	transceiver->AddCommand(new CNoteCmd(&log, "own"));
 	Frame(0);
 	EXPECT_EQ(transceiver->GetSegmentsRun(), 0);
@@ -261,6 +265,13 @@ TEST_F(CLockStep, APlayerThatLeavesIsNoLongerAwaited)
 	EXPECT_EQ(log, std::vector<std::string>({"own"}));
 	EXPECT_EQ(transceiver->GetDefaultMask(), 1u);
 	EXPECT_EQ(CountContaining(TakeConsoleLines(), "player 2 (client 1) left the game"), 1);
+	// The screen on top is told, to say it to the player.
+	std::vector<std::pair<int32_t, int32_t>> told;
+	SGameMessage message;
+	for (int guard = 0; guard < 100 && NInput::GetMessage(&message); ++guard)
+		if (playerLeft.Matches(message))
+			told.emplace_back(message.value, message.parameter);
+	EXPECT_EQ(told, (std::vector<std::pair<int32_t, int32_t>>{{2, 1}}));
 	// The game goes on alone at real time.
 	for (int i = 0; i < 20; ++i)
 		Frame(100);
