@@ -156,4 +156,25 @@ bool ParseAddressProbe(const uint8_t *datagram, int size, int32_t *clientId, int
 	*gameKey = in.ReadInt32();
 	return !in.IsFailed();
 }
+
+const char *DescribeJoinResult(int32_t result)
+{
+	switch (result)
+	{
+	case JOIN_RESULT_NONE:
+		return "the connection ended before the game started";
+	case JOIN_RESULT_NO_ANSWER:
+		return "nothing answered: no game runs at that address, or the network lets nothing through";
+	case JOIN_RESULT_VERSION_DIFFERS:
+		return "the host refused: its game version differs";
+	case JOIN_RESULT_UNKNOWN_WITH_PAYLOAD:
+		return "the host refused: it does not know this machine";
+	case JOIN_RESULT_JOINS_CLOSED:
+		return "the host refused: its game is in progress";
+	case JOIN_RESULT_NOT_HOSTING:
+		return "the machine at that address hosts no game: it is a client, not a host";
+	default:
+		return "the host refused for a reason this version does not know";
+	}
+}
 } // namespace NNet

@@ -40,7 +40,15 @@ enum EJoinResult
 	JOIN_RESULT_VERSION_DIFFERS = 3,
 	JOIN_RESULT_UNKNOWN_WITH_PAYLOAD = 5,
 	JOIN_RESULT_JOINS_CLOSED = 7,
+	// The machine asked is a client, of another game or of none yet, and
+	// hosts no game. Said at once rather than left unanswered, so the joiner
+	// need not wait out its requests to learn nothing.
+	JOIN_RESULT_NOT_HOSTING = 9,
 };
+
+// Why an attempt to join ended, for the player: "no answer", "the host
+// refused: ...", "the machine there hosts no game ...".
+const char *DescribeJoinResult(int32_t result);
 
 struct SJoinRequest
 {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/console_buffer.h"
+#include "main/game_messages.h"
 #include "misc/class_registry.h"
 #include "transport/command_class_ids.h"
 #include "transport/command_records.h"
@@ -29,6 +30,13 @@ constexpr int MAX_PLAYERS = 31;
 // How far (in segments) another player's segment ends may run ahead of the
 // segments run here.
 constexpr int32_t MAX_SEGMENTS_AHEAD = 64;
+
+// The first divergences are each reported in full; after them one line in so
+// many, which repeats the first report: once a game has gone apart every
+// later segment differs too, and a line for each would push the report that
+// says where it began out of the console.
+constexpr int32_t DIVERGENCES_IN_FULL = 16;
+constexpr int32_t DIVERGENCES_PER_SUMMARY = 100;
 
 void WriteConsole(const char *text, uint32_t colour)
 {
@@ -179,6 +187,7 @@ void CMultiPlayerTransceiver::HandleEvent(NNet::CMultiplayerCommand *event)
 		char text[96];
 		std::snprintf(text, sizeof(text), "player %d (client %d) left the game", player + 1, int(event->nClient));
 		WriteConsole(text, CONSOLE_YELLOW);
+		NInput::PostEvent(PLAYER_LEFT_MESSAGE, player + 1, event->nClient);
 		OnClientLeft(player);
 		break;
 	}
@@ -357,7 +366,17 @@ void CMultiPlayerTransceiver::ReportDivergence(
 	else
 		std::snprintf(text, sizeof(text), "network game diverged at segment %d: %s CRC 0x%08X against 0x%08X",
 			int(segment), what, unsigned(stored), unsigned(received));
-	WriteConsole(text, CONSOLE_RED);
+	if (nDivergences == 1)
+		firstDivergence = text;
+	if (nDivergences <= DIVERGENCES_IN_FULL)
+		WriteConsole(text, CONSOLE_RED);
+	else if ((nDivergences - DIVERGENCES_IN_FULL) % DIVERGENCES_PER_SUMMARY == 0)
+	{
+		char summary[320];
+		std::snprintf(summary, sizeof(summary), "network game still diverging: %d divergences, the last at segment %d; %s",
+			int(nDivergences), int(segment), firstDivergence.c_str());
+		WriteConsole(summary, CONSOLE_RED);
+	}
 }
 
 void CMultiPlayerTransceiver::CheckCrc(int32_t segment, int32_t worldCRC, const nstl::vector<int32_t> &crcs)

@@ -100,6 +100,9 @@ public:
 	const nstl::vector<int32_t> &GetWorldChecksums() const { return worldCRCs; }
 	// Segments for which a peer's checksums differed from the stored ones.
 	int32_t GetDivergenceCount() const { return nDivergences; }
+	// The report of the first divergence (where the game went apart); empty
+	// while there was none.
+	const nstl::string &GetFirstDivergence() const { return firstDivergence; }
 	int32_t GetRefusedCount() const { return nRefused; }
 	const CReplayFile &GetReplayFile() const { return replay; }
 	NNet::IMultiplayer *GetConnection() const { return pConnection; }
@@ -137,6 +140,7 @@ private:
 	CNetworkCommandRules rules;
 	int32_t nSegmentsRun = 0;
 	int32_t nDivergences = 0;
+	nstl::string firstDivergence;
 	int32_t nRefused = 0;
 
 	// Player index of a client id; -1 for a client that is not a player.

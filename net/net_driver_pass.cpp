@@ -118,12 +118,19 @@ void CNetDriver::ReceivePass()
 
 void CNetDriver::OnJoinRequest(const uint8_t *bytes, int size)
 {
-	// Only a host admits: a searching, connecting or admitted client would
-	// otherwise take strangers into its own group.
-	if (bIsClient || nMode != DRIVER_CONNECTED)
-		return;
 	SJoinRequest request;
 	if (!ParseJoinRequest(bytes, size, &request))
+		return;
+	// Only a host admits: a searching, connecting or admitted client would
+	// otherwise take strangers into its own group. A client says so; a
+	// machine about to host stays silent, and the joiner asks again.
+	if (bIsClient)
+	{
+		WriteJoinRefusal(datagram, request.nStamp, JOIN_RESULT_NOT_HOSTING);
+		Send(source);
+		return;
+	}
+	if (nMode != DRIVER_CONNECTED)
 		return;
 	int32_t refusal = JOIN_RESULT_NONE;
 	bool known = false;

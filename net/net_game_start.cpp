@@ -178,8 +178,9 @@ bool ConnectNetworkGame(const char *address, const SNetStartOptions &options, SN
 		CObj<NUI::CMPStart> start = ConnectPollPass(connection);
 		if (connection->GetState() == NNet::MP_STATE_NOT_CONNECTED)
 		{
-			if (connection->GetDriver()->GetLastResult() == NNet::JOIN_RESULT_JOINS_CLOSED)
-				WriteConsole("the host refused: its game is in progress", CONSOLE_RED);
+			WriteConsole(std::string("cannot join ") + address + ": " +
+					NNet::DescribeJoinResult(connection->GetDriver()->GetLastResult()),
+				CONSOLE_RED);
 			return false;
 		}
 		if (start)

@@ -18,17 +18,37 @@ constexpr float MIN_TIMEOUT = 0.1f;
 constexpr uint64_t REORDER_PACKETS = 3;
 } // namespace
 
+// Both lists hold their records in serial order, which is also the order of
+// their send times: packets go in flight in order and are declared lost from
+// the oldest on. Acknowledgements mostly name recent packets, so the search
+// runs from the newest end, and a list the serial lies outside is skipped.
+nstl::list<CPacketTracker::SSentRecord>::iterator CPacketTracker::FindRecord(
+	nstl::list<SSentRecord> &records, TPacketSerial serial)
+{
+	if (records.empty() || serial < records.front().nSerial || serial > records.back().nSerial)
+		return records.end();
+	for (auto it = records.end(); it != records.begin();)
+	{
+		--it;
+		if (it->nSerial == serial)
+			return it;
+		if (it->nSerial < serial)
+			break;
+	}
+	return records.end();
+}
+
 CPacketTracker::CPacketTracker() : CPacketTracker(static_cast<uint16_t>(NPlatform::GetTickCountMs())) {}
 
-CPacketTracker::CPacketTracker(uint16_t firstNumber) : nNextNumber(firstNumber) {}
+CPacketTracker::CPacketTracker(uint16_t firstNumber) : nFirstSerial(firstNumber), nNextSerial(firstNumber) {}
 
-uint16_t CPacketTracker::WritePacketHeader(CDataStream &out, bool carriesData)
+TPacketSerial CPacketTracker::WritePacketHeader(CDataStream &out, bool carriesData)
 {
 	if (carriesData)
 		++nInFlight;
 	fIdle = 0.0f;
-	const uint16_t number = nNextNumber++;
-	out.WriteUInt16(number);
+	const TPacketSerial serial = nNextSerial++;
+	out.WriteUInt16(GetWireNumber(serial));
 	out.WriteUInt16(static_cast<uint16_t>(nHighestReceived));
 	uint32_t mask = 0;
 	for (int j = 1; j <= ACK_WINDOW; ++j)
@@ -37,9 +57,9 @@ uint16_t CPacketTracker::WritePacketHeader(CDataStream &out, bool carriesData)
 	out.WriteUInt32(mask);
 	ForgetUnreachable();
 	const bool windowLimited = carriesData && static_cast<float>(nInFlight + 1) > fCongestionWindow;
-	inFlight.push_back(SSentRecord{fClock, nSentCount++, number, windowLimited, carriesData});
+	inFlight.push_back(SSentRecord{fClock, serial, windowLimited, carriesData});
 	bAckOwed = false;
-	return number;
+	return serial;
 }
 
 void CPacketTracker::SetMinimumWindow(float packets)
@@ -56,20 +76,17 @@ void CPacketTracker::ShrinkWindow()
 		fCongestionWindow = fMinimumWindow;
 }
 
-void CPacketTracker::Cancel(uint16_t number)
+void CPacketTracker::Cancel(TPacketSerial serial)
 {
-	for (auto it = inFlight.begin(); it != inFlight.end(); ++it)
-	{
-		if (it->nNumber != number)
-			continue;
-		const bool counted = it->bCarriesData;
-		inFlight.erase(it);
-		if (counted)
-		{
-			--nInFlight;
-			ShrinkWindow();
-		}
+	const auto it = FindRecord(inFlight, serial);
+	if (it == inFlight.end())
 		return;
+	const bool counted = it->bCarriesData;
+	inFlight.erase(it);
+	if (counted)
+	{
+		--nInFlight;
+		ShrinkWindow();
 	}
 }
 
@@ -97,7 +114,8 @@ bool CPacketTracker::IsReceived(uint32_t extended) const
 	return false;
 }
 
-bool CPacketTracker::ReceivePacket(uint16_t number, uint16_t ackHighest, uint32_t ackMask, nstl::vector<uint16_t> *acknowledged)
+bool CPacketTracker::ReceivePacket(
+	uint16_t number, uint16_t ackHighest, uint32_t ackMask, nstl::vector<TPacketSerial> *acknowledged)
 {
 	fSilence = 0.0f;
 	uint32_t x = nExtensionBase + number;
@@ -127,7 +145,19 @@ bool CPacketTracker::ReceivePacket(uint16_t number, uint16_t ackHighest, uint32_
 	return true;
 }
 
-void CPacketTracker::ProcessAcknowledgements(uint16_t highest, uint32_t mask, nstl::vector<uint16_t> *acknowledged)
+bool CPacketTracker::FindSentSerial(uint16_t number, TPacketSerial *serial) const
+{
+	if (nNextSerial == nFirstSerial)
+		return false;
+	const TPacketSerial newest = nNextSerial - 1;
+	const uint16_t back = static_cast<uint16_t>(GetWireNumber(newest) - number);
+	if (back >= ACKNOWLEDGEABLE_PACKETS || newest - nFirstSerial < back)
+		return false; // a number not sent lately: nothing it could name is still known
+	*serial = newest - back;
+	return true;
+}
+
+void CPacketTracker::ProcessAcknowledgements(uint16_t highest, uint32_t mask, nstl::vector<TPacketSerial> *acknowledged)
 {
 	const int d = static_cast<int16_t>(static_cast<uint16_t>(highest - nLastAcked));
 	if (!bAnyAcked)
@@ -150,34 +180,32 @@ void CPacketTracker::ProcessAcknowledgements(uint16_t highest, uint32_t mask, ns
 			Acknowledge(static_cast<uint16_t>(highest - j), acknowledged);
 }
 
-void CPacketTracker::Acknowledge(uint16_t number, nstl::vector<uint16_t> *acknowledged)
+void CPacketTracker::Acknowledge(uint16_t number, nstl::vector<TPacketSerial> *acknowledged)
 {
-	for (auto it = inFlight.begin(); it != inFlight.end(); ++it)
+	TPacketSerial serial = 0;
+	if (!FindSentSerial(number, &serial))
+		return;
+	if (const auto it = FindRecord(inFlight, serial); it != inFlight.end())
 	{
-		if (it->nNumber != number)
-			continue;
 		if (it->bCarriesData)
 			--nInFlight;
 		if (it->bWindowLimited)
 			fCongestionWindow += WINDOW_GROWTH;
-		acknowledged->push_back(number);
+		acknowledged->push_back(serial);
 		TakeSample(static_cast<float>(fClock - it->fSendTime));
 		if (it->fSendTime > fNewestAckedSendTime)
 			fNewestAckedSendTime = it->fSendTime;
-		if (it->nSequence + 1 > nNewestAckedSequence)
-			nNewestAckedSequence = it->nSequence + 1;
+		if (it->nSerial + 1 > nNewestAckedSerial)
+			nNewestAckedSerial = it->nSerial + 1;
 		inFlight.erase(it);
 		return;
 	}
-	for (auto it = lost.begin(); it != lost.end(); ++it)
+	if (const auto it = FindRecord(lost, serial); it != lost.end())
 	{
-		if (it->nNumber != number)
-			continue;
 		// A late acknowledgement of a packet declared lost still frees its data.
-		acknowledged->push_back(number);
+		acknowledged->push_back(serial);
 		TakeSample(static_cast<float>(fClock - it->fSendTime));
 		lost.erase(it);
-		return;
 	}
 }
 
@@ -207,7 +235,8 @@ float CPacketTracker::GetRetransmitTimeout(float lifetime) const
 	return rto;
 }
 
-void CPacketTracker::Update(float dt, float lifetime, nstl::vector<uint16_t> *lostNumbers, nstl::vector<uint16_t> *expired)
+void CPacketTracker::Update(
+	float dt, float lifetime, nstl::vector<TPacketSerial> *lostSerials, nstl::vector<TPacketSerial> *expired)
 {
 	fSilence += dt;
 	fIdle += dt;
@@ -222,26 +251,22 @@ void CPacketTracker::Update(float dt, float lifetime, nstl::vector<uint16_t> *lo
 	const double reorderAllowance = 0.25 * fSmoothedTime;
 	while (!inFlight.empty() && (fClock - inFlight.front().fSendTime > rto ||
 		inFlight.front().fSendTime + reorderAllowance < fNewestAckedSendTime ||
-		inFlight.front().nSequence + REORDER_PACKETS < nNewestAckedSequence))
+		inFlight.front().nSerial + REORDER_PACKETS < nNewestAckedSerial ||
+		!IsAcknowledgeable(inFlight.front().nSerial)))
 	{
 		if (inFlight.front().bCarriesData)
 		{
 			ShrinkWindow();
 			--nInFlight;
 		}
-		lostNumbers->push_back(inFlight.front().nNumber);
+		lostSerials->push_back(inFlight.front().nSerial);
 		lost.push_back(inFlight.front());
 		inFlight.pop_front();
 	}
-	for (auto it = lost.begin(); it != lost.end();)
+	while (!lost.empty() && (fClock - lost.front().fSendTime > lifetime || !IsAcknowledgeable(lost.front().nSerial)))
 	{
-		if (fClock - it->fSendTime > lifetime)
-		{
-			expired->push_back(it->nNumber);
-			it = lost.erase(it);
-		}
-		else
-			++it;
+		expired->push_back(lost.front().nSerial);
+		lost.pop_front();
 	}
 }
 } // namespace NNet

@@ -14,6 +14,19 @@ class CDataStream;
 
 namespace NNet
 {
+// A packet as this side names it: its number counted on past 65,535, never
+// coming round. Only the low 16 bits travel; a 16-bit number comes round
+// within seconds at full speed, while the records of lost packets (and the
+// chunks resent in their place) live for the lifetime, so sender and channel
+// must never take one packet for another that shares its number.
+using TPacketSerial = uint64_t;
+inline uint16_t GetWireNumber(TPacketSerial serial) { return static_cast<uint16_t>(serial); }
+// An acknowledged number names the newest packet sent with those 16 bits
+// among the last this many (serial-number arithmetic over half the number
+// space); a packet further back can no longer be told apart from a newer one
+// and counts as lost (its chunk is sent again) or expired.
+constexpr uint64_t ACKNOWLEDGEABLE_PACKETS = 0x8000;
+
 class CPacketTracker
 {
 public:
@@ -36,24 +49,28 @@ public:
 	bool NeedsSend() const { return bAckOwed || fIdle > 1.0f || (nInFlight > 0 && fIdle > 0.0f); }
 
 	// Starts a packet: takes the next number and writes it with the
-	// acknowledgements (uint16 number, uint16 highest received, uint32 mask).
+	// acknowledgements (uint16 number, uint16 highest received, uint32 mask);
+	// returns the packet's serial.
 	// A packet that carries no data (acknowledgements only) does not count
 	// against the congestion window: there is nothing to send again, so its
 	// loss neither holds the window nor shrinks it. It still yields a
 	// round-trip sample when acknowledged and is still reported lost when
 	// overdue (unanswered packets turn address probing on).
-	uint16_t WritePacketHeader(CDataStream &out, bool carriesData = true);
+	TPacketSerial WritePacketHeader(CDataStream &out, bool carriesData = true);
 	// The send of that packet failed: it no longer counts as in flight.
-	void Cancel(uint16_t number);
+	void Cancel(TPacketSerial serial);
 
 	// A received packet's number and acknowledgements. False when the packet
 	// is old or a duplicate (nothing changes but the silence); otherwise the
-	// numbers the other side newly acknowledged are appended to acknowledged.
-	bool ReceivePacket(uint16_t number, uint16_t ackHighest, uint32_t ackMask, nstl::vector<uint16_t> *acknowledged);
+	// serials of the packets the other side newly acknowledged are appended
+	// to acknowledged.
+	bool ReceivePacket(
+		uint16_t number, uint16_t ackHighest, uint32_t ackMask, nstl::vector<TPacketSerial> *acknowledged);
 
 	// One pass of dt seconds: advances the clocks and declares overdue packets
-	// lost, and lost records older than lifetime expired.
-	void Update(float dt, float lifetime, nstl::vector<uint16_t> *lost, nstl::vector<uint16_t> *expired);
+	// lost, and lost records older than lifetime expired; so too packets that
+	// fell out of the acknowledgeable range.
+	void Update(float dt, float lifetime, nstl::vector<TPacketSerial> *lost, nstl::vector<TPacketSerial> *expired);
 
 	// The retransmission time-out the next update uses.
 	float GetRetransmitTimeout(float lifetime) const;
@@ -62,20 +79,21 @@ public:
 	float GetSilence() const { return fSilence; }
 	float GetCongestionWindow() const { return fCongestionWindow; }
 	int GetInFlight() const { return nInFlight; }
-	uint16_t GetNextNumber() const { return nNextNumber; }
+	uint16_t GetNextNumber() const { return GetWireNumber(nNextSerial); }
+	TPacketSerial GetNextSerial() const { return nNextSerial; }
 	bool IsAckOwed() const { return bAckOwed; }
 
 private:
 	struct SSentRecord
 	{
 		double fSendTime;
-		uint64_t nSequence; // count of packets sent before it
-		uint16_t nNumber;
+		TPacketSerial nSerial;
 		bool bWindowLimited;
 		bool bCarriesData;
 	};
 
-	uint16_t nNextNumber;
+	TPacketSerial nFirstSerial;
+	TPacketSerial nNextSerial;
 	uint32_t nHighestReceived = 0; // 0: nothing received yet
 	uint32_t nExtensionBase = 0x10000;
 	nstl::vector<uint32_t> received;
@@ -95,16 +113,19 @@ private:
 	float fSilence = 0.0f;
 	double fClock = 0.0;
 	double fNewestAckedSendTime = -1.0; // send time of the newest packet acknowledged in flight
-	uint64_t nSentCount = 0;
-	uint64_t nNewestAckedSequence = 0; // sequence + 1 of the newest packet acknowledged in flight
+	TPacketSerial nNewestAckedSerial = 0; // serial + 1 of the newest packet acknowledged in flight
 	bool bAckOwed = true;
 	nstl::list<SSentRecord> inFlight;
 	nstl::list<SSentRecord> lost;
 
+	static nstl::list<SSentRecord>::iterator FindRecord(nstl::list<SSentRecord> &records, TPacketSerial serial);
 	bool IsReceived(uint32_t extended) const;
 	void ForgetUnreachable();
-	void ProcessAcknowledgements(uint16_t highest, uint32_t mask, nstl::vector<uint16_t> *acknowledged);
-	void Acknowledge(uint16_t number, nstl::vector<uint16_t> *acknowledged);
+	bool IsAcknowledgeable(TPacketSerial serial) const { return serial + ACKNOWLEDGEABLE_PACKETS >= nNextSerial; }
+	// The packet an acknowledged number names; false when none sent lately has it.
+	bool FindSentSerial(uint16_t number, TPacketSerial *serial) const;
+	void ProcessAcknowledgements(uint16_t highest, uint32_t mask, nstl::vector<TPacketSerial> *acknowledged);
+	void Acknowledge(uint16_t number, nstl::vector<TPacketSerial> *acknowledged);
 	void TakeSample(float roundTrip);
 	void ShrinkWindow();
 };

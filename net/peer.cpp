@@ -28,8 +28,8 @@ bool ParsePeerPacket(const uint8_t *datagram, int size, SPeerPacket *packet)
 
 void UpdatePeer(SPeer &peer, CGroup &group, float dt, float lifetime, bool announce)
 {
-	nstl::vector<uint16_t> lost;
-	nstl::vector<uint16_t> expired;
+	nstl::vector<TPacketSerial> lost;
+	nstl::vector<TPacketSerial> expired;
 	peer.tracker.Update(dt, lifetime, &lost, &expired);
 	peer.channel.ApplyLoss(lost, expired);
 	// Packets that go unanswered may be refused for coming from an address
@@ -41,25 +41,25 @@ void UpdatePeer(SPeer &peer, CGroup &group, float dt, float lifetime, bool annou
 
 bool PeerNeedsPacket(const SPeer &peer) { return peer.channel.HasDataToSend() || peer.tracker.NeedsSend(); }
 
-uint16_t WritePeerPacket(SPeer &peer, int ownId, CMemoryStream &datagram, bool acknowledgementOnly)
+TPacketSerial WritePeerPacket(SPeer &peer, int ownId, CMemoryStream &datagram, bool acknowledgementOnly)
 {
 	datagram.SetSizeKeepContents(0);
 	datagram.WriteUInt8(DATAGRAM_PEER_PACKET);
 	datagram.WriteInt32(ownId);
 	// With nothing waiting the channel writes an empty chunk by itself.
 	const bool carriesData = !acknowledgementOnly && peer.channel.HasDataToSend();
-	const uint16_t number = peer.tracker.WritePacketHeader(datagram, carriesData);
+	const TPacketSerial serial = peer.tracker.WritePacketHeader(datagram, carriesData);
 	if (carriesData)
-		peer.channel.WriteChunk(datagram, number);
+		peer.channel.WriteChunk(datagram, serial);
 	else
 		peer.channel.WriteEmptyChunk(datagram);
-	return number;
+	return serial;
 }
 
-void CancelPeerPacket(SPeer &peer, uint16_t number)
+void CancelPeerPacket(SPeer &peer, TPacketSerial serial)
 {
-	peer.tracker.Cancel(number);
-	peer.channel.CancelPacket(number);
+	peer.tracker.Cancel(serial);
+	peer.channel.CancelPacket(serial);
 }
 
 void WriteAddressProbe(CMemoryStream &datagram, int ownId, int32_t gameKey)
@@ -99,10 +99,10 @@ bool SendPeerPackets(SPeer &peer, int ownId, int32_t gameKey, ILinksManager &lin
 				links.Send(reported, datagram);
 			}
 		}
-		const uint16_t number = WritePeerPacket(peer, ownId, datagram, acknowledgementOnly);
+		const TPacketSerial serial = WritePeerPacket(peer, ownId, datagram, acknowledgementOnly);
 		if (!links.Send(peer.address, datagram))
 		{
-			CancelPeerPacket(peer, number);
+			CancelPeerPacket(peer, serial);
 			return false;
 		}
 	}
@@ -118,7 +118,7 @@ EPeerPacketResult ReceivePeerPacket(SPeer &peer, CGroup &group, const SSocketAdd
 		return PEER_PACKET_WRONG_ADDRESS;
 	if (!peer.channel.CanReceive())
 		return PEER_PACKET_RING_FULL;
-	nstl::vector<uint16_t> acknowledged;
+	nstl::vector<TPacketSerial> acknowledged;
 	if (!peer.tracker.ReceivePacket(packet.nNumber, packet.nAckHighest, packet.nAckMask, &acknowledged))
 		return PEER_PACKET_STALE;
 	if (packet.nLength > 0)

@@ -73,12 +73,12 @@ void UpdatePeer(SPeer &peer, CGroup &group, float dt, float lifetime, bool annou
 // Whether the connected step should send this peer another packet now.
 bool PeerNeedsPacket(const SPeer &peer);
 // Empties the datagram and writes one kind-0 packet from ownId; returns its
-// number. With acknowledgementOnly the packet carries no chunk even when data
+// serial. With acknowledgementOnly the packet carries no chunk even when data
 // waits, and does not count against the congestion window.
-uint16_t WritePeerPacket(SPeer &peer, int ownId, CMemoryStream &datagram, bool acknowledgementOnly = false);
+TPacketSerial WritePeerPacket(SPeer &peer, int ownId, CMemoryStream &datagram, bool acknowledgementOnly = false);
 // The send of that packet failed: it is no longer in flight and its chunk
 // goes out again later.
-void CancelPeerPacket(SPeer &peer, uint16_t number);
+void CancelPeerPacket(SPeer &peer, TPacketSerial serial);
 // Takes in a parsed packet from source. A packet is taken only from the peer's
 // current address (the address moves only through an address probe carrying
 // the game key), and only while the sender is an active member. Probing stops

@@ -55,7 +55,7 @@ void CStreamChannel::FillSendRing()
 	}
 }
 
-void CStreamChannel::WriteChunk(CDataStream &out, uint16_t number, int budget)
+void CStreamChannel::WriteChunk(CDataStream &out, TPacketSerial serial, int budget)
 {
 	if (resendChunks.empty())
 	{
@@ -85,12 +85,15 @@ void CStreamChannel::WriteChunk(CDataStream &out, uint16_t number, int budget)
 		for (auto it = resendChunks.begin(); it != resendChunks.end(); ++it)
 			if (IsOffsetBefore(it->nOffset, oldest->nOffset))
 				oldest = it;
-		renumbering[oldest->nNumber] = number;
+		// A late acknowledgement of the lost packet still frees the chunk.
+		if (oldest->bLateAckCounts)
+			renumbering[oldest->nSerial] = serial;
 		inFlightChunks.push_back(*oldest);
 		resendChunks.erase(oldest);
 	}
 	SChunk &chunk = inFlightChunks.back();
-	chunk.nNumber = number;
+	chunk.nSerial = serial;
+	chunk.bLateAckCounts = false;
 	out.WriteUInt32(chunk.nOffset);
 	out.WriteUInt8(chunk.nLength);
 	out.Write(chunk.data, chunk.nLength);
@@ -102,23 +105,26 @@ void CStreamChannel::WriteEmptyChunk(CDataStream &out) const
 	out.WriteUInt8(0);
 }
 
-void CStreamChannel::CancelPacket(uint16_t number)
+void CStreamChannel::CancelPacket(TPacketSerial serial) { MoveToResend(serial, false); }
+
+void CStreamChannel::MoveToResend(TPacketSerial serial, bool lateAckCounts)
 {
 	for (auto it = inFlightChunks.begin(); it != inFlightChunks.end(); ++it)
 	{
-		if (it->nNumber != number)
+		if (it->nSerial != serial)
 			continue;
+		it->bLateAckCounts = lateAckCounts;
 		resendChunks.push_back(*it);
 		inFlightChunks.erase(it);
 		return;
 	}
 }
 
-bool CStreamChannel::RemoveChunk(nstl::list<SChunk> &chunks, uint16_t number)
+bool CStreamChannel::RemoveChunk(nstl::list<SChunk> &chunks, TPacketSerial serial)
 {
 	for (auto it = chunks.begin(); it != chunks.end(); ++it)
 	{
-		if (it->nNumber != number)
+		if (it->nSerial != serial)
 			continue;
 		chunks.erase(it);
 		return true;
@@ -126,27 +132,27 @@ bool CStreamChannel::RemoveChunk(nstl::list<SChunk> &chunks, uint16_t number)
 	return false;
 }
 
-void CStreamChannel::Acknowledge(const nstl::vector<uint16_t> &numbers)
+void CStreamChannel::Acknowledge(const nstl::vector<TPacketSerial> &serials)
 {
-	for (uint16_t number : numbers)
+	for (TPacketSerial serial : serials)
 	{
-		// A chunk sent again lives on under its newest number.
-		for (auto it = renumbering.find(number); it != renumbering.end(); it = renumbering.find(number))
+		// A chunk sent again lives on under its newest serial.
+		for (auto it = renumbering.find(serial); it != renumbering.end(); it = renumbering.find(serial))
 		{
-			number = it->second;
+			serial = it->second;
 			renumbering.erase(it);
 		}
-		if (!RemoveChunk(inFlightChunks, number))
-			RemoveChunk(resendChunks, number);
+		if (!RemoveChunk(inFlightChunks, serial))
+			RemoveChunk(resendChunks, serial);
 	}
 }
 
-void CStreamChannel::ApplyLoss(const nstl::vector<uint16_t> &lost, const nstl::vector<uint16_t> &expired)
+void CStreamChannel::ApplyLoss(const nstl::vector<TPacketSerial> &lost, const nstl::vector<TPacketSerial> &expired)
 {
-	for (uint16_t number : lost)
-		CancelPacket(number);
-	for (uint16_t number : expired)
-		renumbering.erase(number);
+	for (TPacketSerial serial : lost)
+		MoveToResend(serial, true);
+	for (TPacketSerial serial : expired)
+		renumbering.erase(serial);
 }
 
 void CStreamChannel::ReceiveChunk(uint32_t offset, const uint8_t *data, int length)

@@ -12,6 +12,7 @@
 #include "misc/nstl/list.h"
 #include "misc/nstl/vector.h"
 #include "net/byte_ring.h"
+#include "net/packet_tracker.h"
 
 namespace NNet
 {
@@ -48,20 +49,22 @@ public:
 	// Something waits in the send queue, the send ring or the resend list.
 	bool HasDataToSend() const { return !sendQueue.empty() || !sendRing.IsEmpty() || !resendChunks.empty(); }
 
-	// Writes the chunk part of a packet sent under number: a chunk to send
+	// Writes the chunk part of the packet with that serial: a chunk to send
 	// again, else the next bytes of the stream, else an empty chunk (offset,
 	// length 0) that leaves the packet carrying acknowledgements only.
-	void WriteChunk(CDataStream &out, uint16_t number, int budget = CHUNK_BUDGET_BYTES);
+	void WriteChunk(CDataStream &out, TPacketSerial serial, int budget = CHUNK_BUDGET_BYTES);
 	// Writes an empty chunk (the send offset, length 0) whatever waits: the
 	// packet carries acknowledgements only.
 	void WriteEmptyChunk(CDataStream &out) const;
-	// The send of that packet failed: its chunk goes to the end of the resend list.
-	void CancelPacket(uint16_t number);
-	// Numbers the tracker reported acknowledged: their chunks are done.
-	void Acknowledge(const nstl::vector<uint16_t> &numbers);
-	// Numbers the tracker declared lost (their chunks are sent again) and
-	// expired (forgotten).
-	void ApplyLoss(const nstl::vector<uint16_t> &lost, const nstl::vector<uint16_t> &expired);
+	// The send of that packet failed: its chunk goes to the end of the resend
+	// list. The tracker forgets the packet, so nothing will name it again.
+	void CancelPacket(TPacketSerial serial);
+	// Packets the tracker reported acknowledged: their chunks are done.
+	void Acknowledge(const nstl::vector<TPacketSerial> &serials);
+	// Packets the tracker declared lost (their chunks are sent again; a late
+	// acknowledgement still frees them until the packet expires) and expired
+	// (forgotten).
+	void ApplyLoss(const nstl::vector<TPacketSerial> &lost, const nstl::vector<TPacketSerial> &expired);
 
 	// Whether the receive ring has room for more than the reserve.
 	bool CanReceive() const { return receiveRing.GetFree() > RECEIVE_RESERVE_BYTES; }
@@ -76,13 +79,15 @@ public:
 	int GetInFlightChunkCount() const { return static_cast<int>(inFlightChunks.size()); }
 	int GetResendChunkCount() const { return static_cast<int>(resendChunks.size()); }
 	int GetEarlyChunkCount() const { return static_cast<int>(earlyChunks.size()); }
+	int GetRenumberingCount() const { return static_cast<int>(renumbering.size()); }
 
 private:
 	struct SChunk
 	{
 		uint32_t nOffset = 0;
 		uint8_t nLength = 0;
-		uint16_t nNumber = 0;
+		TPacketSerial nSerial = 0; // of the packet it was last sent in
+		bool bLateAckCounts = false; // that packet was declared lost, not cancelled
 		uint8_t data[MAX_CHUNK_BYTES] = {};
 	};
 
@@ -94,11 +99,13 @@ private:
 	nstl::list<SChunk> inFlightChunks;
 	nstl::list<SChunk> resendChunks;
 	nstl::list<SChunk> earlyChunks;
-	nstl::hash_map<uint16_t, uint16_t> renumbering;
+	// Serial of a packet declared lost -> the serial its chunk went out again under.
+	nstl::hash_map<TPacketSerial, TPacketSerial> renumbering;
 
 	void FillSendRing();
 	void DeliverEarlyChunks();
-	bool RemoveChunk(nstl::list<SChunk> &chunks, uint16_t number);
+	void MoveToResend(TPacketSerial serial, bool lateAckCounts);
+	bool RemoveChunk(nstl::list<SChunk> &chunks, TPacketSerial serial);
 };
 
 // Stream offsets wrap at 32 bits: a is before b when b - a, taken modulo

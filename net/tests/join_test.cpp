@@ -196,7 +196,10 @@ TEST_F(Join, RepeatedRequestGetsTheSameIdEvenWhenJoinsAreClosed)
 	EXPECT_EQ(refusal.nReason, JOIN_RESULT_JOINS_CLOSED);
 }
 
-TEST_F(Join, OnlyAHostAnswersJoinRequests)
+// Only a host admits. A client says at once that it hosts no game: the
+// joiner learns why instead of giving up after six seconds of silence. A
+// machine not yet hosting stays silent: it may be about to.
+TEST_F(Join, OnlyAHostAdmitsAndAClientSaysItHostsNoGame)
 {
 	STestDriver searching;            // started, neither hosting nor connecting
 	STestDriver client(GAME_VERSION, true);
@@ -204,12 +207,26 @@ TEST_F(Join, OnlyAHostAnswersJoinRequests)
 	Admit(host, client);
 	CPtr<ILinksManager> raw = CreateLinksManagerOnFreePort();
 	SendRequest(*raw, searching.address, GAME_VERSION, 1);
-	SendRequest(*raw, client.address, GAME_VERSION, 2);
+	SendRequest(*raw, client.address, GAME_VERSION ^ 1, 2);
 	searching.Pass();
 	client.Pass();
+	std::vector<int32_t> reasons;
 	for (const std::string &d : Drain(*raw))
-		EXPECT_NE(d[0], DATAGRAM_JOIN_ACCEPT);
+	{
+		SJoinRefusal refusal;
+		ASSERT_TRUE(ParseJoinRefusal(reinterpret_cast<const uint8_t *>(d.data()), static_cast<int>(d.size()), &refusal));
+		reasons.push_back(refusal.nReason);
+	}
+	EXPECT_EQ(reasons, std::vector<int32_t>({JOIN_RESULT_NOT_HOSTING}));
 	EXPECT_EQ(searching.driver->GetPeerCount(), 0);
+	EXPECT_EQ(client.driver->GetPeerCount(), 1);
+
+	// A driver that asks the client ends its attempt within a few passes.
+	STestDriver joiner(GAME_VERSION, true);
+	CMemoryStream empty;
+	joiner.driver->Connect(client.address, empty);
+	ASSERT_TRUE(PumpUntil({&client, &joiner}, [&] { return joiner.driver->GetMode() == DRIVER_SEARCHING; }, 5));
+	EXPECT_EQ(joiner.driver->GetLastResult(), JOIN_RESULT_NOT_HOSTING);
 	EXPECT_EQ(client.driver->GetPeerCount(), 1);
 }
 

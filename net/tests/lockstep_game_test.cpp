@@ -90,6 +90,16 @@ struct SMachine
 		else if (auto *standIn = dynamic_cast<NUI::CAdventureScreenStandIn *>(screen.GetPtr()))
 			standIn->GetFrame()->Frame(now);
 	}
+	// Both machines run in one folder: one replay file each, or each would
+	// close and rewrite the other's at every segment.
+	void RecordTo(const char *fileName)
+	{
+		CReplayFile &replay = const_cast<CReplayFile &>(game.pTransceiver->GetReplayFile());
+		SReplayFileState state = replay.GetState();
+		state.szFileName = fileName;
+		replay.Close();
+		replay.SetState(state);
+	}
 	int SegmentsRun() const { return Started() ? game.pTransceiver->GetSegmentsRun() : 0; }
 	CHero *FirstHero(int player) const { return game.setup.players[size_t(player)]->GetHeroes()[0]; }
 };
@@ -151,6 +161,7 @@ protected:
 	// arrived, until both started.
 	void StartGame(int32_t timeout, bool hostOnScreen = false)
 	{
+		fPassSeconds = PASS_SECONDS;
 		const SSocketAddress hostAddress = NPlatform::MakeSocketAddress(NPlatform::MakeIPv4(127, 0, 0, 1), NET_GAME_PORT);
 		host = std::make_unique<SMachine>(network, hostAddress, false, timeout);
 		client = std::make_unique<SMachine>(
@@ -180,6 +191,7 @@ protected:
 				if (CObj<NUI::CMPStart> received = ConnectPollPass(client->connection))
 				{
 					ASSERT_TRUE(CreateNetworkGame(received, client->connection, client->factory, &client->game));
+					client->RecordTo("..\\Profiles\\client.replay");
 					client->BeginFrames();
 				}
 			}
@@ -191,12 +203,21 @@ protected:
 		EXPECT_EQ(client->game.nOwnPlayer, 1);
 		EXPECT_TRUE(IsNetworkGame());
 	}
+	// Simulated network seconds a frame takes: a machine at full speed gives
+	// the network many passes a second.
+	float fPassSeconds = PASS_SECONDS;
+	void SetPassSeconds(float seconds)
+	{
+		fPassSeconds = seconds;
+		for (SMachine *machine : {host.get(), client.get()})
+			machine->driver->SetTickSeconds(seconds);
+	}
 	void Frames(int count)
 	{
 		for (int i = 0; i < count; ++i)
 		{
 			now += FRAME_MS;
-			network.Advance(PASS_SECONDS);
+			network.Advance(fPassSeconds);
 			for (SMachine *machine : {host.get(), client.get()})
 				if (machine->bAlive)
 					machine->Frame(now);
@@ -258,6 +279,57 @@ TEST_F(CLockStepGame, HundredSegmentsWithLossAndReorderingStayEqualAndTheHostOut
 	ASSERT_TRUE(FramesUntil([&] { return host->SegmentsRun() >= before + 50; }));
 	EXPECT_EQ(CountLinesContaining(TakeConsoleLines(), "player 2 (client 1) left the game"), 1);
 	EXPECT_EQ(host->game.pTransceiver->GetDefaultMask(), 1u);
+}
+
+// A machine at full speed gives the network a pass every fraction of a
+// millisecond, and its 16-bit packet numbers come round within seconds, while
+// a lost packet is remembered for twenty. Thousands of segments over a lossy,
+// duplicating and reordering link: neither machine waits for good.
+TEST_F(CLockStepGame, ThousandsOfLossySegmentsOutlastThePacketNumbers)
+{
+	struct SCase
+	{
+		float fLoss;
+		float fDuplicate;
+	} cases[] = {{0.01f, 0.0f}, {0.2f, 0.05f}};
+	constexpr float FAST_PASS_SECONDS = 0.00025f;
+	constexpr int SEGMENTS = 3500;
+	// Five seconds of network time without a segment on either machine is a stall.
+	constexpr int STALL_FRAMES = 20000;
+	for (const SCase &c : cases)
+	{
+		StartGame(60);
+		SetPassSeconds(FAST_PASS_SECONDS);
+		SLinkConditions lossy;
+		lossy.fLoss = c.fLoss;
+		lossy.fDuplicate = c.fDuplicate;
+		lossy.fDelay = FAST_PASS_SECONDS;
+		lossy.fJitter = 2 * FAST_PASS_SECONDS; // copies overtake each other
+		network.SetConditions(lossy);
+		int lastRun = 0;
+		const auto bothDone = [&] { return host->SegmentsRun() >= SEGMENTS && client->SegmentsRun() >= SEGMENTS; };
+		for (int still = 0; still < STALL_FRAMES && !bothDone();)
+		{
+			Frames(1);
+			const int run = host->SegmentsRun() + client->SegmentsRun();
+			still = run == lastRun ? still + 1 : 0;
+			lastRun = run;
+		}
+		ASSERT_GE(host->SegmentsRun(), SEGMENTS) << "loss " << c.fLoss;
+		ASSERT_GE(client->SegmentsRun(), SEGMENTS) << "loss " << c.fLoss;
+		// Each machine numbered more packets than 16 bits hold.
+		EXPECT_GT(host->links->GetSentSizes().size(), 0x10000u);
+		EXPECT_GT(client->links->GetSentSizes().size(), 0x10000u);
+		ExpectEqualRecords(SEGMENTS);
+		EXPECT_EQ(host->game.pTransceiver->GetDivergenceCount(), 0);
+		EXPECT_EQ(client->game.pTransceiver->GetDivergenceCount(), 0);
+		const std::vector<std::string> lines = TakeConsoleLines();
+		EXPECT_EQ(CountLinesContaining(lines, "network game diverged"), 0);
+		EXPECT_EQ(CountLinesContaining(lines, "left the game"), 0);
+		client.reset();
+		host.reset();
+		network.SetConditions(SLinkConditions());
+	}
 }
 
 TEST_F(CLockStepGame, CommandsForTheOtherPlayerOrOutOfTurnAreRefusedOnBothMachines)

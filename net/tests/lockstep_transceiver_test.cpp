@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/console_buffer.h"
+#include "main/game_messages.h"
 #include "misc/class_registry.h"
 #include "transport/command_factory.h"
 #include "transport/command_records.h"
@@ -252,6 +253,9 @@ TEST_F(CLockStep, SegmentEndsFarAheadOfTheGameAreNotCounted)
 
 TEST_F(CLockStep, APlayerThatLeavesIsNoLongerAwaited)
 {
+	// Posting names only commands that exist, as the screens' observers make them.
+	NInput::CGMOBinding playerLeft(PLAYER_LEFT_MESSAGE);
+	NInput::ClearMessages();
 	transceiver->AddCommand(new CNoteCmd(&log, "own"));
 	Frame(0);
 	EXPECT_EQ(transceiver->GetSegmentsRun(), 0);
@@ -261,6 +265,13 @@ TEST_F(CLockStep, APlayerThatLeavesIsNoLongerAwaited)
 	EXPECT_EQ(log, std::vector<std::string>({"own"}));
 	EXPECT_EQ(transceiver->GetDefaultMask(), 1u);
 	EXPECT_EQ(CountContaining(TakeConsoleLines(), "player 2 (client 1) left the game"), 1);
+	// The screen on top is told, to say it to the player.
+	std::vector<std::pair<int32_t, int32_t>> told;
+	SGameMessage message;
+	for (int guard = 0; guard < 100 && NInput::GetMessage(&message); ++guard)
+		if (playerLeft.Matches(message))
+			told.emplace_back(message.value, message.parameter);
+	EXPECT_EQ(told, (std::vector<std::pair<int32_t, int32_t>>{{2, 1}}));
 	// The game goes on alone at real time.
 	for (int i = 0; i < 20; ++i)
 		Frame(100);
@@ -341,6 +352,34 @@ TEST_F(CLockStep, DivergingChecksumsArePrintedOnceAndTheGameGoesOn)
 	ASSERT_EQ(transceiver->GetSegmentsRun(), 2);
 	EXPECT_EQ(QueuedCrcs().back()->objectCRCs, nstl::vector<int32_t>({100, 101, 102}));
 	EXPECT_EQ(CountContaining(TakeConsoleLines(), "network game diverged at segment 1: object 0 CRC 0x00000005 against 0x00000064"), 1);
+}
+
+// Once a game has gone apart every later segment differs too: the report of
+// the first divergence, which says where it began, stays in the console
+// however many follow.
+TEST_F(CLockStep, TheFirstDivergenceIsKeptWhateverFollows)
+{
+	Frame(0);
+	Event(NNet::MP_EVENT_SEGMENT_DONE, 1);
+	transceiver->ProcessNetwork();
+	ASSERT_EQ(transceiver->GetSegmentsRun(), 1);
+	TakeConsoleLines();
+	const int count = 2016;
+	for (int i = 0; i < count; ++i)
+	{
+		Event(NNet::MP_EVENT_OBJECT, 1, new CCrcTestCmd(0, 100, {100, 1000 + i, 102}));
+		transceiver->ProcessNetwork();
+	}
+	EXPECT_EQ(transceiver->GetDivergenceCount(), count);
+	const char *first = "network game diverged at segment 0: object 1 CRC 0x00000065 against 0x000003E8";
+	EXPECT_EQ(transceiver->GetFirstDivergence(), nstl::string(first));
+	const std::vector<std::string> lines = TakeConsoleLines();
+	ASSERT_FALSE(lines.empty());
+	EXPECT_NE(lines.front().find(first), std::string::npos);
+	// The latest lines still name the first.
+	EXPECT_NE(lines.back().find(first), std::string::npos);
+	EXPECT_NE(lines.back().find("2016 divergences"), std::string::npos);
+	EXPECT_LT(lines.size(), size_t(50));
 }
 
 TEST_F(CLockStep, CrcMessagesForSegmentsOutsideTheWindowAreDropped)

@@ -325,6 +325,26 @@ TEST(ServerAddress, ConnectWithAnAddressThatDoesNotParsePrintsAMessageAndReturns
 	EXPECT_EQ(CountContaining(lines, "request for connect is sent"), 0);
 }
 
+// A join sent to a machine that is only another game's client is refused at
+// once, and the joiner says why instead of waiting out its requests.
+TEST(ServerAddress, ConnectingToAClientSaysThatNoGameIsHostedThere)
+{
+	CObj<CNetDriver> other = CreateNetDriver(SNetDriverParams(), true);
+	CPtr<ILinksManager> links = CreateLinksManagerOnFreePort();
+	const int port = LoopbackOf(links).nPort;
+	other->Start(GetNetGameVersion(), port, true, links);
+	TakeConsoleLines();
+	NWorld::SNetStartOptions options;
+	options.nWaitLimitMs = 20000;
+	NWorld::SNetworkGame game;
+	const std::string address = "127.0.0.1:" + std::to_string(port);
+	EXPECT_FALSE(NWorld::ConnectNetworkGame(address.c_str(), options, &game));
+	const std::vector<std::string> lines = TakeConsoleLines();
+	EXPECT_EQ(CountContaining(lines, "cannot join " + address + ": the machine at that address hosts no game"), 1);
+	EXPECT_EQ(CountContaining(lines, "nothing answered"), 0);
+	EXPECT_EQ(other->GetPeerCount(), 0);
+}
+
 TEST(ServerAddress, TheConnectCommandWantsExactlyOneAddress)
 {
 	TakeConsoleLines();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fileio/data_stream.h"
 #include "net/datagram_reader.h"
 
@@ -28,20 +30,21 @@ SHeader Write(CPacketTracker &tracker)
 	return h;
 }
 
-// Passes a packet written by `from` into `to`; the numbers `to` saw acknowledged.
-nstl::vector<uint16_t> Carry(CPacketTracker &from, CPacketTracker &to, bool *taken = nullptr)
+// Passes a packet written by `from` into `to`; the packets `to` saw acknowledged.
+nstl::vector<TPacketSerial> Carry(CPacketTracker &from, CPacketTracker &to, bool *taken = nullptr)
 {
 	const SHeader h = Write(from);
-	nstl::vector<uint16_t> acked;
+	nstl::vector<TPacketSerial> acked;
 	const bool ok = to.ReceivePacket(h.number, h.ackHighest, h.ackMask, &acked);
 	if (taken)
 		*taken = ok;
 	return acked;
 }
 
-void Pass(CPacketTracker &tracker, float dt, nstl::vector<uint16_t> *lost = nullptr, nstl::vector<uint16_t> *expired = nullptr)
+void Pass(CPacketTracker &tracker, float dt, nstl::vector<TPacketSerial> *lost = nullptr,
+	nstl::vector<TPacketSerial> *expired = nullptr)
 {
-	nstl::vector<uint16_t> l, e;
+	nstl::vector<TPacketSerial> l, e;
 	tracker.Update(dt, 20.0f, lost ? lost : &l, expired ? expired : &e);
 }
 } // namespace
@@ -50,7 +53,7 @@ TEST(PacketTracker, NumbersWrapAndStayNewerAcrossTheWrap)
 {
 	CPacketTracker sender(65533);
 	CPacketTracker receiver(100);
-	nstl::vector<uint16_t> acked;
+	nstl::vector<TPacketSerial> acked;
 	nstl::vector<SHeader> sent;
 	for (int i = 0; i < 6; ++i) // 65533, 65534, 65535, 0, 1, 2
 		sent.push_back(Write(sender));
@@ -73,7 +76,7 @@ TEST(PacketTracker, NumbersWrapAndStayNewerAcrossTheWrap)
 TEST(PacketTracker, OldPacketsAreRefused)
 {
 	CPacketTracker receiver(0);
-	nstl::vector<uint16_t> acked;
+	nstl::vector<TPacketSerial> acked;
 	EXPECT_TRUE(receiver.ReceivePacket(1000, 0, 0, &acked));
 	EXPECT_TRUE(receiver.ReceivePacket(968, 0, 0, &acked)); // 32 below: still reachable
 	EXPECT_FALSE(receiver.ReceivePacket(967, 0, 0, &acked));
@@ -130,7 +133,7 @@ TEST(PacketTracker, LossShrinksTheWindowAndLateAcksStillCount)
 	const float window = a.GetCongestionWindow();
 	const SHeader lostOne = Write(a);
 	EXPECT_EQ(a.GetInFlight(), 1);
-	nstl::vector<uint16_t> lost, expired;
+	nstl::vector<TPacketSerial> lost, expired;
 	Pass(a, 0.05f, &lost, &expired);
 	EXPECT_TRUE(lost.empty());
 	// Well past any time-out derived from instant round trips.
@@ -140,7 +143,7 @@ TEST(PacketTracker, LossShrinksTheWindowAndLateAcksStillCount)
 	EXPECT_FLOAT_EQ(a.GetCongestionWindow(), window - 0.5f);
 	EXPECT_EQ(a.GetInFlight(), 0);
 	// The acknowledgement arrives late: the number is still reported.
-	nstl::vector<uint16_t> acked;
+	nstl::vector<TPacketSerial> acked;
 	b.ReceivePacket(lostOne.number, lostOne.ackHighest, lostOne.ackMask, &acked);
 	acked = Carry(b, a);
 	ASSERT_EQ(acked.size(), 1u);
@@ -175,7 +178,7 @@ TEST(PacketTracker, AcknowledgementMaskNamesEarlierPackets)
 	nstl::vector<SHeader> sent;
 	for (int i = 0; i < 4; ++i) // 200..203
 		sent.push_back(Write(sender));
-	nstl::vector<uint16_t> acked;
+	nstl::vector<TPacketSerial> acked;
 	receiver.ReceivePacket(sent[0].number, sent[0].ackHighest, sent[0].ackMask, &acked);
 	receiver.ReceivePacket(sent[3].number, sent[3].ackHighest, sent[3].ackMask, &acked);
 	const SHeader answer = Write(receiver);
@@ -201,13 +204,13 @@ TEST(PacketTracker, AcknowledgementOnlyPacketsStayOutOfTheWindow)
 	}
 	const float window = a.GetCongestionWindow();
 	CMemoryStream out;
-	const uint16_t number = a.WritePacketHeader(out, false);
+	const TPacketSerial number = a.WritePacketHeader(out, false);
 	EXPECT_EQ(out.GetSize(), 8);
 	EXPECT_EQ(a.GetInFlight(), 0);
 	EXPECT_FALSE(a.IsAckOwed());
 	// Unanswered, it is still reported (probing hears of it), but the window
 	// keeps its size.
-	nstl::vector<uint16_t> lost, expired;
+	nstl::vector<TPacketSerial> lost, expired;
 	Pass(a, 6.0f, &lost, &expired);
 	ASSERT_EQ(lost.size(), 1u);
 	EXPECT_EQ(lost[0], number);
@@ -236,7 +239,7 @@ TEST(PacketTracker, PacketIsLostOnceALaterOneIsAcknowledged)
 		const SHeader first = Write(a);
 		Pass(a, c.gap);
 		const SHeader second = Write(a);
-		nstl::vector<uint16_t> acked;
+		nstl::vector<TPacketSerial> acked;
 		b.ReceivePacket(second.number, second.ackHighest, second.ackMask, &acked);
 		Pass(a, 0.02f);
 		acked = Carry(b, a);
@@ -244,7 +247,7 @@ TEST(PacketTracker, PacketIsLostOnceALaterOneIsAcknowledged)
 		EXPECT_EQ(acked[0], second.number);
 		// Long before any time-out: the packet overtaken by a later one is lost,
 		// one sent in the same instant may still come.
-		nstl::vector<uint16_t> lost, expired;
+		nstl::vector<TPacketSerial> lost, expired;
 		Pass(a, 0.001f, &lost, &expired);
 		EXPECT_EQ(lost.size(), c.lostEarly ? 1u : 0u) << c.gap;
 		if (c.lostEarly)
@@ -252,4 +255,50 @@ TEST(PacketTracker, PacketIsLostOnceALaterOneIsAcknowledged)
 			EXPECT_EQ(lost[0], first.number);
 		}
 	}
+}
+
+// An acknowledged number names the newest packet sent with it, among the last
+// 32,768 sent; one sent longer ago can no longer be told from a newer one and
+// is declared lost (its data goes out again) instead of waiting forever.
+TEST(PacketTracker, AnAcknowledgedNumberNamesTheNewestPacketWithIt)
+{
+	struct SCase
+	{
+		int sentAfter;   // packets sent after the first one
+		bool named;      // an acknowledgement of its number names a packet
+		int namedBehind; // that many packets before the newest
+	} cases[] = {
+		{10, true, 10},
+		{32767, true, 32767},
+		{32768, false, 0},
+		{65536, true, 0}, // the number came round: the newest packet has it
+	};
+	for (const SCase &c : cases)
+	{
+		CPacketTracker a(65000), b(0);
+		const SHeader first = Write(a);
+		for (int i = 0; i < c.sentAfter; ++i)
+			Write(a);
+		nstl::vector<TPacketSerial> lost, expired;
+		Pass(a, 0.0f, &lost, &expired);
+		// In flight until acknowledged, unless out of the acknowledgeable range.
+		EXPECT_EQ(std::find(lost.begin(), lost.end(), TPacketSerial(65000)) != lost.end(), c.sentAfter >= 32768)
+			<< c.sentAfter;
+		nstl::vector<TPacketSerial> acked;
+		ASSERT_TRUE(a.ReceivePacket(7, first.number, 0, &acked));
+		const TPacketSerial newest = a.GetNextSerial() - 1;
+		if (c.named)
+		{
+			ASSERT_EQ(acked.size(), 1u) << c.sentAfter;
+			EXPECT_EQ(acked[0], newest - TPacketSerial(c.namedBehind)) << c.sentAfter;
+		}
+		else
+			EXPECT_TRUE(acked.empty()) << c.sentAfter;
+	}
+	// A number not sent yet names nothing.
+	CPacketTracker a(100);
+	Write(a);
+	nstl::vector<TPacketSerial> acked;
+	ASSERT_TRUE(a.ReceivePacket(1, 101, 0, &acked));
+	EXPECT_TRUE(acked.empty());
 }

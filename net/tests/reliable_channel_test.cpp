@@ -387,13 +387,13 @@ TEST(Peer, WrittenPacketParsesBack)
 	CMemoryStream message = MakePayload(300, 2);
 	ASSERT_TRUE(peer.channel.QueueMessage(message));
 	CMemoryStream datagram;
-	const uint16_t number = WritePeerPacket(peer, 4, datagram);
-	EXPECT_EQ(number, 0x2345); // the low 16 bits of the tick count
+	const TPacketSerial serial = WritePeerPacket(peer, 4, datagram);
+	EXPECT_EQ(serial, 0x2345u); // the low 16 bits of the tick count
 	EXPECT_EQ(datagram.GetSize(), 233); // the largest kind-0 datagram
 	SPeerPacket packet;
 	ASSERT_TRUE(ParsePeerPacket(reinterpret_cast<const uint8_t *>(datagram.GetBuffer()), datagram.GetSize(), &packet));
 	EXPECT_EQ(packet.nSenderId, 4);
-	EXPECT_EQ(packet.nNumber, number);
+	EXPECT_EQ(packet.nNumber, GetWireNumber(serial));
 	EXPECT_EQ(packet.nOffset, 0u);
 	EXPECT_EQ(packet.nLength, 215);
 	// The same stream is written again for each packet, not appended: the
@@ -401,7 +401,7 @@ TEST(Peer, WrittenPacketParsesBack)
 	WritePeerPacket(peer, 4, datagram);
 	EXPECT_EQ(datagram.GetSize(), PEER_PACKET_HEADER_BYTES + 304 - 215);
 	// A failed send puts the chunk back and frees the window.
-	CancelPeerPacket(peer, number);
+	CancelPeerPacket(peer, serial);
 	EXPECT_EQ(peer.channel.GetResendChunkCount(), 1);
 }
 
@@ -422,7 +422,7 @@ TEST(Peer, AcknowledgementGoesOutWhileTheWindowIsFull)
 	EXPECT_FALSE(peer.tracker.CanSend());
 	// A packet arrives: its acknowledgement goes out at once, without data
 	// and without taking a place in the window.
-	nstl::vector<uint16_t> acked;
+	nstl::vector<TPacketSerial> acked;
 	ASSERT_TRUE(peer.tracker.ReceivePacket(40, 0, 0, &acked));
 	links->GetSentSizes().clear();
 	ASSERT_TRUE(SendPeerPackets(peer, 0, 1, *links, datagram));
@@ -555,4 +555,102 @@ TEST(ReliableChannel, SegmentsKeepFlowingAtTwentyPercentLoss)
 		EXPECT_LT(worstDelay, NWorld::NETWORK_LOOKAHEAD / 1000.0) << "seed " << seed;
 		EXPECT_LT(frame * FRAME, SEGMENTS * FRAMES_PER_SEGMENT * FRAME + 1.0f) << "seed " << seed;
 	}
+}
+
+namespace
+{
+// Two machines' peers of each other without a network: the test carries each
+// packet across or drops it.
+class CPeerPair
+{
+public:
+	CGroup groups[2];
+	nstl::list<SPeer> peers; // peers.front() is machine 0's view of machine 1
+
+	CPeerPair()
+	{
+		for (int side = 0; side < 2; ++side)
+		{
+			SAddressRecord record;
+			record.address = At(2 - side, 5001 - side); // the other machine's
+			CMemoryStream data;
+			record.Write(data);
+			groups[side].AddMember(1 - side, data, false);
+			peers.push_back(SPeer(1 - side, record));
+			peers.back().bProbe = false;
+		}
+	}
+	SPeer &Peer(int side) { return side == 0 ? peers.front() : peers.back(); }
+	// One packet from side, carried to the other side or dropped.
+	TPacketSerial Send(int side, bool deliver, bool acknowledgementOnly = false)
+	{
+		const TPacketSerial serial = WritePeerPacket(Peer(side), side, datagram, acknowledgementOnly);
+		if (deliver)
+		{
+			SPeerPacket packet;
+			EXPECT_TRUE(ParsePeerPacket(
+				reinterpret_cast<const uint8_t *>(datagram.GetBuffer()), datagram.GetSize(), &packet));
+			EXPECT_EQ(ReceivePeerPacket(Peer(1 - side), groups[1 - side], At(side + 1, 5000 + side), packet, false),
+				PEER_PACKET_TAKEN);
+		}
+		return serial;
+	}
+	void Update(int side, float dt) { UpdatePeer(Peer(side), groups[side], dt, 20.0f, false); }
+
+private:
+	CMemoryStream datagram;
+};
+} // namespace
+
+// At full speed the 16-bit numbers come round within the twenty seconds a
+// lost packet is remembered. A chunk lost under one number and sent again
+// under another must not tie the two numbers together for the packets that
+// carry them next time round: an acknowledgement of the first would free the
+// chunk the second carries now, which never arrived and would never be sent
+// again.
+TEST(ReliableChannel, NumbersThatComeRoundNeverFreeAnotherChunk)
+{
+	CPeerPair pair;
+	CMemoryStream stream = MakePayload(20000, 1);
+	ASSERT_TRUE(pair.Peer(0).channel.QueueMessage(stream));
+	// The first chunk is lost; three later packets answered show it.
+	const TPacketSerial lost = pair.Send(0, false);
+	for (int i = 0; i < 4; ++i)
+		pair.Send(0, true);
+	pair.Send(1, true);
+	pair.Update(0, 0.001f);
+	ASSERT_EQ(pair.Peer(0).channel.GetResendChunkCount(), 1);
+	// Sent again, and acknowledged under its new number.
+	const TPacketSerial resent = pair.Send(0, true);
+	pair.Send(1, true);
+	ASSERT_EQ(pair.Peer(0).channel.GetResendChunkCount(), 0);
+	// Acknowledged packets without data, until the lost one's number comes
+	// round, within seconds.
+	while (GetWireNumber(pair.Peer(0).tracker.GetNextSerial()) != GetWireNumber(lost))
+	{
+		pair.Send(0, true, true);
+		pair.Send(1, true, true);
+		pair.Update(0, 0.0001f);
+		pair.Update(1, 0.0001f);
+	}
+	// The lost number carries a chunk that arrives, the resent one's number
+	// a chunk that is lost; the acknowledgement names the first.
+	for (TPacketSerial serial = lost; serial != resent; ++serial)
+		pair.Send(0, true);
+	pair.Send(0, false);
+	pair.Send(1, true);
+	// Everything arrives in the end.
+	SPeer &sender = pair.Peer(0);
+	const auto done = [&] { return !sender.channel.HasDataToSend() && sender.channel.GetInFlightChunkCount() == 0; };
+	for (int pass = 0; pass < 1000 && !done(); ++pass)
+	{
+		for (int i = 0; i < 4 && sender.channel.HasDataToSend(); ++i)
+			pair.Send(0, true);
+		pair.Send(1, true);
+		pair.Update(0, 0.05f);
+		pair.Update(1, 0.05f);
+	}
+	EXPECT_EQ(sender.channel.GetInFlightChunkCount(), 0);
+	EXPECT_EQ(pair.Peer(1).channel.GetReceiveOffset(), sender.channel.GetSendOffset());
+	EXPECT_EQ(pair.Peer(1).channel.GetEarlyChunkCount(), 0);
 }

@@ -228,3 +228,25 @@ TEST(StreamChannel, EarlyChunksAreBoundedButTheAwaitedOneIsTaken)
 	receiver.ReceiveChunk(0, head, 2);
 	EXPECT_EQ(receiver.GetReceiveOffset(), 3u); // 0..1, then the early chunk at 2
 }
+
+// A packet whose send failed is forgotten by the tracker at once: no late
+// acknowledgement or expiry will ever name it, so its chunk keeps no link
+// from that packet to the next one it goes out in. A lost packet's link
+// lasts until the packet expires.
+TEST(StreamChannel, OnlyALostPacketLinksToTheChunksNextPacket)
+{
+	CStreamChannel channel;
+	CMemoryStream message = Message(600, 6);
+	channel.QueueMessage(message);
+	WriteChunk(channel, 1);
+	WriteChunk(channel, 2);
+	channel.CancelPacket(1);
+	channel.ApplyLoss({2}, {});
+	WriteChunk(channel, 3); // the cancelled chunk, first by offset
+	WriteChunk(channel, 4); // the lost one
+	EXPECT_EQ(channel.GetRenumberingCount(), 1);
+	channel.ApplyLoss({}, {2});
+	EXPECT_EQ(channel.GetRenumberingCount(), 0);
+	channel.Acknowledge({3, 4});
+	EXPECT_EQ(channel.GetInFlightChunkCount(), 0);
+}

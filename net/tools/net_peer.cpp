@@ -10,7 +10,8 @@
 // The host prints "listening on port P" once its socket is bound (port 0
 // binds one the system picks). Both print "segments K" every ten segments,
 // every console line as it comes, and at the end "done segments K crc C
-// divergences D refused R". The game is recorded in
+// divergences D refused R", after a divergence also "first divergence: " and
+// the report of the first. The game is recorded in
 // "..\Profiles\current.replay" relative to the working folder. After N
 // segments the machine keeps playing for the linger time (default 2000 ms),
 // so that the other machine receives everything it needs for its N.
@@ -94,6 +95,8 @@ int Play(NWorld::SNetworkGame &game, int segments, int lingerMs)
 			reachedAt = NowMs();
 			std::printf("done segments %d crc %d divergences %d refused %d\n", run, int(transceiver->GetLastCRC()),
 				int(transceiver->GetDivergenceCount()), int(transceiver->GetRefusedCount()));
+			if (transceiver->GetDivergenceCount() > 0)
+				std::printf("first divergence: %s\n", transceiver->GetFirstDivergence().c_str());
 			std::fflush(stdout);
 		}
 		if (reachedAt >= 0 && NowMs() - reachedAt >= lingerMs)

@@ -1,6 +1,7 @@
 #include "screens/base/base_screen.h"
 
 #include <algorithm>
+#include <string>
 
 #include "console/console_stream.h"
 #include "gfx/device_state.h"
@@ -11,6 +12,7 @@
 #include "scene/view/frame_statistics.h"
 #include "screens/base/cursor_interface.h"
 #include "screens/base/ui_visitor.h"
+#include "screens/boxes/message_box.h"
 #include "sound/fm_layer.h"
 #include "ui/ml_parser.h"
 #include "ui/ui_factory.h"
@@ -77,6 +79,7 @@ CBaseScreen::CBaseScreen() : consoleKeyBinding("show_console")
 	AddMemFunObserver<CBaseScreen>("hide_interface", &CBaseScreen::ToggleInterface);
 	AddMemFunObserver<CBaseScreen>("toggle_fog", &CBaseScreen::ToggleFog);
 	AddMemFunObserver<CBaseScreen>("dump_memory", &CBaseScreen::DumpMemory);
+	AddMemFunObserver<CBaseScreen>(NWorld::PLAYER_LEFT_MESSAGE, &CBaseScreen::ShowPlayerLeft);
 	priorityObservers.AddMemFunObserver<CBaseScreen>("screenshot", &CBaseScreen::TakeScreenshot);
 }
 
@@ -316,6 +319,16 @@ NWidgets::CWindowConsole *CBaseScreen::DrawConsoleLast() const
 	if (console != nullptr)
 		console->SetDrawnLast(true);
 	return console;
+}
+
+bool CBaseScreen::ShowPlayerLeft(const SGameMessage &message)
+{
+	nstl::wstring text(u"<center>Player ");
+	for (char digit : std::to_string(message.value))
+		text.push_back(static_cast<char16_t>(digit));
+	text += u" has left the game.<br>The game goes on without that player.";
+	ShowMessageBox(screenWindow, text, 0, 0, CWindowMessageBox::BUTTON_OK);
+	return true;
 }
 
 void CBaseScreen::RunSegmentsToScreenTime(NWorld::ITransceiver *transceiver) const

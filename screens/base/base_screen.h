@@ -201,6 +201,8 @@ protected:
 	bool ToggleInterface(const SGameMessage &message);
 	bool ToggleFog(const SGameMessage &message);
 	bool DumpMemory(const SGameMessage &message);
+	// Another player of a network game has left: a box says so.
+	bool ShowPlayerLeft(const SGameMessage &message);
 
 	SCameraView *GetCurrentView();
 	void BindViews();

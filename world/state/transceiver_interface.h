@@ -20,6 +20,11 @@ namespace NWorld
 {
 class CWorldCmd;
 
+// The game message a network game's transceiver posts when another player
+// has left (value: the player's number from 1; parameter: its client id):
+// whichever screen is on top tells the player.
+constexpr const char *PLAYER_LEFT_MESSAGE = "net_player_left";
+
 class ITransceiver : public virtual CObjectBase
 {
 public:
