@@ -120,6 +120,8 @@ void CGScene::UpdateParts()
 	if (--maintenanceCountdown < 0)
 	{
 		maintenanceCountdown = 30;
+		// Cells whose parts and particle sets are all gone leave the tree.
+		root->PruneEmpty();
 		for (size_t i = 0; i < parts.size();)
 			if (IsValid(parts[i]))
 				++i;

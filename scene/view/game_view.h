@@ -209,8 +209,14 @@ public:
 	CFuncBase<uint32_t> *GetFlareClock() const { return flareClock.GetPtr(); }
 	const SSunFlareState &GetFlareState() const { return flareState; }
 	int GetDrawnFlares() const { return drawnFlares; }
-	// Whether a selected part's triangle lies on the segment; the fraction of
-	// the segment to the nearest hit (1 without one).
+	// The segment start + t x delta (0 < t < 1) against the triangles of the
+	// selected parts of the still (list bit 0) and moving (bit 1) sets, each
+	// seen only from the side its corners run counter-clockwise: true on a
+	// hit, with the nearest one's fraction, unit normal, part info and part
+	// (outputs may be null; they are left alone on a miss, the fraction 1).
+	bool Trace(const SSelectionMask &selection, const CVec3 &start, const CVec3 &delta, float *fraction, CVec3 *normal, int32_t listBits,
+		SPartInfo *hitInfo, CObjectBase **hitPart);
+	// A trace of the still set from one point to another.
 	bool TraceSolid(const CVec3 &from, const CVec3 &to, const SSelectionMask &selection, float *fraction);
 	int Serialize(IBinSaver &saver) override;
 

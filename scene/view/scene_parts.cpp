@@ -315,6 +315,11 @@ std::vector<SBlockPlace> PlaceInBlocks(const std::vector<int32_t> &vertexCounts,
 	return places;
 }
 
+bool CMeshCombiner::HoldsParts() const
+{
+	return std::any_of(parts.begin(), parts.end(), [](const CPtr<CStaticPart> &part) { return IsValid(part); });
+}
+
 void CMeshCombiner::AddPart(CStaticPart *part)
 {
 	parts.push_back(part);

@@ -256,7 +256,8 @@ class CMeshCombiner : public CCombinedPart
 public:
 	static constexpr int MAX_PARTS = 256;
 
-	bool HoldsParts() const override { return !parts.empty(); }
+	// Parts their owners let go no longer count.
+	bool HoldsParts() const override;
 	bool IsFull() const { return static_cast<int>(parts.size()) >= MAX_PARTS; }
 	int GetPartCount() const { return static_cast<int>(parts.size()); }
 	CStaticPart *GetPart(int index) const { return parts[index].GetPtr(); }
