@@ -153,7 +153,7 @@ void CGScene::PlacePendingSkinned()
 		}
 		// A part made without a bound is placed by its skinned vertices.
 		const SBound bound = part->GetBound().radius > 0 ? part->GetBound() : part->GetWorldBound();
-		CMeshCombiner::FindOrCreate(root->FindCell(bound.centre, bound.radius)->movingParts)->AddPart(part);
+		CMeshCombiner::FindOrCreate(root->FindCell(bound.centre, bound.radius)->movingParts, part)->AddPart(part);
 		if (part->FollowsBound())
 			boundSkinned.push_back(part);
 		pendingSkinned.erase(pendingSkinned.begin() + static_cast<long>(i));
@@ -177,7 +177,7 @@ void CGScene::PlaceMovedSkinned()
 			continue;
 		CMeshCombiner *now = dynamic_cast<CMeshCombiner *>(part->GetCombinedPart());
 		const SBound &bound = part->GetBound();
-		CMeshCombiner *next = CMeshCombiner::FindOrCreate(root->FindCell(bound.centre, bound.radius)->movingParts);
+		CMeshCombiner *next = CMeshCombiner::FindOrCreate(root->FindCell(bound.centre, bound.radius)->movingParts, part);
 		if (next == now)
 			continue;
 		if (now)
@@ -201,7 +201,7 @@ void CGScene::AddStaticPart(CStaticPart *part)
 	CObjectInfo *info = part->GetGeometry();
 	const SBound local = info ? info->GetBound() : SBound();
 	CVolumeNode *cell = root->FindCellForBound(part->GetTransform(), local);
-	CMeshCombiner::FindOrCreate(cell->staticParts)->AddPart(part);
+	CMeshCombiner::FindOrCreate(cell->staticParts, part)->AddPart(part);
 	if (IsValid(decals))
 		decals->AddTarget(part);
 }

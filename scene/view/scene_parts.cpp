@@ -8,6 +8,7 @@
 #include "console/console_stream.h"
 #include "gfx/linear_buffer.h"
 #include "misc/class_registry.h"
+#include "scene/particles/transparent_renderer.h"
 #include "scene/view/geometry_combiners.h"
 
 REGISTER_CLASS(0x02662161, NGScene::CStaticPart)
@@ -106,6 +107,32 @@ SBound BoundOfSpheres(const std::vector<CVec4> &spheres)
 	}
 	return bound;
 }
+
+// A block of an alpha-tested combined part as the transparent renderer
+// draws it: its device vertices, their positions and one range per element.
+class CTransparentBlock : public ITransparentHolder
+{
+	OBJECT_NOCOPY_METHODS(CTransparentBlock);
+
+public:
+	CObj<CBlockVertices> vertices;
+	CObj<CBlockTriLists> triLists;
+	std::vector<CVec3> positions;
+
+	NGfx::CGeometry *GetTransparentGeometry() override { return IsValid(vertices) ? vertices->GetValue() : nullptr; }
+	const std::vector<CVec3> &GetTransparentPositions() override { return positions; }
+	bool GetTransparentRange(int32_t group, STransparentRange *range) override
+	{
+		if (!IsValid(triLists))
+			return false;
+		const std::vector<NGfx::STriListRange> &ranges = triLists->GetValue();
+		if (group < 0 || group >= static_cast<int32_t>(ranges.size()))
+			return false;
+		range->indices = ranges[group].indices;
+		range->triCount = ranges[group].triCount;
+		return true;
+	}
+};
 } // namespace
 
 void CShapeGeometry::Recalc()
@@ -207,6 +234,7 @@ void CStaticPart::SetGeometryNode(CPtrFuncBase<CObjectInfo> *geometry)
 void CStaticPart::SetLightmapTexture(CPtrFuncBase<NGfx::CTexture> *texture)
 {
 	pLightmap = texture;
+	UpdateRenderFlags();
 	if (CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(pCombined.GetPtr()))
 		combined->MarkChanged();
 }
@@ -243,6 +271,27 @@ void CStaticPart::SetInfo(const SPartInfo &info)
 	partFlags = info.GetPartFlags();
 	pOwner = info.owner;
 	id = info.id;
+	UpdateRenderFlags();
+}
+
+void CStaticPart::UpdateRenderFlags()
+{
+	uint8_t *switches = lighting.switches;
+	for (int bit = 1; bit <= 3; ++bit)
+		if (partFlags & (1u << bit))
+			switches[bit - 1] = 1;
+	if (partFlags & 0x10)
+		switches[4] = 0;
+	IMaterial *material = IsValid(pMaterial) ? pMaterial.GetPtr() : nullptr;
+	if (material && material->GetFlagC())
+		switches[2] = switches[3] = 1;
+	// A lightmap holds the still lights: the part takes no static point lights.
+	switches[5] = IsValid(pLightmap) ? 1 : 0;
+	lighting.specularColour = material ? material->GetSpecularColor() : CVec3(0, 0, 0);
+	switches[6] = Length2(lighting.specularColour) > 0 ? 1 : 0;
+	lighting.ClearCaches();
+	if (CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(pCombined.GetPtr()))
+		combined->MarkChanged();
 }
 
 SPartInfo CStaticPart::GetInfo() const
@@ -343,16 +392,19 @@ void CMeshCombiner::RemovePart(CStaticPart *part)
 		}
 }
 
-CMeshCombiner *CMeshCombiner::FindOrCreate(SPartHolder &holder)
+CMeshCombiner *CMeshCombiner::FindOrCreate(SPartHolder &holder, const CStaticPart *part)
 {
-	for (auto &candidate : holder.otherParts)
+	const bool alphaTested = part && part->IsAlphaTested();
+	nstl::vector<CObj<CCombinedPart>> &list = alphaTested ? holder.alphaTestedParts : holder.otherParts;
+	for (auto &candidate : list)
 	{
 		CMeshCombiner *c = dynamic_cast<CMeshCombiner *>(candidate.GetPtr());
 		if (c && !c->IsFull())
 			return c;
 	}
 	CMeshCombiner *combiner = new CMeshCombiner;
-	holder.otherParts.push_back(combiner);
+	combiner->alphaTested = alphaTested;
+	list.push_back(combiner);
 	holder.allParts.push_back(combiner);
 	return combiner;
 }
@@ -386,16 +438,16 @@ void CDynamicPart::UpdatePlacement(CVolumeNode *root)
 	if (!moved)
 	{
 		++frameCounter;
-		if (frameCounter == 3 && !neverSettles)
+		if (frameCounter == 3 && !neverSettles && !NeverSettles())
 		{
 			settled = true;
-			SetCombiner(CMeshCombiner::FindOrCreate(root->FindCellForBound(transform, localBound)->staticParts));
+			SetCombiner(CMeshCombiner::FindOrCreate(root->FindCellForBound(transform, localBound)->staticParts, this));
 		}
 		return;
 	}
 	frameCounter = 0;
 	settled = false;
-	SetCombiner(CMeshCombiner::FindOrCreate(root->FindCellForBound(transform, localBound)->movingParts));
+	SetCombiner(CMeshCombiner::FindOrCreate(root->FindCellForBound(transform, localBound)->movingParts, this));
 }
 
 int CDynamicPart::Serialize(IBinSaver &saver)
@@ -578,11 +630,13 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 	changed = false;
 	static const SPerVertexLightState noLights;
 	const SPerVertexLightState &state = lightState ? lightState->GetValue() : noLights;
-	UpdateLightmapped(lightState);
+	// The transparent renderer draws every alpha-tested part from the blocks.
+	if (!alphaTested)
+		UpdateLightmapped(lightState);
 	std::vector<int32_t> counts;
 	for (auto &part : parts)
 	{
-		CObjectInfo *info = IsValid(part) && !DrawnThroughCombiners(part) ? part->GetGeometry() : nullptr;
+		CObjectInfo *info = IsValid(part) && (alphaTested || !DrawnThroughCombiners(part)) ? part->GetGeometry() : nullptr;
 		counts.push_back(info ? static_cast<int32_t>(info->packedVertices.size()) : 0);
 	}
 	int32_t blockCount = 0;
@@ -640,7 +694,43 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 		block.triple.nodes[0] = block.vertices.GetPtr();
 		block.triple.nodes[1] = block.triLists.GetPtr();
 		block.triple.nodes[2] = block.triLists.GetPtr();
+		if (alphaTested)
+		{
+			CTransparentBlock *holder = new CTransparentBlock;
+			holder->vertices = block.vertices;
+			holder->triLists = block.triLists;
+			for (const NGfx::SGeomVecFull &vertex : block.vertices->GetVertices())
+				holder->positions.push_back(vertex.pos);
+			block.transparentHolder = holder;
+		}
 	}
+}
+
+int32_t CMeshCombiner::AddToTransparent(CTransparentRenderer *renderer, CTransformStack &clip, const SSelectionMask &selection, IMaterial *material)
+{
+	const CVec3 depth = renderer->GetCameraFrame()->depthDirection;
+	int32_t visibleCount = 0;
+	for (const auto &pointer : blocks)
+	{
+		SBlock &block = *pointer;
+		ITransparentHolder *holder = dynamic_cast<ITransparentHolder *>(block.transparentHolder.GetPtr());
+		if (!holder || block.elementParts.empty() || !clip.PushClipMask(CVec4(block.bound.centre, block.bound.radius)))
+			continue;
+		const bool planesLeft = clip.GetClipMask() != 0;
+		for (size_t e = 0; e < block.elementParts.size(); ++e)
+		{
+			CStaticPart *part = parts[block.elementParts[e]].GetPtr();
+			const CVec4 &sphere = block.elementSpheres[e];
+			if (!IsValid(part) || !selection.Selects(part->GetPassBits()) || (planesLeft && !clip.IsSphereVisible(sphere)))
+				continue;
+			IMaterial *own = IsValid(part->GetMaterial()) ? part->GetMaterial() : material;
+			const float key = depth.x * sphere.x + depth.y * sphere.y + depth.z * sphere.z;
+			renderer->AddGroup(holder, own, 1.0f, 0, part->GetLightmapTexture(), static_cast<int32_t>(e), key);
+			++visibleCount;
+		}
+		clip.PopClipMask();
+	}
+	return visibleCount;
 }
 
 int32_t CMeshCombiner::AddToRenderLists(SRenderLists &lists, CTransformStack &clip, const SSelectionMask &selection, IMaterial *material)
@@ -770,6 +860,7 @@ void CBlockTriLists::Set(std::vector<uint16_t> &&newIndices, const std::vector<i
 int CMeshCombiner::Serialize(IBinSaver &saver)
 {
 	saver.AddPtrVector(1, &parts);
+	saver.DataChunk(2, &alphaTested, 1, 1);
 	if (saver.IsReading())
 	{
 		changed = true;

@@ -51,6 +51,9 @@ private:
 // the part within its object).
 struct SPartInfo
 {
+	// Part flags: bit 0 never settles into a static holder; bits 1, 2 and 3
+	// switch lighting switches 0, 1 and 2 on; bit 4 switches 4 off.
+	static constexpr uint32_t NEVER_SETTLES = 0x1;
 	uint32_t flags = 0;
 	CPtr<CObjectBase> owner;
 	int32_t id = 0;
@@ -81,6 +84,13 @@ public:
 	// The part's info from the view (pass bits included) and the material it is drawn with.
 	void SetInfo(const SPartInfo &info);
 	SPartInfo GetInfo() const;
+	// The lighting switches from the part flags, the material (unlit, its
+	// specular colour) and the lightmap; run whenever one of them is set.
+	void UpdateRenderFlags();
+	bool NeverSettles() const { return (partFlags & SPartInfo::NEVER_SETTLES) != 0; }
+	// Whether its material sends it to a cell's alpha-tested combined parts
+	// (a sorted material: the transparent renderer draws them).
+	bool IsAlphaTested() const { return IsValid(pMaterial) && pMaterial->IsSorted(); }
 	// The geometry (built when missing), or null.
 	CObjectInfo *GetGeometry() { return IsValid(pGeometry) ? pGeometry->GetValue() : nullptr; }
 	CFuncBase<SFBTransform> *GetTransform() const { return pTransform.GetPtr(); }
@@ -102,7 +112,11 @@ public:
 	virtual void ComputeWorldVertices(const CObjectInfo &info, std::vector<CVec3> *positions, std::vector<uint32_t> *normals);
 	// Null: drawn with the scene's material.
 	IMaterial *GetMaterial() const { return pMaterial.GetPtr(); }
-	void SetMaterial(IMaterial *material) { pMaterial = material; }
+	void SetMaterial(IMaterial *material)
+	{
+		pMaterial = material;
+		UpdateRenderFlags();
+	}
 	// The owner and the part's number in it name the part to decals across
 	// re-creation; index -1 (the default) takes no decals.
 	void SetDecalKey(CObjectBase *owner, int32_t index)
@@ -210,6 +224,7 @@ constexpr int32_t MAX_BLOCK_VERTICES = 65535;
 std::vector<SBlockPlace> PlaceInBlocks(const std::vector<int32_t> &vertexCounts, int32_t *blockCount);
 
 class CMeshCombiner;
+class CTransparentRenderer;
 
 // A part placed by a transform node that may move. Each frame it is placed
 // again when its transform changed, in the moving holder of the cell its
@@ -265,8 +280,15 @@ public:
 	void RemovePart(CStaticPart *part);
 	// The next update builds the vertices again (a part's geometry changed).
 	void MarkChanged();
-	// The first combined part of the holder with room, or a new one.
-	static CMeshCombiner *FindOrCreate(SPartHolder &holder);
+	// The first combined part with room of the holder's list the part goes
+	// to (alpha-tested or other), or a new one.
+	static CMeshCombiner *FindOrCreate(SPartHolder &holder, const CStaticPart *part);
+	// In a cell's alpha-tested list: its parts are drawn by the transparent
+	// renderer, each visible element a group of its own.
+	bool IsAlphaTested() const { return alphaTested; }
+	// Hands every selected element the clip volume sees to the renderer, keyed
+	// by its sphere's depth along the renderer's view. Answers their number.
+	int32_t AddToTransparent(CTransparentRenderer *renderer, CTransformStack &clip, const SSelectionMask &selection, IMaterial *material);
 	// The bound of every part's world bound, computed on floats.
 	SBound GetBound();
 	// Rebuilds the vertices and indices when a part was added or left (its
@@ -303,6 +325,8 @@ private:
 		std::vector<int32_t> elementParts;
 		std::vector<CVec4> elementSpheres;
 		SBound bound;
+		// The transparent renderer's view of the block (alpha-tested only).
+		CObj<CObjectBase> transparentHolder;
 	};
 	// Lists the lightmapped parts in the combiners (made on first need).
 	void UpdateLightmapped(CLightStateNode *lightState);
@@ -318,6 +342,7 @@ private:
 	// Held by pointer: the render lists keep the triples' addresses for a draw.
 	std::vector<std::unique_ptr<SBlock>> blocks;
 	int32_t lightVersion = 0;
+	bool alphaTested = false;
 	bool changed = true;
 	bool boundValid = false;
 	SBound bound;
