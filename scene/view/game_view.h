@@ -182,7 +182,7 @@ public:
 	// A part at a fixed placement (null also for empty geometry).
 	CStaticPart *CreateSimplePart(TGeometryNode *geometry, IMaterial *material, const SFBTransform &placement, const SPartInfo &info);
 	// A part whose geometry itself changes, at a transform node or at the
-	// identity; it never settles into a static holder.
+	// identity, placed by its bound node (null: its geometry's world bound).
 	CDynamicPart *CreateDynamicGeometryPart(TGeometryNode *geometry, CFuncBase<SFBTransform> *transform, IMaterial *material, CFuncBase<SBound> *bound,
 		const SPartInfo &info);
 	// Particle sets, polylines and post-process binders through the creators

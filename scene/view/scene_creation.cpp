@@ -71,11 +71,10 @@ CStaticPart *CGScene::CreateSimplePart(TGeometryNode *geometry, IMaterial *mater
 CDynamicPart *CGScene::CreateDynamicGeometryPart(TGeometryNode *geometry, CFuncBase<SFBTransform> *transform, IMaterial *material,
 	CFuncBase<SBound> *bound, const SPartInfo &info)
 {
-	(void)bound; // the part's bound is its geometry's, taken again as it changes
 	if (!Usable(geometry) || !IsValid(material))
 		return nullptr;
 	CFuncBase<SFBTransform> *placement = transform ? transform : new CCFBTransform(SFBTransform());
-	CDynamicPart *part = new CDynamicPart(geometry, placement, MATERIAL_PART_COLOUR, true);
+	CDynamicPart *part = new CDynamicGeometryPart(geometry, placement, MATERIAL_PART_COLOUR, bound);
 	part->SetInfo(info);
 	part->SetMaterial(material);
 	AddDynamicPart(part);

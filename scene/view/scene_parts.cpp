@@ -13,6 +13,7 @@
 
 REGISTER_CLASS(0x02662161, NGScene::CStaticPart)
 REGISTER_CLASS(0x02662163, NGScene::CDynamicPart)
+REGISTER_CLASS(0x02662165, NGScene::CDynamicGeometryPart)
 REGISTER_CLASS(0x11791170, NGScene::CMeshCombiner)
 // Our own id: an in-memory shape has no record to be built from.
 REGISTER_CLASS(0x7E5C0001, NGScene::CShapeGeometry)
@@ -160,6 +161,32 @@ void SetPartFade(CObjectBase *object, float value)
 		part->SetFade(value);
 }
 
+void SetOpacity(CObjectBase *object, float value)
+{
+	if (CStaticPart *part = dynamic_cast<CStaticPart *>(object))
+		part->SetOpacity(value);
+}
+
+void SetMaterialParam(CObjectBase *object, int32_t value)
+{
+	if (CStaticPart *part = dynamic_cast<CStaticPart *>(object))
+		part->SetMaterialParam(value);
+}
+
+void CStaticPart::SetOpacity(float value)
+{
+	fOpacity = value > 1 ? 1 : (value > 0 ? value : 0);
+	if (CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(pCombined.GetPtr()))
+		combined->MarkChanged();
+}
+
+void CStaticPart::SetMaterialParam(int32_t value)
+{
+	nMaterialParam = value;
+	if (CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(pCombined.GetPtr()))
+		combined->MarkChanged();
+}
+
 void CStaticPart::ComputeWorldVertices(const CObjectInfo &info, std::vector<CVec3> *positions, std::vector<uint32_t> *normals)
 {
 	const SHMatrix m = IsValid(pTransform) ? pTransform->GetValue().forward : SHMatrix::Identity();
@@ -205,6 +232,8 @@ int CStaticPart::Serialize(IBinSaver &saver)
 	saver.DataChunk(10, &id, 4, 1);
 	saver.AddObj(11, &pLightmap);
 	saver.AddObjVector(12, &decalParts);
+	saver.DataChunk(13, &fOpacity, 4, 1);
+	saver.DataChunk(14, &nMaterialParam, 4, 1);
 	return 0;
 }
 
@@ -386,6 +415,7 @@ void CMeshCombiner::RemovePart(CStaticPart *part)
 				part->SetCombinedPart(nullptr);
 			parts.erase(parts.begin() + static_cast<long>(i));
 			transformVersions.clear();
+			geometryVersions.clear();
 			changed = true;
 			boundValid = false;
 			return;
@@ -450,6 +480,72 @@ void CDynamicPart::UpdatePlacement(CVolumeNode *root)
 	SetCombiner(CMeshCombiner::FindOrCreate(root->FindCellForBound(transform, localBound)->movingParts, this));
 }
 
+void CDynamicGeometryPart::UpdatePlacement(CVolumeNode *root)
+{
+	CFuncBase<SFBTransform> *transform = GetTransform();
+	CPtrFuncBase<CObjectInfo> *geometry = GetGeometryNode();
+	if (!root || !IsValid(geometry))
+	{
+		SetCombiner(nullptr);
+		placementState = 2;
+		return;
+	}
+	// 0: nobody examined the geometry since the last frame; 1 examined but
+	// unchanged; 2 changed.
+	int32_t change = 0;
+	if (geometry->GetUpdateStamp() != geometryStamp)
+	{
+		change = geometry->GetVersion() == geometryVersion ? 1 : 2;
+		geometryStamp = geometry->GetUpdateStamp();
+		geometryVersion = geometry->GetVersion();
+	}
+	if (IsValid(transform))
+	{
+		transform->Refresh();
+		if (transform->GetVersion() != transformSeen)
+		{
+			transformSeen = transform->GetVersion();
+			change = 2;
+		}
+	}
+	int32_t wanted = 1;
+	if (change == 0)
+		wanted = placementState == 0 ? 0 : 1;
+	else if (change == 1)
+		wanted = ++stillFrames < 4 || NeverSettles() ? 1 : 0;
+	else
+		stillFrames = 0;
+	SBound bound;
+	if (IsValid(pBound))
+	{
+		pBound->Refresh();
+		if (pBound->GetVersion() != boundVersion)
+		{
+			boundVersion = pBound->GetVersion();
+			placementState = 2;
+		}
+		bound = pBound->GetValue();
+	}
+	else
+		bound = GetWorldBound();
+	if (wanted == placementState)
+		return;
+	placementState = wanted;
+	CVolumeNode *cell = root->FindCell(bound.centre, bound.radius);
+	SetCombiner(CMeshCombiner::FindOrCreate(wanted == 1 ? cell->movingParts : cell->staticParts, this));
+}
+
+int CDynamicGeometryPart::Serialize(IBinSaver &saver)
+{
+	saver.AddBase<CDynamicPart>(this, 1);
+	saver.AddObj(2, &pBound);
+	saver.DataChunk(3, &stillFrames, 4, 1);
+	saver.DataChunk(4, &placementState, 4, 1);
+	if (saver.IsReading())
+		boundVersion = transformSeen = geometryVersion = geometryStamp = 0;
+	return 0;
+}
+
 int CDynamicPart::Serialize(IBinSaver &saver)
 {
 	saver.AddBase<CStaticPart>(this);
@@ -488,6 +584,19 @@ SBound CMeshCombiner::GetBound()
 namespace
 {
 bool DrawnThroughCombiners(const CStaticPart *part) { return IsValid(part) && IsValid(part->GetLightmapTexture()); }
+
+// What the elements of one bucket share: material, lightmap, opacity and parameter word.
+struct SMaterialGroupKey
+{
+	IMaterial *material;
+	CObjectBase *lightmap;
+	float opacity;
+	int32_t param;
+	bool operator==(const SMaterialGroupKey &other) const
+	{
+		return material == other.material && lightmap == other.lightmap && opacity == other.opacity && param == other.param;
+	}
+};
 } // namespace
 
 void CMeshCombiner::MarkChanged()
@@ -547,7 +656,7 @@ int32_t CMeshCombiner::AddLightmappedToRenderLists(SRenderLists &lists, CTransfo
 	if (!clip.PushClipMask(CVec4(bound.centre, bound.radius)))
 		return 0;
 	int32_t visibleCount = 0;
-	std::vector<std::pair<IMaterial *, CObjectBase *>> materials;
+	std::vector<SMaterialGroupKey> materials;
 	std::vector<std::array<uint32_t, 8>> visible;
 	const bool planesLeft = clip.GetClipMask() != 0;
 	for (size_t e = 0; e < listed.size() && e < 256 && e < spheres.size(); ++e)
@@ -558,7 +667,7 @@ int32_t CMeshCombiner::AddLightmappedToRenderLists(SRenderLists &lists, CTransfo
 		if (planesLeft && !clip.IsSphereVisible(spheres[e]))
 			continue;
 		IMaterial *own = IsValid(part->GetMaterial()) ? part->GetMaterial() : material;
-		const std::pair<IMaterial *, CObjectBase *> key(own, part->GetLightmapTexture());
+		const SMaterialGroupKey key{own, part->GetLightmapTexture(), part->GetOpacity(), part->GetMaterialParam()};
 		const size_t m = std::find(materials.begin(), materials.end(), key) - materials.begin();
 		if (m == materials.size())
 		{
@@ -570,7 +679,7 @@ int32_t CMeshCombiner::AddLightmappedToRenderLists(SRenderLists &lists, CTransfo
 	}
 	clip.PopClipMask();
 	for (size_t m = 0; m < materials.size(); ++m)
-		lists.AddBucketItems(group, visible[m].data(), materials[m].first, 1.0f, 0, materials[m].second);
+		lists.AddBucketItems(group, visible[m].data(), materials[m].material, materials[m].opacity, materials[m].param, materials[m].lightmap);
 	CIBCombiner *triangles = set->GetTriangles(1);
 	triangles->Refresh();
 	for (const NGfx::STriListRange &range : triangles->GetValue())
@@ -607,11 +716,26 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 	if (parts.size() != held)
 	{
 		transformVersions.clear();
+		geometryVersions.clear();
 		changed = true;
 		boundValid = false;
 	}
-	// A moving part's vertices follow its transform.
+	// A moving part's vertices follow its transform, a changing geometry's its geometry.
 	transformVersions.resize(parts.size(), 0);
+	geometryVersions.resize(parts.size(), 0);
+	for (size_t i = 0; i < parts.size(); ++i)
+	{
+		CVersioningBase *geometry = parts[i]->GetWatchedGeometryNode();
+		if (!IsValid(geometry))
+			continue;
+		geometry->Refresh();
+		if (geometry->GetVersion() != geometryVersions[i])
+		{
+			geometryVersions[i] = geometry->GetVersion();
+			changed = true;
+			boundValid = false;
+		}
+	}
 	for (size_t i = 0; i < parts.size(); ++i)
 	{
 		CVersioningBase *placement = IsValid(parts[i]) ? parts[i]->GetPlacementNode() : nullptr;
@@ -725,7 +849,7 @@ int32_t CMeshCombiner::AddToTransparent(CTransparentRenderer *renderer, CTransfo
 				continue;
 			IMaterial *own = IsValid(part->GetMaterial()) ? part->GetMaterial() : material;
 			const float key = depth.x * sphere.x + depth.y * sphere.y + depth.z * sphere.z;
-			renderer->AddGroup(holder, own, 1.0f, 0, part->GetLightmapTexture(), static_cast<int32_t>(e), key);
+			renderer->AddGroup(holder, own, part->GetOpacity(), part->GetMaterialParam(), part->GetLightmapTexture(), static_cast<int32_t>(e), key);
 			++visibleCount;
 		}
 		clip.PopClipMask();
@@ -745,7 +869,7 @@ int32_t CMeshCombiner::AddToRenderLists(SRenderLists &lists, CTransformStack &cl
 		if (!clip.PushClipMask(CVec4(block.bound.centre, block.bound.radius)))
 			continue;
 		// One set of visible elements per material and lightmap of the block's parts.
-		std::vector<std::pair<IMaterial *, CObjectBase *>> materials;
+		std::vector<SMaterialGroupKey> materials;
 		std::vector<std::array<uint32_t, 8>> visible;
 		const bool planesLeft = clip.GetClipMask() != 0;
 		for (size_t e = 0; e < block.elementParts.size() && e < 256; ++e)
@@ -756,7 +880,7 @@ int32_t CMeshCombiner::AddToRenderLists(SRenderLists &lists, CTransformStack &cl
 			if (planesLeft && !clip.IsSphereVisible(block.elementSpheres[e]))
 				continue;
 			IMaterial *own = IsValid(part->GetMaterial()) ? part->GetMaterial() : material;
-			const std::pair<IMaterial *, CObjectBase *> key(own, part->GetLightmapTexture());
+			const SMaterialGroupKey key{own, part->GetLightmapTexture(), part->GetOpacity(), part->GetMaterialParam()};
 			const size_t m = std::find(materials.begin(), materials.end(), key) - materials.begin();
 			if (m == materials.size())
 			{
@@ -770,7 +894,7 @@ int32_t CMeshCombiner::AddToRenderLists(SRenderLists &lists, CTransformStack &cl
 		if (materials.empty())
 			lists.AddBucketItems(group, std::array<uint32_t, 8>{}.data(), material, 1.0f, 0, nullptr);
 		for (size_t m = 0; m < materials.size(); ++m)
-			lists.AddBucketItems(group, visible[m].data(), materials[m].first, 1.0f, 0, materials[m].second);
+			lists.AddBucketItems(group, visible[m].data(), materials[m].material, materials[m].opacity, materials[m].param, materials[m].lightmap);
 		lists.triangleCount += block.triLists->GetTriangleCount();
 	}
 	return visibleCount + AddLightmappedToRenderLists(lists, clip, selection, material);

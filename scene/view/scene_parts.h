@@ -107,6 +107,9 @@ public:
 	virtual SBound GetWorldBound();
 	// The node whose new versions move the part's vertices (its transform).
 	virtual CVersioningBase *GetPlacementNode() const { return pTransform.GetPtr(); }
+	// A geometry node whose new versions its combined part watches too (null:
+	// the geometry never changes once built).
+	virtual CVersioningBase *GetWatchedGeometryNode() const { return nullptr; }
 	// The geometry's positions and normals (packed) in world space, one
 	// normal per vertex record.
 	virtual void ComputeWorldVertices(const CObjectInfo &info, std::vector<CVec3> *positions, std::vector<uint32_t> *normals);
@@ -138,6 +141,13 @@ public:
 	// saved: the fader sets it again every drawn frame.
 	void SetFade(float value) { fFade = value > 1 ? 1 : (value > 0 ? value : 0); }
 	float GetFade() const { return fFade; }
+	// The opacity (kept within 0..1) and the material parameter word its
+	// material draws it with; parts of one material and both values share a
+	// material group.
+	void SetOpacity(float value);
+	float GetOpacity() const { return fOpacity; }
+	void SetMaterialParam(int32_t value);
+	int32_t GetMaterialParam() const { return nMaterialParam; }
 	int Serialize(IBinSaver &saver) override;
 
 private:
@@ -153,6 +163,8 @@ private:
 	uint16_t partFlags = 0;
 	int32_t id = 0;
 	float fFade = 1;
+	float fOpacity = 1;
+	int32_t nMaterialParam = 0;
 	CObj<CPtrFuncBase<NGfx::CTexture>> pLightmap;
 	// The parts drawing decals on this one: they go with it.
 	nstl::vector<CObj<CObjectBase>> decalParts;
@@ -166,8 +178,10 @@ uint32_t PackPartNormal(CVec3 normal);
 // False when the geometry has no vertices or its tables do not agree.
 bool WritePartLitVertices(CStaticPart *part, const CObjectInfo &info, const SPerVertexLightState &state, SShaderLitVertex *out, SBound *worldBound);
 
-// Gives a part its fade; any other object ignores it.
+// Gives a part its fade, opacity or material parameter; any other object ignores it.
 void SetPartFade(CObjectBase *object, float value);
+void SetOpacity(CObjectBase *object, float value);
+void SetMaterialParam(CObjectBase *object, int32_t value);
 
 // A selection of parts by their pass bits: a part is taken when its bits
 // share one with any and hold every bit of all.
@@ -241,21 +255,53 @@ public:
 	{
 	}
 	// Once per frame, before the walk.
-	void UpdatePlacement(CVolumeNode *root);
+	virtual void UpdatePlacement(CVolumeNode *root);
 	CMeshCombiner *GetCombiner() const { return combiner.GetPtr(); }
 	// In a static holder (settled), a moving one, or nowhere.
 	bool IsSettled() const { return settled; }
 	int Serialize(IBinSaver &saver) override;
 
-private:
+protected:
 	void SetCombiner(CMeshCombiner *next);
 
+private:
 	SBound localBound{CVec3(0, 0, 0), 1e20f, CVec3(1e20f, 1e20f, 1e20f)};
 	int32_t transformVersion = 0;
 	int32_t frameCounter = 0;
 	bool neverSettles = false;
 	bool settled = false;
 	CPtr<CMeshCombiner> combiner;
+};
+
+// A part whose geometry itself changes (its bound node says where it is),
+// at a transform node or at the identity. Placed in the moving holder of the
+// bound's cell while its geometry or transform changes and again whenever
+// its bound changes; it settles after four frames whose geometry was
+// examined but unchanged, unless it never settles.
+class CDynamicGeometryPart : public CDynamicPart
+{
+	OBJECT_NOCOPY_METHODS(CDynamicGeometryPart);
+
+public:
+	CDynamicGeometryPart() = default;
+	CDynamicGeometryPart(CPtrFuncBase<CObjectInfo> *geometry, CFuncBase<SFBTransform> *transform, uint32_t colour, CFuncBase<SBound> *bound)
+		: CDynamicPart(geometry, transform, colour, false), pBound(bound)
+	{
+	}
+	void UpdatePlacement(CVolumeNode *root) override;
+	CVersioningBase *GetWatchedGeometryNode() const override { return GetGeometryNode(); }
+	// 2 not placed, 1 in a moving holder, 0 in a static one.
+	int32_t GetPlacementState() const { return placementState; }
+	int Serialize(IBinSaver &saver) override;
+
+private:
+	CObj<CFuncBase<SBound>> pBound;
+	int32_t boundVersion = 0;
+	int32_t transformSeen = 0;
+	int32_t geometryVersion = 0;
+	int32_t geometryStamp = 0;
+	int32_t stillFrames = 0;
+	int32_t placementState = 2;
 };
 
 // The combined part of one holder of a cell: up to 256 static parts drawn
@@ -337,8 +383,10 @@ private:
 	nstl::vector<CPtr<CStaticPart>> parts;
 	// A CCombinerSet (scene/view/geometry_combiners.h): the parts with a lightmap.
 	CObj<CObjectBase> pLightmapped;
-	// The transform versions the vertices were made with, one per part.
+	// The transform versions the vertices were made with, one per part, and
+	// the watched geometry versions.
 	std::vector<int32_t> transformVersions;
+	std::vector<int32_t> geometryVersions;
 	// Held by pointer: the render lists keep the triples' addresses for a draw.
 	std::vector<std::unique_ptr<SBlock>> blocks;
 	int32_t lightVersion = 0;

@@ -3,6 +3,8 @@
 // transparent renderer draws, and the bit that keeps a part from settling.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "scene/nodes/scene_nodes.h"
 #include "scene/view/game_view.h"
 
@@ -28,6 +30,36 @@ public:
 class CLightmapNode : public CPtrFuncBase<NGfx::CTexture>
 {
 	OBJECT_NOCOPY_METHODS(CLightmapNode);
+};
+
+// A box whose half-size the test changes.
+class CGrowingBox : public CPtrFuncBase<CObjectInfo>
+{
+	OBJECT_NOCOPY_METHODS(CGrowingBox);
+
+public:
+	float half = 1;
+	bool grown = false;
+	bool NeedUpdate() override { return std::exchange(grown, false); }
+	void Recalc() override
+	{
+		CObj<CShapeGeometry> shape = new CShapeGeometry(CShapeGeometry::BOX, CVec3(half, half, half));
+		pValue = shape->GetValue();
+	}
+};
+
+class CBoundNode : public CFuncBase<SBound>
+{
+	OBJECT_NOCOPY_METHODS(CBoundNode);
+
+public:
+	void Set(const CVec3 &centre, float half)
+	{
+		value.centre = centre;
+		value.halfSize = CVec3(half, half, half);
+		value.radius = Length(value.halfSize);
+		IncrementVersion();
+	}
 };
 
 constexpr uint32_t SOLID = uint32_t(CStaticPart::SHAPE_PASS_BITS) << 16;
@@ -187,5 +219,84 @@ TEST(ScenePartFlags, ThePartFlagThatNeverSettlesKeepsADynamicPartMoving)
 	CVolumeNode *cell = scene->GetRoot()->FindCell(CVec3(60, 60, 2), Length(CVec3(1, 1, 1)));
 	ASSERT_EQ(cell->movingParts.otherParts.size(), 1u);
 	EXPECT_EQ(b->GetCombiner(), cell->movingParts.otherParts[0].GetPtr());
+}
+TEST(ScenePartFlags, ADynamicGeometryPartFollowsItsGeometryAndItsBoundNode)
+{
+	CObj<CGameView> view = new CGameView;
+	CGScene *scene = view->GetScene();
+	CObj<IMaterial> material = Material(false, false, CVec3(0, 0, 0));
+	CObj<CGrowingBox> geometry = new CGrowingBox;
+	CObj<CBoundNode> bound = new CBoundNode;
+	bound->Set(CVec3(40, 40, 0), 1);
+	SPartInfo info;
+	info.flags = SOLID;
+	CObj<CDynamicPart> part = scene->CreateDynamicGeometryPart(geometry, nullptr, material, bound, info);
+	ASSERT_TRUE(part);
+	CDynamicGeometryPart *changing = dynamic_cast<CDynamicGeometryPart *>(part.GetPtr());
+	ASSERT_TRUE(changing);
+	auto frame = [&] {
+		AdvanceFrameRing();
+		scene->UpdateParts();
+		CMeshCombiner *combined = part->GetCombiner();
+		EXPECT_TRUE(combined);
+		if (combined)
+			combined->Update(scene->GetLightState());
+		return combined;
+	};
+	CMeshCombiner *combined = frame();
+	ASSERT_TRUE(combined);
+	EXPECT_EQ(changing->GetPlacementState(), 1);
+	EXPECT_NEAR(combined->GetBound().radius, std::sqrt(3.0f), 1e-4f);
+	// The geometry grows: the combined part's bound follows it.
+	geometry->half = 3;
+	geometry->grown = true;
+	combined = frame();
+	ASSERT_TRUE(combined);
+	EXPECT_NEAR(combined->GetBound().radius, 3 * std::sqrt(3.0f), 1e-4f);
+	// The next frame sees the change; four more with the geometry examined
+	// and unchanged settle it.
+	for (int i = 0; i < 4; ++i)
+		combined = frame();
+	EXPECT_EQ(changing->GetPlacementState(), 1);
+	combined = frame();
+	EXPECT_EQ(changing->GetPlacementState(), 0);
+	// The bound moves far: it is placed again at once, settled in its new cell.
+	bound->Set(CVec3(300, 300, 0), 3);
+	combined = frame();
+	CVolumeNode *there = scene->GetRoot()->FindCell(CVec3(300, 300, 0), 3 * std::sqrt(3.0f));
+	ASSERT_EQ(there->staticParts.otherParts.size(), 1u);
+	EXPECT_EQ(combined, there->staticParts.otherParts[0].GetPtr());
+}
+
+TEST(ScenePartFlags, OpacityAndParameterWordReachThePartsBucket)
+{
+	CObj<CGameView> view = new CGameView;
+	CGScene *scene = view->GetScene();
+	CObj<IMaterial> material = Material(false, false, CVec3(0, 0, 0));
+	SPartInfo info;
+	info.flags = SOLID;
+	CObj<CStaticPart> part = scene->CreateSimplePart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), material, At(CVec3(8, 8, 0)), info);
+	ASSERT_TRUE(part);
+	SetOpacity(part, -1);
+	EXPECT_EQ(part->GetOpacity(), 0.0f);
+	SetOpacity(part, 2);
+	EXPECT_EQ(part->GetOpacity(), 1.0f);
+	SetOpacity(part, 0.25f);
+	SetMaterialParam(part, 7);
+	CTransformStack camera;
+	camera.SetOrthographic(200, 200, -100, 100);
+	camera.BuildClipPlanes();
+	AdvanceFrameRing();
+	SRenderLists lists;
+	scene->FillRenderLists(camera, lists, SSelectionMask());
+	int found = 0;
+	for (int32_t b = 0; b < lists.GetBucketCount(); ++b)
+		if (!lists.GetBucket(b).items.empty())
+		{
+			++found;
+			EXPECT_EQ(lists.GetBucket(b).parameter, 0.25f);
+			EXPECT_EQ(lists.GetBucket(b).word, 7);
+		}
+	EXPECT_EQ(found, 1);
 }
 } // namespace NScenePartFlagsTest
