@@ -106,7 +106,7 @@ void CGScene::UpdateParts()
 {
 	CheckCells();
 	PlacePendingSkinned();
-	PlaceMovedSkinned();
+	UpdateAnimatedParts();
 	for (size_t i = 0; i < dynamicParts.size();)
 	{
 		if (!IsValid(dynamicParts[i]))
@@ -154,35 +154,31 @@ void CGScene::PlacePendingSkinned()
 		// A part made without a bound is placed by its skinned vertices.
 		const SBound bound = part->GetBound().radius > 0 ? part->GetBound() : part->GetWorldBound();
 		CMeshCombiner::FindOrCreate(root->FindCell(bound.centre, bound.radius)->movingParts, part)->AddPart(part);
-		if (part->FollowsBound())
-			boundSkinned.push_back(part);
 		pendingSkinned.erase(pendingSkinned.begin() + static_cast<long>(i));
 	}
 }
 
-// A skinned part whose bound node moved goes to the moving holder of the
-// cell its new bound chooses.
-void CGScene::PlaceMovedSkinned()
+void CGScene::AddAnimatedPart(CAnimatedPart *part)
 {
-	for (size_t i = 0; i < boundSkinned.size();)
+	if (!IsValid(part))
+		return;
+	animatedParts.push_back(part);
+	if (IsValid(decals))
+		decals->AddTarget(part);
+}
+
+void CGScene::UpdateAnimatedParts()
+{
+	for (size_t i = 0; i < animatedParts.size();)
 	{
-		CObj<CStaticAnimatedPart> part = boundSkinned[i].GetPtr();
+		CObj<CAnimatedPart> part = animatedParts[i].GetPtr();
 		if (!IsValid(part))
 		{
-			boundSkinned.erase(boundSkinned.begin() + static_cast<long>(i));
+			animatedParts.erase(animatedParts.begin() + static_cast<long>(i));
 			continue;
 		}
+		part->UpdatePlacement(root.GetPtr());
 		++i;
-		if (!part->RefreshBound())
-			continue;
-		CMeshCombiner *now = dynamic_cast<CMeshCombiner *>(part->GetCombinedPart());
-		const SBound &bound = part->GetBound();
-		CMeshCombiner *next = CMeshCombiner::FindOrCreate(root->FindCell(bound.centre, bound.radius)->movingParts, part);
-		if (next == now)
-			continue;
-		if (now)
-			now->RemovePart(part);
-		next->AddPart(part);
 	}
 }
 
@@ -220,7 +216,7 @@ int CGScene::Serialize(IBinSaver &saver)
 	saver.AddObjVector(4, &lights);
 	saver.AddPtrVector(5, &parts);
 	saver.AddPtrVector(24, &pendingSkinned);
-	saver.AddPtrVector(29, &boundSkinned);
+	saver.AddPtrVector(29, &animatedParts);
 	saver.AddPtrVector(6, &dynamicParts);
 	saver.AddPtrVector(19, &postProcessBinders);
 	saver.AddObj(21, &decals);

@@ -109,6 +109,9 @@ public:
 	// update then places it in the moving holder of its bound's cell.
 	void AddStaticAnimatedPart(CStaticAnimatedPart *part);
 	int GetPendingSkinnedCount() const { return static_cast<int>(pendingSkinned.size()); }
+	// Placed by every frame's update from the next one on; a decal target.
+	void AddAnimatedPart(CAnimatedPart *part);
+	int GetAnimatedPartCount() const { return static_cast<int>(animatedParts.size()); }
 	CStaticAnimatedPart *GetPendingSkinned(int index) const { return pendingSkinned[index].GetPtr(); }
 	void SetShadeMap(const CArray2D<uint8_t> &map, float cellsPerUnit) { lightState->SetShadeMap(map, cellsPerUnit); }
 	// A particle set and a polyline: the scene keeps plain references, the caller holds the object.
@@ -229,7 +232,7 @@ private:
 	bool cellsChecked = false;
 	void CheckCells();
 	void PlacePendingSkinned();
-	void PlaceMovedSkinned();
+	void UpdateAnimatedParts();
 	CObj<CVolumeNode> root;
 	CObj<CLightStateNode> lightState;
 	CObj<CDirectionalLight> sun;
@@ -239,8 +242,8 @@ private:
 	// is no longer drawn.
 	nstl::vector<CPtr<CStaticPart>> parts;
 	nstl::vector<CPtr<CStaticAnimatedPart>> pendingSkinned;
-	// Placed skinned parts whose bound follows a node.
-	nstl::vector<CPtr<CStaticAnimatedPart>> boundSkinned;
+	// Skinned parts whose bound follows a node, placed every frame.
+	nstl::vector<CPtr<CAnimatedPart>> animatedParts;
 	nstl::vector<CPtr<CDynamicPart>> dynamicParts;
 	CObj<CShapeMaterial> material;
 	CObj<CFuncBase<CVec4>> cameraPosition;

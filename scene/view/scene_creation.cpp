@@ -33,10 +33,10 @@ CStaticAnimatedPart *CGScene::CreateAnimatedPart(TGeometryNode *geometry, IMater
 		return nullptr;
 	if (!IsValid(bound))
 		return CreateStaticAnimatedPart(geometry, material, bind, matrices, SBound(), info);
-	CStaticAnimatedPart *part = new CStaticAnimatedPart(geometry, bind, matrices, bound, MATERIAL_PART_COLOUR);
+	CAnimatedPart *part = new CAnimatedPart(geometry, bind, matrices, bound, MATERIAL_PART_COLOUR);
 	part->SetInfo(info);
 	part->SetMaterial(material);
-	AddStaticAnimatedPart(part);
+	AddAnimatedPart(part);
 	return part;
 }
 
