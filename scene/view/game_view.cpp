@@ -40,6 +40,15 @@ void CutDamagedCells(CVolumeNode *cell, std::unordered_set<const CVolumeNode *> 
 			CutDamagedCells(child.GetPtr(), seen);
 	}
 }
+
+template <class TVisit> void WalkLiveCells(CVolumeNode *cell, TVisit &visit)
+{
+	if (!IsValid(cell))
+		return;
+	visit(cell);
+	for (const CObj<CVolumeNode> &child : cell->children)
+		WalkLiveCells(child.GetPtr(), visit);
+}
 } // namespace
 
 CGScene::CGScene() : root(CreateRootCell()), lightState(new CLightStateNode), material(new CShapeMaterial), cameraPosition(new CCVec4) {}
@@ -105,6 +114,7 @@ void CGScene::CheckCells()
 void CGScene::UpdateParts()
 {
 	CheckCells();
+	InsertLoadedParts();
 	PlacePendingSkinned();
 	UpdateAnimatedParts();
 	for (size_t i = 0; i < dynamicParts.size();)
@@ -182,6 +192,56 @@ void CGScene::UpdateAnimatedParts()
 	}
 }
 
+void CGScene::InsertLoadedParts()
+{
+	for (size_t i = 0; i < pendingStatic.size();)
+	{
+		CStaticPart *part = pendingStatic[i].GetPtr();
+		if (IsValid(part) && !IsValidObject(part->GetGeometry()))
+		{
+			++i;
+			continue;
+		}
+		CObj<CStaticPart> hold = part;
+		pendingStatic.erase(pendingStatic.begin() + static_cast<long>(i));
+		if (IsValid(part))
+			AddStaticPart(part);
+	}
+}
+
+int32_t CGScene::CountLoading(ILoadingCounter *counter)
+{
+	int32_t count = 0;
+	auto touch = [&](CStaticPart *part) {
+		if (!IsValid(part))
+			return;
+		if (CPtrFuncBase<CObjectInfo> *geometry = part->GetGeometryNode(); IsValid(geometry))
+		{
+			geometry->Refresh();
+			geometry->GetValue();
+		}
+		if (counter)
+			counter->Report();
+		++count;
+	};
+	auto visit = [&](CVolumeNode *cell) {
+		for (const CPtr<CCombinedPart> &combined : cell->staticParts.allParts)
+			if (CMeshCombiner *c = dynamic_cast<CMeshCombiner *>(combined.GetPtr()); IsValid(c))
+				for (int p = 0; p < c->GetPartCount(); ++p)
+					touch(c->GetPart(p));
+	};
+	WalkLiveCells(root.GetPtr(), visit);
+	for (const auto &part : pendingStatic)
+		touch(part);
+	for (const auto &part : dynamicParts)
+		touch(part);
+	for (const auto &part : animatedParts)
+		touch(part);
+	for (const auto &part : pendingSkinned)
+		touch(part);
+	return count;
+}
+
 void CGScene::AddStaticAnimatedPart(CStaticAnimatedPart *part)
 {
 	if (IsValid(part))
@@ -216,6 +276,7 @@ int CGScene::Serialize(IBinSaver &saver)
 	saver.AddObjVector(4, &lights);
 	saver.AddPtrVector(5, &parts);
 	saver.AddPtrVector(24, &pendingSkinned);
+	saver.AddPtrVector(20, &pendingStatic);
 	saver.AddPtrVector(29, &animatedParts);
 	saver.AddPtrVector(6, &dynamicParts);
 	saver.AddPtrVector(19, &postProcessBinders);

@@ -26,6 +26,7 @@
 #include "scene/sky/sun_flares.h"
 #include "scene/animation/skeleton_animator.h"
 #include "scene/view/fog_of_war.h"
+#include "scene/view/loading_progress.h"
 #include "scene/view/object_creators.h"
 #include "scene/view/render_node.h"
 #include "scene/view/view_objects.h"
@@ -182,8 +183,22 @@ public:
 		CVersioningBase *matrices, CFuncBase<SBound> *bound, const SPartInfo &info);
 	// A part moved by a transform node.
 	CDynamicPart *CreateDynamicPart(TGeometryNode *geometry, IMaterial *material, CFuncBase<SFBTransform> *transform, const SPartInfo &info);
-	// A part at a fixed placement (null also for empty geometry).
+	// A part at a fixed placement (null also for empty geometry); one whose
+	// geometry is still loading waits until a frame finds it loaded.
 	CStaticPart *CreateSimplePart(TGeometryNode *geometry, IMaterial *material, const SFBTransform &placement, const SPartInfo &info);
+	// The same for a geometry in world space.
+	CStaticPart *CreateNonePart(TGeometryNode *geometry, IMaterial *material, const SPartInfo &info);
+	int GetPendingStaticCount() const { return static_cast<int>(pendingStatic.size()); }
+	// Asks every part of the tree's still set and of the scene's lists for
+	// its geometry (starting its loading), reporting each to the counter
+	// (may be null); answers how many were counted.
+	int32_t CountLoading(ILoadingCounter *counter);
+	// Set by construction and by a device reset; the draw's precache wait clears it.
+	void SetPrecachePending(bool pending) { precachePending = pending; }
+	bool IsPrecachePending() const { return precachePending; }
+	// The receiver told about the precache wait's files (null: none).
+	void SetLoadingProgress(ILoadingProgress *progress) { loadingProgress = progress; }
+	ILoadingProgress *GetLoadingProgress() const { return loadingProgress.GetPtr(); }
 	// A part whose geometry itself changes, at a transform node or at the
 	// identity, placed by its bound node (null: its geometry's world bound).
 	CDynamicPart *CreateDynamicGeometryPart(TGeometryNode *geometry, CFuncBase<SFBTransform> *transform, IMaterial *material, CFuncBase<SBound> *bound,
@@ -242,6 +257,13 @@ private:
 	// is no longer drawn.
 	nstl::vector<CPtr<CStaticPart>> parts;
 	nstl::vector<CPtr<CStaticAnimatedPart>> pendingSkinned;
+	// Simple and none parts whose geometry was still loading when made.
+	nstl::vector<CPtr<CStaticPart>> pendingStatic;
+	bool precachePending = true;
+	CObj<ILoadingProgress> loadingProgress;
+	// Places the pending static parts whose geometry arrived; drops dead ones.
+	void InsertLoadedParts();
+	CStaticPart *AddLoadingPart(CStaticPart *part, TGeometryNode *geometry, IMaterial *material, const SPartInfo &info);
 	// Skinned parts whose bound follows a node, placed every frame.
 	nstl::vector<CPtr<CAnimatedPart>> animatedParts;
 	nstl::vector<CPtr<CDynamicPart>> dynamicParts;

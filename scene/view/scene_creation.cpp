@@ -51,21 +51,40 @@ CDynamicPart *CGScene::CreateDynamicPart(TGeometryNode *geometry, IMaterial *mat
 	return part;
 }
 
-CStaticPart *CGScene::CreateSimplePart(TGeometryNode *geometry, IMaterial *material, const SFBTransform &placement, const SPartInfo &info)
+CStaticPart *CGScene::AddLoadingPart(CStaticPart *part, TGeometryNode *geometry, IMaterial *material, const SPartInfo &info)
 {
+	// A refused part is let go at once (nobody took a reference yet).
+	auto refuse = [part] {
+		CObj<CStaticPart> discard = part;
+		return nullptr;
+	};
 	if (!IsValid(material) || !Usable(geometry))
-		return nullptr;
+		return refuse();
 	// A lazy loader builds at its second recalculation (its file is read at once).
+	geometry->Refresh();
 	CObjectInfo *object = geometry->GetValue();
-	if (!object)
+	if (!IsValidObject(object))
 		object = geometry->GetValue();
-	if (!object || object->triangles.empty())
-		return nullptr;
-	CStaticPart *part = new CStaticPart(geometry, new CCFBTransform(placement), MATERIAL_PART_COLOUR);
+	// Loaded without triangles: nothing to draw. Still loading: it waits.
+	if (IsValidObject(object) && object->triangles.empty())
+		return refuse();
 	part->SetInfo(info);
 	part->SetMaterial(material);
-	AddStaticPart(part);
+	if (IsValidObject(object))
+		AddStaticPart(part);
+	else
+		pendingStatic.push_back(part);
 	return part;
+}
+
+CStaticPart *CGScene::CreateSimplePart(TGeometryNode *geometry, IMaterial *material, const SFBTransform &placement, const SPartInfo &info)
+{
+	return AddLoadingPart(new CStaticPart(geometry, new CCFBTransform(placement), MATERIAL_PART_COLOUR), geometry, material, info);
+}
+
+CStaticPart *CGScene::CreateNonePart(TGeometryNode *geometry, IMaterial *material, const SPartInfo &info)
+{
+	return AddLoadingPart(new CNonePart(geometry, MATERIAL_PART_COLOUR), geometry, material, info);
 }
 
 CDynamicPart *CGScene::CreateDynamicGeometryPart(TGeometryNode *geometry, CFuncBase<SFBTransform> *transform, IMaterial *material,

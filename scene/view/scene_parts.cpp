@@ -11,6 +11,7 @@
 #include "scene/particles/transparent_renderer.h"
 #include "scene/view/geometry_combiners.h"
 
+REGISTER_CLASS(0x02662160, NGScene::CNonePart)
 REGISTER_CLASS(0x02662161, NGScene::CStaticPart)
 REGISTER_CLASS(0x02662163, NGScene::CDynamicPart)
 REGISTER_CLASS(0x02662165, NGScene::CDynamicGeometryPart)
@@ -186,6 +187,8 @@ void CStaticPart::SetMaterialParam(int32_t value)
 	if (CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(pCombined.GetPtr()))
 		combined->MarkChanged();
 }
+
+CNonePart::CNonePart(CPtrFuncBase<CObjectInfo> *geometry, uint32_t colour) : CStaticPart(geometry, new CCFBTransform(SFBTransform()), colour) {}
 
 void CStaticPart::ComputeWorldVertices(const CObjectInfo &info, std::vector<CVec3> *positions, std::vector<uint32_t> *normals)
 {

@@ -240,6 +240,16 @@ std::vector<SBlockPlace> PlaceInBlocks(const std::vector<int32_t> &vertexCounts,
 class CMeshCombiner;
 class CTransparentRenderer;
 
+// A part whose geometry is in world space already.
+class CNonePart : public CStaticPart
+{
+	OBJECT_NOCOPY_METHODS(CNonePart);
+
+public:
+	CNonePart() = default;
+	CNonePart(CPtrFuncBase<CObjectInfo> *geometry, uint32_t colour);
+};
+
 // A part placed by a transform node that may move. Each frame it is placed
 // again when its transform changed, in the moving holder of the cell its
 // moved bound chooses; on its third frame in a row without a change it
