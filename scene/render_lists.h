@@ -39,6 +39,16 @@ public:
 	}
 	// Whether the lightmap baker bakes the parts drawn with it.
 	virtual bool UsesLightmap() const { return false; }
+	// Its parts are blended with their triangles sorted back to front: they
+	// go to a cell's alpha-tested combined parts, which the transparent
+	// renderer draws after the opaque passes.
+	virtual bool IsSorted() const { return false; }
+	// Flag query B: its parts' triangles are seen from both sides.
+	virtual bool GetFlagB() const { return false; }
+	// Flag query C: its parts are not lit (a flat grey instead).
+	virtual bool GetFlagC() const { return false; }
+	// The colour its parts' back term is lit by (zero: none).
+	virtual CVec3 GetSpecularColor() const { return CVec3(0, 0, 0); }
 };
 
 // One item: the elements 32 x chunk + b of the group for every set bit b of the mask.

@@ -11,6 +11,7 @@ LINK_REGISTRATION_UNIT(SceneNodes)
 LINK_REGISTRATION_UNIT(SceneLightState)
 LINK_REGISTRATION_UNIT(SceneVolumeNode)
 LINK_REGISTRATION_UNIT(SceneParticleAnimators)
+LINK_REGISTRATION_UNIT(SceneResourcePrecaches)
 
 namespace NGScene
 {

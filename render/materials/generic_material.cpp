@@ -342,10 +342,18 @@ void CGenericMaterial::SetupSortedPass(NGfx::SRenderContext &context, const floa
 	c = Scaled(c, opacity ? *opacity : 1.0f);
 	if (drawContext.unlit)
 	{
-		SetPrograms(context, 19, FIXED_FUNCTION_TEXTURED);
-		NGfx::SetMaterialColor(c);
-		NGfx::SetTexture(0, texture0, NGfx::FILTER_BEST);
-		NGfx::SetAlphaRef(0);
+		// The unlit textured effect of the other passes, blended premultiplied
+		// over what is drawn and writing no depth.
+		SPassData &P = *drawContext.passData->Take();
+		P.texture0 = texture0;
+		P.colour = c;
+		P.alphaRef = 0;
+		P.fixedFunctionBlend = 1;
+		SEffectBatch batch;
+		batch.kind = EFFECT_UNLIT_TEXTURED;
+		batch.state = STATE_PREMULTIPLIED_NO_WRITE;
+		batch.parameters[0] = UnlitRecord(drawContext, P);
+		NGScene::SetupEffect(batch, context, light);
 		return;
 	}
 	SPassData &P = *drawContext.passData->Take();

@@ -5,8 +5,7 @@
 #include "fileio/bin_saver.h"
 #include "misc/class_registry.h"
 
-// Our own id: binders are made by the scene for the game view.
-REGISTER_CLASS(0x7E5C0015, NGScene::CPostProcessBinder)
+REGISTER_CLASS(0x020A2190, NGScene::CPostProcessBinder)
 DEFINE_REGISTRATION_UNIT(ScenePostProcess)
 
 namespace NGScene

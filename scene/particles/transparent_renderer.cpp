@@ -289,7 +289,7 @@ void CTransparentRenderer::ApplyGroupMaterial(const STranspDrawParams &params, c
 		return;
 	params.context->SetCullMode(groupCullMode);
 	ITransparentMaterial *material = dynamic_cast<ITransparentMaterial *>(group.material.GetPtr());
-	if (material && IsValid(group.material) && material->IsAlphaTested())
+	if (material && IsValid(group.material) && group.material->IsSorted())
 		material->SetupLighting(*params.context, group.parameter, group.word, group.object.GetPtr(), params.lightSetup, params.lightState);
 }
 

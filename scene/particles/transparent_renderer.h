@@ -23,6 +23,7 @@
 #include "gfx/texture.h"
 #include "misc/transform_stack.h"
 #include "scene/light_state.h"
+#include "scene/particle_animators.h"
 #include "scene/particles/particle_geometry.h"
 #include "scene/particles/particle_output.h"
 #include "scene/render_lists.h"
@@ -51,12 +52,11 @@ public:
 	virtual bool GetTransparentRange(int32_t group, STransparentRange *range) = 0;
 };
 
-// What the renderer asks of a group's material: whether it is alpha tested,
-// and its lighting set-up for the group (the pass's light set-up handed on).
+// What the renderer asks of a group's sorted material (IMaterial::IsSorted):
+// its lighting set-up for the group (the pass's light set-up handed on).
 class ITransparentMaterial
 {
 public:
-	virtual bool IsAlphaTested() = 0;
 	virtual void SetupLighting(NGfx::SRenderContext &context, float parameter, int32_t word, CObjectBase *object, const void *lightSetup,
 		const SPerVertexLightState *lightState) = 0;
 

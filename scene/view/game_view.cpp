@@ -40,6 +40,15 @@ void CutDamagedCells(CVolumeNode *cell, std::unordered_set<const CVolumeNode *> 
 			CutDamagedCells(child.GetPtr(), seen);
 	}
 }
+
+template <class TVisit> void WalkLiveCells(CVolumeNode *cell, TVisit &visit)
+{
+	if (!IsValid(cell))
+		return;
+	visit(cell);
+	for (const CObj<CVolumeNode> &child : cell->children)
+		WalkLiveCells(child.GetPtr(), visit);
+}
 } // namespace
 
 CGScene::CGScene() : root(CreateRootCell()), lightState(new CLightStateNode), material(new CShapeMaterial), cameraPosition(new CCVec4) {}
@@ -105,8 +114,9 @@ void CGScene::CheckCells()
 void CGScene::UpdateParts()
 {
 	CheckCells();
+	InsertLoadedParts();
 	PlacePendingSkinned();
-	PlaceMovedSkinned();
+	UpdateAnimatedParts();
 	for (size_t i = 0; i < dynamicParts.size();)
 	{
 		if (!IsValid(dynamicParts[i]))
@@ -120,6 +130,8 @@ void CGScene::UpdateParts()
 	if (--maintenanceCountdown < 0)
 	{
 		maintenanceCountdown = 30;
+		// Cells whose parts and particle sets are all gone leave the tree.
+		root->PruneEmpty();
 		for (size_t i = 0; i < parts.size();)
 			if (IsValid(parts[i]))
 				++i;
@@ -151,37 +163,83 @@ void CGScene::PlacePendingSkinned()
 		}
 		// A part made without a bound is placed by its skinned vertices.
 		const SBound bound = part->GetBound().radius > 0 ? part->GetBound() : part->GetWorldBound();
-		CMeshCombiner::FindOrCreate(root->FindCell(bound.centre, bound.radius)->movingParts)->AddPart(part);
-		if (part->FollowsBound())
-			boundSkinned.push_back(part);
+		CMeshCombiner::FindOrCreate(root->FindCell(bound.centre, bound.radius)->movingParts, part)->AddPart(part);
 		pendingSkinned.erase(pendingSkinned.begin() + static_cast<long>(i));
 	}
 }
 
-// A skinned part whose bound node moved goes to the moving holder of the
-// cell its new bound chooses.
-void CGScene::PlaceMovedSkinned()
+void CGScene::AddAnimatedPart(CAnimatedPart *part)
 {
-	for (size_t i = 0; i < boundSkinned.size();)
+	if (!IsValid(part))
+		return;
+	animatedParts.push_back(part);
+	if (IsValid(decals))
+		decals->AddTarget(part);
+}
+
+void CGScene::UpdateAnimatedParts()
+{
+	for (size_t i = 0; i < animatedParts.size();)
 	{
-		CObj<CStaticAnimatedPart> part = boundSkinned[i].GetPtr();
+		CObj<CAnimatedPart> part = animatedParts[i].GetPtr();
 		if (!IsValid(part))
 		{
-			boundSkinned.erase(boundSkinned.begin() + static_cast<long>(i));
+			animatedParts.erase(animatedParts.begin() + static_cast<long>(i));
 			continue;
 		}
+		part->UpdatePlacement(root.GetPtr());
 		++i;
-		if (!part->RefreshBound())
-			continue;
-		CMeshCombiner *now = dynamic_cast<CMeshCombiner *>(part->GetCombinedPart());
-		const SBound &bound = part->GetBound();
-		CMeshCombiner *next = CMeshCombiner::FindOrCreate(root->FindCell(bound.centre, bound.radius)->movingParts);
-		if (next == now)
-			continue;
-		if (now)
-			now->RemovePart(part);
-		next->AddPart(part);
 	}
+}
+
+void CGScene::InsertLoadedParts()
+{
+	for (size_t i = 0; i < pendingStatic.size();)
+	{
+		CStaticPart *part = pendingStatic[i].GetPtr();
+		if (IsValid(part) && !IsValidObject(part->GetGeometry()))
+		{
+			++i;
+			continue;
+		}
+		CObj<CStaticPart> hold = part;
+		pendingStatic.erase(pendingStatic.begin() + static_cast<long>(i));
+		if (IsValid(part))
+			AddStaticPart(part);
+	}
+}
+
+int32_t CGScene::CountLoading(ILoadingCounter *counter)
+{
+	int32_t count = 0;
+	auto touch = [&](CStaticPart *part) {
+		if (!IsValid(part))
+			return;
+		if (CPtrFuncBase<CObjectInfo> *geometry = part->GetGeometryNode(); IsValid(geometry))
+		{
+			geometry->Refresh();
+			geometry->GetValue();
+		}
+		if (counter)
+			counter->Report();
+		++count;
+	};
+	auto visit = [&](CVolumeNode *cell) {
+		for (const CPtr<CCombinedPart> &combined : cell->staticParts.allParts)
+			if (CMeshCombiner *c = dynamic_cast<CMeshCombiner *>(combined.GetPtr()); IsValid(c))
+				for (int p = 0; p < c->GetPartCount(); ++p)
+					touch(c->GetPart(p));
+	};
+	WalkLiveCells(root.GetPtr(), visit);
+	for (const auto &part : pendingStatic)
+		touch(part);
+	for (const auto &part : dynamicParts)
+		touch(part);
+	for (const auto &part : animatedParts)
+		touch(part);
+	for (const auto &part : pendingSkinned)
+		touch(part);
+	return count;
 }
 
 void CGScene::AddStaticAnimatedPart(CStaticAnimatedPart *part)
@@ -199,7 +257,7 @@ void CGScene::AddStaticPart(CStaticPart *part)
 	CObjectInfo *info = part->GetGeometry();
 	const SBound local = info ? info->GetBound() : SBound();
 	CVolumeNode *cell = root->FindCellForBound(part->GetTransform(), local);
-	CMeshCombiner::FindOrCreate(cell->staticParts)->AddPart(part);
+	CMeshCombiner::FindOrCreate(cell->staticParts, part)->AddPart(part);
 	if (IsValid(decals))
 		decals->AddTarget(part);
 }
@@ -218,7 +276,8 @@ int CGScene::Serialize(IBinSaver &saver)
 	saver.AddObjVector(4, &lights);
 	saver.AddPtrVector(5, &parts);
 	saver.AddPtrVector(24, &pendingSkinned);
-	saver.AddPtrVector(29, &boundSkinned);
+	saver.AddPtrVector(20, &pendingStatic);
+	saver.AddPtrVector(29, &animatedParts);
 	saver.AddPtrVector(6, &dynamicParts);
 	saver.AddPtrVector(19, &postProcessBinders);
 	saver.AddObj(21, &decals);

@@ -26,6 +26,7 @@
 #include "scene/sky/sun_flares.h"
 #include "scene/animation/skeleton_animator.h"
 #include "scene/view/fog_of_war.h"
+#include "scene/view/loading_progress.h"
 #include "scene/view/object_creators.h"
 #include "scene/view/render_node.h"
 #include "scene/view/view_objects.h"
@@ -109,6 +110,9 @@ public:
 	// update then places it in the moving holder of its bound's cell.
 	void AddStaticAnimatedPart(CStaticAnimatedPart *part);
 	int GetPendingSkinnedCount() const { return static_cast<int>(pendingSkinned.size()); }
+	// Placed by every frame's update from the next one on; a decal target.
+	void AddAnimatedPart(CAnimatedPart *part);
+	int GetAnimatedPartCount() const { return static_cast<int>(animatedParts.size()); }
 	CStaticAnimatedPart *GetPendingSkinned(int index) const { return pendingSkinned[index].GetPtr(); }
 	void SetShadeMap(const CArray2D<uint8_t> &map, float cellsPerUnit) { lightState->SetShadeMap(map, cellsPerUnit); }
 	// A particle set and a polyline: the scene keeps plain references, the caller holds the object.
@@ -179,10 +183,24 @@ public:
 		CVersioningBase *matrices, CFuncBase<SBound> *bound, const SPartInfo &info);
 	// A part moved by a transform node.
 	CDynamicPart *CreateDynamicPart(TGeometryNode *geometry, IMaterial *material, CFuncBase<SFBTransform> *transform, const SPartInfo &info);
-	// A part at a fixed placement (null also for empty geometry).
+	// A part at a fixed placement (null also for empty geometry); one whose
+	// geometry is still loading waits until a frame finds it loaded.
 	CStaticPart *CreateSimplePart(TGeometryNode *geometry, IMaterial *material, const SFBTransform &placement, const SPartInfo &info);
+	// The same for a geometry in world space.
+	CStaticPart *CreateNonePart(TGeometryNode *geometry, IMaterial *material, const SPartInfo &info);
+	int GetPendingStaticCount() const { return static_cast<int>(pendingStatic.size()); }
+	// Asks every part of the tree's still set and of the scene's lists for
+	// its geometry (starting its loading), reporting each to the counter
+	// (may be null); answers how many were counted.
+	int32_t CountLoading(ILoadingCounter *counter);
+	// Set by construction and by a device reset; the draw's precache wait clears it.
+	void SetPrecachePending(bool pending) { precachePending = pending; }
+	bool IsPrecachePending() const { return precachePending; }
+	// The receiver told about the precache wait's files (null: none).
+	void SetLoadingProgress(ILoadingProgress *progress) { loadingProgress = progress; }
+	ILoadingProgress *GetLoadingProgress() const { return loadingProgress.GetPtr(); }
 	// A part whose geometry itself changes, at a transform node or at the
-	// identity; it never settles into a static holder.
+	// identity, placed by its bound node (null: its geometry's world bound).
 	CDynamicPart *CreateDynamicGeometryPart(TGeometryNode *geometry, CFuncBase<SFBTransform> *transform, IMaterial *material, CFuncBase<SBound> *bound,
 		const SPartInfo &info);
 	// Particle sets, polylines and post-process binders through the creators
@@ -209,8 +227,14 @@ public:
 	CFuncBase<uint32_t> *GetFlareClock() const { return flareClock.GetPtr(); }
 	const SSunFlareState &GetFlareState() const { return flareState; }
 	int GetDrawnFlares() const { return drawnFlares; }
-	// Whether a selected part's triangle lies on the segment; the fraction of
-	// the segment to the nearest hit (1 without one).
+	// The segment start + t x delta (0 < t < 1) against the triangles of the
+	// selected parts of the still (list bit 0) and moving (bit 1) sets, each
+	// seen only from the side its corners run counter-clockwise: true on a
+	// hit, with the nearest one's fraction, unit normal, part info and part
+	// (outputs may be null; they are left alone on a miss, the fraction 1).
+	bool Trace(const SSelectionMask &selection, const CVec3 &start, const CVec3 &delta, float *fraction, CVec3 *normal, int32_t listBits,
+		SPartInfo *hitInfo, CObjectBase **hitPart);
+	// A trace of the still set from one point to another.
 	bool TraceSolid(const CVec3 &from, const CVec3 &to, const SSelectionMask &selection, float *fraction);
 	int Serialize(IBinSaver &saver) override;
 
@@ -223,7 +247,7 @@ private:
 	bool cellsChecked = false;
 	void CheckCells();
 	void PlacePendingSkinned();
-	void PlaceMovedSkinned();
+	void UpdateAnimatedParts();
 	CObj<CVolumeNode> root;
 	CObj<CLightStateNode> lightState;
 	CObj<CDirectionalLight> sun;
@@ -233,8 +257,15 @@ private:
 	// is no longer drawn.
 	nstl::vector<CPtr<CStaticPart>> parts;
 	nstl::vector<CPtr<CStaticAnimatedPart>> pendingSkinned;
-	// Placed skinned parts whose bound follows a node.
-	nstl::vector<CPtr<CStaticAnimatedPart>> boundSkinned;
+	// Simple and none parts whose geometry was still loading when made.
+	nstl::vector<CPtr<CStaticPart>> pendingStatic;
+	bool precachePending = true;
+	CObj<ILoadingProgress> loadingProgress;
+	// Places the pending static parts whose geometry arrived; drops dead ones.
+	void InsertLoadedParts();
+	CStaticPart *AddLoadingPart(CStaticPart *part, TGeometryNode *geometry, IMaterial *material, const SPartInfo &info);
+	// Skinned parts whose bound follows a node, placed every frame.
+	nstl::vector<CPtr<CAnimatedPart>> animatedParts;
 	nstl::vector<CPtr<CDynamicPart>> dynamicParts;
 	CObj<CShapeMaterial> material;
 	CObj<CFuncBase<CVec4>> cameraPosition;

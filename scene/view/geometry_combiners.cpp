@@ -42,10 +42,10 @@ CObjectInfo *PartGeometry(CStaticPart *part)
 
 uint32_t GetPartBatchKey(const CStaticPart *part)
 {
-	const float opacity = 1.0f;
+	const float opacity = part->GetOpacity();
 	uint32_t opacityBits = 0;
 	std::memcpy(&opacityBits, &opacity, 4);
-	return (PointerWord(part->GetLightmapTexture()) ^ opacityBits) + PointerWord(part->GetMaterial());
+	return (PointerWord(part->GetLightmapTexture()) ^ static_cast<uint32_t>(part->GetMaterialParam()) ^ opacityBits) + PointerWord(part->GetMaterial());
 }
 
 void CPerMaterialCombiner::AddPart(CStaticPart *part)

@@ -33,10 +33,10 @@ CStaticAnimatedPart *CGScene::CreateAnimatedPart(TGeometryNode *geometry, IMater
 		return nullptr;
 	if (!IsValid(bound))
 		return CreateStaticAnimatedPart(geometry, material, bind, matrices, SBound(), info);
-	CStaticAnimatedPart *part = new CStaticAnimatedPart(geometry, bind, matrices, bound, MATERIAL_PART_COLOUR);
+	CAnimatedPart *part = new CAnimatedPart(geometry, bind, matrices, bound, MATERIAL_PART_COLOUR);
 	part->SetInfo(info);
 	part->SetMaterial(material);
-	AddStaticAnimatedPart(part);
+	AddAnimatedPart(part);
 	return part;
 }
 
@@ -51,31 +51,49 @@ CDynamicPart *CGScene::CreateDynamicPart(TGeometryNode *geometry, IMaterial *mat
 	return part;
 }
 
-CStaticPart *CGScene::CreateSimplePart(TGeometryNode *geometry, IMaterial *material, const SFBTransform &placement, const SPartInfo &info)
+CStaticPart *CGScene::AddLoadingPart(CStaticPart *part, TGeometryNode *geometry, IMaterial *material, const SPartInfo &info)
 {
+	// A refused part is let go at once (nobody took a reference yet).
+	auto refuse = [part] {
+		CObj<CStaticPart> discard = part;
+		return nullptr;
+	};
 	if (!IsValid(material) || !Usable(geometry))
-		return nullptr;
+		return refuse();
 	// A lazy loader builds at its second recalculation (its file is read at once).
+	geometry->Refresh();
 	CObjectInfo *object = geometry->GetValue();
-	if (!object)
+	if (!IsValidObject(object))
 		object = geometry->GetValue();
-	if (!object || object->triangles.empty())
-		return nullptr;
-	CStaticPart *part = new CStaticPart(geometry, new CCFBTransform(placement), MATERIAL_PART_COLOUR);
+	// Loaded without triangles: nothing to draw. Still loading: it waits.
+	if (IsValidObject(object) && object->triangles.empty())
+		return refuse();
 	part->SetInfo(info);
 	part->SetMaterial(material);
-	AddStaticPart(part);
+	if (IsValidObject(object))
+		AddStaticPart(part);
+	else
+		pendingStatic.push_back(part);
 	return part;
+}
+
+CStaticPart *CGScene::CreateSimplePart(TGeometryNode *geometry, IMaterial *material, const SFBTransform &placement, const SPartInfo &info)
+{
+	return AddLoadingPart(new CStaticPart(geometry, new CCFBTransform(placement), MATERIAL_PART_COLOUR), geometry, material, info);
+}
+
+CStaticPart *CGScene::CreateNonePart(TGeometryNode *geometry, IMaterial *material, const SPartInfo &info)
+{
+	return AddLoadingPart(new CNonePart(geometry, MATERIAL_PART_COLOUR), geometry, material, info);
 }
 
 CDynamicPart *CGScene::CreateDynamicGeometryPart(TGeometryNode *geometry, CFuncBase<SFBTransform> *transform, IMaterial *material,
 	CFuncBase<SBound> *bound, const SPartInfo &info)
 {
-	(void)bound; // the part's bound is its geometry's, taken again as it changes
 	if (!Usable(geometry) || !IsValid(material))
 		return nullptr;
 	CFuncBase<SFBTransform> *placement = transform ? transform : new CCFBTransform(SFBTransform());
-	CDynamicPart *part = new CDynamicPart(geometry, placement, MATERIAL_PART_COLOUR, true);
+	CDynamicPart *part = new CDynamicGeometryPart(geometry, placement, MATERIAL_PART_COLOUR, bound);
 	part->SetInfo(info);
 	part->SetMaterial(material);
 	AddDynamicPart(part);

@@ -68,6 +68,19 @@ void CGScene::WalkVisible(CTransformStack &clip, SRenderLists &lists, const SSel
 				drawnParts += c->AddToRenderLists(lists, clip, selection, material.GetPtr());
 				drawnCombined += c->GetBlockCount();
 			}
+		// Alpha-tested parts are blended after the opaque passes, sorted with the particles.
+		if (transparentRenderer)
+			for (SPartHolder *holder : {&visible->movingParts, &visible->staticParts})
+				for (auto &combined : holder->alphaTestedParts)
+				{
+					CMeshCombiner *c = dynamic_cast<CMeshCombiner *>(combined.GetPtr());
+					if (!c || !c->HoldsParts())
+						continue;
+					c->Update(lightState.GetPtr());
+					c->lastDrawnFrame = frameNumber;
+					drawnParts += c->AddToTransparent(transparentRenderer, clip, selection, material.GetPtr());
+					drawnCombined += c->GetBlockCount();
+				}
 		transparent.AddCellParticles(visible, transparentRenderer, &lists, clip, selection.any, selection.all, 3);
 	});
 }
@@ -95,6 +108,14 @@ void CGScene::DrawTransparent(NGfx::SRenderContext &context, const CTransformSta
 	params.context = &context;
 	params.fixedFunction = NGfx::IsFixedFunctionOnly();
 	params.lightState = &lightState->GetValue();
+	// The sun as the light pass hands it to the materials, for the sorted parts.
+	SLightSetup light;
+	if (draw.passType == PASS_LIGHT && IsValid(sun))
+	{
+		sun->GetPassLight(light.words);
+		light.words[24] = lightState->GetValue().GetShadeBlend();
+		params.lightSetup = &light;
+	}
 	if (draw.passType == PASS_OVERDRAW)
 		params.passMode = TRANSP_PASS_STENCIL;
 	else if (draw.passType == PASS_LIGHT && IsValid(particleLight))

@@ -8,10 +8,13 @@
 #include "console/console_stream.h"
 #include "gfx/linear_buffer.h"
 #include "misc/class_registry.h"
+#include "scene/particles/transparent_renderer.h"
 #include "scene/view/geometry_combiners.h"
 
+REGISTER_CLASS(0x02662160, NGScene::CNonePart)
 REGISTER_CLASS(0x02662161, NGScene::CStaticPart)
 REGISTER_CLASS(0x02662163, NGScene::CDynamicPart)
+REGISTER_CLASS(0x02662165, NGScene::CDynamicGeometryPart)
 REGISTER_CLASS(0x11791170, NGScene::CMeshCombiner)
 // Our own id: an in-memory shape has no record to be built from.
 REGISTER_CLASS(0x7E5C0001, NGScene::CShapeGeometry)
@@ -106,6 +109,32 @@ SBound BoundOfSpheres(const std::vector<CVec4> &spheres)
 	}
 	return bound;
 }
+
+// A block of an alpha-tested combined part as the transparent renderer
+// draws it: its device vertices, their positions and one range per element.
+class CTransparentBlock : public ITransparentHolder
+{
+	OBJECT_NOCOPY_METHODS(CTransparentBlock);
+
+public:
+	CObj<CBlockVertices> vertices;
+	CObj<CBlockTriLists> triLists;
+	std::vector<CVec3> positions;
+
+	NGfx::CGeometry *GetTransparentGeometry() override { return IsValid(vertices) ? vertices->GetValue() : nullptr; }
+	const std::vector<CVec3> &GetTransparentPositions() override { return positions; }
+	bool GetTransparentRange(int32_t group, STransparentRange *range) override
+	{
+		if (!IsValid(triLists))
+			return false;
+		const std::vector<NGfx::STriListRange> &ranges = triLists->GetValue();
+		if (group < 0 || group >= static_cast<int32_t>(ranges.size()))
+			return false;
+		range->indices = ranges[group].indices;
+		range->triCount = ranges[group].triCount;
+		return true;
+	}
+};
 } // namespace
 
 void CShapeGeometry::Recalc()
@@ -132,6 +161,34 @@ void SetPartFade(CObjectBase *object, float value)
 	if (CStaticPart *part = dynamic_cast<CStaticPart *>(object))
 		part->SetFade(value);
 }
+
+void SetOpacity(CObjectBase *object, float value)
+{
+	if (CStaticPart *part = dynamic_cast<CStaticPart *>(object))
+		part->SetOpacity(value);
+}
+
+void SetMaterialParam(CObjectBase *object, int32_t value)
+{
+	if (CStaticPart *part = dynamic_cast<CStaticPart *>(object))
+		part->SetMaterialParam(value);
+}
+
+void CStaticPart::SetOpacity(float value)
+{
+	fOpacity = value > 1 ? 1 : (value > 0 ? value : 0);
+	if (CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(pCombined.GetPtr()))
+		combined->MarkChanged();
+}
+
+void CStaticPart::SetMaterialParam(int32_t value)
+{
+	nMaterialParam = value;
+	if (CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(pCombined.GetPtr()))
+		combined->MarkChanged();
+}
+
+CNonePart::CNonePart(CPtrFuncBase<CObjectInfo> *geometry, uint32_t colour) : CStaticPart(geometry, new CCFBTransform(SFBTransform()), colour) {}
 
 void CStaticPart::ComputeWorldVertices(const CObjectInfo &info, std::vector<CVec3> *positions, std::vector<uint32_t> *normals)
 {
@@ -178,6 +235,8 @@ int CStaticPart::Serialize(IBinSaver &saver)
 	saver.DataChunk(10, &id, 4, 1);
 	saver.AddObj(11, &pLightmap);
 	saver.AddObjVector(12, &decalParts);
+	saver.DataChunk(13, &fOpacity, 4, 1);
+	saver.DataChunk(14, &nMaterialParam, 4, 1);
 	return 0;
 }
 
@@ -207,6 +266,7 @@ void CStaticPart::SetGeometryNode(CPtrFuncBase<CObjectInfo> *geometry)
 void CStaticPart::SetLightmapTexture(CPtrFuncBase<NGfx::CTexture> *texture)
 {
 	pLightmap = texture;
+	UpdateRenderFlags();
 	if (CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(pCombined.GetPtr()))
 		combined->MarkChanged();
 }
@@ -243,6 +303,27 @@ void CStaticPart::SetInfo(const SPartInfo &info)
 	partFlags = info.GetPartFlags();
 	pOwner = info.owner;
 	id = info.id;
+	UpdateRenderFlags();
+}
+
+void CStaticPart::UpdateRenderFlags()
+{
+	uint8_t *switches = lighting.switches;
+	for (int bit = 1; bit <= 3; ++bit)
+		if (partFlags & (1u << bit))
+			switches[bit - 1] = 1;
+	if (partFlags & 0x10)
+		switches[4] = 0;
+	IMaterial *material = IsValid(pMaterial) ? pMaterial.GetPtr() : nullptr;
+	if (material && material->GetFlagC())
+		switches[2] = switches[3] = 1;
+	// A lightmap holds the still lights: the part takes no static point lights.
+	switches[5] = IsValid(pLightmap) ? 1 : 0;
+	lighting.specularColour = material ? material->GetSpecularColor() : CVec3(0, 0, 0);
+	switches[6] = Length2(lighting.specularColour) > 0 ? 1 : 0;
+	lighting.ClearCaches();
+	if (CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(pCombined.GetPtr()))
+		combined->MarkChanged();
 }
 
 SPartInfo CStaticPart::GetInfo() const
@@ -315,6 +396,11 @@ std::vector<SBlockPlace> PlaceInBlocks(const std::vector<int32_t> &vertexCounts,
 	return places;
 }
 
+bool CMeshCombiner::HoldsParts() const
+{
+	return std::any_of(parts.begin(), parts.end(), [](const CPtr<CStaticPart> &part) { return IsValid(part); });
+}
+
 void CMeshCombiner::AddPart(CStaticPart *part)
 {
 	parts.push_back(part);
@@ -332,22 +418,26 @@ void CMeshCombiner::RemovePart(CStaticPart *part)
 				part->SetCombinedPart(nullptr);
 			parts.erase(parts.begin() + static_cast<long>(i));
 			transformVersions.clear();
+			geometryVersions.clear();
 			changed = true;
 			boundValid = false;
 			return;
 		}
 }
 
-CMeshCombiner *CMeshCombiner::FindOrCreate(SPartHolder &holder)
+CMeshCombiner *CMeshCombiner::FindOrCreate(SPartHolder &holder, const CStaticPart *part)
 {
-	for (auto &candidate : holder.otherParts)
+	const bool alphaTested = part && part->IsAlphaTested();
+	nstl::vector<CObj<CCombinedPart>> &list = alphaTested ? holder.alphaTestedParts : holder.otherParts;
+	for (auto &candidate : list)
 	{
 		CMeshCombiner *c = dynamic_cast<CMeshCombiner *>(candidate.GetPtr());
 		if (c && !c->IsFull())
 			return c;
 	}
 	CMeshCombiner *combiner = new CMeshCombiner;
-	holder.otherParts.push_back(combiner);
+	combiner->alphaTested = alphaTested;
+	list.push_back(combiner);
 	holder.allParts.push_back(combiner);
 	return combiner;
 }
@@ -381,16 +471,82 @@ void CDynamicPart::UpdatePlacement(CVolumeNode *root)
 	if (!moved)
 	{
 		++frameCounter;
-		if (frameCounter == 3 && !neverSettles)
+		if (frameCounter == 3 && !neverSettles && !NeverSettles())
 		{
 			settled = true;
-			SetCombiner(CMeshCombiner::FindOrCreate(root->FindCellForBound(transform, localBound)->staticParts));
+			SetCombiner(CMeshCombiner::FindOrCreate(root->FindCellForBound(transform, localBound)->staticParts, this));
 		}
 		return;
 	}
 	frameCounter = 0;
 	settled = false;
-	SetCombiner(CMeshCombiner::FindOrCreate(root->FindCellForBound(transform, localBound)->movingParts));
+	SetCombiner(CMeshCombiner::FindOrCreate(root->FindCellForBound(transform, localBound)->movingParts, this));
+}
+
+void CDynamicGeometryPart::UpdatePlacement(CVolumeNode *root)
+{
+	CFuncBase<SFBTransform> *transform = GetTransform();
+	CPtrFuncBase<CObjectInfo> *geometry = GetGeometryNode();
+	if (!root || !IsValid(geometry))
+	{
+		SetCombiner(nullptr);
+		placementState = 2;
+		return;
+	}
+	// 0: nobody examined the geometry since the last frame; 1 examined but
+	// unchanged; 2 changed.
+	int32_t change = 0;
+	if (geometry->GetUpdateStamp() != geometryStamp)
+	{
+		change = geometry->GetVersion() == geometryVersion ? 1 : 2;
+		geometryStamp = geometry->GetUpdateStamp();
+		geometryVersion = geometry->GetVersion();
+	}
+	if (IsValid(transform))
+	{
+		transform->Refresh();
+		if (transform->GetVersion() != transformSeen)
+		{
+			transformSeen = transform->GetVersion();
+			change = 2;
+		}
+	}
+	int32_t wanted = 1;
+	if (change == 0)
+		wanted = placementState == 0 ? 0 : 1;
+	else if (change == 1)
+		wanted = ++stillFrames < 4 || NeverSettles() ? 1 : 0;
+	else
+		stillFrames = 0;
+	SBound bound;
+	if (IsValid(pBound))
+	{
+		pBound->Refresh();
+		if (pBound->GetVersion() != boundVersion)
+		{
+			boundVersion = pBound->GetVersion();
+			placementState = 2;
+		}
+		bound = pBound->GetValue();
+	}
+	else
+		bound = GetWorldBound();
+	if (wanted == placementState)
+		return;
+	placementState = wanted;
+	CVolumeNode *cell = root->FindCell(bound.centre, bound.radius);
+	SetCombiner(CMeshCombiner::FindOrCreate(wanted == 1 ? cell->movingParts : cell->staticParts, this));
+}
+
+int CDynamicGeometryPart::Serialize(IBinSaver &saver)
+{
+	saver.AddBase<CDynamicPart>(this, 1);
+	saver.AddObj(2, &pBound);
+	saver.DataChunk(3, &stillFrames, 4, 1);
+	saver.DataChunk(4, &placementState, 4, 1);
+	if (saver.IsReading())
+		boundVersion = transformSeen = geometryVersion = geometryStamp = 0;
+	return 0;
 }
 
 int CDynamicPart::Serialize(IBinSaver &saver)
@@ -431,6 +587,19 @@ SBound CMeshCombiner::GetBound()
 namespace
 {
 bool DrawnThroughCombiners(const CStaticPart *part) { return IsValid(part) && IsValid(part->GetLightmapTexture()); }
+
+// What the elements of one bucket share: material, lightmap, opacity and parameter word.
+struct SMaterialGroupKey
+{
+	IMaterial *material;
+	CObjectBase *lightmap;
+	float opacity;
+	int32_t param;
+	bool operator==(const SMaterialGroupKey &other) const
+	{
+		return material == other.material && lightmap == other.lightmap && opacity == other.opacity && param == other.param;
+	}
+};
 } // namespace
 
 void CMeshCombiner::MarkChanged()
@@ -490,7 +659,7 @@ int32_t CMeshCombiner::AddLightmappedToRenderLists(SRenderLists &lists, CTransfo
 	if (!clip.PushClipMask(CVec4(bound.centre, bound.radius)))
 		return 0;
 	int32_t visibleCount = 0;
-	std::vector<std::pair<IMaterial *, CObjectBase *>> materials;
+	std::vector<SMaterialGroupKey> materials;
 	std::vector<std::array<uint32_t, 8>> visible;
 	const bool planesLeft = clip.GetClipMask() != 0;
 	for (size_t e = 0; e < listed.size() && e < 256 && e < spheres.size(); ++e)
@@ -501,7 +670,7 @@ int32_t CMeshCombiner::AddLightmappedToRenderLists(SRenderLists &lists, CTransfo
 		if (planesLeft && !clip.IsSphereVisible(spheres[e]))
 			continue;
 		IMaterial *own = IsValid(part->GetMaterial()) ? part->GetMaterial() : material;
-		const std::pair<IMaterial *, CObjectBase *> key(own, part->GetLightmapTexture());
+		const SMaterialGroupKey key{own, part->GetLightmapTexture(), part->GetOpacity(), part->GetMaterialParam()};
 		const size_t m = std::find(materials.begin(), materials.end(), key) - materials.begin();
 		if (m == materials.size())
 		{
@@ -513,7 +682,7 @@ int32_t CMeshCombiner::AddLightmappedToRenderLists(SRenderLists &lists, CTransfo
 	}
 	clip.PopClipMask();
 	for (size_t m = 0; m < materials.size(); ++m)
-		lists.AddBucketItems(group, visible[m].data(), materials[m].first, 1.0f, 0, materials[m].second);
+		lists.AddBucketItems(group, visible[m].data(), materials[m].material, materials[m].opacity, materials[m].param, materials[m].lightmap);
 	CIBCombiner *triangles = set->GetTriangles(1);
 	triangles->Refresh();
 	for (const NGfx::STriListRange &range : triangles->GetValue())
@@ -550,11 +719,26 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 	if (parts.size() != held)
 	{
 		transformVersions.clear();
+		geometryVersions.clear();
 		changed = true;
 		boundValid = false;
 	}
-	// A moving part's vertices follow its transform.
+	// A moving part's vertices follow its transform, a changing geometry's its geometry.
 	transformVersions.resize(parts.size(), 0);
+	geometryVersions.resize(parts.size(), 0);
+	for (size_t i = 0; i < parts.size(); ++i)
+	{
+		CVersioningBase *geometry = parts[i]->GetWatchedGeometryNode();
+		if (!IsValid(geometry))
+			continue;
+		geometry->Refresh();
+		if (geometry->GetVersion() != geometryVersions[i])
+		{
+			geometryVersions[i] = geometry->GetVersion();
+			changed = true;
+			boundValid = false;
+		}
+	}
 	for (size_t i = 0; i < parts.size(); ++i)
 	{
 		CVersioningBase *placement = IsValid(parts[i]) ? parts[i]->GetPlacementNode() : nullptr;
@@ -573,11 +757,13 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 	changed = false;
 	static const SPerVertexLightState noLights;
 	const SPerVertexLightState &state = lightState ? lightState->GetValue() : noLights;
-	UpdateLightmapped(lightState);
+	// The transparent renderer draws every alpha-tested part from the blocks.
+	if (!alphaTested)
+		UpdateLightmapped(lightState);
 	std::vector<int32_t> counts;
 	for (auto &part : parts)
 	{
-		CObjectInfo *info = IsValid(part) && !DrawnThroughCombiners(part) ? part->GetGeometry() : nullptr;
+		CObjectInfo *info = IsValid(part) && (alphaTested || !DrawnThroughCombiners(part)) ? part->GetGeometry() : nullptr;
 		counts.push_back(info ? static_cast<int32_t>(info->packedVertices.size()) : 0);
 	}
 	int32_t blockCount = 0;
@@ -635,7 +821,43 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 		block.triple.nodes[0] = block.vertices.GetPtr();
 		block.triple.nodes[1] = block.triLists.GetPtr();
 		block.triple.nodes[2] = block.triLists.GetPtr();
+		if (alphaTested)
+		{
+			CTransparentBlock *holder = new CTransparentBlock;
+			holder->vertices = block.vertices;
+			holder->triLists = block.triLists;
+			for (const NGfx::SGeomVecFull &vertex : block.vertices->GetVertices())
+				holder->positions.push_back(vertex.pos);
+			block.transparentHolder = holder;
+		}
 	}
+}
+
+int32_t CMeshCombiner::AddToTransparent(CTransparentRenderer *renderer, CTransformStack &clip, const SSelectionMask &selection, IMaterial *material)
+{
+	const CVec3 depth = renderer->GetCameraFrame()->depthDirection;
+	int32_t visibleCount = 0;
+	for (const auto &pointer : blocks)
+	{
+		SBlock &block = *pointer;
+		ITransparentHolder *holder = dynamic_cast<ITransparentHolder *>(block.transparentHolder.GetPtr());
+		if (!holder || block.elementParts.empty() || !clip.PushClipMask(CVec4(block.bound.centre, block.bound.radius)))
+			continue;
+		const bool planesLeft = clip.GetClipMask() != 0;
+		for (size_t e = 0; e < block.elementParts.size(); ++e)
+		{
+			CStaticPart *part = parts[block.elementParts[e]].GetPtr();
+			const CVec4 &sphere = block.elementSpheres[e];
+			if (!IsValid(part) || !selection.Selects(part->GetPassBits()) || (planesLeft && !clip.IsSphereVisible(sphere)))
+				continue;
+			IMaterial *own = IsValid(part->GetMaterial()) ? part->GetMaterial() : material;
+			const float key = depth.x * sphere.x + depth.y * sphere.y + depth.z * sphere.z;
+			renderer->AddGroup(holder, own, part->GetOpacity(), part->GetMaterialParam(), part->GetLightmapTexture(), static_cast<int32_t>(e), key);
+			++visibleCount;
+		}
+		clip.PopClipMask();
+	}
+	return visibleCount;
 }
 
 int32_t CMeshCombiner::AddToRenderLists(SRenderLists &lists, CTransformStack &clip, const SSelectionMask &selection, IMaterial *material)
@@ -650,7 +872,7 @@ int32_t CMeshCombiner::AddToRenderLists(SRenderLists &lists, CTransformStack &cl
 		if (!clip.PushClipMask(CVec4(block.bound.centre, block.bound.radius)))
 			continue;
 		// One set of visible elements per material and lightmap of the block's parts.
-		std::vector<std::pair<IMaterial *, CObjectBase *>> materials;
+		std::vector<SMaterialGroupKey> materials;
 		std::vector<std::array<uint32_t, 8>> visible;
 		const bool planesLeft = clip.GetClipMask() != 0;
 		for (size_t e = 0; e < block.elementParts.size() && e < 256; ++e)
@@ -661,7 +883,7 @@ int32_t CMeshCombiner::AddToRenderLists(SRenderLists &lists, CTransformStack &cl
 			if (planesLeft && !clip.IsSphereVisible(block.elementSpheres[e]))
 				continue;
 			IMaterial *own = IsValid(part->GetMaterial()) ? part->GetMaterial() : material;
-			const std::pair<IMaterial *, CObjectBase *> key(own, part->GetLightmapTexture());
+			const SMaterialGroupKey key{own, part->GetLightmapTexture(), part->GetOpacity(), part->GetMaterialParam()};
 			const size_t m = std::find(materials.begin(), materials.end(), key) - materials.begin();
 			if (m == materials.size())
 			{
@@ -675,7 +897,7 @@ int32_t CMeshCombiner::AddToRenderLists(SRenderLists &lists, CTransformStack &cl
 		if (materials.empty())
 			lists.AddBucketItems(group, std::array<uint32_t, 8>{}.data(), material, 1.0f, 0, nullptr);
 		for (size_t m = 0; m < materials.size(); ++m)
-			lists.AddBucketItems(group, visible[m].data(), materials[m].first, 1.0f, 0, materials[m].second);
+			lists.AddBucketItems(group, visible[m].data(), materials[m].material, materials[m].opacity, materials[m].param, materials[m].lightmap);
 		lists.triangleCount += block.triLists->GetTriangleCount();
 	}
 	return visibleCount + AddLightmappedToRenderLists(lists, clip, selection, material);
@@ -765,6 +987,7 @@ void CBlockTriLists::Set(std::vector<uint16_t> &&newIndices, const std::vector<i
 int CMeshCombiner::Serialize(IBinSaver &saver)
 {
 	saver.AddPtrVector(1, &parts);
+	saver.DataChunk(2, &alphaTested, 1, 1);
 	if (saver.IsReading())
 	{
 		changed = true;

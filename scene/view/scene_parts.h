@@ -51,6 +51,9 @@ private:
 // the part within its object).
 struct SPartInfo
 {
+	// Part flags: bit 0 never settles into a static holder; bits 1, 2 and 3
+	// switch lighting switches 0, 1 and 2 on; bit 4 switches 4 off.
+	static constexpr uint32_t NEVER_SETTLES = 0x1;
 	uint32_t flags = 0;
 	CPtr<CObjectBase> owner;
 	int32_t id = 0;
@@ -81,6 +84,13 @@ public:
 	// The part's info from the view (pass bits included) and the material it is drawn with.
 	void SetInfo(const SPartInfo &info);
 	SPartInfo GetInfo() const;
+	// The lighting switches from the part flags, the material (unlit, its
+	// specular colour) and the lightmap; run whenever one of them is set.
+	void UpdateRenderFlags();
+	bool NeverSettles() const { return (partFlags & SPartInfo::NEVER_SETTLES) != 0; }
+	// Whether its material sends it to a cell's alpha-tested combined parts
+	// (a sorted material: the transparent renderer draws them).
+	bool IsAlphaTested() const { return IsValid(pMaterial) && pMaterial->IsSorted(); }
 	// The geometry (built when missing), or null.
 	CObjectInfo *GetGeometry() { return IsValid(pGeometry) ? pGeometry->GetValue() : nullptr; }
 	CFuncBase<SFBTransform> *GetTransform() const { return pTransform.GetPtr(); }
@@ -97,12 +107,19 @@ public:
 	virtual SBound GetWorldBound();
 	// The node whose new versions move the part's vertices (its transform).
 	virtual CVersioningBase *GetPlacementNode() const { return pTransform.GetPtr(); }
+	// A geometry node whose new versions its combined part watches too (null:
+	// the geometry never changes once built).
+	virtual CVersioningBase *GetWatchedGeometryNode() const { return nullptr; }
 	// The geometry's positions and normals (packed) in world space, one
 	// normal per vertex record.
 	virtual void ComputeWorldVertices(const CObjectInfo &info, std::vector<CVec3> *positions, std::vector<uint32_t> *normals);
 	// Null: drawn with the scene's material.
 	IMaterial *GetMaterial() const { return pMaterial.GetPtr(); }
-	void SetMaterial(IMaterial *material) { pMaterial = material; }
+	void SetMaterial(IMaterial *material)
+	{
+		pMaterial = material;
+		UpdateRenderFlags();
+	}
 	// The owner and the part's number in it name the part to decals across
 	// re-creation; index -1 (the default) takes no decals.
 	void SetDecalKey(CObjectBase *owner, int32_t index)
@@ -124,6 +141,13 @@ public:
 	// saved: the fader sets it again every drawn frame.
 	void SetFade(float value) { fFade = value > 1 ? 1 : (value > 0 ? value : 0); }
 	float GetFade() const { return fFade; }
+	// The opacity (kept within 0..1) and the material parameter word its
+	// material draws it with; parts of one material and both values share a
+	// material group.
+	void SetOpacity(float value);
+	float GetOpacity() const { return fOpacity; }
+	void SetMaterialParam(int32_t value);
+	int32_t GetMaterialParam() const { return nMaterialParam; }
 	int Serialize(IBinSaver &saver) override;
 
 private:
@@ -139,6 +163,8 @@ private:
 	uint16_t partFlags = 0;
 	int32_t id = 0;
 	float fFade = 1;
+	float fOpacity = 1;
+	int32_t nMaterialParam = 0;
 	CObj<CPtrFuncBase<NGfx::CTexture>> pLightmap;
 	// The parts drawing decals on this one: they go with it.
 	nstl::vector<CObj<CObjectBase>> decalParts;
@@ -152,8 +178,10 @@ uint32_t PackPartNormal(CVec3 normal);
 // False when the geometry has no vertices or its tables do not agree.
 bool WritePartLitVertices(CStaticPart *part, const CObjectInfo &info, const SPerVertexLightState &state, SShaderLitVertex *out, SBound *worldBound);
 
-// Gives a part its fade; any other object ignores it.
+// Gives a part its fade, opacity or material parameter; any other object ignores it.
 void SetPartFade(CObjectBase *object, float value);
+void SetOpacity(CObjectBase *object, float value);
+void SetMaterialParam(CObjectBase *object, int32_t value);
 
 // A selection of parts by their pass bits: a part is taken when its bits
 // share one with any and hold every bit of all.
@@ -210,6 +238,17 @@ constexpr int32_t MAX_BLOCK_VERTICES = 65535;
 std::vector<SBlockPlace> PlaceInBlocks(const std::vector<int32_t> &vertexCounts, int32_t *blockCount);
 
 class CMeshCombiner;
+class CTransparentRenderer;
+
+// A part whose geometry is in world space already.
+class CNonePart : public CStaticPart
+{
+	OBJECT_NOCOPY_METHODS(CNonePart);
+
+public:
+	CNonePart() = default;
+	CNonePart(CPtrFuncBase<CObjectInfo> *geometry, uint32_t colour);
+};
 
 // A part placed by a transform node that may move. Each frame it is placed
 // again when its transform changed, in the moving holder of the cell its
@@ -226,21 +265,53 @@ public:
 	{
 	}
 	// Once per frame, before the walk.
-	void UpdatePlacement(CVolumeNode *root);
+	virtual void UpdatePlacement(CVolumeNode *root);
 	CMeshCombiner *GetCombiner() const { return combiner.GetPtr(); }
 	// In a static holder (settled), a moving one, or nowhere.
 	bool IsSettled() const { return settled; }
 	int Serialize(IBinSaver &saver) override;
 
-private:
+protected:
 	void SetCombiner(CMeshCombiner *next);
 
+private:
 	SBound localBound{CVec3(0, 0, 0), 1e20f, CVec3(1e20f, 1e20f, 1e20f)};
 	int32_t transformVersion = 0;
 	int32_t frameCounter = 0;
 	bool neverSettles = false;
 	bool settled = false;
 	CPtr<CMeshCombiner> combiner;
+};
+
+// A part whose geometry itself changes (its bound node says where it is),
+// at a transform node or at the identity. Placed in the moving holder of the
+// bound's cell while its geometry or transform changes and again whenever
+// its bound changes; it settles after four frames whose geometry was
+// examined but unchanged, unless it never settles.
+class CDynamicGeometryPart : public CDynamicPart
+{
+	OBJECT_NOCOPY_METHODS(CDynamicGeometryPart);
+
+public:
+	CDynamicGeometryPart() = default;
+	CDynamicGeometryPart(CPtrFuncBase<CObjectInfo> *geometry, CFuncBase<SFBTransform> *transform, uint32_t colour, CFuncBase<SBound> *bound)
+		: CDynamicPart(geometry, transform, colour, false), pBound(bound)
+	{
+	}
+	void UpdatePlacement(CVolumeNode *root) override;
+	CVersioningBase *GetWatchedGeometryNode() const override { return GetGeometryNode(); }
+	// 2 not placed, 1 in a moving holder, 0 in a static one.
+	int32_t GetPlacementState() const { return placementState; }
+	int Serialize(IBinSaver &saver) override;
+
+private:
+	CObj<CFuncBase<SBound>> pBound;
+	int32_t boundVersion = 0;
+	int32_t transformSeen = 0;
+	int32_t geometryVersion = 0;
+	int32_t geometryStamp = 0;
+	int32_t stillFrames = 0;
+	int32_t placementState = 2;
 };
 
 // The combined part of one holder of a cell: up to 256 static parts drawn
@@ -256,7 +327,8 @@ class CMeshCombiner : public CCombinedPart
 public:
 	static constexpr int MAX_PARTS = 256;
 
-	bool HoldsParts() const override { return !parts.empty(); }
+	// Parts their owners let go no longer count.
+	bool HoldsParts() const override;
 	bool IsFull() const { return static_cast<int>(parts.size()) >= MAX_PARTS; }
 	int GetPartCount() const { return static_cast<int>(parts.size()); }
 	CStaticPart *GetPart(int index) const { return parts[index].GetPtr(); }
@@ -264,8 +336,15 @@ public:
 	void RemovePart(CStaticPart *part);
 	// The next update builds the vertices again (a part's geometry changed).
 	void MarkChanged();
-	// The first combined part of the holder with room, or a new one.
-	static CMeshCombiner *FindOrCreate(SPartHolder &holder);
+	// The first combined part with room of the holder's list the part goes
+	// to (alpha-tested or other), or a new one.
+	static CMeshCombiner *FindOrCreate(SPartHolder &holder, const CStaticPart *part);
+	// In a cell's alpha-tested list: its parts are drawn by the transparent
+	// renderer, each visible element a group of its own.
+	bool IsAlphaTested() const { return alphaTested; }
+	// Hands every selected element the clip volume sees to the renderer, keyed
+	// by its sphere's depth along the renderer's view. Answers their number.
+	int32_t AddToTransparent(CTransparentRenderer *renderer, CTransformStack &clip, const SSelectionMask &selection, IMaterial *material);
 	// The bound of every part's world bound, computed on floats.
 	SBound GetBound();
 	// Rebuilds the vertices and indices when a part was added or left (its
@@ -302,6 +381,8 @@ private:
 		std::vector<int32_t> elementParts;
 		std::vector<CVec4> elementSpheres;
 		SBound bound;
+		// The transparent renderer's view of the block (alpha-tested only).
+		CObj<CObjectBase> transparentHolder;
 	};
 	// Lists the lightmapped parts in the combiners (made on first need).
 	void UpdateLightmapped(CLightStateNode *lightState);
@@ -312,11 +393,14 @@ private:
 	nstl::vector<CPtr<CStaticPart>> parts;
 	// A CCombinerSet (scene/view/geometry_combiners.h): the parts with a lightmap.
 	CObj<CObjectBase> pLightmapped;
-	// The transform versions the vertices were made with, one per part.
+	// The transform versions the vertices were made with, one per part, and
+	// the watched geometry versions.
 	std::vector<int32_t> transformVersions;
+	std::vector<int32_t> geometryVersions;
 	// Held by pointer: the render lists keep the triples' addresses for a draw.
 	std::vector<std::unique_ptr<SBlock>> blocks;
 	int32_t lightVersion = 0;
+	bool alphaTested = false;
 	bool changed = true;
 	bool boundValid = false;
 	SBound bound;

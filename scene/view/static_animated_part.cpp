@@ -7,6 +7,7 @@
 
 // Our own id: the scene saves its pending skinned static parts (chunk 24).
 REGISTER_CLASS(0x7E5C0002, NGScene::CStaticAnimatedPart)
+REGISTER_CLASS(0x02662164, NGScene::CAnimatedPart)
 DEFINE_REGISTRATION_UNIT(SceneStaticAnimatedPart)
 
 namespace NGScene
@@ -131,6 +132,63 @@ int CStaticAnimatedPart::Serialize(IBinSaver &saver)
 	saver.AddObj(3, &compactMatrices);
 	saver.DataChunk(4, &bound, 28, 1);
 	saver.AddObj(5, &boundNode);
+	return 0;
+}
+
+void CAnimatedPart::Detach()
+{
+	if (CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(GetCombinedPart()))
+		combined->RemovePart(this);
+	placementState = 2;
+}
+
+void CAnimatedPart::UpdatePlacement(CVolumeNode *root)
+{
+	if (!root || !IsValidObject(GetGeometry()))
+	{
+		Detach();
+		return;
+	}
+	// 0: nobody examined the bones since the last frame; 1 examined but
+	// unchanged; 2 moved.
+	int32_t change = 0;
+	CVersioningBase *bones = GetPlacementNode();
+	if (IsValid(bones) && bones->GetUpdateStamp() != bonesStamp)
+	{
+		change = bones->GetVersion() == bonesVersion ? 1 : 2;
+		bonesStamp = bones->GetUpdateStamp();
+		bonesVersion = bones->GetVersion();
+	}
+	int32_t wanted = 1;
+	if (change == 0)
+		wanted = placementState == 0 ? 0 : 1;
+	else if (change == 1)
+		wanted = ++stillFrames < 4 || NeverSettles() ? 1 : 0;
+	else
+		stillFrames = 0;
+	if (RefreshBound())
+		placementState = 2;
+	if (wanted == placementState)
+		return;
+	placementState = wanted;
+	const SBound &bound = GetBound();
+	CVolumeNode *cell = root->FindCell(bound.centre, bound.radius);
+	CMeshCombiner *next = CMeshCombiner::FindOrCreate(wanted == 1 ? cell->movingParts : cell->staticParts, this);
+	CMeshCombiner *now = dynamic_cast<CMeshCombiner *>(GetCombinedPart());
+	if (now == next)
+		return;
+	if (now)
+		now->RemovePart(this);
+	next->AddPart(this);
+}
+
+int CAnimatedPart::Serialize(IBinSaver &saver)
+{
+	saver.AddBase<CStaticAnimatedPart>(this, 1);
+	saver.DataChunk(2, &stillFrames, 4, 1);
+	saver.DataChunk(3, &placementState, 4, 1);
+	if (saver.IsReading())
+		bonesVersion = bonesStamp = 0;
 	return 0;
 }
 } // namespace NGScene

@@ -50,4 +50,35 @@ private:
 	CObj<CFuncBase<SBound>> boundNode;
 	int32_t boundVersion = 0;
 };
+
+// A skinned part whose bound follows a bound node: in the moving holder of
+// its bound's cell while its bones move, placed again whenever the bound
+// node changes, settled into the static holder after four frames whose
+// bones were examined but unchanged (unless it never settles), and drawn
+// nowhere while its geometry is missing.
+class CAnimatedPart : public CStaticAnimatedPart
+{
+	OBJECT_NOCOPY_METHODS(CAnimatedPart);
+
+public:
+	CAnimatedPart() = default;
+	CAnimatedPart(CPtrFuncBase<CObjectInfo> *geometry, CFuncBase<nstl::vector<SHMatrix>> *boneMatrices, CVersioningBase *compactMatrices,
+		CFuncBase<SBound> *boundNode, uint32_t colour)
+		: CStaticAnimatedPart(geometry, boneMatrices, compactMatrices, boundNode, colour)
+	{
+	}
+	// Once per frame, before the walk.
+	void UpdatePlacement(CVolumeNode *root);
+	// 2 not placed, 1 in a moving holder, 0 in a static one.
+	int32_t GetPlacementState() const { return placementState; }
+	int Serialize(IBinSaver &saver) override;
+
+private:
+	void Detach();
+
+	int32_t bonesVersion = 0;
+	int32_t bonesStamp = 0;
+	int32_t stillFrames = 0;
+	int32_t placementState = 2;
+};
 } // namespace NGScene

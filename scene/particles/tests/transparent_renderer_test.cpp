@@ -58,7 +58,7 @@ class CCountingMaterial : public IMaterial, public ITransparentMaterial
 
 public:
 	int setups = 0;
-	bool IsAlphaTested() override { return true; }
+	bool IsSorted() const override { return true; }
 	void SetupLighting(NGfx::SRenderContext &, float, int32_t, CObjectBase *, const void *, const SPerVertexLightState *) override { ++setups; }
 };
 

@@ -226,7 +226,6 @@ TEST_F(GeometryCombinersTest, TheSceneDrawsLightmappedPartsThroughTheCombiners)
 {
 	CObj<CGScene> scene = new CGScene;
 	scene->SetSun(CVec3(0.2f, 0.2f, 0.2f), CVec3(0.8f, 0.8f, 0.8f), CVec3(0.1f, 0.1f, 0.1f), CVec3(0.3f, 0.1f, -1));
-	scene->AddPointLight(CVec3(10, 10, 5), 8, CVec3(1, 0.5f, 0.25f));
 	// Two boxes of the same size at the same place: one keeps its per-vertex
 	// light in the blocks, the other gets a lightmap.
 	SFBTransform placement;
@@ -276,7 +275,7 @@ TEST_F(GeometryCombinersTest, TheSceneDrawsLightmappedPartsThroughTheCombiners)
 	ASSERT_EQ(set->GetPerMaterialCombiner()->GetValue().size(), 1u);
 	EXPECT_EQ(set->GetPerMaterialCombiner()->GetValue()[0].GetPtr(), mapped.GetPtr());
 	ExpectSphere(set->GetVertices()->GetPartSpheres()[0], 10, 10, 2, std::sqrt(3.0f));
-	// Lit as the blocks light it: the same 32 bytes a vertex, light included.
+	// Lit as the blocks light it: the same 32 bytes a vertex, sun included.
 	const std::vector<NGfx::SGeomVecFull> &throughCombiners = set->GetVertices()->GetVertices();
 	CBlockVertices *block = dynamic_cast<CBlockVertices *>(combined->GetBlockGeometry(0).nodes[0].GetPtr());
 	ASSERT_TRUE(block);
@@ -289,8 +288,10 @@ TEST_F(GeometryCombinersTest, TheSceneDrawsLightmappedPartsThroughTheCombiners)
 	ASSERT_EQ(set->GetTriangles(1)->GetValue().size(), 1u);
 	EXPECT_EQ(set->GetTriangles(1)->GetValue()[0].triCount, 12);
 
-	// A new light state lights the combiners' vertices again.
+	// A new light state lights the combiners' vertices again, but a static
+	// point light is the lightmap's: it reaches the plain part alone.
 	const int32_t version = set->GetVertices()->GetVersion();
+	const std::vector<NGfx::SGeomVecFull> sunOnly = throughCombiners;
 	scene->AddPointLight(CVec3(8, 10, 2), 5, CVec3(0, 1, 0));
 	NextFrame();
 	combined->Update(scene->GetLightState());
@@ -299,7 +300,8 @@ TEST_F(GeometryCombinersTest, TheSceneDrawsLightmappedPartsThroughTheCombiners)
 	EXPECT_NE(set->GetVertices()->GetVersion(), version);
 	block = dynamic_cast<CBlockVertices *>(combined->GetBlockGeometry(0).nodes[0].GetPtr());
 	ASSERT_TRUE(block);
-	EXPECT_EQ(std::memcmp(set->GetVertices()->GetVertices().data(), block->GetVertices().data(), 24 * sizeof(NGfx::SGeomVecFull)), 0);
+	EXPECT_EQ(std::memcmp(set->GetVertices()->GetVertices().data(), sunOnly.data(), 24 * sizeof(NGfx::SGeomVecFull)), 0);
+	EXPECT_NE(std::memcmp(set->GetVertices()->GetVertices().data(), block->GetVertices().data(), 24 * sizeof(NGfx::SGeomVecFull)), 0);
 
 	// Without its lightmap the part goes back to the blocks.
 	mapped->SetLightmapTexture(nullptr);

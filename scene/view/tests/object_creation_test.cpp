@@ -316,10 +316,10 @@ TEST_F(ObjectCreationTest, EffectsModelsRainGlowsSpritesAndPostProcessesFromDemo
 	EXPECT_EQ(dynamic_cast<CFileTexture *>(animator->GetTextures()[2].GetPtr())->GetKey().flags, TEXTURE_KEY_SECOND_PAGE);
 	EXPECT_EQ(node->Get(1), nullptr);
 	EXPECT_EQ(lightAnimators, 1);
-	// The skinned model is pending in the scene; the static one is placed by a node.
+	// The skinned model follows its bound node; the static one is placed by a node.
 	EXPECT_TRUE(dynamic_cast<CRenderNode *>(node->Get(2)) || dynamic_cast<CTestFader *>(node->Get(2)));
 	EXPECT_TRUE(dynamic_cast<CRenderNode *>(node->Get(3)));
-	EXPECT_GE(view->GetScene()->GetPendingSkinnedCount(), 1);
+	EXPECT_GE(view->GetScene()->GetAnimatedPartCount(), 1);
 	EXPECT_GE(view->GetScene()->GetDynamicPartCount(), 1);
 
 	// The moving road always gives particles kind bit 4.

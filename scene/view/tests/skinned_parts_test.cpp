@@ -203,8 +203,8 @@ TEST_F(SkinnedPartsTest, APartFollowingABoundNodeMovesToTheCellOfTheNewBound)
 	geometry->Give(MakeTriangle(1));
 	CObj<CSetBound> node = new CSetBound;
 	node->Set(SBound{CVec3(2, 2, 1), 2, CVec3(1, 1, 1)});
-	CObj<CStaticAnimatedPart> part = new CStaticAnimatedPart(geometry, bones, compact, node, 0xFFFFFFFFu);
-	view->GetScene()->AddStaticAnimatedPart(part);
+	CObj<CAnimatedPart> part = new CAnimatedPart(geometry, bones, compact, node, 0xFFFFFFFFu);
+	view->GetScene()->AddAnimatedPart(part);
 	AdvanceFrameRing();
 	view->GetScene()->UpdateParts();
 	CVolumeNode *root = view->GetScene()->GetRoot();
@@ -226,5 +226,50 @@ TEST_F(SkinnedPartsTest, APartFollowingABoundNodeMovesToTheCellOfTheNewBound)
 	ASSERT_EQ(second->movingParts.otherParts.size(), 1u);
 	EXPECT_EQ(part->GetCombinedPart(), second->movingParts.otherParts[0].GetPtr());
 	EXPECT_FALSE(before->HoldsParts());
+}
+
+// An animated part moves while its bones move, settles after four frames
+// whose bones were examined unchanged, and is drawn nowhere without geometry.
+TEST_F(SkinnedPartsTest, AnAnimatedPartSettlesWhenItsBonesStopAndLeavesWithoutGeometry)
+{
+	bones->Set({SHMatrix::Identity(), SHMatrix::Identity()});
+	geometry->Give(MakeTriangle(1));
+	CObj<CSetBound> node = new CSetBound;
+	node->Set(SBound{CVec3(2, 2, 1), 2, CVec3(1, 1, 1)});
+	CObj<CAnimatedPart> part = new CAnimatedPart(geometry, bones, compact, node, 0xFFFFFFFFu);
+	CGScene *scene = view->GetScene();
+	scene->AddAnimatedPart(part);
+	CVolumeNode *cell = scene->GetRoot()->FindCell(CVec3(2, 2, 1), 2);
+	// The draw examines the bones of every drawn part once a frame.
+	auto frame = [&](bool examine) {
+		AdvanceFrameRing();
+		scene->UpdateParts();
+		if (examine)
+			bones->Refresh();
+	};
+	frame(true);
+	ASSERT_EQ(cell->movingParts.otherParts.size(), 1u);
+	EXPECT_EQ(part->GetCombinedPart(), cell->movingParts.otherParts[0].GetPtr());
+	// Frames nobody draws keep it where it is.
+	for (int i = 0; i < 6; ++i)
+		frame(false);
+	EXPECT_EQ(part->GetPlacementState(), 1);
+	for (int i = 0; i < 4; ++i)
+		frame(true);
+	EXPECT_EQ(part->GetPlacementState(), 1);
+	frame(true);
+	EXPECT_EQ(part->GetPlacementState(), 0);
+	ASSERT_EQ(cell->staticParts.otherParts.size(), 1u);
+	EXPECT_EQ(part->GetCombinedPart(), cell->staticParts.otherParts[0].GetPtr());
+	// The bones move again: back to the moving holder.
+	bones->Set({SHMatrix::Translation(CVec3(0.1f, 0, 0)), SHMatrix::Identity()});
+	frame(true);
+	EXPECT_EQ(part->GetPlacementState(), 1);
+	EXPECT_EQ(part->GetCombinedPart(), cell->movingParts.otherParts[0].GetPtr());
+	// Without a geometry it leaves its combined part.
+	geometry->Give(nullptr);
+	frame(true);
+	EXPECT_EQ(part->GetCombinedPart(), nullptr);
+	EXPECT_FALSE(cell->movingParts.otherParts[0]->HoldsParts());
 }
 } // namespace
