@@ -50,6 +50,7 @@
 #include <string>
 
 #include "anim/model_file_loaders.h"
+#include "bench/median_summary.h"
 #include "console/console_buffer.h"
 #include "fileio/data_storage.h"
 #include "fileio/resource_db.h"
@@ -278,18 +279,7 @@ void CloseGame()
 	std::filesystem::remove_all(g.folder, ignored);
 }
 
-// Milliseconds per frame and per phase, as the summary quotes them.
-struct SMeasured
-{
-	double frameMs = 0;
-	double sceneMs = 0;
-	double interfaceMs = 0;
-	double deviceMs = 0;
-};
-SMeasured adventureMeasured, arenaMeasured;
-double referenceMs = 0;
-
-void RunFrames(benchmark::State &state, SScreenRun *run, SMeasured *measured)
+void RunFrames(benchmark::State &state, SScreenRun *run)
 {
 	if (!Game().ok)
 	{
@@ -313,7 +303,7 @@ void RunFrames(benchmark::State &state, SScreenRun *run, SMeasured *measured)
 		mainThread += ThreadCpuSeconds() - startThread;
 		total += Seconds(start, TClock::now());
 	}
-	measured->frameMs = total * 1000 / double(state.iterations());
+	state.counters["frame_ms"] = total * 1000 / double(state.iterations());
 	state.counters["fps"] = double(state.iterations()) / total;
 	state.counters["main_thread_ms"] = mainThread * 1000 / double(state.iterations());
 }
@@ -342,7 +332,7 @@ void DrawInterface(SScreenRun *run, const NGScene::SDrawRequest &request)
 		arena->DrawInterface(run->transceiver->GetDisplayTime());
 }
 
-void RunSplit(benchmark::State &state, SScreenRun *run, SMeasured *measured)
+void RunSplit(benchmark::State &state, SScreenRun *run)
 {
 	if (!Game().ok)
 	{
@@ -367,12 +357,9 @@ void RunSplit(benchmark::State &state, SScreenRun *run, SMeasured *measured)
 		device += Seconds(interfaceDrawn, TClock::now());
 	}
 	const double n = double(state.iterations());
-	measured->sceneMs = scene * 1000 / n;
-	measured->interfaceMs = interface * 1000 / n;
-	measured->deviceMs = device * 1000 / n;
-	state.counters["scene_ms"] = measured->sceneMs;
-	state.counters["interface_ms"] = measured->interfaceMs;
-	state.counters["device_ms"] = measured->deviceMs;
+	state.counters["scene_ms"] = scene * 1000 / n;
+	state.counters["interface_ms"] = interface * 1000 / n;
+	state.counters["device_ms"] = device * 1000 / n;
 }
 
 // One frame of the screen counted: the scene and the interface apart.
@@ -430,10 +417,10 @@ void PrintProgramTimes(const char *name, SScreenRun *run)
 			double(row.draws) / FRAMES, double(row.pixels) / FRAMES);
 }
 
-void BM_AdventureFrame(benchmark::State &state) { RunFrames(state, &Game().adventure, &adventureMeasured); }
-void BM_AdventureSplit(benchmark::State &state) { RunSplit(state, &Game().adventure, &adventureMeasured); }
-void BM_ArenaFrame(benchmark::State &state) { RunFrames(state, &Game().arena, &arenaMeasured); }
-void BM_ArenaSplit(benchmark::State &state) { RunSplit(state, &Game().arena, &arenaMeasured); }
+void BM_AdventureFrame(benchmark::State &state) { RunFrames(state, &Game().adventure); }
+void BM_AdventureSplit(benchmark::State &state) { RunSplit(state, &Game().adventure); }
+void BM_ArenaFrame(benchmark::State &state) { RunFrames(state, &Game().arena); }
+void BM_ArenaSplit(benchmark::State &state) { RunSplit(state, &Game().arena); }
 
 // Mesa's own work for a frame of the same size: a clear and four blended
 // full-screen quads (the overdraw of a 3-D view under a few layers of
@@ -518,7 +505,7 @@ void BM_ReferenceClear(benchmark::State &state)
 		DrawReferenceFrame();
 		total += Seconds(start, TClock::now());
 	}
-	referenceMs = total * 1000 / double(state.iterations());
+	state.counters["reference_ms"] = total * 1000 / double(state.iterations());
 	// The device applies its states by difference: give them back.
 	NGfx::ReapplyRenderStates();
 }
@@ -529,13 +516,21 @@ BENCHMARK(BM_AdventureSplit)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTi
 BENCHMARK(BM_ArenaFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_ArenaSplit)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3.0);
 
-void PrintSummary(const char *threads, const char *name, const SMeasured &m, double target)
+// From the medians of the repetitions when they were asked for.
+void PrintSummary(const NBenchSummary::CMedianReporter &results, const char *threads, const char *name, const char *screen, double target)
 {
-	const double fps = m.frameMs > 0 ? 1000 / m.frameMs : 0;
-	std::printf("%s, %s threads: %.1f fps (target %.0f: %s), %.1f ms a frame = %.1f x the reference frame (%.2f ms); "
+	const NBenchSummary::SResult *frame = results.Find(std::string("BM_") + screen + "Frame");
+	const NBenchSummary::SResult *split = results.Find(std::string("BM_") + screen + "Split");
+	const NBenchSummary::SResult *reference = results.Find("BM_ReferenceClear");
+	if (frame == nullptr || split == nullptr || reference == nullptr)
+		return;
+	const double frameMs = frame->Counter("frame_ms");
+	const double referenceMs = reference->Counter("reference_ms");
+	const double fps = frameMs > 0 ? 1000 / frameMs : 0;
+	std::printf("%s, %s threads: %.1f fps (target %.0f: %s), %.1f ms a frame; reference frame %.2f ms, ours / reference = %.1f; "
 				"scene %.1f ms, interface %.1f ms, device %.1f ms\n",
-		name, threads, fps, target, fps >= target ? "met" : "not met", m.frameMs,
-		referenceMs > 0 ? m.frameMs / referenceMs : 0.0, referenceMs, m.sceneMs, m.interfaceMs, m.deviceMs);
+		name, threads, fps, target, fps >= target ? "met" : "not met", frameMs, referenceMs, referenceMs > 0 ? frameMs / referenceMs : 0.0,
+		split->Counter("scene_ms"), split->Counter("interface_ms"), split->Counter("device_ms"));
 }
 
 int RunForThreads(const char *threads, double targetFps, int argc, char **argv)
@@ -549,11 +544,12 @@ int RunForThreads(const char *threads, double targetFps, int argc, char **argv)
 		PrintProgramTimes("adventure map", &Game().adventure);
 	}
 	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
+	NBenchSummary::CMedianReporter results;
+	benchmark::RunSpecifiedBenchmarks(&results);
 	if (Game().ok)
 	{
-		PrintSummary(threads, "adventure map", adventureMeasured, targetFps);
-		PrintSummary(threads, "combat arena", arenaMeasured, targetFps);
+		PrintSummary(results, threads, "adventure map", "Adventure", targetFps);
+		PrintSummary(results, threads, "combat arena", "Arena", targetFps);
 	}
 	// Lines the game printed while it ran: missing records and the like.
 	int lines = 0;

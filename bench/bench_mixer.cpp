@@ -22,6 +22,7 @@
 
 #include <unistd.h>
 
+#include "bench/median_summary.h"
 #include "platform/sound/sound_mixer.h"
 
 namespace
@@ -161,4 +162,15 @@ void BM_Mixer32Voices3D(benchmark::State &state)
 BENCHMARK(BM_Mixer32Voices3D)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+	benchmark::Initialize(&argc, argv);
+	NBenchSummary::CMedianReporter summary;
+	benchmark::RunSpecifiedBenchmarks(&summary);
+	benchmark::Shutdown();
+	if (const NBenchSummary::SResult *result = summary.Find("BM_Mixer32Voices3D"))
+		std::printf("32 voices: ours %.1fx real time, sox %.1fx real time (a whole process: start-up and reading the files included), "
+					"ours / sox = %.2f (no target set)\n",
+			result->Counter("ours_x_realtime"), result->Counter("sox_x_realtime"), result->Counter("ratio"));
+	return 0;
+}

@@ -5,8 +5,10 @@
 // positions, texture and light-texture coordinates, colour). The reference
 // is a plain loop over the same particles kept as structs of two keys per
 // track: float interpolation, std::sin and std::cos, the same corners and
-// the same 32-byte vertices written into one array. The closing line prints
-// both rates and their ratio.
+// the same 32-byte vertices written into one array, and a bounding sphere of
+// every 1024 quads as ours keeps per geometry. The closing line prints both
+// rates and their ratio from the medians. No target is set: the plain loop
+// is the floor of the work, not a rival that plays a particle file.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -179,9 +181,13 @@ void BM_PlainLoop(benchmark::State &state)
 	MakeSource(&plain);
 	const SCameraFrame camera = Camera();
 	std::vector<NGfx::SGeomVecFull> vertices(size_t(PARTICLES) * 4);
+	std::vector<CVec4> bounds;
 	for (auto _ : state)
 	{
 		NGfx::SGeomVecFull *v = vertices.data();
+		bounds.clear();
+		CVec3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
+		int quads = 0;
 		for (const SPlainParticle &q : plain)
 		{
 			const float f = (AGE - q.t0) / (q.t1 - q.t0);
@@ -203,9 +209,20 @@ void BM_PlainLoop(benchmark::State &state)
 				v->tex2[1] = 0;
 				v->tangent0 = colour;
 				v->tangent1 = 0;
+				lo = CVec3(std::min(lo.x, v->pos.x), std::min(lo.y, v->pos.y), std::min(lo.z, v->pos.z));
+				hi = CVec3(std::max(hi.x, v->pos.x), std::max(hi.y, v->pos.y), std::max(hi.z, v->pos.z));
+			}
+			// A bounding sphere per geometry of 1024 quads, as ours keeps.
+			if (++quads % 1024 == 0 || quads == PARTICLES)
+			{
+				const CVec3 centre = (lo + hi) * 0.5f;
+				bounds.push_back(CVec4(centre.x, centre.y, centre.z, Length(hi - centre)));
+				lo = CVec3(1e30f, 1e30f, 1e30f);
+				hi = CVec3(-1e30f, -1e30f, -1e30f);
 			}
 		}
 		benchmark::DoNotOptimize(vertices.data());
+		benchmark::DoNotOptimize(bounds.data());
 	}
 	state.SetItemsProcessed(state.iterations() * PARTICLES);
 }
@@ -225,8 +242,9 @@ int main(int argc, char **argv)
 	if (ours && reference && ours->cpuMs > 0 && reference->cpuMs > 0)
 	{
 		const double oursRate = PARTICLES / (ours->cpuMs * 1e-3), plainRate = PARTICLES / (reference->cpuMs * 1e-3);
-		std::printf("%d live particles: effect through the geometry %.2f M particles/s, plain loop %.2f M particles/s; %.2fx the plain loop\n", PARTICLES,
-			oursRate * 1e-6, plainRate * 1e-6, oursRate / plainRate);
+		std::printf("%d live particles: ours (effect through the geometry) %.2f M particles/s, plain loop with bounds %.2f M particles/s; "
+					"ours / plain = %.2fx (no target set)\n",
+			PARTICLES, oursRate * 1e-6, plainRate * 1e-6, oursRate / plainRate);
 	}
 	return 0;
 }

@@ -1,5 +1,5 @@
 // Photon scattering: rays per second through the same triangles, traced by
-// our triangle scene (every triangle tested) and by Embree (a BVH), as the
+// our triangle scene (its bounding volume hierarchy) and by Embree, as the
 // outside reference, in the same run.
 //
 // The scene is a rolling heightfield of 32 x 32 cells (2,048 triangles) lit
@@ -7,8 +7,9 @@
 // two point lights; both runs draw the same random stream, so they trace the
 // same photons when their hits agree (checked before timing: the photon
 // counts and the summed power).
-// "rays" counts the traces made; the ratio printed at the end is Embree's
-// rays per second over ours.
+// "rays" counts the traces made; the summary gives both medians of a whole
+// scatter's processor time and their ratio, with the target of at most 5x
+// Embree's time.
 #include <benchmark/benchmark.h>
 
 #include <embree3/rtcore.h>
@@ -191,6 +192,7 @@ SScatterResult Scatter(IPhotonScene *tracer)
 
 CObj<IPhotonScene> ours;
 CObj<IPhotonScene> embree;
+constexpr double TARGET_RATIO = 5;
 
 void Setup()
 {
@@ -248,9 +250,12 @@ int main(int argc, char **argv)
 	benchmark::RunSpecifiedBenchmarks(&reporter);
 	const NBenchSummary::SResult *a = reporter.Find("BM_PhotonScatterOurs");
 	const NBenchSummary::SResult *b = reporter.Find("BM_PhotonScatterEmbree");
-	if (a && b && a->Counter("rays/s") > 0)
-		std::printf("photon scattering rays per second, Embree over ours: %.2fx (%.0f against %.0f rays/s)\n",
-			b->Counter("rays/s") / a->Counter("rays/s"), b->Counter("rays/s"), a->Counter("rays/s"));
+	if (a && b && b->cpuMs > 0)
+	{
+		const double ratio = a->cpuMs / b->cpuMs;
+		std::printf("photon scatter: ours %.1f ms (%.0f rays/s), Embree %.1f ms (%.0f rays/s), ours / Embree = %.2f (target at most %.0f: %s)\n",
+			a->cpuMs, a->Counter("rays/s"), b->cpuMs, b->Counter("rays/s"), ratio, TARGET_RATIO, ratio <= TARGET_RATIO ? "met" : "MISSED");
+	}
 	ours = nullptr;
 	embree = nullptr;
 	benchmark::Shutdown();

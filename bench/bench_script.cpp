@@ -1,35 +1,40 @@
 // The script interpreter against Debian's lua5.1 on the same program texts,
 // in the same run: fib, numeric loops, table reads and writes with string
 // and number keys, concatenation of short strings, appending to one growing
-// string, method calls and a loop that keeps the
-// collector busy. Both are timed the same way: processor time of a warm
-// compile and run of the text, process start-up excluded. Ours runs in-process
-// through a script host (load, step to the end) after one untimed run of its
-// own; lua5.1 runs as a subprocess
-// whose driver warms up with one run and times a second one itself. Rounds of
-// the two alternate. "time_ratio" is our median time over lua5.1's; the
-// summary prints each ratio against the target (at most 1.0) and their
-// geometric mean. Without lua5.1 only our times are reported.
+// string, method calls, a loop that keeps the collector busy, a quicksort,
+// closures made in a loop and short strings made beside a large live table.
+//
+// Both sides are timed the same way, as whole processes: ours is the
+// scriptrun tool (a script host as the game makes it, stepped to the end),
+// lua5.1 the interpreter with a prelude that gives it our "out". Each round
+// runs both, one after the other, and takes the processor time (user and
+// system) of each child from the kernel. Before timing, both outputs are
+// compared and must be equal. The empty program's median on each side is
+// that side's start-up; the summary prints each program's medians less the
+// start-up, their ratio and the target (at most 1.0 for every program), and
+// the whole processes' medians beside.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "bench/median_summary.h"
-#include "console/console_buffer.h"
-#include "console/console_buffer.h"
-#include "platform/debug_output.h"
-#include "script/script_host.h"
-#include "script/script_state.h"
+
+extern char **environ;
 
 namespace
 {
 const char *const LUA51 = "/usr/bin/lua5.1";
+const std::string SCRIPTRUN = std::string(ENGINE_BINARY_DIR) + "/bin/scriptrun";
 
 // Lua 5.1 gets an "out" like ours.
 const char *const LUA51_PRELUDE =
@@ -43,7 +48,10 @@ struct SProgram
 	const char *text;
 };
 
+// Texts in the language both interpreters read: globals for recursion (no
+// upvalues), no "%", no "#", no library beyond "out".
 const SProgram PROGRAMS[] = {
+	{"empty", ""},
 	{"fib", "function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
 			"out(fib(27))\n"},
 	{"numeric_loops", "local s = 0\n"
@@ -60,9 +68,11 @@ const SProgram PROGRAMS[] = {
 			   "local last = ''\n"
 			   "for i = 1, 300000 do local s = 'item' .. i .. ':' .. (i * 2) if s ~= last then n = n + 1 end last = s end\n"
 			   "out(n)\n"},
+	// 8,192 appends against 13 doublings of the same two letters.
 	{"append", "local s = ''\n"
-			   "for i = 1, 10000 do s = s .. 'ab' end\n"
-			   "out(string.len(s))\n"},
+			   "for i = 1, 8192 do s = s .. 'ab' end\n"
+			   "local d = 'ab' for i = 1, 13 do d = d .. d end\n"
+			   "if s == d then out('equal') else out('different') end\n"},
 	{"methods", "Counter = {n = 0}\n"
 				"function Counter:add(v) self.n = self.n + v return self end\n"
 				"function Counter:get() return self.n end\n"
@@ -73,51 +83,34 @@ const SProgram PROGRAMS[] = {
 				  "local j = 0\n"
 				  "for i = 1, 300000 do local t = {i, i + 1, i + 2; x = i, y = 'v'} j = j + 1 if j > 100 then j = 1 end keep[j] = t end\n"
 				  "out(keep[1][1])\n"},
+	// 60,000 numbers from the logistic map, sorted in place.
+	{"quicksort", "function qsort(t, lo, hi)\n"
+				  "  while lo < hi do\n"
+				  "    local p = t[lo] local i = lo local j = hi\n"
+				  "    while i <= j do\n"
+				  "      while t[i] < p do i = i + 1 end\n"
+				  "      while t[j] > p do j = j - 1 end\n"
+				  "      if i <= j then local x = t[i] t[i] = t[j] t[j] = x i = i + 1 j = j - 1 end\n"
+				  "    end\n"
+				  "    if j - lo < hi - i then qsort(t, lo, j) lo = i else qsort(t, i, hi) hi = j end\n"
+				  "  end\n"
+				  "end\n"
+				  "local t = {} local x = 0.3\n"
+				  "for i = 1, 60000 do x = 3.99 * x * (1 - x) t[i] = x end\n"
+				  "qsort(t, 1, 60000)\n"
+				  "local ordered = 1 for i = 2, 60000 do if t[i - 1] > t[i] then ordered = 0 end end\n"
+				  "out(ordered, ' ', t[1], ' ', t[30000], ' ', t[60000])\n"},
+	{"closures", "local s = 0\n"
+				 "for i = 1, 300000 do local f = function(a) return a * 2 + 1 end s = s + f(i) end\n"
+				 "out(s)\n"},
+	{"live_table", "local big = {}\n"
+				   "for i = 1, 1000000 do big[i] = i end\n"
+				   "local n = 0\n"
+				   "for i = 1, 200000 do local s = 'k' .. i if s ~= 'k' then n = n + 1 end end\n"
+				   "out(n, ' ', big[1000000])\n"},
 };
 
-std::string ProgramText(const SProgram &program)
-{
-	return program.text;
-}
-
-// Processor time of the calling thread.
-double ThreadSeconds()
-{
-	timespec now{};
-	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-	return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-// Compiling and running the text to its end, in processor time; the host is
-// made before and destroyed after the timed part, as lua5.1's state is.
-double RunOurs(const std::string &text)
-{
-	CObj<NScript::CScriptWrapper> host = new NScript::CScriptWrapper;
-	host->Reset();
-	const double begin = ThreadSeconds();
-	host->RunBuffer(text.c_str());
-	for (int pass = 0; pass < 1000; ++pass)
-	{
-		host->Step();
-		bool work = false;
-		for (const CObj<NScript::CLuaThread> &thread : host->GetState()->threads)
-			work = work || (!thread->failed && !thread->frames.empty());
-		if (!work)
-			break;
-	}
-	const double seconds = ThreadSeconds() - begin;
-	host = nullptr;
-	IConsoleBuffer *console = GetConsoleBuffer();
-	while (console->ReadA(1) != nullptr)
-	{
-	}
-	while (console->ReadA(2) != nullptr)
-	{
-	}
-	return seconds;
-}
-
-std::string TempScript(const std::string &text)
+std::string TempFile(const std::string &text)
 {
 	char pattern[] = "/tmp/bench_script_XXXXXX";
 	const int fd = mkstemp(pattern);
@@ -129,29 +122,46 @@ std::string TempScript(const std::string &text)
 	return pattern;
 }
 
-// The driver lua5.1 runs: it reads the program named by its first argument,
-// compiles and runs it once to warm up, collects the garbage, then times a
-// second compile and run with os.clock (processor time) and writes the
-// seconds to stderr. Process start-up is never timed.
-const char *const LUA51_DRIVER =
-	"local file = assert(io.open(arg[1], 'rb')) local source = file:read('*a') file:close()\n"
-	"local function once() local begin = os.clock() assert(loadstring(source))() return os.clock() - begin end\n"
-	"once() collectgarbage('collect')\n"
-	"io.stderr:write(string.format('%.9f', once()))\n";
-
-// Processor seconds of lua5.1's warm run of the program, 0 on failure.
-double RunLua51(const std::string &driverPath, const std::string &programPath)
+std::string ReadFile(const std::string &path)
 {
-	// The program's output goes to /dev/null, the driver's time to the pipe.
-	const std::string command = std::string(LUA51) + " -e \"" + LUA51_PRELUDE + "\" " + driverPath + " " + programPath + " 2>&1 >/dev/null";
-	FILE *pipe = popen(command.c_str(), "r");
-	if (pipe == nullptr)
-		return 0;
-	double seconds = 0;
-	if (fscanf(pipe, "%lf", &seconds) != 1)
-		seconds = 0;
-	return pclose(pipe) == 0 ? seconds : 0;
+	std::string text;
+	if (FILE *file = fopen(path.c_str(), "rb"))
+	{
+		char buffer[65536];
+		size_t n = 0;
+		while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
+			text.append(buffer, n);
+		fclose(file);
+	}
+	return text;
 }
+
+// Runs the command with its output into outputPath; the child's processor
+// seconds, or a negative value when it could not run or failed.
+double RunProcess(const std::vector<std::string> &command, const char *outputPath)
+{
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 1, outputPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+	std::vector<char *> argv;
+	for (const std::string &word : command)
+		argv.push_back(const_cast<char *>(word.c_str()));
+	argv.push_back(nullptr);
+	pid_t child = 0;
+	const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+	posix_spawn_file_actions_destroy(&actions);
+	if (spawned != 0)
+		return -1;
+	int status = 0;
+	rusage usage{};
+	if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+		return -1;
+	return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+std::vector<std::string> OursCommand(const std::string &programPath) { return {SCRIPTRUN, programPath}; }
+std::vector<std::string> Lua51Command(const std::string &programPath) { return {LUA51, "-e", LUA51_PRELUDE, programPath}; }
 
 double Median(std::vector<double> values)
 {
@@ -162,45 +172,46 @@ double Median(std::vector<double> values)
 	return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// Rounds alternate ours and lua5.1's run of the program; the counters are the
-// medians of the rounds.
+// Rounds alternate ours and lua5.1's process; the counters are the medians
+// of the rounds. The outputs are compared first: a program the two run
+// differently is not timed.
 void BenchProgram(benchmark::State &state, const SProgram *program)
 {
-	const std::string text = ProgramText(*program);
-	const bool haveLua = access(LUA51, X_OK) == 0;
-	const std::string programPath = haveLua ? TempScript(text) : "";
-	const std::string driverPath = haveLua ? TempScript(LUA51_DRIVER) : "";
+	const std::string programPath = TempFile(program->text);
+	const std::string oursOut = TempFile("");
+	const std::string luaOut = TempFile("");
+	if (RunProcess(OursCommand(programPath), oursOut.c_str()) < 0 || RunProcess(Lua51Command(programPath), luaOut.c_str()) < 0)
+		state.SkipWithError("a program could not run");
+	else if (ReadFile(oursOut) != ReadFile(luaOut))
+	{
+		std::fprintf(stderr, "%s: the outputs differ:\n--- ours\n%s--- lua5.1\n%s", program->name, ReadFile(oursOut).c_str(),
+			ReadFile(luaOut).c_str());
+		state.SkipWithError("the two outputs differ");
+	}
 	std::vector<double> ours;
 	std::vector<double> reference;
-	// One untimed run first, as lua5.1's driver makes before the run it
-	// times: the first run of a process takes its memory fresh from the
-	// system, and a program whose strings outlive it (they live as long as
-	// the host) would otherwise be timed by its page faults alone.
-	RunOurs(text);
 	for (auto _ : state)
 	{
-		const double seconds = RunOurs(text);
-		state.SetIterationTime(seconds);
-		ours.push_back(seconds);
-		if (haveLua)
-			if (const double luaSeconds = RunLua51(driverPath, programPath); luaSeconds > 0)
-				reference.push_back(luaSeconds);
+		const double oursSeconds = RunProcess(OursCommand(programPath), "/dev/null");
+		const double luaSeconds = RunProcess(Lua51Command(programPath), "/dev/null");
+		state.SetIterationTime(std::max(oursSeconds, 1e-9));
+		ours.push_back(oursSeconds);
+		reference.push_back(luaSeconds);
 	}
-	for (const std::string &path : {programPath, driverPath})
-		if (!path.empty())
-			unlink(path.c_str());
+	for (const std::string &path : {programPath, oursOut, luaOut})
+		unlink(path.c_str());
 	state.counters["ours_ms"] = Median(ours) * 1000;
-	if (!reference.empty())
-	{
-		state.counters["lua51_ms"] = Median(reference) * 1000;
-		state.counters["time_ratio"] = Median(ours) / Median(reference);
-	}
+	state.counters["lua51_ms"] = Median(reference) * 1000;
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
-	NPlatform::SetDebugSink([](const char *) {});
+	if (access(LUA51, X_OK) != 0 || access(SCRIPTRUN.c_str(), X_OK) != 0)
+	{
+		std::fprintf(stderr, "bench_script needs %s and %s\n", LUA51, SCRIPTRUN.c_str());
+		return 1;
+	}
 	for (const SProgram &program : PROGRAMS)
 		benchmark::RegisterBenchmark((std::string("BM_Script/") + program.name).c_str(), BenchProgram, &program)
 			->UseManualTime()
@@ -210,22 +221,30 @@ int main(int argc, char **argv)
 	NBenchSummary::CMedianReporter summary;
 	benchmark::RunSpecifiedBenchmarks(&summary);
 	benchmark::Shutdown();
+	// Start-up is loading the program and opening the state: what every
+	// program pays once, subtracted as the outside measurement did.
+	const NBenchSummary::SResult *empty = summary.Find("BM_Script/empty/");
+	const double oursStart = empty != nullptr ? empty->Counter("ours_ms") : 0;
+	const double luaStart = empty != nullptr ? empty->Counter("lua51_ms") : 0;
+	std::printf("start-up (the empty program): ours %.2f ms, lua5.1 %.2f ms\n", oursStart, luaStart);
 	double logSum = 0;
 	double worst = 0;
 	int compared = 0;
 	for (const SProgram &program : PROGRAMS)
 	{
 		const NBenchSummary::SResult *result = summary.Find(std::string("BM_Script/") + program.name + "/");
-		if (result == nullptr || result->Counter("lua51_ms") <= 0)
+		if (result == nullptr || result->Counter("lua51_ms") <= 0 || std::string(program.name) == "empty")
 			continue;
-		const double ratio = result->Counter("ours_ms") / result->Counter("lua51_ms");
-		printf("%-16s ours %.2f ms, lua5.1 %.2f ms, ours / lua5.1 = %.3f (target at most 1.0: %s)\n", program.name,
-			result->Counter("ours_ms"), result->Counter("lua51_ms"), ratio, ratio <= 1.0 ? "met" : "missed");
-		logSum += std::log(ratio);
+		const double ours = result->Counter("ours_ms") - oursStart;
+		const double lua = result->Counter("lua51_ms") - luaStart;
+		const double ratio = ours / std::max(lua, 1e-3);
+		std::printf("%-14s ours %7.2f ms, lua5.1 %7.2f ms, ours / lua5.1 = %.3f (target at most 1.0: %s); whole processes %.2f and %.2f ms\n",
+			program.name, ours, lua, ratio, ratio <= 1.0 ? "met" : "MISSED", result->Counter("ours_ms"), result->Counter("lua51_ms"));
+		logSum += std::log(std::max(ratio, 1e-3));
 		worst = std::max(worst, ratio);
 		++compared;
 	}
 	if (compared > 0)
-		printf("geometric mean of ratios = %.3f (worst %.3f)\n", std::exp(logSum / compared), worst);
+		std::printf("geometric mean of ratios = %.3f (worst %.3f)\n", std::exp(logSum / compared), worst);
 	return 0;
 }

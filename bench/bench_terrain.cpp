@@ -7,9 +7,11 @@
 // The plain reference in the same run does the same job the simple way: for
 // every patch and layer it emits each covered tile's fan of four triangles,
 // takes vertex normals as the mean of the face normals around each position
-// (found by a search over the patch's vertices), and hands the mesh to the
-// meshoptimizer library for the vertex-cache order and position welding.
-// "ratio" is the reference's time over ours (above 1 means ours is faster).
+// (found by a linear search over the patch's vertices: quadratic in a
+// patch's vertices, so it is a slow floor, no rival), and hands the mesh to
+// the meshoptimizer library for the vertex-cache order and position welding.
+// "ratio" is the reference's time over ours (above 1 means ours is faster);
+// the targets are the absolute times above.
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
 
@@ -170,7 +172,8 @@ void BM_WholeMap(benchmark::State &state)
 	state.counters["reference_ms"] = reference * 1000 / n;
 	state.counters["ratio"] = ours > 0 ? reference / ours : 0;
 	state.counters["triangles"] = double(triangles);
-	std::printf("whole map %dx%d, %d layers: ours %.1f ms, plain reference %.1f ms, ratio %.2f; target under 2000 ms: %s\n", SIDE, SIDE,
+	std::printf("whole map %dx%d, %d layers: ours %.1f ms, plain reference (quadratic normal search) %.1f ms, reference / ours %.2f; "
+				"target under 2000 ms: %s\n", SIDE, SIDE,
 		LAYERS, ours * 1000 / n, reference * 1000 / n, ours > 0 ? reference / ours : 0.0, ours / n < 2.0 ? "met" : "MISSED");
 }
 BENCHMARK(BM_WholeMap)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -198,7 +201,8 @@ void BM_OnePatchRebuild(benchmark::State &state)
 	state.counters["ours_ms"] = ours * 1000 / n;
 	state.counters["reference_ms"] = reference * 1000 / n;
 	state.counters["ratio"] = ours > 0 ? reference / ours : 0;
-	std::printf("one patch rebuilt: ours %.3f ms, plain reference %.3f ms, ratio %.2f; target under 2 ms: %s\n", ours * 1000 / n,
+	std::printf("one patch rebuilt: ours %.3f ms, plain reference (quadratic normal search) %.3f ms, reference / ours %.2f; "
+				"target under 2 ms: %s\n", ours * 1000 / n,
 		reference * 1000 / n, ours > 0 ? reference / ours : 0.0, ours / n < 0.002 ? "met" : "MISSED");
 }
 BENCHMARK(BM_OnePatchRebuild)->Unit(benchmark::kMillisecond)->Iterations(200);

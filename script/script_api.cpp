@@ -376,7 +376,7 @@ void lua_rawset(lua_State *L, int32_t index)
 	if (table == nullptr || !HasValues(L, 2))
 		return;
 	const TObject key = TopValue(L, 2);
-	*table->map.GetOrInsert(&key) = TopValue(L, 1);
+	table->map.Write(table->map.GetOrInsert(&key), TopValue(L, 1));
 	L->Thread()->top -= 2;
 }
 
@@ -385,7 +385,7 @@ void lua_rawseti(lua_State *L, int32_t index, int32_t n)
 	Hash *table = TableAt(L, index);
 	if (table == nullptr || !HasValues(L, 1))
 		return;
-	*table->map.GetOrInsertNumber(n) = TopValue(L, 1);
+	table->map.Write(table->map.GetOrInsertNumber(n), TopValue(L, 1));
 	L->Thread()->top--;
 }
 

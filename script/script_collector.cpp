@@ -115,12 +115,12 @@ public:
 				Hash *table = waitingTables;
 				waitingTables = table->markLink;
 				table->markLink = nullptr;
-				table->map.SweepAndVisit([this](const TObject &key, const TObject &value, bool stringsKnown) {
-					if (!stringsKnown || key.tt != LUA_TSTRING)
+				table->map.SweepAndVisit(
+					[this](const TObject &key, const TObject &value) {
 						MarkValue(key);
-					if (!stringsKnown || value.tt != LUA_TSTRING)
 						MarkValue(value);
-				});
+					},
+					L->collectorVisitsEveryEntry);
 			}
 		}
 	}

@@ -221,7 +221,7 @@ void SerializeMap(IBinSaver &saver, CTableMap *map)
 			NoteDamage(readingState, "a table entry is damaged");
 			continue;
 		}
-		*map->InsertAbsent(&key) = value;
+		map->Write(map->InsertAbsent(&key), value);
 	}
 }
 

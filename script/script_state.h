@@ -144,6 +144,10 @@ struct lua_State
 	// Run-time only: set while a collection's "gc" methods run, so that the
 	// objects they create count as reached by the sweep that follows.
 	uint8_t creatingMarked = 0;
+	// Run-time only: collections visit every entry of every reached table,
+	// also those that can mark nothing new; the plain collector the quick
+	// one is checked against.
+	bool collectorVisitsEveryEntry = false;
 	// Run-time only: backward jumps and tail calls left before the running
 	// thread fails with STEP_BUDGET_MESSAGE. The game never limits its
 	// scripts; a caller that runs untrusted chunks sets it.

@@ -221,6 +221,11 @@ CTableMap::SNode *CTableMap::InsertNew(const TObject *key, uint32_t hash)
 	node.key.spare = head;
 	head = n;
 	++count;
+	// A new entry holds nil until written: the next pass must see it.
+	if (IsCollectable(node.key))
+		++collectableEntries;
+	unreachedStrings |= IsUnreachedString(node.key);
+	NoteChanged(n);
 	return &node;
 }
 
@@ -243,7 +248,6 @@ const TObject *CTableMap::Get(const TObject *key) const
 
 TObject *CTableMap::GetOrInsert(const TObject *key)
 {
-	stringsMarked = false;
 	switch (key->tt)
 	{
 	case LUA_TNUMBER:
@@ -262,7 +266,6 @@ TObject *CTableMap::GetOrInsert(const TObject *key)
 
 TObject *CTableMap::InsertAbsent(const TObject *key)
 {
-	stringsMarked = false;
 	return &InsertNew(key, HashKey(key))->value;
 }
 
@@ -355,7 +358,10 @@ void CTableMap::DropErased()
 
 void CTableMap::Clear()
 {
-	stringsMarked = false;
+	collectableEntries = 0;
+	changedNodes.clear();
+	changedAll = false;
+	unreachedStrings = false;
 	for (int32_t &head : buckets)
 		head = -1;
 	nodeCount = 0;

@@ -9,6 +9,7 @@
 // entries whose value is nil; an erased entry stays in its chain, invisible,
 // until the next collection or growth, so that a traversal standing on its
 // key (a table "for" that cleared the entry it stands on) can still continue.
+#include <cstddef>
 #include <cstdint>
 
 #include "misc/nstl/vector.h"
@@ -83,16 +84,55 @@ private:
 	int32_t freeNodes = -1;
 	uint32_t count = 0;            // live entries
 	uint32_t erasedCount = 0;      // erased entries still chained
-	// Set by a collector pass that marked every string of the table and
-	// cleared by any write: a string stays marked once reached, so the next
-	// pass need not touch the strings again while this holds.
-	bool stringsMarked = false;
+	// What the collector's next pass must see. A pass erases nil values and
+	// marks what the entries reach; strings stay marked once reached, so in
+	// a table whose entries reach no table, function or user datum a pass
+	// has work only at the entries changed since the last one: those given a
+	// nil value, a string not yet reached, or a new key.
+	uint32_t collectableEntries = 0; // live entries with a table, function, user datum or call mark
+	nstl::vector<int32_t> changedNodes;
+	// Too many changes to list, or a pass that must look at every entry.
+	bool changedAll = false;
+	// A string not yet reached was stored since the last pass.
+	bool unreachedStrings = false;
 	// Where the bytes of node and bucket blocks this map allocates are
 	// counted (the state's count since the last collection); may be null.
 	int64_t *allocationCount = nullptr;
 	uint64_t modMagic = 0;         // for the bucket modulo without a division
 
 	static bool IsErased(const SNode &node) { return node.value.spare != 0; }
+	static bool IsCollectable(const TObject &v)
+	{
+		return v.tt == LUA_TTABLE || v.tt == LUA_TFUNCTION || v.tt == LUA_TUSERDATA || v.tt == LUA_TMARK;
+	}
+	static bool IsUnreachedString(const TObject &v) { return v.tt == LUA_TSTRING && v.value.ts->mark == STRING_MARK_NONE; }
+	void NoteChanged(int32_t node)
+	{
+		if (changedAll)
+			return;
+		// Past a quarter of the entries a walk of them all costs as much.
+		if (changedNodes.size() >= 64 && changedNodes.size() >= count / 4)
+		{
+			changedAll = true;
+			changedNodes.clear();
+			return;
+		}
+		changedNodes.push_back(node);
+	}
+	// Erases the entry of a nil value, or tells the collector about it.
+	template <class F> void PassNode(SNode &node, F &mark)
+	{
+		if (node.value.tt == LUA_TNIL)
+		{
+			node.value.spare = 1;
+			++erasedCount;
+			--count;
+			if (IsCollectable(node.key))
+				--collectableEntries;
+			return;
+		}
+		mark(node.key, node.value);
+	}
 	// The live node of this very string record at the string's hint, or
 	// null. Nodes keep their place when the buckets grow, and a freed node
 	// holds a nil key, so the check alone decides.
@@ -166,15 +206,28 @@ public:
 	// Counts the bytes of the blocks allocated from now on into *counter.
 	void SetAllocationCounter(int64_t *counter) { allocationCount = counter; }
 
-	// Must be called before writing through a pointer from Get.
-	void NoteWrite() { stringsMarked = false; }
+	// Every value stored into the map goes through here: slot is a value
+	// slot from GetOrInsert (or a live one from Get).
+	void Write(TObject *slot, const TObject &value)
+	{
+		SNode *node = reinterpret_cast<SNode *>(reinterpret_cast<char *>(slot) - offsetof(SNode, value));
+		collectableEntries += static_cast<uint32_t>(IsCollectable(node->key) || IsCollectable(value)) -
+			static_cast<uint32_t>(IsCollectable(node->key) || IsCollectable(*slot));
+		*slot = value;
+		if (value.tt == LUA_TNIL)
+			NoteChanged(static_cast<int32_t>(node - nodes));
+		else if (IsUnreachedString(value))
+		{
+			unreachedStrings = true;
+			NoteChanged(static_cast<int32_t>(node - nodes));
+		}
+	}
 
 	// The value slot of the key, inserted with a nil value when absent. The
-	// pointer is valid until the next insertion.
+	// pointer is valid until the next insertion; store through Write.
 	TObject *GetOrInsert(const TObject *key);
 	TObject *GetOrInsertNumber(double n)
 	{
-		stringsMarked = false;
 		const uint32_t h = HashNumberKey(n);
 		for (int32_t i = buckets[BucketOf(h)]; i >= 0;)
 		{
@@ -190,15 +243,11 @@ public:
 	TObject *WriteString(TString *s)
 	{
 		if (const SNode *hinted = HintedNode(s))
-		{
-			stringsMarked = false;
 			return const_cast<TObject *>(&hinted->value);
-		}
 		return GetOrInsertString(s);
 	}
 	TObject *GetOrInsertString(TString *s)
 	{
-		stringsMarked = false;
 		if (const SNode *hinted = HintedNode(s))
 			return const_cast<TObject *>(&hinted->value);
 		for (int32_t i = buckets[BucketOf(s->hash)]; i >= 0;)
@@ -225,32 +274,39 @@ public:
 	double LargestNumberKey() const;
 
 	// Collector: unlinks the entries erased by the previous pass, then erases
-	// every entry whose value is nil; calls mark(key, value, stringsKnown)
-	// for the others (nil keys are skipped without a call), where
-	// stringsKnown tells that the table's strings are marked already.
-	template <class F> void SweepAndVisit(F mark)
+	// every entry whose value is nil and calls mark(key, value) for the
+	// others (nil keys are skipped without a call). Entries unchanged since
+	// the last pass and reaching only numbers and strings are skipped unless
+	// everyEntry asks for them: the call would mark nothing new.
+	template <class F> void SweepAndVisit(F mark, bool everyEntry)
 	{
 		if (erasedCount > 0)
 			DropErased();
-		const bool stringsKnown = stringsMarked;
-		stringsMarked = true;
-		for (size_t b = 0; b < buckets.size(); ++b)
-		{
-			for (int32_t i = buckets[b]; i >= 0; i = NextOf(nodes[i]))
+		const bool markStrings = everyEntry || unreachedStrings;
+		const auto visit = [&mark, markStrings](const TObject &key, const TObject &value) {
+			if (markStrings || (key.tt != LUA_TSTRING && value.tt != LUA_TSTRING))
+				mark(key, value);
+			else
 			{
-				SNode &node = nodes[i];
-				if (node.key.tt == LUA_TNIL)
-					continue;
-				if (node.value.tt == LUA_TNIL)
-				{
-					node.value.spare = 1;
-					++erasedCount;
-					--count;
-					continue;
-				}
-				mark(node.key, node.value, stringsKnown);
+				mark(key.tt == LUA_TSTRING ? NilObject : key, value.tt == LUA_TSTRING ? NilObject : value);
 			}
+		};
+		if (everyEntry || changedAll || collectableEntries > 0)
+		{
+			for (size_t b = 0; b < buckets.size(); ++b)
+				for (int32_t i = buckets[b]; i >= 0; i = NextOf(nodes[i]))
+					if (nodes[i].key.tt != LUA_TNIL)
+						PassNode(nodes[i], visit);
 		}
+		else
+		{
+			for (const int32_t i : changedNodes)
+				if (static_cast<uint32_t>(i) < nodeCount && nodes[i].key.tt != LUA_TNIL && !IsErased(nodes[i]))
+					PassNode(nodes[i], mark);
+		}
+		changedNodes.clear();
+		changedAll = false;
+		unreachedStrings = false;
 	}
 	// Unlinks every erased entry now.
 	void DropErased();

@@ -174,8 +174,8 @@ bool EnterScriptFunction(lua_State *L, int32_t closureIndex, int32_t base, int32
 		const int32_t table = NewTable(L);
 		CTableMap &map = L->tables[table]->map;
 		for (int32_t i = 0; i < count; ++i)
-			*map.GetOrInsertNumber(i + 1) = thread->stack[first + i];
-		SetNumber(map.GetOrInsertString(NewString(L, "n")), count);
+			map.Write(map.GetOrInsertNumber(i + 1), thread->stack[first + i]);
+		map.Write(map.GetOrInsertString(NewString(L, "n")), MakeNumber(count));
 		thread->top = first;
 		thread->stack[thread->top++] = MakeIndexed(LUA_TTABLE, table);
 	}
@@ -743,7 +743,7 @@ void SetTableValue(lua_State *L, const TObject &table, const TObject &key, const
 		Hash *hash = L->tables[table.value.index];
 		if (hash->tag == LUA_TTABLE || MethodOf(L, hash->tag, TM_SETTABLE) < 0)
 		{
-			*hash->map.GetOrInsert(&key) = value;
+			hash->map.Write(hash->map.GetOrInsert(&key), value);
 			return;
 		}
 	}
@@ -775,7 +775,7 @@ void SetGlobalValue(lua_State *L, TString *name, const TObject &value)
 	const int32_t method = MethodOfValue(L, &current, TM_SETGLOBAL);
 	if (method < 0)
 	{
-		*L->Globals()->map.GetOrInsertString(name) = value;
+		L->Globals()->map.Write(L->Globals()->map.GetOrInsertString(name), value);
 		return;
 	}
 	const TObject args[3] = {MakeString(name), current, value};
@@ -1640,13 +1640,8 @@ void Execute(lua_State *L, size_t stopDepth)
 			const TObject *current = globals->map.GetString(name);
 			if (MethodOfValue(L, current, TM_SETGLOBAL) < 0)
 			{
-				if (current != &NilObject)
-				{
-					globals->map.NoteWrite();
-					*const_cast<TObject *>(current) = top[-1];
-				}
-				else
-					*globals->map.GetOrInsertString(name) = top[-1];
+				TObject *slot = current != &NilObject ? const_cast<TObject *>(current) : globals->map.GetOrInsertString(name);
+				globals->map.Write(slot, top[-1]);
 				--top;
 				NEXT();
 			}
@@ -1670,7 +1665,7 @@ void Execute(lua_State *L, size_t stopDepth)
 					TObject *slot = key->tt == LUA_TNUMBER ? hash->map.GetOrInsertNumber(key->value.n)
 						: key->tt == LUA_TSTRING ? hash->map.WriteString(key->value.ts)
 												  : hash->map.GetOrInsert(key);
-					*slot = top[-1];
+					hash->map.Write(slot, top[-1]);
 					top -= GetArgB(i);
 					NEXT();
 				}
@@ -1693,7 +1688,10 @@ void Execute(lua_State *L, size_t stopDepth)
 			{
 				CTableMap &map = tableView[t->value.index]->map;
 				for (int32_t j = b; j >= 1; --j)
-					*map.GetOrInsertNumber(offset + j) = *--top;
+				{
+					--top;
+					map.Write(map.GetOrInsertNumber(offset + j), *top);
+				}
 			}
 			else
 				top -= b;
@@ -1709,7 +1707,7 @@ void Execute(lua_State *L, size_t stopDepth)
 				for (int32_t j = 0; j < u; ++j)
 				{
 					top -= 2;
-					*map.GetOrInsert(top) = top[1];
+					map.Write(map.GetOrInsert(top), top[1]);
 				}
 			}
 			else

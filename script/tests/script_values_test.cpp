@@ -210,8 +210,8 @@ TEST(ScriptTables, KeyHashesAndEquality)
 	EXPECT_EQ(HashKey(&table), 2u);
 
 	CTableMap map;
-	*map.GetOrInsert(&a) = MakeNumber(19);
-	*map.GetOrInsert(&b) = MakeNumber(10);
+	map.Write(map.GetOrInsert(&a), MakeNumber(19));
+	map.Write(map.GetOrInsert(&b), MakeNumber(10));
 	EXPECT_EQ(map.size(), 2u);
 	EXPECT_EQ(map.Get(&a)->value.n, 19);
 	EXPECT_EQ(map.Get(&b)->value.n, 10);
@@ -232,7 +232,7 @@ TEST(ScriptTables, VisitingOrderMatchesTheReferenceMap)
 	{
 		const double key = (i * 37) % 211 + (i % 3) * 0.5;
 		reference[key] = i;
-		*map.GetOrInsertNumber(key) = MakeNumber(i);
+		map.Write(map.GetOrInsertNumber(key), MakeNumber(i));
 	}
 	EXPECT_EQ(map.size(), reference.size());
 	EXPECT_EQ(map.bucket_count(), reference.bucket_count());
@@ -258,14 +258,14 @@ TEST(ScriptTables, TraversalSurvivesErasureOfItsCurrentEntry)
 {
 	CTableMap map;
 	for (int i = 1; i <= 5; ++i)
-		*map.GetOrInsertNumber(i) = MakeNumber(i * 10);
+		map.Write(map.GetOrInsertNumber(i), MakeNumber(i * 10));
 	TObject key = NilObject;
 	TObject first;
 	TObject value;
 	bool found = true;
 	ASSERT_TRUE(map.Next(&key, &first, &value, &found));
-	SetNil(map.GetOrInsert(&first));
-	map.SweepAndVisit([](const TObject &, const TObject &, bool) {});
+	map.Write(map.GetOrInsert(&first), NilObject);
+	map.SweepAndVisit([](const TObject &, const TObject &) {}, false);
 	EXPECT_EQ(map.size(), 4u);
 	EXPECT_TRUE(IsNil(map.Get(&first)));
 	int visited = 0;
@@ -280,12 +280,12 @@ TEST(ScriptTables, TraversalSurvivesErasureOfItsCurrentEntry)
 	EXPECT_TRUE(found);
 	EXPECT_EQ(visited, 4);
 	// Inserting the key again puts a new entry at the head of its chain.
-	*map.GetOrInsert(&first) = MakeNumber(1);
+	map.Write(map.GetOrInsert(&first), MakeNumber(1));
 	EXPECT_EQ(map.size(), 5u);
 	EXPECT_EQ(map.Get(&first)->value.n, 1);
 	// The next pass drops the erased entry for good.
-	map.SweepAndVisit([](const TObject &, const TObject &, bool) {});
-	map.SweepAndVisit([](const TObject &, const TObject &, bool) {});
+	map.SweepAndVisit([](const TObject &, const TObject &) {}, false);
+	map.SweepAndVisit([](const TObject &, const TObject &) {}, false);
 	TObject unknown = MakeNumber(99);
 	EXPECT_FALSE(map.Next(&unknown, &next, &value, &found));
 	EXPECT_FALSE(found);
