@@ -117,6 +117,25 @@ TEST_F(MLDemoFontsTest, LineWidthIsTheSumOfAdvancesAndKerning)
 	EXPECT_TRUE(sawKerning) << "the cases should cross at least one kerning pair";
 }
 
+// A character the font lacks, in a font without its default character,
+// takes the first glyph of the font's map.
+TEST(MLFontAdapterTest, AFontWithoutItsDefaultCharacterFallsBackToItsFirstGlyph)
+{
+	CObj<NGScene::CFontFormatInfo> font = new NGScene::CFontFormatInfo;
+	font->SetMetrics(16, 3, 8, 0, 0, u'?');
+	font->SetGlyph(u'A', NGScene::SFontGlyph{4, 0, 14, 19, 1, 11, 12});
+	CMLFontAdapter adapter(font);
+	NUI::SMLGlyph own;
+	ASSERT_TRUE(adapter.GetGlyph(u'A', &own));
+	const NUI::SMLGlyph fallback = NUI::GetMLGlyph(adapter, u'Z');
+	EXPECT_EQ(fallback.left, 4.0f);
+	EXPECT_EQ(fallback.right, 14.0f);
+	EXPECT_EQ(fallback.advanceAfter, 11.0f);
+	CObj<NGScene::CFontFormatInfo> empty = new NGScene::CFontFormatInfo;
+	CMLFontAdapter none(empty);
+	EXPECT_EQ(NUI::GetMLGlyph(none, u'Z').advanceAfter, 0.0f);
+}
+
 TEST_F(MLDemoFontsTest, ATableOfFacesFindsItsFontsAndTheirTextures)
 {
 	NUI::SMLFontEntry entry;
