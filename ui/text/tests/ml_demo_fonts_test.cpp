@@ -7,6 +7,8 @@
 #include <string>
 
 #include "fileio/data_storage.h"
+#include "fileio/data_stream.h"
+#include "fileio/structure_saver.h"
 #include "fileio/resource_db.h"
 #include "misc/class_registry.h"
 #include "scene2d/icon_outliner.h"
@@ -193,5 +195,22 @@ TEST_F(MLDemoFontsTest, OutlinerTextItemsAreLaidOutAsMarkup)
 	// No filter of its own: 8 pixels of room on every side.
 	EXPECT_EQ(outliner->GetTextureWidth(), size.x + 16);
 	EXPECT_EQ(outliner->GetTextureHeight(), size.y + 16);
+
+	// The text layouts are saved with the outliner.
+	CMemoryStream stream;
+	{
+		CStructureSaver saver(&stream, SAVER_WRITE, TExternalObjects());
+		saver.AddObj(1, &outliner);
+	}
+	stream.Seek(0);
+	CObj<NGScene::CIconOutliner> loaded;
+	{
+		CStructureSaver saver(&stream, SAVER_READ, TExternalObjects());
+		saver.AddObj(1, &loaded);
+	}
+	ASSERT_TRUE(loaded);
+	ASSERT_NE(loaded->GetTextLayout(0), nullptr);
+	EXPECT_EQ(loaded->GetTextLayout(0)->GetSize(), outliner->GetTextLayout(0)->GetSize());
+	ASSERT_NE(loaded->GetTextLayout(1), nullptr);
 }
 } // namespace
