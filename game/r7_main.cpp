@@ -99,6 +99,8 @@ SEntryServices MakeServices()
 	services.soundClose = &NFMSound::Close;
 	services.createDebugSingleton = []() -> CObjectBase * { return new NWidgets::CDebugSingleton(); };
 	services.createUIFactory = []() -> CObjectBase * { return new NUI::CUIFactory(); };
+	// Tooltips, the shared console and the debug windows come from the data.
+	services.dataLoaded = &NUI::InstallGameConsts;
 	return services;
 }
 } // namespace

@@ -372,6 +372,7 @@ bool StartUp(const SEntryServices &services, int *exitCode)
 	NInput::Init(window, false, false, -1);
 	NDataStorage::Mount((GetBaseFolder() + DATA_FOLDER).c_str());
 	NDb::PostLoadAll();
+	CallIfSet(services.dataLoaded);
 	LoadGlobalConfig();
 	state.displayMode.Free();
 	if (!CallOrTrue(services.gfxSetMode, true, &state.displayMode))

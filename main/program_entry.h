@@ -84,6 +84,9 @@ struct SEntryServices
 	// The debug windows' singleton and the interface factory, registered at start-up.
 	std::function<CObjectBase *()> createDebugSingleton;
 	std::function<CObjectBase *()> createUIFactory;
+	// Run once the data is mounted and its records are loaded: what the
+	// program takes from the records at start-up (the interface's constants).
+	std::function<void()> dataLoaded;
 };
 
 // The whole program: start-up, main loop and shutdown. Returns the exit code.

@@ -192,7 +192,6 @@ void PlaceGlyphs(const CFontFormatInfo &font, const char16_t *text, int length, 
 			// In floats: the values come from a file and may be anything.
 			penX += (static_cast<float>(font.GetKerning(ch, previous)) + static_cast<float>(placement.glyph->advanceBefore)) * scale;
 			placement.penBefore = penX;
-			penX += (static_cast<float>(placement.glyph->right) - static_cast<float>(placement.glyph->left)) * scale;
 			penX += static_cast<float>(placement.glyph->advanceAfter) * scale;
 		}
 		else

@@ -30,7 +30,8 @@ struct SFontGlyph
 	int32_t bottom = 0;
 	// Added (with the kerning) to the pen before the glyph is placed.
 	int32_t advanceBefore = 0;
-	// Added to the pen after the glyph is placed.
+	// Added to the pen after the glyph is placed: from the cell's left edge
+	// to the next glyph's pen, the cell's width included.
 	int32_t advanceAfter = 0;
 	// The whole advance, used alone for the "<" and ">" of the tagged text.
 	int32_t fullAdvance = 0;

@@ -267,11 +267,13 @@ int CIconOutliner::Serialize(IBinSaver &saver)
 {
 	saver.AddVector(2, &items);
 	saver.AddVector(3, &laidOut);
-	// The texts' layouts are not saved (chunk 4 of older saves is ignored).
+	saver.AddObjVector(4, &parsers);
+	// A save whose layouts do not match its items lays the texts out again.
 	if (saver.IsReading())
 	{
-		parsers.clear();
-		bTextsLaidOut = false;
+		bTextsLaidOut = parsers.size() == items.size();
+		if (!bTextsLaidOut)
+			parsers.clear();
 	}
 	saver.Add(5, &bDirty);
 	saver.Add(6, &nTextureKind);

@@ -92,10 +92,16 @@ public:
 	int32_t GetTextureWidth() const { return nTextureWidth; }
 	int32_t GetTextureHeight() const { return nTextureHeight; }
 	const nstl::vector<SIconOutlinerItem> &GetLaidOutItems() const { return laidOut; }
+	// The laid-out text of an item; null for other items.
+	IOutlinerText *GetTextLayout(int32_t item) const
+	{
+		return item >= 0 && static_cast<size_t>(item) < parsers.size() ? parsers[static_cast<size_t>(item)].GetPtr() : nullptr;
+	}
 
 	// Whether the items changed since the last composition (and clears it).
 	bool NeedUpdate() override;
-	// Composes a new texture (a loaded outliner lays its texts out again first).
+	// Composes a new texture (a loaded outliner without its text layouts lays
+	// its texts out again first).
 	void Recalc() override;
 
 	int Serialize(IBinSaver &saver) override;
@@ -105,9 +111,8 @@ private:
 
 	nstl::vector<SIconOutlinerItem> items;
 	nstl::vector<SIconOutlinerItem> laidOut;
-	// The texts' layouts: made from the items, never saved (the maker's
-	// texts are not saved objects), so a loaded outliner makes them again
-	// before it composes.
+	// The texts' layouts, one slot per item, saved with the outliner; a
+	// loaded outliner without them makes them again before it composes.
 	nstl::vector<CObj<IOutlinerText>> parsers;
 	bool bTextsLaidOut = true;
 	bool bDirty = true;

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "fileio/bin_saver.h"
+#include "fileio/resource_db.h"
 #include "misc/class_registry.h"
 #include "platform/gfxdevice/gfx_block_decode.h"
 #include "platform/gfxdevice/gfx_formats.h"
+#include "scene/records/surface_records.h"
+#include "scene/textures/file_texture.h"
 #include "scene2d/dds_image.h"
 
 REGISTER_CLASS(0xF0821150, NGScene::CSWTexture)
@@ -19,8 +22,6 @@ namespace NGScene
 {
 namespace
 {
-const char TEXTURES_FOLDER[] = "Textures";
-
 CResourceShare<int32_t, CSWTexture> swTextureShare(SW_TEXTURE_SHARE_CHUNK);
 
 constexpr int PLACEHOLDER_SIZE = 128;
@@ -137,16 +138,22 @@ bool CSWTexture::Poll()
 		if (!pRequest->IsDone())
 			return false;
 		bLoaded = true;
-		if (pRequest->IsLoaded())
-		{
-			CMemoryStream &stream = pRequest->GetStream();
-			pValue = DecodeSWTexture(reinterpret_cast<const uint8_t *>(stream.GetBuffer()), stream.GetSize());
-		}
+		// A file that is missing or short decodes to the placeholder.
+		CMemoryStream &stream = pRequest->GetStream();
+		pValue = DecodeSWTexture(reinterpret_cast<const uint8_t *>(stream.GetBuffer()), stream.GetSize());
 		pRequest = nullptr;
 		PruneFinishedFileRequests();
 		return true;
 	}
-	pRequest = new CFileRequest(TEXTURES_FOLDER, key);
+	// The texture's record names its file; without a record there is no data.
+	const NDb::STexture *record = NDb::Get<NDb::STexture>(key);
+	if (record == nullptr)
+	{
+		bLoaded = true;
+		return true;
+	}
+	// The request names the record's text, which outlives it.
+	pRequest = new CFileRequest(IsDataRelativeName(record->FileName) ? record->FileName.c_str() : "", 0);
 	pRequest->Wait();
 	return false;
 }

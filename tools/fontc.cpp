@@ -239,7 +239,7 @@ int main(int argc, char **argv)
 		cell.right = glyph.atlasX + glyph.width;
 		cell.bottom = glyph.atlasY + cellHeight;
 		cell.advanceBefore = glyph.left;
-		cell.advanceAfter = glyph.advance - glyph.left - glyph.width;
+		cell.advanceAfter = glyph.advance - glyph.left;
 		cell.fullAdvance = glyph.advance;
 		font->SetGlyph(glyph.ch, cell);
 	}

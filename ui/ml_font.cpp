@@ -38,7 +38,7 @@ SMLResolvedFont ResolveMLFont(int32_t minimumSize, int32_t sizeWord, const nstl:
 SMLGlyph GetMLGlyph(const IMLFont &font, char16_t ch)
 {
 	SMLGlyph glyph;
-	if (font.GetGlyph(ch, &glyph) || font.GetGlyph(font.GetDefaultChar(), &glyph))
+	if (font.GetGlyph(ch, &glyph) || font.GetGlyph(font.GetDefaultChar(), &glyph) || font.GetFirstGlyph(&glyph))
 		return glyph;
 	return SMLGlyph();
 }

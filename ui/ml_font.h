@@ -27,6 +27,8 @@ public:
 	virtual char16_t GetDefaultChar() const = 0;
 	// False when the font has no glyph for the character.
 	virtual bool GetGlyph(char16_t ch, SMLGlyph *glyph) const = 0;
+	// The first glyph of the font's own map; false for a font without glyphs.
+	virtual bool GetFirstGlyph(SMLGlyph *glyph) const = 0;
 	virtual float GetKerning(char16_t ch, char16_t previous) const = 0;
 };
 
@@ -58,6 +60,7 @@ struct SMLResolvedFont
 
 // The font of a size word and face, at no less than minimum pixels.
 SMLResolvedFont ResolveMLFont(int32_t minimumSize, int32_t sizeWord, const nstl::string &face);
-// The glyph of ch, else of the font's default character, else an empty one.
+// The glyph of ch, else of the font's default character, else the first
+// glyph of the font, else an empty one.
 SMLGlyph GetMLGlyph(const IMLFont &font, char16_t ch);
 } // namespace NUI

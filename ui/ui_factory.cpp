@@ -1,5 +1,6 @@
 #include "ui/ui_factory.h"
 
+#include "fileio/resource_db.h"
 #include "misc/class_registry.h"
 #include "ui/behaviour_interfaces.h"
 #include "ui/ui_script_functions.h"
@@ -32,6 +33,7 @@ template <class T> T *CreateAs(const NDb::SUIDesc *record)
 } // namespace
 
 NDb::SUIGameConsts *GetGameConsts() { return GameConstsGlobal().GetPtr(); }
+void InstallGameConsts() { GameConstsGlobal() = NDb::Get<NDb::SUIGameConsts>(GAME_CONSTS_RECORD); }
 CObjectBase *GetCurrentGameView() { return currentGameView; }
 
 CWindow *CreateWindowByDesc(const NDb::SUIDesc *record)

@@ -64,6 +64,10 @@ private:
 
 // The process-wide UI constants record and 2D game view; both start null.
 NDb::SUIGameConsts *GetGameConsts();
+constexpr int32_t GAME_CONSTS_RECORD = 1;
+// Installs the data's interface constants (their record 1) as the global
+// ones; null when the data holds none.
+void InstallGameConsts();
 CObjectBase *GetCurrentGameView();
 void SetCurrentGameView(CObjectBase *view);
 } // namespace NUI

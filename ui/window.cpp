@@ -513,6 +513,9 @@ void CWindow::AddChild(IWindow *window, bool reposition)
 	if (!child)
 		return;
 	CObj<CWindow> hold = child;
+	// A child added again keeps one entry, at its current priority.
+	if (child->pParent.GetPtr() == this)
+		RemoveChild(child);
 	InsertChild(child);
 	child->SetParent(this);
 	childIndex[child] = true;
@@ -549,6 +552,14 @@ void CWindow::RemoveChild(IWindow *window)
 		}
 	if (at < children.size())
 		children.erase(children.begin() + static_cast<ptrdiff_t>(at));
+	// Messages no longer reach a window that left the tree.
+	if (pFocusedChild.GetPtr() == child)
+		pFocusedChild = nullptr;
+	if (pHoveredChild.GetPtr() == child)
+		pHoveredChild = nullptr;
+	for (CObj<CWindow> &captured : capturedWindows)
+		if (captured.GetPtr() == child)
+			captured = nullptr;
 }
 
 IWindow *CWindow::GetChildByDesc(uint32_t classId, int32_t record, bool recursive)

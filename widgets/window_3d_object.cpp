@@ -126,7 +126,7 @@ CObjectBase *MakeWin3DObjView(NGScene::CGameView *view, CObj<NGScene::CCFBTransf
 
 int32_t PlayWin3DObjAnimation(NAnimation::ISkeletonAnimator *animator, const NDb::SAnimSet *set, int32_t index, int32_t flag)
 {
-	if (!animator || !set || set->animations.empty())
+	if (!animator || !set || index < 0 || static_cast<size_t>(index) >= set->animations.size())
 		return 0;
 	const NDb::SAnimSet::SNamedAnimation &entry = set->animations[index];
 	const NAnimation::SAnimationKey key{entry.animation ? entry.animation->GetRecordNumber() : 0, 0};

@@ -54,7 +54,7 @@ CObjectBase *MakeWin3DObjView(NGScene::CGameView *view, CObj<NGScene::CCFBTransf
 // masks decide where models show). Nothing without a view.
 void DrawWin3DObjects(NGScene::CGameView *view, const CVec2 &screenSize);
 
-// Starts the set's entry (no bound check) once and answers its length in
-// milliseconds, truncated; 0 for an empty set.
+// Starts the set's entry once and answers its length in milliseconds,
+// truncated; 0 for an entry the set does not have.
 int32_t PlayWin3DObjAnimation(NAnimation::ISkeletonAnimator *animator, const NDb::SAnimSet *set, int32_t index, int32_t flag);
 } // namespace NWidgets

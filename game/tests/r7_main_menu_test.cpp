@@ -3,7 +3,8 @@
 // a click on "Single player" starts the single-player game, whose screen
 // replaces the menu and writes the game's replay file segment by segment;
 // in a second run, "Quit" asks the question, which the display shows, and
-// its OK button ends the program with 0. Skips without Xvfb and xdotool.
+// its OK button ends the program with 0; in a third, the pointer resting on
+// a button shows the button's tooltip above it. Skips without Xvfb and xdotool.
 #include "game/tests/r7_process_helpers.h"
 
 #include <cstdlib>
@@ -61,6 +62,27 @@ protected:
 			}
 		return count;
 	}
+	// Pixels of the rectangle whose colour moved by more than the limit in
+	// some channel: a light text appearing, not the turning backdrop that the
+	// menu panel lets through faintly.
+	static int StrongChanges(const std::string &a, const std::string &b, int left, int top, int right, int bottom, int limit)
+	{
+		if (a.size() != size_t(WIDTH * HEIGHT * 3) || b.size() != a.size())
+			return -1;
+		int count = 0;
+		for (int y = top; y < bottom; ++y)
+			for (int x = left; x < right; ++x)
+			{
+				const size_t at = size_t((y * WIDTH + x) * 3);
+				for (int c = 0; c < 3; ++c)
+					if (std::abs(int(uint8_t(a[at + c])) - int(uint8_t(b[at + c]))) > limit)
+					{
+						++count;
+						break;
+					}
+			}
+		return count;
+	}
 	std::string StartOnTheMenu()
 	{
 		WriteFile(profiles / "global.cfg", "game_writelog 1\r\n");
@@ -76,6 +98,10 @@ protected:
 		});
 		EXPECT_TRUE(shown) << Console();
 		return window;
+	}
+	void MoveTo(const std::string &window, int x, int y)
+	{
+		RunTool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)});
 	}
 	void Click(const std::string &window, int x, int y)
 	{
@@ -132,5 +158,24 @@ TEST_F(R7MainMenu, QuitAsksAndOkEndsTheProgram)
 	if (code != -2)
 		game = 0;
 	EXPECT_FALSE(fs::exists(profiles / "current.replay")) << "no game was started";
+}
+TEST_F(R7MainMenu, ThePointerRestingOnAButtonShowsItsTooltip)
+{
+	const std::string window = StartOnTheMenu();
+	ASSERT_FALSE(window.empty());
+	// The menu's panel above the first button, where its tooltip opens.
+	const int left = BUTTON_X + 4, top = SINGLE_Y - 60, right = BUTTON_X + 156, bottom = SINGLE_Y - 24;
+	MoveTo(window, WIDTH - 40, HEIGHT - 40);
+	std::this_thread::sleep_for(std::chrono::seconds(1));
+	const std::string before = Display();
+	MoveTo(window, BUTTON_X, SINGLE_Y);
+	EXPECT_TRUE(WaitUntil([&] { return StrongChanges(before, Display(), left, top, right, bottom, 80) > 60; }))
+		<< "the tooltip shows once the pointer rested" << Console();
+	// Away from the button it goes again.
+	MoveTo(window, WIDTH - 40, HEIGHT - 40);
+	EXPECT_TRUE(WaitUntil([&] { return StrongChanges(before, Display(), left, top, right, bottom, 80) < 10; }));
+	kill(game, SIGTERM);
+	EXPECT_EQ(0, WaitForExit(game));
+	game = 0;
 }
 } // namespace

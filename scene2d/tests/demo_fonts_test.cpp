@@ -95,8 +95,9 @@ TEST(DemoFontsTest, AdvancesAndMetricsAreFreeTypes)
 			ASSERT_EQ(FT_Load_Char(ft.face, ch, FT_LOAD_DEFAULT), 0);
 			const int32_t advance = Round(ft.face->glyph->advance.x);
 			EXPECT_EQ(glyph.fullAdvance, advance) << int(ch);
-			// The pen walks the whole advance: before, the cell, after.
-			EXPECT_EQ(glyph.advanceBefore + (glyph.right - glyph.left) + glyph.advanceAfter, advance) << int(ch);
+			// The pen walks the whole advance: before the cell, then after it
+			// from the cell's left edge.
+			EXPECT_EQ(glyph.advanceBefore + glyph.advanceAfter, advance) << int(ch);
 			EXPECT_EQ(glyph.bottom - glyph.top, font->GetLineHeight()) << int(ch);
 			++checked;
 		}

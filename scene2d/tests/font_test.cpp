@@ -21,9 +21,9 @@ CObj<CFontFormatInfo> MakeFont(int32_t height, int32_t lineGap)
 {
 	CObj<CFontFormatInfo> font = new CFontFormatInfo;
 	font->SetMetrics(height, lineGap, 7, 12, 0, u'?');
-	font->SetGlyph(u'A', SFontGlyph{0, 0, 10, 20, 1, 2, 13});
-	font->SetGlyph(u'V', SFontGlyph{10, 0, 18, 20, 0, 1, 9});
-	font->SetGlyph(u'?', SFontGlyph{18, 0, 24, 20, 1, 1, 8});
+	font->SetGlyph(u'A', SFontGlyph{0, 0, 10, 20, 1, 12, 13});
+	font->SetGlyph(u'V', SFontGlyph{10, 0, 18, 20, 0, 9, 9});
+	font->SetGlyph(u'?', SFontGlyph{18, 0, 24, 20, 1, 7, 8});
 	font->SetKerning(u'V', u'A', -3);
 	return font;
 }
@@ -107,7 +107,7 @@ TEST(FontTest, PenWalksKerningAndAdvancesAtTheScale)
 	const char16_t text[] = u"AV";
 	const float end = AddGlyphQuads(*font, text, 2, 10, 100, 50, 0xFF00FF00u, &quads);
 	ASSERT_EQ(quads.rects.size(), 2u);
-	// A: pen 100 + 1 x 0.5, cell 10 x 20 texels -> 5 x 10 pixels, then + 2 x 0.5.
+	// A: pen 100 + 1 x 0.5, cell 10 x 20 texels -> 5 x 10 pixels, then + 12 x 0.5.
 	EXPECT_FLOAT_EQ(quads.rects[0].x, 100.5f);
 	EXPECT_FLOAT_EQ(quads.rects[0].w, 5.0f);
 	EXPECT_FLOAT_EQ(quads.rects[0].h, 10.0f);
@@ -133,7 +133,7 @@ TEST(FontTest, FontFileReadsBack)
 	EXPECT_EQ(read->GetCharWidth(), 7);
 	EXPECT_EQ(read->GetDefaultChar(), u'?');
 	ASSERT_EQ(read->GetGlyphs().size(), 3u);
-	EXPECT_EQ(*read->GetGlyph(u'A'), (SFontGlyph{0, 0, 10, 20, 1, 2, 13}));
+	EXPECT_EQ(*read->GetGlyph(u'A'), (SFontGlyph{0, 0, 10, 20, 1, 12, 13}));
 	EXPECT_EQ(read->GetKerning(u'V', u'A'), -3);
 	// The same iteration order as the written map.
 	auto a = font->GetGlyphs().begin();

@@ -1,7 +1,8 @@
 // Software textures: DDS files decoded into levels (32-bit and S3TC, the
 // S3TC pictures checked against ImageMagick's own decoding of the same
 // file), zero-size levels refused, the placeholder for other and damaged
-// files, the resampling and the pixel conversions.
+// files and for a record whose file is missing, the resampling and the
+// pixel conversions.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fileio/resource_db.h"
+#include "scene/records/surface_records.h"
 #include "scene2d/dds_image.h"
 #include "scene2d/sw_texture.h"
 
@@ -87,6 +90,24 @@ TEST(SWTextureTest, OtherAndDamagedFilesGiveThePlaceholder)
 	CObj<CSWTextureData> good = DecodeSWTexture(file.data(), int(file.size()));
 	ASSERT_EQ(good->levels.size(), 1u);
 	EXPECT_EQ(good->levels[0][3][3], 0xFF00FF00u);
+}
+
+// The loader reads the file its texture record names: a record whose file
+// is missing gives the placeholder, a number without a record no data.
+TEST(SWTextureTest, TheLoaderAsksTheTextureRecordForItsFile)
+{
+	NDb::ClearCache();
+	NDb::GetOrCreate<NDb::STexture>(990001)->FileName = "Textures/no_such_picture.dds";
+	NDb::PostLoadAll(); // the database is complete: other numbers name no record
+	CSWTexture *missingFile = GetSWTexture(990001);
+	ASSERT_NE(missingFile, nullptr);
+	missingFile->Refresh();
+	ExpectPlaceholder(missingFile->GetValue());
+	CSWTexture *noRecord = GetSWTexture(990002);
+	ASSERT_NE(noRecord, nullptr);
+	noRecord->Refresh();
+	EXPECT_EQ(noRecord->GetValue(), nullptr);
+	NDb::ClearCache();
 }
 
 TEST(SWTextureTest, S3TCDecodesAsImageMagickDoes)

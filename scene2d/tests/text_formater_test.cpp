@@ -10,9 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "fileio/data_storage.h"
 #include "fileio/data_stream.h"
+#include "fileio/resource_db.h"
 #include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
+#include "scene2d/font.h"
 #include "scene2d/text_formater.h"
 
 namespace NTextFormaterTest
@@ -240,6 +243,40 @@ TEST_F(TextFormaterTest, ASavedFormaterMeasuresTheSameAfterLoading)
 	loaded->Recalc();
 	EXPECT_EQ(loaded->GetValue().nWidth, formater->GetValue().nWidth);
 	EXPECT_EQ(loaded->GetValue().nHeight, formater->GetValue().nHeight);
+}
+// The demo's own System font as the font compiler made it: a word measures
+// what the 2D font's pen walks over it, its advances and kerning.
+TEST(TextFormaterDemoFont, AWordMeasuresThePenAdvanceOfTheFont)
+{
+	NDb::ClearCache();
+	ASSERT_TRUE(NDataStorage::Mount(ENGINE_BINARY_DIR "/data"));
+	NDb::PostLoadAll();
+	CObj<CTextLocaleInfo> locale = new CTextLocaleInfo;
+	CFontInfo *entry = locale->GetFont(SFontKey{16, "System"});
+	ASSERT_NE(entry, nullptr);
+	ASSERT_NE(entry->GetFont(), nullptr);
+	const CFontFormatInfo &font = *entry->GetFont();
+	const int32_t pixels = font.GetLineHeight(); // drawn unscaled
+	const float pen = MeasureText(font, u"Wood", 4, float(pixels));
+	EXPECT_GT(pen, 30.0f);
+
+	CObj<CScreenNode> screen = new CScreenNode;
+	screen->Set(CVec2(1024, 768));
+	CObj<CTextNode> text = new CTextNode;
+	CObj<CLimitNode> limit = new CLimitNode;
+	limit->Set(CTPoint<int32_t>(-1, 0));
+	CObj<CTextFormater> formater = CreateTextFormater(locale, screen, text, limit, true);
+	const std::string tag = "<font face=System size=" + std::to_string(pixels) + "px>Wood";
+	text->Set(nstl::wstring(std::u16string(tag.begin(), tag.end()).c_str()));
+	AdvanceFrameRing();
+	formater->Refresh();
+	EXPECT_NEAR(float(formater->GetValue().nWidth), pen, 1.0f);
+	EXPECT_EQ(formater->GetValue().nHeight, pixels);
+	formater = nullptr;
+	locale = nullptr;
+	ClearFrameRing();
+	NDataStorage::Shutdown();
+	NDb::ClearCache();
 }
 } // namespace
 } // namespace NTextFormaterTest

@@ -23,8 +23,8 @@ namespace
 // The two characters of the hero "add_hero" places.
 constexpr int32_t DEV_HERO_FIRST_CHARACTER = 26;
 constexpr int32_t DEV_HERO_SECOND_CHARACTER = 27;
-// "advance_time" posts one end of turn a player turn; this many days at a
-// time keep a mistyped number from queuing commands without end.
+// "advance_time" runs the end of turn once a day; this many days at a time
+// keep a mistyped number from queuing commands without end.
 constexpr int64_t MAX_ADVANCE_DAYS = 1000;
 constexpr int64_t DAYS_PER_WEEK = 7;
 constexpr int64_t DAYS_PER_MONTH = 28;
@@ -43,18 +43,6 @@ const SDevCommand DEV_COMMANDS[] = {
 	{"add_exp", &CAdventureScreen::CmdAddExp},
 	{"cutscene", &CAdventureScreen::CmdCutscene},
 };
-
-// The number of players whose turns make one day.
-int32_t CountPlayers(NWorld::IWorld *world)
-{
-	auto *full = dynamic_cast<NWorld::CWorld *>(world);
-	if (full == nullptr)
-		return 1;
-	int32_t count = 0;
-	for (const CObj<NWorld::IPlayer> &player : full->GetPlayers())
-		count += IsValid(player) ? 1 : 0;
-	return count > 0 ? count : 1;
-}
 } // namespace
 
 void CAdventureScreen::OnDeveloperCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &args, void *context)
@@ -115,10 +103,7 @@ void CAdventureScreen::CmdAdvanceTime(const nstl::vector<nstl::wstring> &args)
 						<< CConsoleStream::EndLine;
 		return;
 	}
-	// A day is one turn of every player: each end of turn the handler posts
-	// ends the turn of whoever's turn it is then.
-	const int64_t turns = days * CountPlayers(world);
-	for (int64_t turn = 0; turn < turns; ++turn)
+	for (int64_t day = 0; day < days; ++day)
 		OnEndOfTurn(SGameMessage());
 }
 

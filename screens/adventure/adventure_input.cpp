@@ -392,6 +392,8 @@ bool CAdventureScreen::OnMinimapMove(const SGameMessage &message) { return OnMin
 
 bool CAdventureScreen::OnMinimapUp(const SGameMessage &) { return IsValid(world) && world->GetCurrentPlayer() == player; }
 
+// The kind is the cursor's picture; the shape is the system cursor record
+// the kind stands for.
 void CAdventureScreen::UpdateCursorMode()
 {
 	switch (cursorKind)
@@ -407,8 +409,6 @@ void CAdventureScreen::UpdateCursorMode()
 	default:
 		cursorShape = CURSOR_RECORD_MAP;
 	}
-	if (ICursor *cursor = GetCursor())
-		cursor->SetKind(cursorShape);
 }
 
 void CAdventureScreen::UpdateInterface()
@@ -417,6 +417,16 @@ void CAdventureScreen::UpdateInterface()
 	ICursor *cursor = GetCursor();
 	if (cursor == nullptr || !IsValid(world))
 		return;
+	// The pointer first: an edge scroll shows its own arrow for this frame only.
+	cursor->SetKind(cursorKind);
+	if (ScrollAtEdge(cursor))
+		return;
+	cursorKind = GetCursorKindUnder(cursor->GetPosition());
+	cursor->SetKind(cursorKind);
+}
+
+bool CAdventureScreen::ScrollAtEdge(ICursor *cursor)
+{
 	const CVec2 scroll = cursor->GetEdgeScroll();
 	if (!IsValid(dialogPanel) && (scroll.x != 0 || scroll.y != 0) && camera)
 	{
@@ -426,27 +436,25 @@ void CAdventureScreen::UpdateInterface()
 		placement.target.x += scrollSpeed * scroll.x;
 		placement.target.y += scrollSpeed * scroll.y;
 		camera->SetPlacement(placement, false);
-		return;
+		return true;
 	}
-	const CVec2 point = cursor->GetPosition();
+	return false;
+}
+
+int32_t CAdventureScreen::GetCursorKindUnder(const CVec2 &point)
+{
 	if (screenWindow)
 	{
 		IWindow *under = screenWindow->PickWindow(point, true);
 		if (under != nullptr && under->GetName() == "ListItem")
-		{
-			cursorKind = ADV_CURSOR_ACTION;
-			return;
-		}
+			return ADV_CURSOR_ACTION;
 		if (IsCursorOverWindow() && under != nullptr && under->GetName() != "HeroList" && under->GetName() != "TownList")
-		{
-			cursorKind = ADV_CURSOR_ACTION;
-			return;
-		}
+			return ADV_CURSOR_ACTION;
 	}
 	SMapPick pick;
 	if (!PickAt(point, &pick))
-		return;
-	cursorKind = GetCursorKindAt(pick);
+		return ADV_CURSOR_MAP;
+	return GetCursorKindAt(pick);
 }
 
 int32_t CAdventureScreen::GetCursorKindAt(const SMapPick &pick)

@@ -46,6 +46,7 @@ class IWorldDialogLogEntry;
 namespace NUI
 {
 class CUIVisitor;
+class ICursor;
 
 // What a screen point shows on the map.
 struct SMapPick
@@ -191,6 +192,10 @@ public:
 	NWorld::TCellPath FindPathTo(const CTPoint<int32_t> &tile, CObjectBase *target);
 	// input: the cursor kind over a picked point.
 	int32_t GetCursorKindAt(const SMapPick &pick);
+	// The kind the cursor shows over a screen point (no edge scrolling).
+	int32_t GetCursorKindUnder(const CVec2 &point);
+	// Scrolls the camera while the cursor touches an edge; true when it did.
+	bool ScrollAtEdge(ICursor *cursor);
 	int32_t GetCursorKind() const { return cursorKind; }
 	void SetCursorKind(int32_t kind) { cursorKind = kind; }
 

@@ -17,6 +17,7 @@
 #include "ui/ml_parser.h"
 #include "ui/ui_factory.h"
 #include "ui/virtual_screen.h"
+#include "ui/widget_interfaces.h"
 #include "ui/widget_records.h"
 #include "widgets/console_window.h"
 #include "widgets/window_3d_object.h"
@@ -149,7 +150,10 @@ bool CBaseScreen::CreateScreenWindow(int32_t screenRecord, const nstl::vector<CS
 		return false;
 	screenWindow = window;
 	BindViews();
+	AttachSharedWindows();
 
+	// Without the shared console of the interface's constants the screen
+	// makes one of its own.
 	if (!consoleWindow)
 	{
 		if (const NDb::SWindowConsole *console = NDb::Get<NDb::SWindowConsole>(CONSOLE_WINDOW_RECORD))
@@ -173,7 +177,27 @@ bool CBaseScreen::CreateScreenWindow(int32_t screenRecord, const nstl::vector<CS
 void CBaseScreen::Activate(bool becomesTop)
 {
 	if (becomesTop && screenWindow && IsValid(screenWindow))
+	{
 		BindViews();
+		AttachSharedWindows();
+	}
+}
+
+// The console, debug and statistics windows are one set for every screen:
+// the screen on top takes them into its tree, so the console's lines and
+// history go with the player from screen to screen.
+void CBaseScreen::AttachSharedWindows()
+{
+	IScreen *screen = GetScreen();
+	if (screen == nullptr)
+		return;
+	screen->Activate(true);
+	IDebugWindows *debug = dynamic_cast<IDebugWindows *>(GetSingleton(IDebugWindows::SINGLETON_ID));
+	if (IWindow *console = debug != nullptr ? debug->GetConsoleWindow() : nullptr)
+	{
+		consoleWindow = console;
+		DrawConsoleLast();
+	}
 }
 
 void CBaseScreen::RebindViews()

@@ -193,6 +193,7 @@ protected:
 	// The console window, told that this screen draws it after everything
 	// else (null when the console is not the console widget).
 	NWidgets::CWindowConsole *DrawConsoleLast() const;
+	void AttachSharedWindows();
 	bool ToggleAIGeometry(const SGameMessage &message);
 	bool PassTime(const SGameMessage &message);
 	bool TakeScreenshot(const SGameMessage &message);

@@ -25,8 +25,7 @@ nstl::wstring FormatStatisticsOverlay(const SFrameStatistics &stats, double text
 		  L"%d<br>Particles = %d(%d)<br>TexMem = %.1f MB<br>PointLights = %d"
 		: L"<font face=Courier size=16><left>FPS = %4.1f<br>DIPs = %d<br>Vertices = %d<br>Tris = %d<br>Particles = "
 		  L"%d(%d)<br>TexMem = %.1f MB<br>PointLights = %d";
-	// The frame figures carry no draw-call count.
-	const int drawCalls = 0;
+	const int drawCalls = stats.counters[0];
 	const double fps = stats.frameTime > 0 ? 1.0 / stats.frameTime : 0.0;
 	wchar_t text[512];
 	std::swprintf(text, sizeof(text) / sizeof(text[0]), format, fps, drawCalls, stats.vertices, stats.triangles,

@@ -12,7 +12,7 @@ struct SFrameStatistics
 {
 	int32_t vertices = 0;
 	int32_t triangles = 0;
-	// The second and third are shown as the two particle numbers.
+	// The draw calls, then the two particle numbers.
 	int32_t counters[3] = {};
 	// Seconds the last frame took.
 	float frameTime = 0;

@@ -64,7 +64,8 @@ struct SCombatPick
 	CPtr<NWorld::ICombatBase> unit;
 	CPtr<NWorld::ICombatBase> deadUnit;
 	CPtr<NWorld::ICombatTownBuilding> townBuilding;
-	CTPoint<int32_t> cell;
+	// A ray that meets no ground picks no cell.
+	CTPoint<int32_t> cell = CTPoint<int32_t>(SCombatCursorAction::NO_CELL, SCombatCursorAction::NO_CELL);
 };
 
 // The count shown under a unit, and the loss that rises from it.

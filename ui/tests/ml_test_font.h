@@ -28,6 +28,7 @@ public:
 		glyph->advanceAfter = ch == u'W' ? 12 : 8;
 		return true;
 	}
+	bool GetFirstGlyph(NUI::SMLGlyph *glyph) const override { return GetGlyph(0, glyph); }
 	float GetKerning(char16_t ch, char16_t previous) const override
 	{
 		return (previous == u'V' && ch == u'A') ? -2.0f : 0.0f;

@@ -274,6 +274,18 @@ TEST_F(WindowTreeTest, AChildWhosePriorityChangedIsTheOneRemoved)
 	EXPECT_EQ(panel->GetChild(" ", false), nullptr);
 }
 
+TEST_F(WindowTreeTest, AChildAddedAgainIsListedOnceAndGoneOnceRemoved)
+{
+	CWindow *panel = Find("Panel");
+	CObj<CWindow> ok = Find("OkButton");
+	panel->AddChild(ok, true);
+	EXPECT_EQ(panel->GetChildCount(), 3);
+	EXPECT_EQ(root->PickWindow(OK_CENTRE, true), ok.GetPtr());
+	panel->RemoveChild(ok);
+	EXPECT_EQ(panel->GetChildCount(), 2);
+	EXPECT_EQ(root->PickWindow(OK_CENTRE, true), panel);
+}
+
 TEST_F(WindowTreeTest, TheTreeIsSavedAndLoadedWithItsRunTimeState)
 {
 	root->OnButtonDown(OK_CENTRE, 1);

@@ -4,6 +4,19 @@
 
 namespace NUIText
 {
+namespace
+{
+void CopyGlyph(const NGScene::SFontGlyph *source, NUI::SMLGlyph *glyph)
+{
+	glyph->left = static_cast<float>(source->left);
+	glyph->top = static_cast<float>(source->top);
+	glyph->right = static_cast<float>(source->right);
+	glyph->bottom = static_cast<float>(source->bottom);
+	glyph->advanceBefore = static_cast<float>(source->advanceBefore);
+	glyph->advanceAfter = static_cast<float>(source->advanceAfter);
+}
+} // namespace
+
 bool CMLFontAdapter::GetGlyph(char16_t ch, NUI::SMLGlyph *glyph) const
 {
 	if (!pFont->HasGlyph(ch))
@@ -11,15 +24,16 @@ bool CMLFontAdapter::GetGlyph(char16_t ch, NUI::SMLGlyph *glyph) const
 	const NGScene::SFontGlyph *source = pFont->GetGlyph(ch);
 	if (source == nullptr)
 		return false;
-	glyph->left = static_cast<float>(source->left);
-	glyph->top = static_cast<float>(source->top);
-	glyph->right = static_cast<float>(source->right);
-	glyph->bottom = static_cast<float>(source->bottom);
-	glyph->advanceBefore = static_cast<float>(source->advanceBefore);
-	// The 2D fonts keep the cell's width out of the advance after (their pen
-	// steps over the cell); the mark-up pen moves on from the cell's left
-	// edge, so its advance after takes the width in.
-	glyph->advanceAfter = static_cast<float>(static_cast<int64_t>(source->right) - source->left + source->advanceAfter);
+	CopyGlyph(source, glyph);
+	return true;
+}
+
+bool CMLFontAdapter::GetFirstGlyph(NUI::SMLGlyph *glyph) const
+{
+	const NGScene::CFontFormatInfo::TGlyphs &glyphs = pFont->GetGlyphs();
+	if (glyphs.begin() == glyphs.end())
+		return false;
+	CopyGlyph(&glyphs.begin()->second, glyph);
 	return true;
 }
 

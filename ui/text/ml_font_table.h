@@ -25,6 +25,7 @@ public:
 	float GetCharWidth() const override { return static_cast<float>(pFont->GetCharWidth()); }
 	char16_t GetDefaultChar() const override { return pFont->GetDefaultChar(); }
 	bool GetGlyph(char16_t ch, NUI::SMLGlyph *glyph) const override;
+	bool GetFirstGlyph(NUI::SMLGlyph *glyph) const override;
 	float GetKerning(char16_t ch, char16_t previous) const override
 	{
 		return static_cast<float>(pFont->GetKerning(ch, previous));

@@ -1,5 +1,6 @@
 #include "ui/text/outliner_text.h"
 
+#include "fileio/bin_saver.h"
 #include "ui/text/ml_layout_view.h"
 
 namespace NUIText
@@ -18,6 +19,12 @@ void COutlinerText::Draw(NGScene::ILayoutFakeView *view, const CVec2 &pos, const
 {
 	CMLLayoutView mlView(view);
 	pParser->Draw(&mlView, pos, CTRect<float>(clip.left, clip.top, clip.right, clip.bottom));
+}
+
+int COutlinerText::Serialize(IBinSaver &saver)
+{
+	saver.AddObj(1, &pParser);
+	return 0;
 }
 
 NGScene::IOutlinerText *MakeOutlinerText(const nstl::wstring &text) { return new COutlinerText(text); }

@@ -12,12 +12,17 @@ class COutlinerText : public NGScene::IOutlinerText
 	OBJECT_NOCOPY_METHODS(COutlinerText);
 
 public:
+	static constexpr uint32_t CLASS_ID = 0x1715A342;
+
 	COutlinerText() = default;
 	explicit COutlinerText(const nstl::wstring &text);
 
 	void Layout(int32_t width) override;
 	CVec2 GetSize() const override;
 	void Draw(NGScene::ILayoutFakeView *view, const CVec2 &pos, const NGScene::SClipRect &clip) override;
+
+	// Chunk 1 the laid-out mark-up.
+	int Serialize(IBinSaver &saver) override;
 
 private:
 	CObj<NUI::IML> pParser;

@@ -50,5 +50,6 @@ const SInstallText installText;
 
 REGISTER_CLASS(NUIText::CPlacedText::CLASS_ID, NUIText::CPlacedText)
 REGISTER_CLASS(NUIText::CForegroundTextString::CLASS_ID, NUIText::CForegroundTextString)
+REGISTER_CLASS(NUIText::COutlinerText::CLASS_ID, NUIText::COutlinerText)
 
 DEFINE_REGISTRATION_UNIT(UIText)

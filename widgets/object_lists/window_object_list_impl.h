@@ -245,9 +245,6 @@ template <class TItem> bool CWindowObjectList<TItem>::OnDoubleClick(const CVec2 
 
 template <class TItem> void CWindowObjectList<TItem>::Draw(NUI::IUIVisitor *visitor)
 {
-	// A list with nothing to show draws nothing, not even its empty cells.
-	if (!fixedSlots && entries.empty())
-		return;
 	if (!entries.empty() && !items.empty() && layoutMode != 0)
 	{
 		// The item window at the last entry's position exists only while the

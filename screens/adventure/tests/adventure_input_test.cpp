@@ -10,6 +10,7 @@
 
 #include "scene/records/model_records.h"
 #include "screens/boxes/chest_box.h"
+#include "screens/cursor/cursor.h"
 #include "world/advmap/adv_map_simple_objects.h"
 #include "world/kingdom/hero.h"
 #include "world/kingdom/player.h"
@@ -306,6 +307,80 @@ TEST_F(AdventureInputTest, CursorKindsMapToTheCursorRecords)
 		screen->UpdateCursorMode();
 		EXPECT_EQ(screen->GetCursorShape(), test.record) << test.kind;
 	}
+}
+
+// The game window the cursor reads its position from.
+class CPointerWindow : public NPlatform::IGameWindow
+{
+public:
+	void *GetHandle() const override { return nullptr; }
+	void Show() override {}
+	void Minimise() override {}
+	bool GetWindowRect(NPlatform::SWindowRect *out) const override
+	{
+		*out = NPlatform::SWindowRect{0, 0, 1024, 768};
+		return true;
+	}
+	bool IsCaptionActive() const override { return true; }
+	void ClipCursor(const NPlatform::SWindowRect *) override {}
+	bool GetCursorPosition(int32_t *x, int32_t *y) const override
+	{
+		*x = pointerX;
+		*y = pointerY;
+		return true;
+	}
+	void SetCursorPosition(int32_t x, int32_t y) override
+	{
+		pointerX = x;
+		pointerY = y;
+	}
+	void HideSystemCursor() override {}
+	void SetMinimumTrackingSize(int32_t, int32_t) override {}
+
+	int32_t pointerX = 0;
+	int32_t pointerY = 0;
+};
+CPointerWindow pointerWindow;
+NPlatform::IGameWindow *PointerWindow() { return &pointerWindow; }
+
+// The pointer to the left edge scrolls with the edge arrow; back on the map
+// the cursor shows the picture of the kind under it again, every frame the
+// kind's own record.
+TEST_F(AdventureInputTest, TheCursorShowsItsKindAgainAfterAnEdgeScroll)
+{
+	CObj<NUI::CAdventureScreen> screen = MakeScreen();
+	Settle(screen, 1000);
+	NUI::CCursor cursor;
+	cursor.SetWindowSource(&PointerWindow);
+	NUI::ICursor *previous = NUI::SetCursor(&cursor);
+	auto frame = [&](int32_t x, int32_t y) {
+		pointerWindow.SetCursorPosition(x, y);
+		cursor.Step(true);
+		screen->UpdateInterface();
+		screen->UpdateCursorMode();
+	};
+	auto shownRecord = [&]() -> const NDb::SUICursor * { return NDb::Get<NDb::SUICursor>(cursor.GetKind()); };
+	frame(512, 400);
+	const int32_t centreKind = screen->GetCursorKind();
+	EXPECT_EQ(cursor.GetKind(), centreKind);
+	ASSERT_NE(shownRecord(), nullptr) << centreKind;
+	frame(0, 400);
+	EXPECT_EQ(cursor.GetKind(), NUI::CCursor::EDGE_LEFT) << "the edge arrow";
+	ASSERT_NE(shownRecord(), nullptr);
+	EXPECT_EQ(cursor.GetImage(), shownRecord()->image.GetPtr());
+	frame(512, 400);
+	EXPECT_EQ(cursor.GetKind(), screen->GetCursorKind());
+	ASSERT_NE(shownRecord(), nullptr);
+	EXPECT_EQ(cursor.GetImage(), shownRecord()->image.GetPtr()) << "the edge arrow is gone";
+	EXPECT_EQ(screen->GetCursorShape(), screen->GetCursorKind() == NUI::ADV_CURSOR_NONE ? 73 : screen->GetCursorKind() == NUI::ADV_CURSOR_MAP ? 71 : 72);
+	// Every kind the map shows has a picture of its own.
+	for (int32_t kind : {NUI::ADV_CURSOR_MAP, NUI::ADV_CURSOR_ATTACK, NUI::ADV_CURSOR_CAST, NUI::ADV_CURSOR_ACTION, NUI::ADV_CURSOR_NONE})
+	{
+		cursor.SetKind(kind);
+		ASSERT_NE(NDb::Get<NDb::SUICursor>(kind), nullptr) << kind;
+		EXPECT_EQ(cursor.GetImage(), NDb::Get<NDb::SUICursor>(kind)->image.GetPtr()) << kind;
+	}
+	NUI::SetCursor(previous);
 }
 
 TEST_F(AdventureInputTest, ClicksInAnotherPlayersTurnDoNothing)

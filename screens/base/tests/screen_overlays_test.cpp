@@ -1,4 +1,5 @@
-// The texts of the statistics overlay and the camera readout.
+// The texts of the statistics overlay (the draw calls of the frame as its
+// DIPs) and the camera readout.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,9 +12,9 @@ std::u16string Text(const nstl::wstring &text)
 {
 	return std::u16string(text.c_str(), text.size());
 }
-const std::u16string PLAIN_HEAD = u"<font face=Courier size=16><left>FPS = 50.0<br>DIPs = 0<br>Vertices = 1200<br>Tris = 400<br>"
+const std::u16string PLAIN_HEAD = u"<font face=Courier size=16><left>FPS = 50.0<br>DIPs = 5<br>Vertices = 1200<br>Tris = 400<br>"
 								  u"Particles = 7(9)<br>TexMem = 2.5 MB<br>PointLights = ";
-const std::u16string RED_HEAD = u"<font face=Courier size=16><left>FPS = 50.0<br>DIPs = 0<br><color=red>Vertices = "
+const std::u16string RED_HEAD = u"<font face=Courier size=16><left>FPS = 50.0<br>DIPs = 5<br><color=red>Vertices = "
 								u"1200<color=white><br>Tris = 400<br>Particles = 7(9)<br>TexMem = 2.5 MB<br>PointLights = ";
 
 NUI::SFrameStatistics Figures()

@@ -90,6 +90,15 @@ TEST_F(CombatArenaScreenTest, AClickOnAFreeCellMovesTheActiveStackAndAClickOnAnE
 	EXPECT_EQ(action.cell.x, free.x);
 	EXPECT_EQ(action.cell.y, free.y);
 	EXPECT_EQ(NUI::GetCursorShapeOfAction(action.kind), 4);
+	// A pick that met nothing is no cell, not the arena's corner: no move.
+	const NUI::SCombatPick missed;
+	EXPECT_EQ(missed.cell.x, -100);
+	EXPECT_EQ(missed.cell.y, -100);
+	NUI::SCombatCursorAction none;
+	screen->ResolveAction(&none, missed);
+	EXPECT_EQ(none.cell.x, -100);
+	EXPECT_FALSE(IsValid(none.command));
+	EXPECT_NE(none.kind, 2);
 	const int before = transceiver->Count("CMoveAttackCreatureCmd");
 	ClickAt(PixelOfCell(free));
 	EXPECT_EQ(transceiver->Count("CMoveAttackCreatureCmd"), before + 1) << "the click posts the move";

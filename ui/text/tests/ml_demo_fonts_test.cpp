@@ -7,6 +7,8 @@
 #include <string>
 
 #include "fileio/data_storage.h"
+#include "fileio/data_stream.h"
+#include "fileio/structure_saver.h"
 #include "fileio/resource_db.h"
 #include "misc/class_registry.h"
 #include "scene2d/icon_outliner.h"
@@ -117,6 +119,25 @@ TEST_F(MLDemoFontsTest, LineWidthIsTheSumOfAdvancesAndKerning)
 	EXPECT_TRUE(sawKerning) << "the cases should cross at least one kerning pair";
 }
 
+// A character the font lacks, in a font without its default character,
+// takes the first glyph of the font's map.
+TEST(MLFontAdapterTest, AFontWithoutItsDefaultCharacterFallsBackToItsFirstGlyph)
+{
+	CObj<NGScene::CFontFormatInfo> font = new NGScene::CFontFormatInfo;
+	font->SetMetrics(16, 3, 8, 0, 0, u'?');
+	font->SetGlyph(u'A', NGScene::SFontGlyph{4, 0, 14, 19, 1, 11, 12});
+	CMLFontAdapter adapter(font);
+	NUI::SMLGlyph own;
+	ASSERT_TRUE(adapter.GetGlyph(u'A', &own));
+	const NUI::SMLGlyph fallback = NUI::GetMLGlyph(adapter, u'Z');
+	EXPECT_EQ(fallback.left, 4.0f);
+	EXPECT_EQ(fallback.right, 14.0f);
+	EXPECT_EQ(fallback.advanceAfter, 11.0f);
+	CObj<NGScene::CFontFormatInfo> empty = new NGScene::CFontFormatInfo;
+	CMLFontAdapter none(empty);
+	EXPECT_EQ(NUI::GetMLGlyph(none, u'Z').advanceAfter, 0.0f);
+}
+
 TEST_F(MLDemoFontsTest, ATableOfFacesFindsItsFontsAndTheirTextures)
 {
 	NUI::SMLFontEntry entry;
@@ -174,5 +195,22 @@ TEST_F(MLDemoFontsTest, OutlinerTextItemsAreLaidOutAsMarkup)
 	// No filter of its own: 8 pixels of room on every side.
 	EXPECT_EQ(outliner->GetTextureWidth(), size.x + 16);
 	EXPECT_EQ(outliner->GetTextureHeight(), size.y + 16);
+
+	// The text layouts are saved with the outliner.
+	CMemoryStream stream;
+	{
+		CStructureSaver saver(&stream, SAVER_WRITE, TExternalObjects());
+		saver.AddObj(1, &outliner);
+	}
+	stream.Seek(0);
+	CObj<NGScene::CIconOutliner> loaded;
+	{
+		CStructureSaver saver(&stream, SAVER_READ, TExternalObjects());
+		saver.AddObj(1, &loaded);
+	}
+	ASSERT_TRUE(loaded);
+	ASSERT_NE(loaded->GetTextLayout(0), nullptr);
+	EXPECT_EQ(loaded->GetTextLayout(0)->GetSize(), outliner->GetTextLayout(0)->GetSize());
+	ASSERT_NE(loaded->GetTextLayout(1), nullptr);
 }
 } // namespace

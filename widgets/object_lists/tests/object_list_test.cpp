@@ -283,8 +283,8 @@ TEST_F(CObjectListTest, FixedSlotsAreFilledByTheOwner)
 	EXPECT_EQ(Shown(list), "..C");
 }
 
-// A list whose record asks for no item windows, and a list with no entries.
-TEST_F(CObjectListTest, NoItemWindowsAndNoEntriesShowNothing)
+// A list whose record asks for no item windows.
+TEST_F(CObjectListTest, NoItemWindowsShowNothing)
 {
 	struct SCountingVisitor : NUI::IUIVisitor
 	{
@@ -317,11 +317,29 @@ TEST_F(CObjectListTest, NoItemWindowsAndNoEntriesShowNothing)
 	// A damaged record's count beyond any screen makes no item windows either.
 	CObj<NDb::SWindow1LineList> huge = MakeListRecord(0, 0, 900, 20, 1 << 30, true);
 	EXPECT_EQ(MakeList<CWindowTextList>(huge, 0)->GetItemCount(), 0);
+}
+
+// A list without entries still draws itself: its background, its empty
+// cells and its other children.
+TEST_F(CObjectListTest, AnEmptyListStillDrawsItsWindows)
+{
+	class CDrawProbe : public NWidgets::CWindowSimple
+	{
+		OBJECT_NOCOPY_METHODS(CDrawProbe);
+
+	public:
+		void Draw(NUI::IUIVisitor *) override { ++draws; }
+		int draws = 0;
+	};
 	CObj<NDb::SWindow1LineList> record = MakeListRecord(0, 0, 900, 20, 3, true);
 	CObj<CWindowTextList> empty = MakeList<CWindowTextList>(record, 0);
-	SCountingVisitor visitor;
+	ASSERT_EQ(empty->GetEntryCount(), 0);
+	CObj<CDrawProbe> probe = new CDrawProbe();
+	probe->InitByDesc(new NDb::SWindowSimple);
+	empty->AddChild(probe, false);
+	NUI::IUIVisitor visitor;
 	empty->Draw(&visitor);
-	EXPECT_EQ(visitor.calls, 0);
+	EXPECT_EQ(probe->draws, 1);
 }
 
 // A screen's way in: the list takes the record and the place of a one-line

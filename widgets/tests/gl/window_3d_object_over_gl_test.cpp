@@ -118,6 +118,9 @@ TEST(Window3DObjectOverGl, ModelsStandAtTheirWindowPoints)
 		set->animations[0].name = "idle00";
 		set->animations[0].animation = NDb::CRecordRef<NDb::SBasicSkelAnim>(NDb::Get<NDb::SBasicSkelAnim>(FIGURE_ANIMATION));
 		EXPECT_GT(NWidgets::PlayWin3DObjAnimation(animator, set, 0, 1), 0);
+		// An entry the set does not have plays nothing.
+		EXPECT_EQ(NWidgets::PlayWin3DObjAnimation(animator, set, 1, 1), 0);
+		EXPECT_EQ(NWidgets::PlayWin3DObjAnimation(animator, set, -1, 1), 0);
 
 		// No view: nothing is made, so nothing is drawn.
 		CObj<NGScene::CCFBTransform> unused;

@@ -28,7 +28,10 @@
 #include "ui/ui_factory.h"
 #include "ui/virtual_screen.h"
 #include "ui/widget_records.h"
+#include "widgets/console_window.h"
+#include "widgets/debug_windows.h"
 #include "scene/records/surface_records.h"
+#include "console/console_buffer.h"
 
 LINK_REGISTRATION_UNIT(TextRecords)
 LINK_REGISTRATION_UNIT(UIWindowRecords)
@@ -235,6 +238,62 @@ TEST(BaseScreenOverGl, LoadingPictureIsPresentedAtOnce)
 	EXPECT_NE(shown[0], 0xFF000000u);
 	EXPECT_NE(shown[size_t(WIDTH * HEIGHT - 1)], 0xFF000000u);
 	picture = nullptr;
+	NDb::ClearCache();
+	NGfxTest::CloseHeadlessGlDevice();
+}
+// The interface's constants of the demo data give every screen the same
+// console: a line it took on one screen is still there on the next one, and
+// the console goes back with the player to the screen below.
+TEST(BaseScreenOverGl, OneConsoleGoesFromScreenToScreen)
+{
+	TGfxPtr<IGfxSystem> system;
+	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "320x240", NGfxTest::EShaders::NO_PIXEL_SHADERS);
+	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
+		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
+	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
+	NDb::ClearCache();
+	ASSERT_TRUE(NDataStorage::Mount(ENGINE_BINARY_DIR "/data"));
+	NDb::PostLoadAll();
+	NUI::SetScreenOriginGlobal(0, 0);
+	SetSingleton(new NUI::CUIFactory(), SINGLETON_ID_UI_FACTORY);
+	SetSingleton(new NWidgets::CDebugSingleton(), SINGLETON_ID_DEBUG);
+	NUI::InstallGameConsts();
+	ASSERT_NE(NUI::GetGameConsts(), nullptr);
+	{
+		CObj<CPlainScreen> first = new CPlainScreen();
+		ASSERT_TRUE(first->CreateScreenWindow(DIALOG_SCREEN, {}));
+		NUIText::CMLFontTable fonts(first->GetView2D()->GetTextLocaleInfo());
+		NUI::IMLFontTable *previousFonts = NUI::GetMLFontTable();
+		NUI::SetMLFontTable(&fonts);
+		auto *console = dynamic_cast<NWidgets::CWindowConsole *>(first->GetConsoleWindow());
+		ASSERT_NE(console, nullptr);
+		// The debug container and the statistics window hang under the screen too, hidden.
+		NUI::IWindow *firstWindow = first->GetScreenWindow();
+		ASSERT_NE(firstWindow->GetChild("DebugContainer", false), nullptr);
+		ASSERT_NE(firstWindow->GetChild("StatsWindow", false), nullptr);
+		EXPECT_FALSE(firstWindow->GetChild("StatsWindow", false)->IsVisible());
+		GetConsoleBuffer()->WriteA(CONSOLE_CHANNEL_GENERAL, "kept across screens", 0xFFFFFFFF, false);
+		Step(first, 1000);
+		const size_t lines = console->GetLines().size();
+		ASSERT_GE(lines, 1u);
+
+		CObj<CPlainScreen> second = new CPlainScreen();
+		ASSERT_TRUE(second->CreateScreenWindow(DIALOG_SCREEN, {}));
+		EXPECT_EQ(second->GetConsoleWindow(), console);
+		NUI::IWindow *secondWindow = second->GetScreenWindow();
+		EXPECT_EQ(secondWindow->GetChild("Console", false), console);
+		EXPECT_EQ(firstWindow->GetChild("Console", false), nullptr) << "one tree holds the console";
+		Step(second, 1040);
+		EXPECT_EQ(console->GetLines().size(), lines);
+		// The player goes back: the screen below takes the console again.
+		first->Activate(true);
+		EXPECT_EQ(firstWindow->GetChild("Console", false), console);
+		EXPECT_EQ(secondWindow->GetChild("Console", false), nullptr);
+		NUI::SetMLFontTable(previousFonts);
+	}
+	GetSingleton<NUI::CUIFactory>(SINGLETON_ID_UI_FACTORY)->SetGameConsts(nullptr);
+	SetSingleton(nullptr, SINGLETON_ID_DEBUG);
+	SetSingleton(nullptr, SINGLETON_ID_UI_FACTORY);
 	NDb::ClearCache();
 	NGfxTest::CloseHeadlessGlDevice();
 }
