@@ -226,7 +226,7 @@ TEST_F(GeometryCombinersTest, TheSceneDrawsLightmappedPartsThroughTheCombiners)
 {
 	CObj<CGScene> scene = new CGScene;
 	scene->SetSun(CVec3(0.2f, 0.2f, 0.2f), CVec3(0.8f, 0.8f, 0.8f), CVec3(0.1f, 0.1f, 0.1f), CVec3(0.3f, 0.1f, -1));
-	scene->AddPointLight(CVec3(10, 10, 5), 8, CVec3(1, 0.5f, 0.25f));
+	CObj<CPointLight> light = scene->AddPointLight(CVec3(10, 10, 5), 8, CVec3(1, 0.5f, 0.25f));
 	// Two boxes of the same size at the same place: one keeps its per-vertex
 	// light in the blocks, the other gets a lightmap.
 	SFBTransform placement;
@@ -291,7 +291,7 @@ TEST_F(GeometryCombinersTest, TheSceneDrawsLightmappedPartsThroughTheCombiners)
 
 	// A new light state lights the combiners' vertices again.
 	const int32_t version = set->GetVertices()->GetVersion();
-	scene->AddPointLight(CVec3(8, 10, 2), 5, CVec3(0, 1, 0));
+	CObj<CPointLight> second = scene->AddPointLight(CVec3(8, 10, 2), 5, CVec3(0, 1, 0));
 	NextFrame();
 	combined->Update(scene->GetLightState());
 	SRenderLists again;

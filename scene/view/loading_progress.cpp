@@ -1,0 +1,19 @@
+#include "scene/view/loading_progress.h"
+
+namespace NGScene
+{
+void CCountCalcTerrain::Attach(ILoadingProgress *value)
+{
+	total = done;
+	done = 0;
+	receiver = value;
+	if (IsValid(receiver))
+		receiver->SetTotal(total);
+}
+
+void CCountCalcTerrain::Report()
+{
+	if (IsValid(receiver))
+		receiver->SetRemaining(total - done);
+}
+} // namespace NGScene
