@@ -385,9 +385,15 @@ void CGameView::DrawPostProcessOverlay(NGfx::SRenderContext &context)
 	NGfx::SRenderContext overlay = context;
 	overlay.SetBlendMode(NGfx::BLEND_PREMULTIPLIED);
 	overlay.SetStencil(0, 0, -1);
-	const CVec2 screen(1, 1);
+	// The whole target in its own pixels.
+	float width = 0, height = 0;
+	if (NGfx::CTexture *target = overlay.targetKind == NGfx::TARGET_TEXTURE ? overlay.targetTexture.GetPtr() : nullptr)
+		width = float(target->GetWidth()), height = float(target->GetHeight());
+	else
+		NGfx::GetScreenSize(&width, &height);
+	const CVec2 screen(width, height);
 	NGfx::C2DQuadsRenderer quads(overlay, screen, NGfx::QUADS_DEPTH_OFF | NGfx::QUADS_TEXTURE_COLOR);
-	quads.AddRect(CTRect<float>(0, 0, 1, 1), texture, CTRect<float>(0, 0, float(texture->GetWidth()), float(texture->GetHeight())), 0xFFFFFFFFu, 0);
+	quads.AddRect(CTRect<float>(0, 0, width, height), texture, CTRect<float>(0, 0, float(texture->GetWidth()), float(texture->GetHeight())), 0xFFFFFFFFu, 0);
 }
 
 void CGameView::Draw(const SDrawRequest &request)
