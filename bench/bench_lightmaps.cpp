@@ -46,6 +46,7 @@ struct SArena
 {
 	CObj<CGameView> view;
 	CObj<CCTime> owner;
+	CObj<CPointLight> light;
 	SLMFocus focus;
 	int64_t texels = 0;
 	std::vector<SSample> samples;
@@ -118,7 +119,7 @@ bool Setup()
 	arena->focus.centre = CVec3(0, 0, 0);
 	CGScene *scene = arena->view->GetScene();
 	scene->SetSun(CVec3(0.5f, 0.5f, 0.5f), CVec3(0.7f, 0.7f, 0.6f), CVec3(0.2f, 0.2f, 0.2f), CVec3(0, 0, -1));
-	scene->AddPointLight(CVec3(0, 0, 4), 20, CVec3(0.8f, 0.8f, 0.8f));
+	arena->light = scene->AddPointLight(CVec3(0, 0, 4), 20, CVec3(0.8f, 0.8f, 0.8f));
 	CObj<CShapeMaterial> material = new CShapeMaterial;
 	std::vector<float> vertices;
 	std::vector<unsigned> indices;

@@ -66,7 +66,8 @@ LINK_REGISTRATION_UNIT(GameDataRecords);
 LINK_REGISTRATION_UNIT(NetGameCommands);
 // The screens' camera shots and mouse cursors.
 LINK_REGISTRATION_UNIT(CameraRecords);
-// The particle effects and the projected decals, joined to the game view's creators.
+// The faders, the particle effects and the projected decals, joined to the game view's creators.
+LINK_REGISTRATION_UNIT(EffectsFaders);
 LINK_REGISTRATION_UNIT(EffectsParticles);
 LINK_REGISTRATION_UNIT(EffectsDecals);
 // The main menu with "mainmenu", and the commands that open the other screens.

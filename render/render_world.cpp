@@ -278,7 +278,7 @@ void CSetRender::AddPointLight(const CVec3 &colour, const CVec3 &position, float
 		AddToCurrentEntry(nullptr);
 		return;
 	}
-	AddToCurrentEntry(pView->GetScene()->AddPointLight(position, radius, colour));
+	AddToCurrentEntry(pView->AddPointLight(colour, position, radius));
 }
 
 void CSetRender::AddTerrainPatch(int32_t x, int32_t y, NVisit::CCTerrainInfo *info)

@@ -357,9 +357,18 @@ bool CLightStateNode::NeedUpdate()
 	SPerVertexLightState &state = value;
 	const bool hadDynamic = !state.dynamicLights.empty();
 	state.dynamicLights.clear();
-	for (auto &light : dynamicLights)
-		if (IsValid(light) && light->IsAffecting(clipVolume))
-			light->AddToLightState(&state);
+	// Lights their holders let go leave the list.
+	for (size_t i = 0; i < dynamicLights.size();)
+	{
+		if (!IsValid(dynamicLights[i]))
+		{
+			dynamicLights.erase(dynamicLights.begin() + static_cast<long>(i));
+			continue;
+		}
+		if (dynamicLights[i]->IsAffecting(clipVolume))
+			dynamicLights[i]->AddToLightState(&state);
+		++i;
+	}
 	return changed || removed || dirty != 0 || hadDynamic || !state.dynamicLights.empty();
 }
 

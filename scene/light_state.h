@@ -204,6 +204,7 @@ class CDynamicPointLight : public ILight
 public:
 	CDynamicPointLight() = default;
 	explicit CDynamicPointLight(CPtrFuncBase<CAnimLight> *light) : light(light) {}
+	CPtrFuncBase<CAnimLight> *GetAnimation() const { return light.GetPtr(); }
 	bool IsAffecting(const CTransformStack &volume) override;
 	void AddToLightState(SPerVertexLightState *state) override;
 	int Serialize(IBinSaver &saver) override;
@@ -236,6 +237,7 @@ public:
 	int Serialize(IBinSaver &saver) override;
 
 	int GetStaticLightCount() const { return static_cast<int>(staticLights.size()); }
+	int GetDynamicLightCount() const { return static_cast<int>(dynamicLights.size()); }
 
 private:
 	CObj<ILight> directionalLight;

@@ -52,6 +52,11 @@ LINK_REGISTRATION_UNIT(WorldModelClasses)
 LINK_REGISTRATION_UNIT(GameDataRecords)
 LINK_REGISTRATION_UNIT(SceneRecords)
 LINK_REGISTRATION_UNIT(RenderMaterials)
+// The arena's scene is built as the game builds it: with faders, particle
+// effects and projected decals.
+LINK_REGISTRATION_UNIT(EffectsFaders)
+LINK_REGISTRATION_UNIT(EffectsParticles)
+LINK_REGISTRATION_UNIT(EffectsDecals)
 
 namespace
 {

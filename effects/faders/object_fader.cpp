@@ -8,6 +8,8 @@
 #include "scene/view/scene_parts.h"
 
 REGISTER_CLASS(0x13168B80, NGScene::CObjectFader)
+// Programs that build scenes link this unit: their views make faders.
+DEFINE_REGISTRATION_UNIT(EffectsFaders)
 
 namespace NGScene
 {

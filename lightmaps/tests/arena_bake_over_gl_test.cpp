@@ -69,6 +69,7 @@ struct SArena
 	CObj<CGameView> view;
 	CObj<CCTime> owner;
 	CObj<CStaticPart> parts[3];
+	CObj<CPointLight> light;
 };
 
 void BuildArena(SArena *arena)
@@ -79,7 +80,7 @@ void BuildArena(SArena *arena)
 	CVec3 sunDirection(-0.3f, 0.2f, -1);
 	Normalize(&sunDirection);
 	scene->SetSun(AMBIENT, CVec3(0.7f, 0.7f, 0.6f), CVec3(0.2f, 0.2f, 0.2f), sunDirection);
-	scene->AddPointLight(LIGHT_POSITION, LIGHT_RADIUS, LIGHT_COLOUR);
+	arena->light = scene->AddPointLight(LIGHT_POSITION, LIGHT_RADIUS, LIGHT_COLOUR);
 	CObj<CShapeMaterial> material = new CShapeMaterial;
 	for (int i = 0; i < 3; ++i)
 	{
@@ -604,8 +605,8 @@ TEST_F(ArenaBakeOverGl, LightsThatGiveNoLightLeaveTheBakeAsItWas)
 	CObj<CLightmapsHolder> before = GenerateLightmaps(scene, arena.owner, 0, SLMFocus(), LM_QUALITY_PREVIEW);
 	// A black light and one of radius 0.05 draw no pass and keep the order
 	// of the two sums: the result is the same to the byte.
-	scene->AddPointLight(CVec3(2, 2, 1), 10, CVec3(0, 0, 0));
-	scene->AddPointLight(CVec3(-2, 2, 1), 0.05f, CVec3(1, 1, 1));
+	CObj<CPointLight> black = scene->AddPointLight(CVec3(2, 2, 1), 10, CVec3(0, 0, 0));
+	CObj<CPointLight> tiny = scene->AddPointLight(CVec3(-2, 2, 1), 0.05f, CVec3(1, 1, 1));
 	CObj<CLightmapsHolder> after = GenerateLightmaps(scene, arena.owner, 0, SLMFocus(), LM_QUALITY_PREVIEW);
 	ASSERT_TRUE(before && after);
 	EXPECT_EQ(HolderBytes(after), HolderBytes(before));

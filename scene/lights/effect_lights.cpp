@@ -22,6 +22,20 @@ SFBTransform MakeInstanceTransform(const CVec3 &position, const CQuat &rotation,
 	return result;
 }
 
+SEffectLight CreateInstanceLight(const NDb::SLightInstance *instance, CFuncBase<uint32_t> *time, CFuncBase<SFBTransform> *placement,
+	uint32_t startTime)
+{
+	SEffectLight light;
+	if (!instance || !instance->AnimLight.GetPtr())
+		return light;
+	light.animator = new CLightAnimator(const_cast<NDb::SLightInstance *>(instance), startTime, instance->Scale);
+	light.animator->SetTime(time);
+	light.animator->SetTransform(placement);
+	light.animator->SetLoader(GetLightLoader(instance->AnimLight->GetRecordNumber()));
+	light.light = new CDynamicPointLight(light.animator);
+	return light;
+}
+
 nstl::vector<SEffectLight> CreateEffectLights(const NDb::SEffect *effect, CFuncBase<uint32_t> *time, CFuncBase<SFBTransform> *effectTransform,
 	uint32_t startTime)
 {
@@ -37,13 +51,7 @@ nstl::vector<SEffectLight> CreateEffectLights(const NDb::SEffect *effect, CFuncB
 			new CCFBTransform(MakeInstanceTransform(instance->Position, instance->Rotation, instance->Scale));
 		if (effectTransform)
 			placement = new CMSRNode(effectTransform, placement);
-		SEffectLight light;
-		light.animator = new CLightAnimator(instance, startTime, instance->Scale);
-		light.animator->SetTime(time);
-		light.animator->SetTransform(placement);
-		light.animator->SetLoader(GetLightLoader(instance->AnimLight->GetRecordNumber()));
-		light.light = new CDynamicPointLight(light.animator);
-		lights.push_back(light);
+		lights.push_back(CreateInstanceLight(instance, time, placement, startTime));
 	}
 	return lights;
 }

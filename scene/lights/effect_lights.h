@@ -19,6 +19,12 @@ struct SEffectLight
 // uniform scale.
 SFBTransform MakeInstanceTransform(const CVec3 &position, const CQuat &rotation, float scale);
 
+// The animator and light of one light instance placed by a node (the
+// instance's own placement already in it), started at a time; empty for an
+// instance without an animated light.
+SEffectLight CreateInstanceLight(const NDb::SLightInstance *instance, CFuncBase<uint32_t> *time, CFuncBase<SFBTransform> *placement,
+	uint32_t startTime);
+
 // Animators and lights for the effect's light instances, in record order.
 // A null entry and an instance without an animated light make nothing.
 // effectTransform may be null (the instance's own placement is then the

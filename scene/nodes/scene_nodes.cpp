@@ -23,6 +23,7 @@ REGISTER_CLASS(0x12341181, NGScene::CScaleNode)
 REGISTER_CLASS(0x114C1110, NGScene::CCTPoint)
 REGISTER_CLASS(0x022A2120, NGScene::CExtractTranslation)
 REGISTER_CLASS(0x01742120, NGScene::CCSWRectLayout)
+REGISTER_CLASS(0x02831151, NGScene::CCRectLayout)
 DEFINE_REGISTRATION_UNIT(SceneNodes)
 
 namespace NGScene
@@ -208,6 +209,23 @@ int CSinus::Serialize(IBinSaver &saver)
 int CCWString::Serialize(IBinSaver &saver)
 {
 	saver.AddWString(1, &value);
+	return 0;
+}
+
+int SRectLayoutEntry::Serialize(IBinSaver &saver)
+{
+	static_assert(sizeof(data) == 36, "36-byte entries");
+	saver.DataChunk(1, data, sizeof(data), 1);
+	return 0;
+}
+
+int CCRectLayout::Serialize(IBinSaver &saver)
+{
+	if (!saver.StartChunk(1, 1))
+		return 0;
+	saver.Add(2, &value.entries);
+	saver.Add(3, &value.word);
+	saver.FinishChunk();
 	return 0;
 }
 

@@ -261,6 +261,33 @@ public:
 	int Serialize(IBinSaver &saver) override;
 };
 
+// The rectangle layout of the 2D scene (subsystem 14): 36-byte entries, each
+// saving itself, and one word.
+struct SRectLayoutEntry
+{
+	float data[9] = {};
+	int Serialize(IBinSaver &saver);
+};
+struct CRectLayout
+{
+	nstl::vector<SRectLayoutEntry> entries;
+	int32_t word = 0;
+};
+
+class CCRectLayout : public CFuncBase<CRectLayout>
+{
+	OBJECT_BASIC_METHODS(CCRectLayout);
+
+public:
+	CCRectLayout() = default;
+	explicit CCRectLayout(const CRectLayout &layout)
+	{
+		value = layout;
+		IncrementVersion();
+	}
+	int Serialize(IBinSaver &saver) override;
+};
+
 // Keeps a copy of a node's value and a plain reference to the node.
 template <class T> class CNodeValueCache
 {

@@ -205,6 +205,16 @@ TEST(SceneNodes, GraphSavedAndLoadedRecalculates)
 	EXPECT_EQ(loadedSw->GetValue().entries[2].data[7], 5);
 	EXPECT_EQ(loadedSw->GetValue().scale[0], 2);
 
+	CRectLayout rects;
+	rects.entries.resize(2);
+	rects.entries[1].data[8] = 7;
+	rects.word = 11;
+	CObj<CCRectLayout> layoutNode = new CCRectLayout(rects);
+	CObj<CCRectLayout> loadedLayout = SaveAndLoad(layoutNode.GetPtr());
+	ASSERT_EQ(loadedLayout->GetValue().entries.size(), 2u);
+	EXPECT_EQ(loadedLayout->GetValue().entries[1].data[8], 7);
+	EXPECT_EQ(loadedLayout->GetValue().word, 11);
+
 	CObj<CCWString> text = new CCWString(nstl::wstring(u"hello"));
 	CObj<CCWString> loadedText = SaveAndLoad(text.GetPtr());
 	EXPECT_TRUE(loadedText->GetValue() == nstl::wstring(u"hello"));

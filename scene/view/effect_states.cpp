@@ -109,9 +109,12 @@ int32_t SetupKnownKind(const SEffectBatch &batch, NGfx::SRenderContext &context,
 	}
 	case 3:
 	case 4:
-		// Kind 4's texture-stage words have no device set-up here: it draws as kind 3 with its colour program.
 		SetPrograms(context, 14, batch.kind == 3 ? 1 : 4);
 		NGfx::SetTexture(0, const_cast<NGfx::CTexture *>(Param<NGfx::CTexture>(batch, 0)), NGfx::FILTER_BEST);
+		// Kind 4's two words set stage 0 up: wrapping (non-zero) or clamping, and the filter kind.
+		if (batch.kind == 4)
+			if (const int32_t *words = Param<int32_t>(batch, 1))
+				NGfx::SetStageAddressAndFilter(0, words[0] != 0, words[1]);
 		return 1;
 	case 6:
 		SetPrograms(context, 1, 8);

@@ -69,4 +69,12 @@ NGfx::TGfxResult EndFrame()
 	counters.stats.pointLights = 0;
 	return result;
 }
+namespace
+{
+bool wireframeMode = false;
+} // namespace
+
+void SetWireframeMode(bool on) { wireframeMode = on; }
+
+bool GetWireframeMode() { return wireframeMode; }
 } // namespace NGScene

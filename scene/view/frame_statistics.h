@@ -41,4 +41,8 @@ int32_t GetRecentTextureBytes();
 // Ends the device frame, stores the time since the previous frame end and
 // starts the scenes' figures again from 0; the device's answer.
 NGfx::TGfxResult EndFrame();
+// The switch of the screens' "wireframe" command: the scene's passes draw
+// their triangles as lines while it is on.
+void SetWireframeMode(bool on);
+bool GetWireframeMode();
 } // namespace NGScene

@@ -1,10 +1,15 @@
 #include "scene/view/game_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
 #include "gfx/gfx_device.h"
 #include "gfx/programs.h"
+#include "gfx/quads_renderer.h"
+#include "gfx/device_state.h"
+#include "fileio/file_requests.h"
+#include "platform/clock.h"
 #include "misc/class_registry.h"
 #include "scene/culling.h"
 #include "scene/nodes/scene_nodes.h"
@@ -85,9 +90,17 @@ CFuncBase<SHMatrix> *CGScene::GetCloudMatrix() const { return IsValid(sun) ? sun
 
 CPointLight *CGScene::AddPointLight(const CVec3 &position, float radius, const CVec3 &colour)
 {
+	if (!(radius > 0))
+		return nullptr;
 	CPointLight *light = new CPointLight(position, radius, colour);
-	lights.push_back(light);
 	lightState->AddPointLight(light);
+	return light;
+}
+
+CDynamicPointLight *CGScene::AddAnimatedLight(CDynamicPointLight *light)
+{
+	if (IsValid(light))
+		lightState->AddDynamicLight(light);
 	return light;
 }
 
@@ -273,7 +286,6 @@ int CGScene::Serialize(IBinSaver &saver)
 	saver.AddObj(1, &root);
 	saver.AddObj(2, &lightState);
 	saver.AddObj(3, &sun);
-	saver.AddObjVector(4, &lights);
 	saver.AddPtrVector(5, &parts);
 	saver.AddPtrVector(24, &pendingSkinned);
 	saver.AddPtrVector(20, &pendingStatic);
@@ -313,6 +325,16 @@ int32_t GetPassType(int32_t renderMode)
 	return PASS_LIGHT;
 }
 
+SSelectionMask MakeSelectionMask(int32_t detailLevel, bool particles)
+{
+	SSelectionMask mask;
+	mask.any = static_cast<uint16_t>((1u << (detailLevel + 4)) - 1);
+	mask.all = particles ? 0 : 0x4000;
+	return mask;
+}
+
+void CGameView::SetDetailLevel(int32_t level) { detailLevel = std::clamp(level, DETAIL_LEVEL_LOWEST, DETAIL_LEVEL_HIGHEST); }
+
 void CycleViewRenderMode(CGameView *view)
 {
 	if (IsValid(view))
@@ -329,6 +351,7 @@ CGameView::CGameView() : scene(new CGScene), fixedPlacement(new CCFBTransform(SF
 {
 	InitSceneEngine();
 	fogSwitch = GetSceneFlags().fog ? 1 : 0;
+	hsrMode = GetSceneFlags().hsrMode;
 	sceneConstants[0] = 10000.0f;
 	sceneConstants[14] = 100.0f;
 }
@@ -345,29 +368,133 @@ CStaticPart *CGameView::CreateShape(int32_t kind, const CVec3 &size, const SFBTr
 	return part;
 }
 
+void CGameView::SetRenderMode(int32_t mode)
+{
+	renderMode = mode;
+	if (ambient)
+		ApplyAmbientLight(ambient.GetPtr(), false, timeNode);
+}
+
+void CGameView::SetDistanceOffset(float offset)
+{
+	distanceOffset = offset;
+	if (ambient)
+		ApplyAmbientLight(ambient.GetPtr(), false, timeNode);
+}
+
+void CGameView::SetLoadingProgress(ILoadingProgress *load, ILoadingProgress *terrain)
+{
+	loadProgress = load;
+	terrainProgress = terrain;
+}
+
+bool CGameView::Trace(const CVec3 &from, const CVec3 &to, float *fraction, bool solidOnly)
+{
+	SSelectionMask mask;
+	mask.any = 0x00FF;
+	mask.all = solidOnly ? 0x8000 : 0;
+	return scene->TraceSolid(from, to, mask, fraction);
+}
+
+namespace
+{
+// Tells the load receiver how many file requests remain.
+class CFileLoadReceiver : public IFileLoadProgress
+{
+public:
+	explicit CFileLoadReceiver(ILoadingProgress *receiver) : receiver(receiver) {}
+	void SetPendingCount(int count) override
+	{
+		if (IsValid(receiver))
+			receiver->SetRemaining(count);
+	}
+
+private:
+	ILoadingProgress *receiver;
+};
+} // namespace
+
+// The first draw after making or loading the view waits for the files its
+// objects asked for, so that it shows them loaded.
+void CGameView::WaitForFirstLoads()
+{
+	CObj<CCountCalcTerrain> counter = new CCountCalcTerrain;
+	scene->CountLoading(counter);
+	DropReadyPrecacheGroups();
+	if (IsValid(loadProgress))
+		loadProgress->SetTotal(GetFileRequestCount());
+	// Requests no loading thread serves are not waited for.
+	CFileLoadReceiver receiver(loadProgress);
+	WaitForPendingFileLoads(&receiver);
+	AdvanceFrameRing();
+	if (IsValid(terrainProgress))
+		counter->Attach(terrainProgress);
+	scene->CountLoading(counter);
+	DropReadyPrecacheGroups();
+	firstDrawPending = false;
+}
+
+void CGameView::DrawPostProcessOverlay(NGfx::SRenderContext &context)
+{
+	if (!IsValid(postProcessTexture))
+		return;
+	postProcessTexture->Refresh();
+	NGfx::CTexture *texture = postProcessTexture->GetValue();
+	if (!IsValid(texture))
+		return;
+	NGfx::SRenderContext overlay = context;
+	overlay.SetBlendMode(NGfx::BLEND_PREMULTIPLIED);
+	overlay.SetStencil(0, 0, -1);
+	// The whole target in its own pixels.
+	float width = 0, height = 0;
+	if (NGfx::CTexture *target = overlay.targetKind == NGfx::TARGET_TEXTURE ? overlay.targetTexture.GetPtr() : nullptr)
+		width = float(target->GetWidth()), height = float(target->GetHeight());
+	else
+		NGfx::GetScreenSize(&width, &height);
+	const CVec2 screen(width, height);
+	NGfx::C2DQuadsRenderer quads(overlay, screen, NGfx::QUADS_DEPTH_OFF | NGfx::QUADS_TEXTURE_COLOR);
+	quads.AddRect(CTRect<float>(0, 0, width, height), texture, CTRect<float>(0, 0, float(texture->GetWidth()), float(texture->GetHeight())), 0xFFFFFFFFu, 0);
+}
+
 void CGameView::Draw(const SDrawRequest &request)
 {
-	CTransformStack view;
+	if (firstDrawPending)
+		WaitForFirstLoads();
+	CTransformStack camera;
 	if (request.orthographic)
-		view.SetOrthographic(request.plane.x, request.plane.y, request.nearZ, request.farZ);
+		camera.SetOrthographic(request.plane.x, request.plane.y, request.nearZ, request.farZ);
 	else
 	{
-		view.SetPerspectiveForScreen(request.screen, request.fovDegrees, request.nearZ, request.farZ, CVec2(0, 0));
-		view.SetCamera(request.camera);
+		camera.SetPerspectiveForScreen(request.screen, request.fovDegrees, request.nearZ, request.farZ, CVec2(0, 0));
+		camera.SetCamera(request.camera);
 	}
-	view.BuildClipPlanes();
+	camera.BuildClipPlanes();
+	// The view's part of the target: the camera's projection cropped to it.
+	CTransformStack cropped;
+	const bool whole = request.viewportOrigin.x == 0 && request.viewportOrigin.y == 0 && request.viewportSize.x == 1 && request.viewportSize.y == 1;
+	if (!whole)
+	{
+		cropped.SetSubRectProjection(camera, request.viewportOrigin, request.viewportSize);
+		cropped.BuildClipPlanes();
+	}
+	CTransformStack &view = whole ? camera : cropped;
 	NGfx::SRenderContext context;
 	context.SetCullMode(0);
+	if (request.target)
+		context.SetTargetTexture(request.target, 0);
+	// The time the scene's shaders animate by, in units of 1024 ms.
+	sceneConstants[13] = float(NPlatform::GetTickCountMs()) * (1.0f / 1024.0f);
 	SSceneDraw draw;
 	draw.camera = &view;
 	draw.clip = &view;
 	draw.context = &context;
-	draw.selection = request.selection;
+	draw.selection = MakeSelectionMask(detailLevel, GetSceneFlags().particles);
 	draw.passType = GetPassType(renderMode);
 	draw.sceneConstants = sceneConstants;
+	draw.drawOption = drawOption;
 	draw.fogOfWar = fogSwitch != 0 ? &fogOfWar : nullptr;
 	draw.clear.mode = request.clearMode;
-	draw.clear.colour = request.clearColour;
+	draw.clear.colour = request.useViewColour ? NGfx::PackColor(CVec4(backgroundColour, 1.0f)) : request.clearColour;
 	// The covered rectangles in target pixels, shrunk to whole pixels inside.
 	std::vector<CTRect<float>> coveredPixels;
 	float width = 0, height = 0;
@@ -397,6 +524,7 @@ void CGameView::Draw(const SDrawRequest &request)
 	}
 	frameNodes.clear();
 	scene->Draw(draw);
+	DrawPostProcessOverlay(context);
 }
 
 int CGameView::Serialize(IBinSaver &saver)
@@ -414,10 +542,19 @@ int CGameView::Serialize(IBinSaver &saver)
 	saver.AddObj(23, &timeNode);
 	saver.AddPtrVector(24, &faders);
 	saver.AddObj(25, &rain);
+	saver.Add(8, &detailLevel);
 	saver.Add(10, &fogSwitch);
+	saver.Add(11, &hsrMode);
+	saver.DataChunk(12, &lightColour, 12, 1);
+	saver.Add(14, &drawOption);
+	saver.AddObj(17, &postProcessTexture);
+	saver.Add(18, &distanceOffset);
+	saver.Add(20, &reserved);
 	saver.Add(19, &renderMode);
 	if (saver.IsReading() && !fixedPlacement)
 		fixedPlacement = new CCFBTransform(SFBTransform());
+	if (saver.IsReading())
+		detailLevel = std::clamp(detailLevel, DETAIL_LEVEL_LOWEST, DETAIL_LEVEL_HIGHEST);
 	return 0;
 }
 } // namespace NGScene

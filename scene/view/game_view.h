@@ -101,7 +101,13 @@ public:
 	void SetSun(const CVec3 &ambient, const CVec3 &diffuse, const CVec3 &shadowed, const CVec3 &direction);
 	CDirectionalLight *GetSun() const { return sun.GetPtr(); }
 	CAmbientAnimator *GetAmbientAnimator() const { return transparent.GetAmbientAnimator(); }
+	// A static point light (null for a radius not above 0). The caller holds
+	// the only reference: the light state lists it plainly, so a light let
+	// go leaves the lighting at its next check.
 	CPointLight *AddPointLight(const CVec3 &position, float radius, const CVec3 &colour);
+	// An animated point light lit while its animation shines; held by the
+	// caller as the static ones are (null stays null).
+	CDynamicPointLight *AddAnimatedLight(CDynamicPointLight *light);
 	// Places the part in the oc-tree cell its bound chooses, in a combined part with room.
 	void AddStaticPart(CStaticPart *part);
 	// Placed again every frame its transform moves.
@@ -203,11 +209,8 @@ public:
 	// identity, placed by its bound node (null: its geometry's world bound).
 	CDynamicPart *CreateDynamicGeometryPart(TGeometryNode *geometry, CFuncBase<SFBTransform> *transform, IMaterial *material, CFuncBase<SBound> *bound,
 		const SPartInfo &info);
-	// Particle sets, polylines and post-process binders through the creators
-	// their libraries install (null while a kind has none).
+	// Particle sets.
 	CObjectBase *CreateParticles(const SParticlesRequest &request);
-	CObjectBase *CreatePolyline(const nstl::vector<CVec3> &points, int32_t a, int32_t b, int32_t c);
-	CObjectBase *CreatePostProcess(CObjectBase *object, CObjectBase *postProcess);
 	// The light animator of the scene's ambient (null: none): while its
 	// animated light plays, the ambient animator yields the light's colour.
 	void SetLightAnimator(CVersioningBase *animator);
@@ -251,7 +254,6 @@ private:
 	CObj<CVolumeNode> root;
 	CObj<CLightStateNode> lightState;
 	CObj<CDirectionalLight> sun;
-	nstl::vector<CObj<CPointLight>> lights;
 	// The parts' owners (the objects the view made) hold them: the scene's
 	// lists and combined parts refer to them plainly, so an object let go
 	// is no longer drawn.
@@ -302,7 +304,6 @@ struct SDrawRequest
 	float farZ = 1000;
 	CVec2 screen{320, 240};
 	uint32_t clearColour = 0xFF000000u;
-	SSelectionMask selection;
 	// 2 clears colour, depth and stencil; 1 depth and stencil; 0 nothing.
 	int32_t clearMode = 2;
 	// An orthographic view of a plane this wide and high instead of the
@@ -314,6 +315,13 @@ struct SDrawRequest
 	// covers with something opaque after the view is drawn: no pixel of the
 	// scene can show there, so the scene spends no shading on them.
 	std::vector<CTRect<float>> covered;
+	// A texture to draw into (null: the back buffer), and the part of the
+	// target the view fills (origin and size as fractions of it).
+	NGfx::CTexture *target = nullptr;
+	CVec2 viewportOrigin{0, 0};
+	CVec2 viewportSize{1, 1};
+	// Clears with the background colour of the view's ambient instead.
+	bool useViewColour = false;
 };
 
 // Render modes of a view: 2 the normal drawing; on a device with shaders 0
@@ -323,6 +331,14 @@ constexpr int32_t RENDER_MODE_LIGHTMAPS = 1;
 constexpr int32_t RENDER_MODE_NORMAL = 2;
 // The pass type a render mode draws with on this device.
 int32_t GetPassType(int32_t renderMode);
+
+// Detail levels of a view: objects made with a detail above the view's
+// level are not drawn (those of -3 or below at every level).
+constexpr int32_t DETAIL_LEVEL_LOWEST = -3;
+constexpr int32_t DETAIL_LEVEL_HIGHEST = 4;
+// What a view at a detail level draws: the objects whose detail bit is at
+// most the level's, and with particles off only those not optional.
+SSelectionMask MakeSelectionMask(int32_t detailLevel, bool particles);
 
 class CGameView : public CObjectBase
 {
@@ -364,14 +380,18 @@ public:
 		const SCreateInfo &info, CObjectBase *fader, CObjectBase *boneSource, const NAnimation::SSkeletonKey &boneFilter, CObjectBase *particleFilter);
 	// The rain of a particle instance (null without its particle record).
 	CObjectBase *CreateRain(const NDb::SParticleInstance *instance, CFuncBase<uint32_t> *time, CObjectBase *animatorArgument, const SCreateInfo &info);
-	CObjectBase *CreatePolyline(const nstl::vector<CVec3> &points, int32_t a, int32_t b, int32_t c);
+	// A polyline through the points: triangles of the indices in one colour,
+	// with or without depth test.
+	CPolyline *CreatePolyline(const nstl::vector<CVec3> &points, const std::vector<int16_t> &indices, const CVec4 &colour, uint8_t depthTest);
 	// Precache objects of the model's meshes; the view drops the group once loaded.
 	CRenderNode *CreatePrecacheGroup(const NDb::SModel *model);
 	CObjectBase *CreatePointGlow(CFuncBase<CVec3> *position, CFuncBase<uint32_t> *time, int32_t detail, float size, const NDb::STexture *texture,
 		float valueA, float valueB);
 	CObjectBase *CreateSprite(CFuncBase<CVec3> *position, CFuncBase<CVec3> *axis, const CVec2 *size, const NDb::STexture *texture, int32_t detail);
 	// Binds the post process to every part of the objects (a render node gives its members).
-	CRenderNode *ApplyPostProcess(const nstl::vector<CObj<CObjectBase>> &objects, CObjectBase *postProcess);
+	CRenderNode *ApplyPostProcess(const nstl::vector<CObj<CObjectBase>> &objects, IPostProcess *postProcess);
+	// A static point light of the scene, held by the caller (null for a radius not above 0).
+	CPointLight *AddPointLight(const CVec3 &colour, const CVec3 &position, float radius) { return scene->AddPointLight(position, radius, colour); }
 	// The scene keeps no lights of this kind: nothing is made and the answer is null.
 	CObjectBase *AddLight(const CVec3 &position, const CVec4 &values, const NDb::STexture *texture, float last);
 	// The ambient light animator from the effect's first light instance.
@@ -384,8 +404,32 @@ public:
 	// (0 or 1; it starts as the gfx_fog flag) that lays the fog of war over
 	// the opaque parts.
 	int32_t GetRenderMode() const { return renderMode; }
-	void SetRenderMode(int32_t mode) { renderMode = mode; }
+	// The ambient applied is applied again: its fallback follows the mode.
+	void SetRenderMode(int32_t mode);
 	int32_t GetFogSwitch() const { return fogSwitch; }
+	// -3 to 4; a value outside is clamped.
+	int32_t GetDetailLevel() const { return detailLevel; }
+	void SetDetailLevel(int32_t level);
+	// The hidden-surface mode (0 to 2, from gfx_hsr when made) and the draw
+	// option (0 opaque only, 1 everything, 2 no opaque materials).
+	int32_t GetHsrMode() const { return hsrMode; }
+	void SetHsrMode(int32_t mode) { hsrMode = mode; }
+	int32_t GetDrawOption() const { return drawOption; }
+	void SetDrawOption(int32_t option) { drawOption = option; }
+	// Added to the fog distances of the ambient (applied again at once).
+	void SetDistanceOffset(float offset);
+	float GetDistanceOffset() const { return distanceOffset; }
+	const CVec3 &GetLightColour() const { return lightColour; }
+	const float *GetSceneConstants() const { return sceneConstants; }
+	CPtrFuncBase<NGfx::CTexture> *GetPostProcessTexture() const { return postProcessTexture.GetPtr(); }
+	// Whether the next draw is the first after making or loading the view,
+	// which waits for the files being loaded.
+	bool IsFirstDrawPending() const { return firstDrawPending; }
+	// Told about the files the first draw waits for, and about its second count.
+	void SetLoadingProgress(ILoadingProgress *load, ILoadingProgress *terrain);
+	// The first solid hit (solidOnly) or any hit of the segment among the
+	// parts of every detail level; fraction 1 without one.
+	bool Trace(const CVec3 &from, const CVec3 &to, float *fraction, bool solidOnly);
 	void SetFogSwitch(int32_t value) { fogSwitch = value; }
 	// The fog of war: a new corner grid (kept with the previous one for the
 	// cross-fade) with the strength it darkens by, and the blend between the
@@ -404,11 +448,13 @@ public:
 	void DropReadyPrecacheGroups();
 
 	// Chunk 2 the scene, 3 the frame nodes, 5 the material share, 6 and 7 the
-	// opaque and translucent colour tables, 9 the scene constants, 13 the
-	// background colour, 15 the fixed placement, 16 the ambient record, 22
-	// the precache groups, 23 the time node, 24 the faders, 25 the rain; 10
-	// the fog switch and 19 the render mode. The fog grids are not saved:
-	// their owner hands them again after loading.
+	// opaque and translucent colour tables, 8 the detail level, 9 the scene
+	// constants, 10 the fog switch, 11 the hidden-surface mode, 12 the light
+	// colour, 13 the background colour, 14 the draw option, 15 the fixed
+	// placement, 16 the ambient record, 17 the post-process texture, 18 the
+	// distance offset, 19 the render mode, 20 a reserved byte, 22 the
+	// precache groups, 23 the time node, 24 the faders, 25 the rain. The fog
+	// grids are not saved: their owner hands them again after loading.
 	int Serialize(IBinSaver &saver) override;
 
 private:
@@ -435,6 +481,20 @@ private:
 	CObj<CObjectBase> rain;
 	int32_t renderMode = RENDER_MODE_NORMAL;
 	int32_t fogSwitch = 1;
+	int32_t detailLevel = DETAIL_LEVEL_HIGHEST;
+	int32_t hsrMode = 0;
+	int32_t drawOption = 1;
+	float distanceOffset = 0;
+	CVec3 lightColour{0.25f, 0.25f, 0.25f};
+	// Saved and copied, read by nothing.
+	uint8_t reserved = 0;
+	CObj<CPtrFuncBase<NGfx::CTexture>> postProcessTexture;
+	// Not saved: a loaded view waits again at its first draw.
+	bool firstDrawPending = true;
+	CObj<ILoadingProgress> loadProgress;
+	CObj<ILoadingProgress> terrainProgress;
+	void WaitForFirstLoads();
+	void DrawPostProcessOverlay(NGfx::SRenderContext &context);
 	CFogOfWar fogOfWar;
 };
 

@@ -43,14 +43,17 @@ void CGameView::ApplyAmbientLight(const NDb::SAmbientLight *record, bool fallbac
 			sky->SetSource(nullptr);
 		return;
 	}
-	// Devices without shaders take the record's fallback (not the fallback's own).
-	if (NGfx::IsFixedFunctionOnly() && record->Fallback && !fallbackApplication)
+	backgroundColour = record->BackgroundColor;
+	postProcessTexture = record->PostProcessTexture ? GetTextureLoader(STextureKey{record->PostProcessTexture->GetRecordNumber(), 0}) : nullptr;
+	// Devices without shaders, and the overdraw and lightmap displays, take
+	// the record's fallback (not the fallback's own).
+	const bool plain = NGfx::IsFixedFunctionOnly() || renderMode == RENDER_MODE_OVERDRAW || renderMode == RENDER_MODE_LIGHTMAPS;
+	if (plain && record->Fallback && !fallbackApplication)
 	{
 		ApplyAmbientLight(record->Fallback.GetPtr(), true, time);
 		ambient = const_cast<NDb::SAmbientLight *>(record);
 		return;
 	}
-	backgroundColour = record->BackgroundColor;
 	const CVec3 direction = DirectionFromAngles(record->SunAngleA, record->SunAngleB);
 	const CVec3 shadowDirection = record->SecondAngleA == 100.0f ? direction : DirectionFromAngles(record->SecondAngleA, record->SecondAngleB);
 
@@ -68,7 +71,7 @@ void CGameView::ApplyAmbientLight(const NDb::SAmbientLight *record, bool fallbac
 	sceneConstants[1] = record->Color36.x;
 	sceneConstants[2] = record->Color36.y;
 	sceneConstants[3] = record->Color36.z;
-	sceneConstants[4] = record->Value32;
+	sceneConstants[4] = record->Value32 + distanceOffset;
 	sceneConstants[5] = record->Value27;
 	sceneConstants[6] = record->Color39.x;
 	sceneConstants[7] = record->Color39.y;
@@ -79,7 +82,8 @@ void CGameView::ApplyAmbientLight(const NDb::SAmbientLight *record, bool fallbac
 	sceneConstants[12] = record->Value30;
 	sceneConstants[13] = 0;
 	sceneConstants[14] = record->Value48;
-	sceneConstants[15] = record->Value49;
+	sceneConstants[15] = record->Value49 + distanceOffset;
+	lightColour = record->Color36;
 
 	// The sky cube of the view's materials.
 	if (sky)

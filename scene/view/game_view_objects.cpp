@@ -10,6 +10,7 @@
 #include "scene/animation/animated_channel.h"
 #include "scene/animation/bone_filter.h"
 #include "scene/animation/skin_nodes.h"
+#include "scene/lights/effect_lights.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/particle_animators.h"
 #include "scene/records/effect_records.h"
@@ -18,6 +19,7 @@
 #include "scene/sky/animator_textures.h"
 #include "scene/textures/file_texture.h"
 #include "scene/view/game_view.h"
+#include "scene/view/mem_geometry.h"
 #include "scene/view/model_mesh_loader.h"
 
 namespace NGScene
@@ -194,13 +196,9 @@ void CGameView::CreateGeometryParts(const NDb::SModel *model, nstl::vector<SGeom
 
 CObjectBase *CGameView::MakeFaded(CObjectBase *object, CObjectBase *fader, CObjectBase *channels)
 {
+	// Without the faders' library linked objects are not faded.
 	TFaderCreator creator = GetObjectCreators().fader;
-	if (!creator)
-	{
-		SayNotYet("faders");
-		return object;
-	}
-	CObjectBase *faded = creator(object, fader, channels);
+	CObjectBase *faded = creator ? creator(object, fader, channels) : nullptr;
 	if (!faded)
 		return object;
 	faders.push_back(faded);
@@ -342,10 +340,11 @@ CObjectBase *CGameView::RunObjectRoad(const NDb::SEffect *effect, int32_t startT
 		CObjectBase *particles = scene->CreateParticles(request);
 		if (particles && fader)
 			particles = MakeFaded(particles, fader, nullptr);
-		if (particles)
-			node->Add(particles);
+		// A refused particle object stays a null member.
+		node->Add(particles);
 	}
-	// Light instances: the scene keeps no light of this kind; each adds a null member.
+	// Light instances: an animated point light each, placed by the instance;
+	// the render node holds it, so the light goes with the object.
 	for (const auto &ref : effect->LightInstances)
 	{
 		const NDb::SLightInstance *instance = ref.GetPtr();
@@ -355,14 +354,8 @@ CObjectBase *CGameView::RunObjectRoad(const NDb::SEffect *effect, int32_t startT
 			MakeInstancePlacement(placement, boneSource, boneFilter, instance->Bone, instance->Position, instance->Rotation, instance->Scale, false);
 		if (!place)
 			continue;
-		if (TLightAnimatorCreator creator = GetObjectCreators().lightAnimator)
-		{
-			CObj<CVersioningBase> animator = creator(instance, startTime, instance->Scale, time, place);
-			(void)animator;
-		}
-		else
-			SayNotYet("light animators");
-		node->Add(nullptr);
+		const SEffectLight light = CreateInstanceLight(instance, time, place, static_cast<uint32_t>(startTime));
+		node->Add(scene->AddAnimatedLight(light.light));
 	}
 	// Model instances: animated by their skeleton, or placed as they are.
 	for (const auto &ref : effect->ModelInstances)
@@ -440,7 +433,11 @@ CObjectBase *CGameView::CreateRain(const NDb::SParticleInstance *instance, CFunc
 	return scene->CreateParticles(request);
 }
 
-CObjectBase *CGameView::CreatePolyline(const nstl::vector<CVec3> &points, int32_t a, int32_t b, int32_t c) { return scene->CreatePolyline(points, a, b, c); }
+CPolyline *CGameView::CreatePolyline(const nstl::vector<CVec3> &points, const std::vector<int16_t> &indices, const CVec4 &colour, uint8_t depthTest)
+{
+	CObj<CMemGeometry> geometry = new CMemGeometry(points);
+	return scene->CreatePolyline(geometry, indices, colour, depthTest);
+}
 
 CRenderNode *CGameView::CreatePrecacheGroup(const NDb::SModel *model)
 {
@@ -479,12 +476,10 @@ CObjectBase *CGameView::CreatePointGlow(CFuncBase<CVec3> *position, CFuncBase<ui
 {
 	if (!(size > 0) || !time)
 		return nullptr;
+	// Glows come with the particle effects' library.
 	TGlowAnimatorCreator creator = GetObjectCreators().pointGlow;
 	if (!creator)
-	{
-		SayNotYet("point glows");
 		return nullptr;
-	}
 	SGlowRequest glow;
 	glow.scene = scene;
 	glow.position = position;
@@ -516,10 +511,7 @@ CObjectBase *CGameView::CreateSprite(CFuncBase<CVec3> *position, CFuncBase<CVec3
 		return nullptr;
 	TGlowAnimatorCreator creator = GetObjectCreators().sprite;
 	if (!creator)
-	{
-		SayNotYet("sprites");
 		return nullptr;
-	}
 	SGlowRequest sprite;
 	sprite.scene = scene;
 	sprite.position = position;
@@ -539,7 +531,7 @@ CObjectBase *CGameView::CreateSprite(CFuncBase<CVec3> *position, CFuncBase<CVec3
 	return scene->CreateParticles(request);
 }
 
-CRenderNode *CGameView::ApplyPostProcess(const nstl::vector<CObj<CObjectBase>> &objects, CObjectBase *postProcess)
+CRenderNode *CGameView::ApplyPostProcess(const nstl::vector<CObj<CObjectBase>> &objects, IPostProcess *postProcess)
 {
 	nstl::vector<CPtr<CObjectBase>> parts;
 	CollectRenderNodeParts(objects, &parts);
@@ -570,16 +562,10 @@ void CGameView::SetLightAnimator(const NDb::SEffect *effect, int32_t startTime, 
 	const NDb::SLightInstance *instance = effect->LightInstances[0].GetPtr();
 	if (!instance || !instance->AnimLight)
 		return;
-	TLightAnimatorCreator creator = GetObjectCreators().lightAnimator;
-	if (!creator)
-	{
-		SayNotYet("light animators");
-		return;
-	}
 	SFBTransform local;
 	MakeFBTransformQuat(&local, CVec3(instance->Scale, instance->Scale, instance->Scale), instance->Position, instance->Rotation);
 	CObj<CCFBTransform> placement = new CCFBTransform(local);
-	scene->SetLightAnimator(creator(instance, startTime, instance->Scale, time, placement));
+	scene->SetLightAnimator(CreateInstanceLight(instance, time, placement, static_cast<uint32_t>(startTime)).animator);
 }
 
 void CollectRenderNodeParts(const nstl::vector<CObj<CObjectBase>> &objects, nstl::vector<CPtr<CObjectBase>> *parts)

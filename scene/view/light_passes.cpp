@@ -21,14 +21,11 @@ const CVec4 OVERDRAW_COLOUR(0, 0, 0, 0);
 // Every particle lighting batch points at these: lit, then unlit colour.
 float particleLightColours[6] = {};
 
-// Draws the casters into the shadow map; the shadow transform gets the fitted projection.
-int32_t DrawShadowMap(const SLightPassInput &input, float transform[16], const SLightSetup &light)
+} // namespace
+
+void FitSunShadow(const SLightPassInput &input, SShadowProjection *projection, CTransformStack *shadowCamera)
 {
-	if (!input.view || !input.lists)
-		return 0;
-	SShadowProjection projection;
-	CTransformStack shadowCamera;
-	SRenderLists &lists = *input.lists;
+	const SRenderLists &lists = *input.lists;
 	SBound sceneBound;
 	sceneBound.centre = (lists.boundMin + lists.boundMax) * 0.5f;
 	sceneBound.halfSize = (lists.boundMax - lists.boundMin) * 0.5f;
@@ -36,8 +33,23 @@ int32_t DrawShadowMap(const SLightPassInput &input, float transform[16], const S
 		sceneBound = SBound();
 	sceneBound.radius = std::sqrt(sceneBound.halfSize.x * sceneBound.halfSize.x + sceneBound.halfSize.y * sceneBound.halfSize.y +
 		sceneBound.halfSize.z * sceneBound.halfSize.z);
-	const float receiverHeight = sceneBound.centre.z + sceneBound.halfSize.z;
-	FitShadowProjection(&projection, &shadowCamera, 10.0f, *input.view, input.shadowDirection, input.shadowRange, sceneBound, receiverHeight);
+	// The sun keeps the receivers' height with hysteresis, so the projection
+	// does not jump with every small change of what is in view.
+	const float top = sceneBound.centre.z + sceneBound.halfSize.z;
+	const float receiverHeight = input.sun ? input.sun->GetShadowExtent(top) : top;
+	FitShadowProjection(projection, shadowCamera, 10.0f, *input.view, input.shadowDirection, input.shadowRange, sceneBound, receiverHeight);
+}
+
+namespace
+{
+// Draws the casters into the shadow map; the shadow transform gets the fitted projection.
+int32_t DrawShadowMap(const SLightPassInput &input, float transform[16], const SLightSetup &light)
+{
+	if (!input.view || !input.lists)
+		return 0;
+	SShadowProjection projection;
+	CTransformStack shadowCamera;
+	FitSunShadow(input, &projection, &shadowCamera);
 	for (int i = 0; i < 4; ++i)
 		transform[i] = input.shadowParams[i];
 	const float fitted[12] = {projection.rowU.x, projection.rowU.y, projection.rowU.z, projection.rowU.w, projection.rowV.x, projection.rowV.y,

@@ -84,6 +84,9 @@ SHMatrix MakeShadowBatchMatrix(const float transform[16], int32_t n);
 // nearest, which no later depth-tested pixel passes; 1 the farthest, as
 // after a clear.
 void MaskCoveredPixels(NGfx::SRenderContext &context, const std::vector<CTRect<float>> &rectangles, float depth = 0.0f);
+// The sun's shadow projection over the lists' box, the receivers' height
+// kept by the sun (its shadow extent) when there is one.
+void FitSunShadow(const SLightPassInput &input, SShadowProjection *projection, CTransformStack *shadowCamera);
 SLightPassResult DrawLightPass(NGfx::SRenderContext &context, const SLightPassInput &input);
 // The material buckets (from 1) with the fixed-function lighting.
 int32_t DrawFixedFunctionPass(NGfx::SRenderContext &context, const SFBTransform &camera, SRenderLists &lists, int32_t drawOption);

@@ -1,6 +1,8 @@
 #pragma once
 // What the scene tells about loading: the receiver a screen shows as a
-// progress bar, and the counter its loading count reports every item to.
+// progress bar, the counter the scene's loading count reports every item to,
+// and the first draw's counter, which turns those reports into the remaining
+// count of a progress receiver.
 #include <cstdint>
 
 #include "misc/object_base.h"
@@ -22,5 +24,24 @@ public:
 
 protected:
 	~ILoadingCounter() = default;
+};
+
+// The first draw counts the scene's items once unattached, then attaches the
+// terrain progress receiver and counts again: the receiver is told that total
+// once and then the remaining count at every report, down to 0.
+class CCountCalcTerrain : public CObjectBase, public ILoadingCounter
+{
+	OBJECT_NOCOPY_METHODS(CCountCalcTerrain);
+
+public:
+	// The total becomes the count done so far, which starts again from 0.
+	void Attach(ILoadingProgress *receiver);
+	void Report() override;
+	int32_t GetTotal() const { return total; }
+
+private:
+	int32_t done = 0;
+	int32_t total = 0;
+	CPtr<ILoadingProgress> receiver;
 };
 } // namespace NGScene

@@ -1,20 +1,15 @@
 #pragma once
-// Scene objects whose classes come with libraries above the view: polylines,
-// post-process binders, faders, the animators of lights, glows and sprites.
-// Each library installs its creator here when it is
-// linked; until a kind has one, asking for it answers null and says once on
-// the console that the kind cannot be made yet.
+// Scene objects whose classes come with libraries above the view: faders,
+// the animators of glows and sprites, projected decals. Each library
+// installs its creator here when its unit is linked (the game and the tools
+// that build scenes link them all); without one a fader is not made and a
+// glow or sprite answers null.
 #include <cstdint>
 
 #include "fileio/value_nodes.h"
 #include "misc/matrix.h"
 #include "misc/nstl/vector.h"
 #include "scene/particle_animators.h"
-
-namespace NDb
-{
-struct SLightInstance;
-}
 
 namespace NGScene
 {
@@ -33,22 +28,12 @@ struct SParticlesRequest
 	int32_t kind = 0;
 };
 
-// A polyline over a list of points and the three values the caller gives.
-using TPolylineCreator = CObjectBase *(*)(CGScene *scene, const nstl::vector<CVec3> &points, int32_t a, int32_t b, int32_t c);
-
-// The binder of a post process to one scene object (null when it is not a part).
-using TPostProcessCreator = CObjectBase *(*)(CGScene *scene, CObjectBase *object, CObjectBase *postProcess);
-
 // A fader over a created object: the given fader (null: a new simple one)
 // and the transparency channels (may be null).
 using TFaderCreator = CObjectBase *(*)(CObjectBase *object, CObjectBase *fader, CObjectBase *channels);
 // Carries the fade of one made fader onto its object once per drawn frame;
 // false when it has nothing left to do (the view then drops it).
 using TFaderUpdater = bool (*)(CObjectBase *faded);
-
-// The light animator of a light instance placed by a node, started at a time.
-using TLightAnimatorCreator = CVersioningBase *(*)(const NDb::SLightInstance *instance, int32_t startTime, float scale, CFuncBase<uint32_t> *time,
-	CFuncBase<SFBTransform> *placement);
 
 // The animators of a point glow (time, fade-in and fade-out in valueA and
 // valueB) and of a sprite (the axis it extends along; size is its length
@@ -73,11 +58,8 @@ using TProjectedDecalCreator = CPtrFuncBase<CObjectInfo> *(*)(CPtrFuncBase<CObje
 
 struct SObjectCreators
 {
-	TPolylineCreator polyline = nullptr;
-	TPostProcessCreator postProcess = nullptr;
 	TFaderCreator fader = nullptr;
 	TFaderUpdater faderUpdate = nullptr;
-	TLightAnimatorCreator lightAnimator = nullptr;
 	TGlowAnimatorCreator pointGlow = nullptr;
 	TGlowAnimatorCreator sprite = nullptr;
 	TProjectedDecalCreator projectedDecal = nullptr;
@@ -85,6 +67,4 @@ struct SObjectCreators
 
 // The installed creators; a library sets its own member.
 SObjectCreators &GetObjectCreators();
-// Says once per kind that objects of that kind cannot be made yet.
-void SayNotYet(const char *kind);
 } // namespace NGScene

@@ -1,6 +1,5 @@
 // The scene's creation operations: parts from a geometry node and a
-// material, joined to the scene's lists, and the objects whose classes
-// other libraries bring (through their installed creators).
+// material, joined to the scene's lists, and particle sets.
 #include "scene/nodes/scene_nodes.h"
 #include "scene/view/game_view.h"
 
@@ -108,22 +107,4 @@ CObjectBase *CGScene::CreateParticles(const SParticlesRequest &request)
 	return CreateParticles(request.animator, request.placement, request.bound, static_cast<uint16_t>(request.flags >> 16), request.kind);
 }
 
-CObjectBase *CGScene::CreatePolyline(const nstl::vector<CVec3> &points, int32_t a, int32_t b, int32_t c)
-{
-	if (TPolylineCreator creator = GetObjectCreators().polyline)
-		return creator(this, points, a, b, c);
-	SayNotYet("polylines");
-	return nullptr;
-}
-
-CObjectBase *CGScene::CreatePostProcess(CObjectBase *object, CObjectBase *postProcess)
-{
-	// A post process of the scene's own kind binds directly.
-	if (IPostProcess *own = dynamic_cast<IPostProcess *>(postProcess))
-		return CreatePostProcess(object, own);
-	if (TPostProcessCreator creator = GetObjectCreators().postProcess)
-		return creator(this, object, postProcess);
-	SayNotYet("post-process binders");
-	return nullptr;
-}
 } // namespace NGScene

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gfx/device_state.h"
 #include "gfx/gfx_device.h"
+#include "gfx/quads_renderer.h"
 #include "gfx/render_target_sets.h"
+#include "gfx/texture.h"
+#include "scene/scene_registration.h"
 #include "scene/culling.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/view/fill_rate_overlay.h"
@@ -41,6 +45,24 @@ CVec4 CameraPosition(const CTransformStack &camera)
 	if (eye.w != 0)
 		eye = CVec4(eye.x / eye.w, eye.y / eye.w, eye.z / eye.w, 1.0f);
 	return eye;
+}
+
+// The debug displays of the texture pages ("gfx_showcache_*") over the frame.
+void DrawCacheDisplays(const NGfx::SRenderContext &context, int32_t passType)
+{
+	const SSceneFlags &flags = GetSceneFlags();
+	const auto show = [&](NGfx::CTexture *page, const CVec2 &size) {
+		if (!IsValid(page))
+			return;
+		const CTRect<float> whole(0, 0, float(page->GetWidth()), float(page->GetHeight()));
+		NGfx::DrawTexturedRect(context, size, whole, page, whole, CVec4(1, 1, 1, 1), nullptr);
+	};
+	if (flags.showCache2D)
+		show(NGfx::Get2DPageTexture(), CVec2(1600, 1200));
+	if (flags.showCacheTransp)
+		show(NGfx::GetPageTexture(), CVec2(1600, 1200));
+	if (flags.showCacheTranspLM && passType == PASS_LIGHT)
+		show(NGfx::GetNamedTexture(&particleLightTarget), CVec2(800, 600));
 }
 } // namespace
 
@@ -180,6 +202,7 @@ void CGScene::Draw(const SSceneDraw &draw)
 	lists.boundMin = CVec3(std::min(lists.boundMin.x, particlesMin.x), std::min(lists.boundMin.y, particlesMin.y), std::min(lists.boundMin.z, particlesMin.z));
 	lists.boundMax = CVec3(std::max(lists.boundMax.x, particlesMax.x), std::max(lists.boundMax.y, particlesMax.y), std::max(lists.boundMax.z, particlesMax.z));
 
+	NGfx::SetFillMode(GetWireframeMode());
 	const bool clearFirst = draw.passType != PASS_LIGHT || draw.drawOption == 2;
 	if (clearFirst)
 		ClearTarget(context, draw.clear);
@@ -264,6 +287,7 @@ void CGScene::Draw(const SSceneDraw &draw)
 		DrawTransparent(context, *draw.camera, transparentRenderer, draw);
 		RunPostProcesses(context, camera, *draw.clip, draw.selection);
 	}
+	NGfx::SetFillMode(false);
 	particleQuads = transparentRenderer->GetTotalQuads();
 	// The sun flares over the scene, seen through a trace of the solid still parts.
 	drawnFlares = 0;
@@ -291,5 +315,6 @@ void CGScene::Draw(const SSceneDraw &draw)
 	AddSceneDrawStats(lists.triangleCount, transparentRenderer->GetParticleSystemCount(), particleQuads,
 		static_cast<int32_t>(lights.staticLights.size() + lights.dynamicLights.size()));
 	context.SetStencil(0, 0, -1);
+	DrawCacheDisplays(context, draw.passType);
 }
 } // namespace NGScene

@@ -31,19 +31,17 @@ constexpr int32_t WINDOW_OBJECTS_AMBIENT = 4;
 constexpr int32_t CONSOLE_WINDOW_RECORD = 1;
 constexpr float OVERLAY_LAYOUT_WIDTH = 1024;
 
-bool wireframe = false;
-
 } // namespace
 
 bool IsWireframe()
 {
-	return wireframe;
+	return NGScene::GetWireframeMode();
 }
 
+// The scene's passes switch the fill mode; the interface stays solid.
 void SetWireframe(bool on)
 {
-	wireframe = on;
-	NGfx::SetFillMode(on);
+	NGScene::SetWireframeMode(on);
 }
 
 void SCameraView::Init(CSyncSrc<NVisit::IVisObj> *worldSource)

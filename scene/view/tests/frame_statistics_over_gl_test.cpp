@@ -48,7 +48,7 @@ TEST(FrameStatisticsOverGl, AScenesDrawAddsItsTrianglesVerticesAndPointLights)
 		SFBTransform at;
 		MakeFBTransformPos(&at, CVec3(0, 0, 0.5f));
 		view->CreateShape(CShapeGeometry::BOX, CVec3(0.5f, 0.5f, 0.5f), at, 0xFFC08040u);
-		view->GetScene()->AddPointLight(CVec3(0.5f, -1, 1.5f), 4, CVec3(1, 0.6f, 0.2f));
+		CObj<CPointLight> light = view->GetScene()->AddPointLight(CVec3(0.5f, -1, 1.5f), 4, CVec3(1, 0.6f, 0.2f));
 		ASSERT_EQ(GFX_OK, EndFrame());
 
 		view->Draw(Request());

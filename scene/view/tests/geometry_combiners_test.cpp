@@ -292,7 +292,7 @@ TEST_F(GeometryCombinersTest, TheSceneDrawsLightmappedPartsThroughTheCombiners)
 	// point light is the lightmap's: it reaches the plain part alone.
 	const int32_t version = set->GetVertices()->GetVersion();
 	const std::vector<NGfx::SGeomVecFull> sunOnly = throughCombiners;
-	scene->AddPointLight(CVec3(8, 10, 2), 5, CVec3(0, 1, 0));
+	CObj<CPointLight> second = scene->AddPointLight(CVec3(8, 10, 2), 5, CVec3(0, 1, 0));
 	NextFrame();
 	combined->Update(scene->GetLightState());
 	SRenderLists again;

@@ -7,6 +7,7 @@
 #include "gfx/quality_presets.h"
 #include "gfx/tests/draw_test_support.h"
 #include "scene/scene_registration.h"
+#include "scene/view/game_view.h"
 #include "scene/view/generated_textures.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/view/light_passes.h"
@@ -289,6 +290,20 @@ TEST_F(SceneLightPassTest, KindsSetTheirConstantsAndIndexSets)
 	EXPECT_EQ(SetupEffect(batch, context, light), 1);
 	EXPECT_EQ(VertexConstant(16), (std::vector<float>{1.0f / 65536, 0.5f, 0, 0}));
 
+	// Kind 4's two words set stage 0 up: clamping, then wrapping.
+	for (const int32_t wrap : {0, 1})
+	{
+		const int32_t words[2] = {wrap, NGfx::FILTER_POINT};
+		batch = SEffectBatch();
+		batch.kind = 4;
+		batch.parameters[1] = words;
+		EXPECT_EQ(SetupEffect(batch, context, light), 1);
+		EXPECT_EQ(context.vertexProgram, 4);
+		uint32_t address = 0;
+		ASSERT_EQ(Device()->GetSamplerState(0, NGfxDevice::SAMP_ADDRESSU, &address), 0);
+		EXPECT_EQ(address, wrap ? uint32_t(NGfxDevice::TADDRESS_WRAP) : uint32_t(NGfxDevice::TADDRESS_CLAMP));
+	}
+
 	// An unlisted kind sets only the state; a custom effect that fails shows red.
 	batch.kind = 50;
 	EXPECT_EQ(SetupEffect(batch, context, light), 1);
@@ -519,4 +534,74 @@ TEST_F(SceneLightPassTest, TheLightmapPassDrawsOnlyPartsWithALightmapThroughIt)
 	EXPECT_EQ(VertexConstant(16), (std::vector<float>{1.0f / 65536.0f, 0.5f, 0, 0}));
 	const void *bound = Device()->GetBoundTexture(0);
 	EXPECT_TRUE(bound == Recorded(lightmaps[0]->GetValue()) || bound == Recorded(lightmaps[1]->GetValue()));
+}
+
+namespace
+{
+bool SameProjection(const SShadowProjection &a, const SShadowProjection &b)
+{
+	return a.rowU.x == b.rowU.x && a.rowU.y == b.rowU.y && a.rowU.z == b.rowU.z && a.rowU.w == b.rowU.w && a.rowV.x == b.rowV.x &&
+		a.rowV.y == b.rowV.y && a.rowV.z == b.rowV.z && a.rowV.w == b.rowV.w && a.scaleU == b.scaleU && a.scaleV == b.scaleV &&
+		a.offsetU == b.offsetU && a.offsetV == b.offsetV;
+}
+} // namespace
+
+// The receivers' height follows the sun's shadow extent: small drops of the
+// lists' top keep the projection, a drop below 70 % of it shrinks it, and a
+// rise grows it to whole units.
+TEST(SceneShadowFit, TheReceiverHeightKeepsItsExtentWithHysteresis)
+{
+	CObj<CGScene> scene = new CGScene;
+	scene->SetSun(CVec3(0.2f, 0.2f, 0.2f), CVec3(0.8f, 0.8f, 0.8f), CVec3(0.1f, 0.1f, 0.1f), CVec3(0.3f, 0.1f, -1));
+	CTransformStack view;
+	view.SetPerspectiveForScreen(CVec2(320, 240), 60, 1, 200, CVec2(0, 0));
+	SHMatrix camera;
+	CVec3 direction(0, 0.7f, -0.7f);
+	Normalize(&direction);
+	MakeMatrixLookDir(&camera, CVec3(0, -30, 30), direction);
+	view.SetCamera(camera);
+	view.BuildClipPlanes();
+	SRenderLists lists;
+	lists.boundMin = CVec3(-20, -20, 0);
+	SLightPassInput input;
+	input.view = &view;
+	input.lists = &lists;
+	input.sun = scene->GetSun();
+	input.shadowDirection = CVec3(0.3f, 0.1f, -1);
+	input.shadowRange = 20;
+	// What the fit gives for a fixed receiver height.
+	const auto fitAt = [&](float top, float receiverHeight) {
+		lists.boundMax = CVec3(20, 20, top);
+		SBound bound;
+		bound.centre = (lists.boundMin + lists.boundMax) * 0.5f;
+		bound.halfSize = (lists.boundMax - lists.boundMin) * 0.5f;
+		bound.radius = Length(bound.halfSize);
+		SShadowProjection projection;
+		CTransformStack shadowCamera;
+		FitShadowProjection(&projection, &shadowCamera, 10.0f, view, input.shadowDirection, input.shadowRange, bound, receiverHeight);
+		return projection;
+	};
+	const auto fitSun = [&](float top) {
+		lists.boundMax = CVec3(20, 20, top);
+		SShadowProjection projection;
+		CTransformStack shadowCamera;
+		FitSunShadow(input, &projection, &shadowCamera);
+		return projection;
+	};
+	struct SCase
+	{
+		float top;
+		float extent; // the receivers' height the sun keeps
+	};
+	// From 0: 12.2 grows to 13; 10 and 9.2 keep 13; 8.9 (below 9.1) shrinks to it; 9.5 grows to 10.
+	for (const SCase &c : {SCase{12.2f, 13}, SCase{10, 13}, SCase{9.2f, 13}, SCase{8.9f, 8.9f}, SCase{9.5f, 10}})
+	{
+		SCOPED_TRACE(c.top);
+		const SShadowProjection fitted = fitSun(c.top);
+		EXPECT_TRUE(SameProjection(fitted, fitAt(c.top, c.extent)));
+		if (c.extent != c.top)
+		{
+			EXPECT_FALSE(SameProjection(fitted, fitAt(c.top, c.top)));
+		}
+	}
 }

@@ -2,9 +2,9 @@
 // of models (the cases of piece counts, materials, variants and skinning),
 // animated and dynamic objects, the effect road (particles, lights, models),
 // rain, glows, sprites and post processes, and the ambient 4 with its sky,
-// clouds, sun flares and rain; all saved and loaded with the view. The
-// kinds whose scene classes come with other libraries go through creators
-// this test installs, which record what the view hands them.
+// clouds, sun flares and rain; all saved and loaded with the view. Faders,
+// glows and sprites, whose classes come with other libraries, go through
+// creators this test installs, which record what the view hands them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +21,9 @@
 #include "scene/records/model_records.h"
 #include "scene/textures/file_cube_texture.h"
 #include "scene/textures/file_texture.h"
+#include "scene/decals/post_colorer.h"
+#include "scene/lights/light_animator.h"
+#include "scene/nodes/scene_nodes.h"
 #include "scene/view/game_view.h"
 #include "scene/particles/particle_set.h"
 #include "scene/view/model_mesh_loader.h"
@@ -86,26 +89,15 @@ public:
 	CObj<CVersioningBase> texture;
 };
 
-class CTestLightAnimator : public CVersioningBase
-{
-	OBJECT_NOCOPY_METHODS(CTestLightAnimator);
-
-public:
-	int32_t startTime = 0;
-	float scale = 0;
-};
 } // namespace
 REGISTER_CLASS(0x7E5700D1, CTestMaterial)
 REGISTER_CLASS(0x7E5700D3, CTestBinder)
 REGISTER_CLASS(0x7E5700D4, CTestFader)
 REGISTER_CLASS(0x7E5700D5, CTestGlow)
-REGISTER_CLASS(0x7E5700D6, CTestLightAnimator)
 
 namespace
 {
 IMaterial *MakeTestMaterial(const SMaterialParams &) { return new CTestMaterial; }
-
-int lightAnimators = 0;
 
 class ObjectCreationTest : public testing::Test
 {
@@ -118,7 +110,6 @@ protected:
 		NDb::PostLoadAll();
 		oldFactory = SetMaterialFactory(&MakeTestMaterial);
 		oldCreators = GetObjectCreators();
-		lightAnimators = 0;
 	}
 	void TearDown() override
 	{
@@ -133,24 +124,11 @@ protected:
 	static void InstallCreators()
 	{
 		SObjectCreators &creators = GetObjectCreators();
-		creators.postProcess = [](CGScene *, CObjectBase *object, CObjectBase *) -> CObjectBase * {
-			CTestBinder *binder = new CTestBinder;
-			binder->object = object;
-			return binder;
-		};
 		creators.fader = [](CObjectBase *object, CObjectBase *, CObjectBase *channels) -> CObjectBase * {
 			CTestFader *fader = new CTestFader;
 			fader->object = object;
 			fader->channels = channels;
 			return fader;
-		};
-		creators.lightAnimator = [](const NDb::SLightInstance *, int32_t start, float scale, CFuncBase<uint32_t> *,
-									 CFuncBase<SFBTransform> *) -> CVersioningBase * {
-			++lightAnimators;
-			CTestLightAnimator *animator = new CTestLightAnimator;
-			animator->startTime = start;
-			animator->scale = scale;
-			return animator;
 		};
 		creators.pointGlow = creators.sprite = [](const SGlowRequest &request) -> CPtrFuncBase<CParticleEffect> * {
 			CTestGlow *glow = new CTestGlow;
@@ -296,7 +274,7 @@ TEST_F(ObjectCreationTest, EffectsModelsRainGlowsSpritesAndPostProcessesFromDemo
 	SFBTransform at;
 	MakeFBTransformPos(&at, CVec3(10, 20, 0));
 
-	// The placed road: a particle object, a null member per light, two models.
+	// The placed road: a particle object, an animated light, two models.
 	CObj<CObjectBase> placed = view->CreatePlacedObject(effect, 10000, time, at, info, nullptr, nullptr);
 	CRenderNode *node = dynamic_cast<CRenderNode *>(placed.GetPtr());
 	ASSERT_TRUE(node);
@@ -314,8 +292,11 @@ TEST_F(ObjectCreationTest, EffectsModelsRainGlowsSpritesAndPostProcessesFromDemo
 	ASSERT_EQ(animator->GetTextures().size(), 3u);
 	EXPECT_FALSE(animator->GetTextures()[1]);
 	EXPECT_EQ(dynamic_cast<CFileTexture *>(animator->GetTextures()[2].GetPtr())->GetKey().flags, TEXTURE_KEY_SECOND_PAGE);
-	EXPECT_EQ(node->Get(1), nullptr);
-	EXPECT_EQ(lightAnimators, 1);
+	CDynamicPointLight *light = dynamic_cast<CDynamicPointLight *>(node->Get(1));
+	ASSERT_TRUE(light);
+	CLightAnimator *lightAnimator = dynamic_cast<CLightAnimator *>(light->GetAnimation());
+	ASSERT_TRUE(lightAnimator);
+	EXPECT_EQ(lightAnimator->GetInstance(), NDb::Get<NDb::SEffect>(EFFECT)->LightInstances[0].GetPtr());
 	// The skinned model follows its bound node; the static one is placed by a node.
 	EXPECT_TRUE(dynamic_cast<CRenderNode *>(node->Get(2)) || dynamic_cast<CTestFader *>(node->Get(2)));
 	EXPECT_TRUE(dynamic_cast<CRenderNode *>(node->Get(3)));
@@ -387,11 +368,17 @@ TEST_F(ObjectCreationTest, EffectsModelsRainGlowsSpritesAndPostProcessesFromDemo
 	nstl::vector<CObj<CObjectBase>> targets;
 	targets.push_back(CObj<CObjectBase>(dynamicObject.GetPtr()));
 	targets.push_back(glow);
-	CObj<CRenderNode> binders = view->ApplyPostProcess(targets, nullptr);
-	ASSERT_EQ(binders->GetCount(), dynamicObject->GetCount() + 1);
+	// The glow is no part: it gets no binder.
+	CObj<CPostColorer> colorer = new CPostColorer(new CCVec4(CVec4(1, 0, 0, 0.5f)));
+	CObj<CRenderNode> binders = view->ApplyPostProcess(targets, colorer);
+	ASSERT_EQ(binders->GetCount(), dynamicObject->GetCount());
 	for (int i = 0; i < dynamicObject->GetCount(); ++i)
-		EXPECT_EQ(dynamic_cast<CTestBinder *>(binders->Get(i))->object.GetPtr(), dynamicObject->Get(i));
-	EXPECT_EQ(dynamic_cast<CTestBinder *>(binders->Get(binders->GetCount() - 1))->object.GetPtr(), glow.GetPtr());
+	{
+		CPostProcessBinder *binder = dynamic_cast<CPostProcessBinder *>(binders->Get(i));
+		ASSERT_TRUE(binder);
+		EXPECT_EQ(binder->GetPart(), dynamicObject->Get(i));
+		EXPECT_EQ(binder->GetPostProcess(), colorer.GetPtr());
+	}
 
 	// Saved and loaded with the scene: the parts, the pending skinned parts and what the objects hold.
 	const int parts0 = view->GetScene()->GetPartCount();
@@ -529,23 +516,66 @@ TEST_F(ObjectCreationTest, TheSunOfAnAmbientRecordAndTheDefaultSun)
 	EXPECT_FALSE(sun->GetCloudMatrix(&m));
 }
 
-TEST_F(ObjectCreationTest, KindsWithoutACreatorAreLeftOutAndSaidOnce)
+TEST_F(ObjectCreationTest, APolylineDrawsItsPointsThroughAGeometryOfThem)
 {
 	CObj<CGameView> view = new CGameView;
-	CObj<CCTime> time = new CCTime(0);
-	while (GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
-	{
-	}
 	nstl::vector<CVec3> points;
 	points.push_back(CVec3(0, 0, 0));
 	points.push_back(CVec3(1, 0, 0));
-	EXPECT_EQ(view->CreatePolyline(points, 0, 0, 0), nullptr);
-	EXPECT_EQ(view->CreatePolyline(points, 0, 0, 0), nullptr);
-	int lines = 0;
-	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
+	points.push_back(CVec3(1, 1, 0));
+	CObj<CPolyline> line = view->CreatePolyline(points, {0, 1, 2}, CVec4(0, 1, 0, 1), 0);
+	ASSERT_TRUE(line);
+	// The indices are filled up to whole pairs of triangles.
+	EXPECT_EQ(line->GetIndices().size(), 6u);
+	EXPECT_EQ(line->GetIndices()[2], 2);
+	EXPECT_EQ(line->GetDepthTest(), 0);
+	EXPECT_EQ(line->GetColor().y, 1.0f);
+	CObj<CPolyline> loaded = SaveAndLoad(line);
+	ASSERT_TRUE(loaded);
+	EXPECT_EQ(loaded->GetIndices().size(), 6u);
+}
+
+// The overdraw and lightmap displays take the record's fallback as devices
+// without shaders do; changing the render mode or the distance offset
+// applies the record again. The record's light colour, its fog distances
+// with the offset and its post-process texture; every field saved.
+TEST_F(ObjectCreationTest, RenderModeAndDistanceOffsetApplyTheAmbientAgain)
+{
+	CObj<CGameView> view = new CGameView;
+	NDb::SAmbientLight *fallback = NDb::GetOrCreate<NDb::SAmbientLight>(7801);
+	fallback->BackgroundColor = CVec3(0, 0, 1);
+	NDb::SAmbientLight *record = NDb::GetOrCreate<NDb::SAmbientLight>(7802);
+	record->BackgroundColor = CVec3(1, 0, 0);
+	record->Color36 = CVec3(0.5f, 0.25f, 0.125f);
+	record->Value32 = 40;
+	record->Value49 = 70;
+	record->Fallback = fallback;
+	record->PostProcessTexture = NDb::Get<NDb::STexture>(3212);
+	view->SetAmbientLight(record, nullptr);
+	EXPECT_EQ(view->GetBackgroundColour(), CVec3(1, 0, 0));
+	EXPECT_EQ(view->GetLightColour(), record->Color36);
+	ASSERT_TRUE(dynamic_cast<CFileTexture *>(view->GetPostProcessTexture()));
+	EXPECT_EQ(dynamic_cast<CFileTexture *>(view->GetPostProcessTexture())->GetKey().record, 3212);
+	for (const int32_t mode : {RENDER_MODE_OVERDRAW, RENDER_MODE_LIGHTMAPS, RENDER_MODE_NORMAL})
 	{
-		EXPECT_NE(std::string(line).find("polylines"), std::string::npos) << line;
-		++lines;
+		view->SetRenderMode(mode);
+		EXPECT_EQ(view->GetBackgroundColour(), mode == RENDER_MODE_NORMAL ? CVec3(1, 0, 0) : CVec3(0, 0, 1)) << mode;
 	}
-	EXPECT_LE(lines, 1);
+	view->SetDistanceOffset(5);
+	EXPECT_EQ(view->GetSceneConstants()[4], 45.0f);
+	EXPECT_EQ(view->GetSceneConstants()[15], 75.0f);
+
+	view->SetDetailLevel(-2);
+	view->SetHsrMode(2);
+	view->SetDrawOption(0);
+	CObj<CGameView> loaded = SaveAndLoad(view);
+	ASSERT_TRUE(loaded);
+	EXPECT_EQ(loaded->GetDetailLevel(), -2);
+	EXPECT_EQ(loaded->GetHsrMode(), 2);
+	EXPECT_EQ(loaded->GetDrawOption(), 0);
+	EXPECT_EQ(loaded->GetDistanceOffset(), 5.0f);
+	EXPECT_EQ(loaded->GetLightColour(), record->Color36);
+	EXPECT_TRUE(dynamic_cast<CFileTexture *>(loaded->GetPostProcessTexture()));
+	// A loaded view waits for its files again at its first draw.
+	EXPECT_TRUE(loaded->IsFirstDrawPending());
 }

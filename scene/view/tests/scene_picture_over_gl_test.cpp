@@ -38,13 +38,14 @@ constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
 const std::string REFERENCE = std::string(ENGINE_SOURCE_DIR) + "/scene/view/tests/data/scene_picture.png";
 
-void BuildScene(CGameView *view)
+// The lights are the caller's: the scene lists them plainly.
+void BuildScene(CGameView *view, std::vector<CObj<CPointLight>> *lights)
 {
 	view->SetAmbient(CVec3(0.22f, 0.22f, 0.28f), CVec3(0.85f, 0.8f, 0.7f), CVec3(0.4f, 0.3f, -0.85f));
 	CGScene *scene = view->GetScene();
-	scene->AddPointLight(CVec3(35, 40, 5), 26, CVec3(1, 0.4f, 0.1f));
-	scene->AddPointLight(CVec3(80, 50, 5), 24, CVec3(0.2f, 0.5f, 1));
-	scene->AddPointLight(CVec3(55, 90, 5), 26, CVec3(0.3f, 1, 0.3f));
+	lights->push_back(scene->AddPointLight(CVec3(35, 40, 5), 26, CVec3(1, 0.4f, 0.1f)));
+	lights->push_back(scene->AddPointLight(CVec3(80, 50, 5), 24, CVec3(0.2f, 0.5f, 1)));
+	lights->push_back(scene->AddPointLight(CVec3(55, 90, 5), 26, CVec3(0.3f, 1, 0.3f)));
 	// The ground: 16 x 16 flat tiles, so the point lights show on it per vertex.
 	SFBTransform placement;
 	for (int y = 0; y < 16; ++y)
@@ -94,7 +95,8 @@ TEST(ScenePictureOverGl, GameViewDrawsTheReferencePicture)
 	ASSERT_TRUE(NGfx::HasVertexShader(VERTEX_PROGRAM_SHADOWED_LIT));
 
 	CObj<CGameView> view = new CGameView;
-	BuildScene(view);
+	std::vector<CObj<CPointLight>> lights;
+	BuildScene(view, &lights);
 	EXPECT_EQ(view->GetScene()->GetPartCount(), 512);
 	view->Draw(Request());
 	EXPECT_GT(view->GetScene()->GetDrawnCombinedParts(), 10);

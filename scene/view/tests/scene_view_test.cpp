@@ -135,7 +135,7 @@ TEST(SceneParts, SceneSavedAndLoadedKeepsPartsCellsAndLights)
 {
 	CObj<CGameView> view = new CGameView;
 	view->SetAmbient(CVec3(0.2f, 0.2f, 0.25f), CVec3(0.9f, 0.85f, 0.8f), CVec3(0.3f, 0.2f, -1));
-	view->GetScene()->AddPointLight(CVec3(50, 50, 5), 20, CVec3(1, 0.5f, 0.2f));
+	CObj<CPointLight> light = view->GetScene()->AddPointLight(CVec3(50, 50, 5), 20, CVec3(1, 0.5f, 0.2f));
 	for (int i = 0; i < 40; ++i)
 	{
 		SFBTransform placement;
@@ -152,12 +152,16 @@ TEST(SceneParts, SceneSavedAndLoadedKeepsPartsCellsAndLights)
 	{
 		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
 		saver->AddObj(1, &view);
+		saver->AddObj(2, &light);
 	}
 	stream.Seek(0);
 	CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
 	CObj<CGameView> loaded;
+	CObj<CPointLight> loadedLight;
 	saver->AddObj(1, &loaded);
+	saver->AddObj(2, &loadedLight);
 	ASSERT_TRUE(loaded);
+	ASSERT_TRUE(loadedLight);
 	EXPECT_EQ(loaded->GetScene()->GetPartCount(), 40);
 	ASSERT_EQ(loaded->GetScene()->GetPendingSkinnedCount(), 1);
 	CStaticAnimatedPart *skinned = loaded->GetScene()->GetPendingSkinned(0);
@@ -173,6 +177,21 @@ TEST(SceneParts, SceneSavedAndLoadedKeepsPartsCellsAndLights)
 	loaded->GetScene()->GetLightState()->Refresh();
 	EXPECT_EQ(loaded->GetScene()->GetLightState()->GetValue().staticLights.size(), 1u);
 	EXPECT_NE(loaded->GetScene()->GetLightState()->GetValue().direction.v[0], 0);
+	// The light's holder lets it go: the next check lights without it.
+	loadedLight = nullptr;
+	saver = nullptr;
+	AdvanceFrameRing();
+	loaded->GetScene()->GetLightState()->Refresh();
+	EXPECT_EQ(loaded->GetScene()->GetLightState()->GetValue().staticLights.size(), 0u);
+}
+
+TEST(SceneParts, ARadiusNotAboveZeroMakesNoLight)
+{
+	CObj<CGameView> view = new CGameView;
+	EXPECT_EQ(view->AddPointLight(CVec3(1, 1, 1), CVec3(0, 0, 1), 0), nullptr);
+	EXPECT_EQ(view->AddPointLight(CVec3(1, 1, 1), CVec3(0, 0, 1), -2), nullptr);
+	CObj<CPointLight> light = view->AddPointLight(CVec3(1, 1, 1), CVec3(0, 0, 1), 2);
+	EXPECT_TRUE(light);
 }
 
 namespace
