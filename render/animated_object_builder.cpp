@@ -208,10 +208,6 @@ void BuildAnimatedObject(CSetRender *world, const SAnimatedObjectDesc &desc, nst
 				for (CObj<CFuncBase<float>> &channel : channels)
 					channel = new NAnimation::CMixerChannel(channel, hidden);
 		}
-		// The scene draws skinned parts once it can skin them; until then the
-		// parts follow the object's transform as they are.
-		for (NGScene::SGeometryPart &part : movingParts)
-			part.skinned = 0;
 		if (AnyPartSways(world, movingParts))
 		{
 			// The swaying parts follow the second animator, which follows the wind's shear of the object's node.
@@ -228,6 +224,7 @@ void BuildAnimatedObject(CSetRender *world, const SAnimatedObjectDesc &desc, nst
 		}
 		NGScene::SAnimatedModel animated;
 		animated.model = desc.model;
+		animated.animator = animators.still;
 		animated.channels = useChannels ? &channels : nullptr;
 		NGScene::SFixedPlacement placement;
 		placement.node = shared->animator;
