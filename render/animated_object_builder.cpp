@@ -214,7 +214,7 @@ void BuildAnimatedObject(CSetRender *world, const SAnimatedObjectDesc &desc, nst
 			SWindMeshArgs args;
 			args.holder = world->GetWind();
 			args.view = view;
-			args.windParameter = MODEL_WIND_PARAMETER;
+			args.windParameter = desc.tag.windParameter;
 			args.clock = world->GetEffectClock();
 			args.options = MakeCreateInfo(desc.tag);
 			args.extra = fader;

@@ -27,7 +27,7 @@ void AppendAll(const nstl::vector<CObj<CObjectBase>> &from, nstl::vector<CObj<CO
 void BuildMeshAlongKeys(CSetRender *world, NVisit::CRenderCmdMesh *command, CObjectBase *fader, nstl::vector<CObj<CObjectBase>> *out)
 {
 	const CObj<CSimpleAnimator> animator = world->CreateAnimator(command->GetParts());
-	const SObjectTag tag{command->GetTag(), command->GetSource(), command->GetPartId()};
+	const SObjectTag tag{command->GetTag(), command->GetSource(), command->GetPartId(), ModelWindParameter(command->GetModel())};
 	if (fader != nullptr)
 		world->AddFadeRecord(SFadeRecord(GetFaderObject(fader), fader, animator, SFBTransform(), command->GetModel()));
 	out->push_back(animator.GetPtr());
@@ -54,7 +54,7 @@ void BuildEffectAlongKeys(CSetRender *world, NVisit::CRenderCmdEffect *command, 
 void BuildStaticMesh(CSetRender *world, NVisit::CRenderCmdMeshStatic *command, CObjectBase *fader, nstl::vector<CObj<CObjectBase>> *out)
 {
 	NDb::SModel *model = command->GetModel();
-	const SObjectTag tag{command->GetTag(), command->GetSource(), command->GetPartId()};
+	const SObjectTag tag{command->GetTag(), command->GetSource(), command->GetPartId(), ModelWindParameter(model)};
 	if (fader != nullptr)
 		world->AddFadeRecord(SFadeRecord(GetFaderObject(fader), fader, nullptr, command->GetTransform(), model));
 	nstl::vector<NGScene::SGeometryPart> parts;
@@ -80,7 +80,7 @@ void BuildAnimMesh(CSetRender *world, NVisit::CRenderCmdAnimMesh *command, CObje
 	desc.footprint = command->GetCells();
 	desc.gridSelector = command->GetFlag();
 	desc.terrain = command->GetObject();
-	desc.tag = SObjectTag{command->GetTag(), command->GetSource(), command->GetPartId()};
+	desc.tag = SObjectTag{command->GetTag(), command->GetSource(), command->GetPartId(), ModelWindParameter(command->GetModel())};
 	desc.geometrySelector = command->GetOwnerId();
 	BuildAnimatedObject(world, desc, out, fader);
 }

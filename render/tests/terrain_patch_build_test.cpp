@@ -311,6 +311,26 @@ TEST_F(TerrainPatchBuildTest, AStillModelsSwayingPartsBendOnlyUnderAWind)
 	}
 }
 
+// A model's swaying parts bend by its record's wind parameter (the scale
+// value of the model record), not by one value for every model.
+TEST_F(TerrainPatchBuildTest, AModelSwaysByTheWindParameterOfItsRecord)
+{
+	NDb::SModel *bush = NDb::Get<NDb::SModel>(BUSH);
+	ASSERT_NE(bush, nullptr);
+	ASSERT_TRUE(SetWindRecord(world, DEMO_WIND));
+	const float stored = bush->ModelScale;
+	bush->ModelScale = 2.5f;
+	CObj<NTerrainPatchBuildTest::CStillModel> item = new NTerrainPatchBuildTest::CStillModel;
+	item->model = bush;
+	MakeFBTransformPos(&item->placement, CVec3(7, 9, 2));
+	source->Add(item);
+	world->Update(nullptr, 0);
+	bush->ModelScale = stored;
+	auto *mesh = dynamic_cast<CWindAffectedMesh *>(item->answer);
+	ASSERT_TRUE(mesh != nullptr && mesh->GetTransformer() != nullptr);
+	EXPECT_EQ(mesh->GetTransformer()->GetWindParameter(), 2.5f);
+}
+
 TEST_F(TerrainPatchBuildTest, AGroundLyingPartMarkedToSwayBendsUnderTheWind)
 {
 	ASSERT_TRUE(SetWindRecord(world, DEMO_WIND));
