@@ -11,7 +11,9 @@
 #include "render/post_colorer.h"
 #include "render/render_world.h"
 #include "scene/nodes/scene_nodes.h"
+#include "scene/records/effect_records.h"
 #include "scene/view/game_view.h"
+#include "terrain/ambience/wind.h"
 
 namespace NRender
 {
@@ -46,8 +48,17 @@ void BuildEffectAlongKeys(CSetRender *world, NVisit::CRenderCmdEffect *command, 
 {
 	const CObj<CSimpleAnimator> animator = world->CreateAnimator(command->GetParts());
 	out->push_back(animator.GetPtr());
+	// An effect marked for the wind sways over its keys under the current wind.
+	CFuncBase<SFBTransform> *placement = animator;
+	const NDb::SEffect *effect = command->GetEffect();
+	if (effect != nullptr && effect->Flag7 != 0 && IsValid(world->GetWind()))
+	{
+		const CObj<CWindTransformer> transformer = CreateFollowingWindTransformer(world->GetWind(), world->GetEffectClock(), animator, effect->Value8);
+		out->push_back(transformer.GetPtr());
+		placement = transformer;
+	}
 	const NGScene::SCreateInfo info = MakeCreateInfo(SObjectTag{command->GetTag(), nullptr, 0});
-	out->push_back(world->GetView()->CreateObject(command->GetEffect(), int32_t(command->GetEffectStart()), world->GetTime(), animator, info, fader,
+	out->push_back(world->GetView()->CreateObject(command->GetEffect(), int32_t(command->GetEffectStart()), world->GetTime(), placement, info, fader,
 		nullptr, NAnimation::SSkeletonKey(), nullptr));
 }
 

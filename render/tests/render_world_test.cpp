@@ -361,13 +361,30 @@ TEST_F(RenderWorldTest, EffectsMarkedForTheWindSwayUnderTheCurrentWind)
 	});
 	Frame(10);
 	EXPECT_EQ(transformers(2), 1) << "only the marked effect gets a transformer";
+
+	// An effect command of a marked effect follows its keys under the wind.
+	CObj<NVisit::CRenderCmd> command = new NVisit::CRenderCmdEffect(20, 0, swaying, {Key(20, 0, CVec3(4, 6, 0))}, 0, 0, NVisit::SFaderDesc());
+	Add([&](NVisit::IRenderVisitor *visitor) { visitor->AddRenderCmd(command); });
+	Frame(30);
+	ASSERT_TRUE(command->IsExecuted());
+	CWindTransformer *following = nullptr;
+	for (const CObj<CObjectBase> &built : command->GetSceneObjects())
+		if (auto *found = dynamic_cast<CWindTransformer *>(built.GetPtr()))
+			following = found;
+	ASSERT_NE(following, nullptr) << "the effect command ignores the wind";
+	EXPECT_EQ(following->GetWindParameter(), 0.5f);
 	world->SetWind(nullptr);
 	EXPECT_EQ(world->GetWind(), nullptr);
 }
 
 TEST_F(RenderWorldTest, ALoadedRenderWorldRebuildsOnlyWhatChangedAfterTheSave)
 {
-	Add();
+	// The first object's effect command ran before the save: loaded, it keeps
+	// what it built and does not run again.
+	NDb::SEffect *effect = NDb::GetOrCreate<NDb::SEffect>(9907);
+	Add([&](NVisit::IRenderVisitor *visitor) {
+		Hand(visitor, new NVisit::CRenderCmdEffect(0, 0, effect, {Key(0, 0, CVec3(1, 1, 0))}, 0, 0, NVisit::SFaderDesc()));
+	});
 	Add();
 	Add();
 	Frame(0);
@@ -389,8 +406,20 @@ TEST_F(RenderWorldTest, ALoadedRenderWorldRebuildsOnlyWhatChangedAfterTheSave)
 	ASSERT_TRUE(loadedSource != nullptr && loadedWorld != nullptr);
 	EXPECT_EQ(loadedWorld->GetDestination().GetLastStamp(), world->GetDestination().GetLastStamp());
 	EXPECT_EQ(loadedWorld->GetDestination().GetSource(), loadedSource);
+	auto commandOf = [](const CSetRender::TEntry &entry) -> NVisit::CRenderCmd * {
+		for (const CObj<CObjectBase> &object : entry)
+			if (auto *command = dynamic_cast<NVisit::CRenderCmd *>(object.GetPtr()))
+				return command;
+		return nullptr;
+	};
+	NVisit::CRenderCmd *restored = commandOf(loadedWorld->GetDestination().GetEntries()[1]);
+	ASSERT_NE(restored, nullptr);
+	ASSERT_TRUE(restored->IsExecuted());
+	const size_t built = restored->GetSceneObjects().size();
+	EXPECT_EQ(built, commandOf(Entry(1))->GetSceneObjects().size());
 	loadedSource->Touch(2);
 	loadedWorld->Update(nullptr, 10);
+	EXPECT_EQ(restored->GetSceneObjects().size(), built) << "the restored command ran again";
 	const auto &entries = loadedSource->GetEntries();
 	for (int32_t index = 1; index <= 3; ++index)
 	{
