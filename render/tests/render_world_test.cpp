@@ -20,6 +20,7 @@
 #include "misc/class_registry.h"
 #include "render/render_world.h"
 #include "scene/records/effect_records.h"
+#include "scene/records/animation_records.h"
 #include "scene/records/model_records.h"
 #include "scene/view/game_view.h"
 
@@ -328,6 +329,35 @@ namespace
 {
 using namespace NRender;
 using NRenderWorldTest::CThing;
+
+// The operations a world object reaches through its visitor: an animator
+// that follows the keys (the caller keeps it, the entry does not), an effect
+// over it, an animated model whose record has no geometry (a placeholder), a
+// sound without a position, and a colour filter over what came before it.
+TEST_F(RenderWorldTest, AWorldObjectReachesEveryOperationThroughItsVisitor)
+{
+	NDb::SEffect *effect = NDb::GetOrCreate<NDb::SEffect>(9904);
+	NDb::SModel *model = NDb::GetOrCreate<NDb::SModel>(9905);
+	NDb::SAnimSet *animSet = NDb::GetOrCreate<NDb::SAnimSet>(9906);
+	CObj<CFuncBase<SFBTransform>> animator;
+	const int filtersBefore = view->GetScene()->GetPostProcessBinderCount();
+	Add([&](NVisit::IRenderVisitor *visitor) {
+		animator = visitor->CreateAnimator({Key(0, 0, CVec3(1, 2, 0)), Key(1000, 0, CVec3(5, 2, 0))});
+		visitor->AddModel(0, effect, 0, animator);
+		visitor->AddAnimatedObject(model, animSet, {Key(0, 0, CVec3(0, 0, 0))}, {}, 0, nullptr, 0, nullptr, 0, 0);
+		visitor->AddSound2D(0, nullptr);
+		visitor->AddColorFilter(CVec4(1, 0, 0, 0.5f));
+	});
+	Frame(1500);
+	ASSERT_TRUE(animator);
+	animator->Refresh();
+	EXPECT_NEAR(animator->GetValue().forward.GetTranslation().x, 5.0f, 1e-3f) << "at the second key";
+	for (const CObj<CObjectBase> &built : Entry(1))
+		EXPECT_NE(built.GetPtr(), static_cast<CObjectBase *>(animator.GetPtr()));
+	EXPECT_GE(Entry(1).size(), 3u) << "the effect, the placeholder and the filter";
+	EXPECT_EQ(world->GetPlaceholderCount(), 1);
+	EXPECT_EQ(view->GetScene()->GetPostProcessBinderCount(), filtersBefore + 1);
+}
 
 // Saved together with its source and game view, a render world keeps its
 // last seen stamp: after loading only what changes afterwards is rebuilt.
