@@ -133,7 +133,8 @@ CObjectBase *BuildStillParts(CSetRender *world, const nstl::vector<NGScene::SGeo
 	}
 	if (!standing.empty())
 		out->push_back(BuildFixedMesh(world, standing, placement, tag, fader));
-	CTerraObjMesh *registered = new CTerraObjMesh(placement, tracker, footprint, gridSelector, tag.objectValue, grounded);
+	CTerraObjMesh *registered =
+		new CTerraObjMesh(placement, tracker, footprint, gridSelector, tag.objectValue, grounded, tag.owner, tag.extraValue, tag.windParameter);
 	out->push_back(registered);
 	return registered;
 }

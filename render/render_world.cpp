@@ -377,7 +377,7 @@ CObjectBase *CSetRender::CreatePatchObject(CTerrainMaterialCreator *material, CP
 }
 
 CObjectBase *CSetRender::CreateSwayingGroundObject(CPtrFuncBase<NGScene::CObjectInfo> *geometry, NGScene::IMaterial *material,
-	const SFBTransform &worldPlacement, const STerrainObjectOptions &options)
+	const SFBTransform &worldPlacement, float windParameter, const STerrainObjectOptions &options)
 {
 	const CObj<CPtrFuncBase<NGScene::CObjectInfo>> heldGeometry(geometry);
 	if (!IsValid(pView) || geometry == nullptr || material == nullptr || !IsValid(pWind) || !pWind->IsMapValid())
@@ -392,7 +392,7 @@ CObjectBase *CSetRender::CreateSwayingGroundObject(CPtrFuncBase<NGScene::CObject
 	SWindMeshArgs args;
 	args.holder = pWind;
 	args.view = pView;
-	args.windParameter = DEFAULT_WIND_PARAMETER;
+	args.windParameter = windParameter;
 	args.clock = GetEffectClock();
 	args.options.partFlags = 0;
 	args.options.detail = options.value;

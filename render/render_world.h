@@ -142,7 +142,7 @@ public:
 		const STerrainObjectOptions &options) override;
 	// A ground-lying part marked to sway, under the current wind.
 	CObjectBase *CreateSwayingGroundObject(CPtrFuncBase<NGScene::CObjectInfo> *geometry, NGScene::IMaterial *material,
-		const SFBTransform &worldPlacement, const STerrainObjectOptions &options) override;
+		const SFBTransform &worldPlacement, float windParameter, const STerrainObjectOptions &options) override;
 	// The terrain's decorations, cliffs and roads, from the view's models and cliff pieces.
 	void AddPatchFeatures(const STerrainPatchBuild &build) override;
 	void AddLayerFeatures(const STerrainPatchBuild &build, const STerrainLayerBuild &layer) override;
