@@ -208,17 +208,13 @@ void BuildAnimatedObject(CSetRender *world, const SAnimatedObjectDesc &desc, nst
 				for (CObj<CFuncBase<float>> &channel : channels)
 					channel = new NAnimation::CMixerChannel(channel, hidden);
 		}
-		// The scene draws skinned parts once it can skin them; until then the
-		// parts follow the object's transform as they are.
-		for (NGScene::SGeometryPart &part : movingParts)
-			part.skinned = 0;
 		if (AnyPartSways(world, movingParts))
 		{
 			// The swaying parts follow the second animator, which follows the wind's shear of the object's node.
 			SWindMeshArgs args;
 			args.holder = world->GetWind();
 			args.view = view;
-			args.windParameter = MODEL_WIND_PARAMETER;
+			args.windParameter = desc.tag.windParameter;
 			args.clock = world->GetEffectClock();
 			args.options = MakeCreateInfo(desc.tag);
 			args.extra = fader;
@@ -228,6 +224,7 @@ void BuildAnimatedObject(CSetRender *world, const SAnimatedObjectDesc &desc, nst
 		}
 		NGScene::SAnimatedModel animated;
 		animated.model = desc.model;
+		animated.animator = animators.still;
 		animated.channels = useChannels ? &channels : nullptr;
 		NGScene::SFixedPlacement placement;
 		placement.node = shared->animator;

@@ -4,6 +4,7 @@
 #include "terrain/features/crags_loader.h"
 #include "terrain/features/terrain_object_patch.h"
 #include "scene/nodes/scene_nodes.h"
+#include "scene/records/model_records.h"
 #include "scene/view/game_view.h"
 #include "terrain/ambience/wind_affected_mesh.h"
 
@@ -37,6 +38,8 @@ bool AnyPartSways(const CSetRender *world, const nstl::vector<NGScene::SGeometry
 	return false;
 }
 
+float ModelWindParameter(const NDb::SModel *model) { return model != nullptr ? model->ModelScale : DEFAULT_WIND_PARAMETER; }
+
 NGScene::SCreateInfo MakeCreateInfo(const SObjectTag &tag)
 {
 	NGScene::SCreateInfo info;
@@ -61,7 +64,7 @@ CObjectBase *BuildFollowingMesh(CSetRender *world, const nstl::vector<NGScene::S
 		SWindMeshArgs args;
 		args.holder = world->GetWind();
 		args.view = view;
-		args.windParameter = MODEL_WIND_PARAMETER;
+		args.windParameter = tag.windParameter;
 		args.clock = world->GetEffectClock();
 		args.options = MakeCreateInfo(tag);
 		args.extra = fader;
@@ -130,7 +133,8 @@ CObjectBase *BuildStillParts(CSetRender *world, const nstl::vector<NGScene::SGeo
 	}
 	if (!standing.empty())
 		out->push_back(BuildFixedMesh(world, standing, placement, tag, fader));
-	CTerraObjMesh *registered = new CTerraObjMesh(placement, tracker, footprint, gridSelector, tag.objectValue, grounded);
+	CTerraObjMesh *registered =
+		new CTerraObjMesh(placement, tracker, footprint, gridSelector, tag.objectValue, grounded, tag.owner, tag.extraValue, tag.windParameter);
 	out->push_back(registered);
 	return registered;
 }

@@ -23,19 +23,23 @@ namespace NRender
 {
 class CSetRender;
 
+// How much swaying parts bend in the wind where no model says otherwise.
+constexpr float DEFAULT_WIND_PARAMETER = 1.0f;
+// A model's wind parameter: its record's scale value (1 without a record).
+float ModelWindParameter(const NDb::SModel *model);
+
 // What every mesh of a world object is created with: the object value, the
-// world object it belongs to and an extra value.
+// world object it belongs to and an extra value; its swaying parts bend by
+// the wind parameter of its model.
 struct SObjectTag
 {
 	int32_t objectValue = 0;
 	CObjectBase *owner = nullptr;
 	int32_t extraValue = 0;
+	float windParameter = DEFAULT_WIND_PARAMETER;
 };
 NGScene::SCreateInfo MakeCreateInfo(const SObjectTag &tag);
 
-// How much a model's swaying parts bend in the wind: the model record has no
-// bending factor of its own, so every model bends alike.
-constexpr float MODEL_WIND_PARAMETER = 1.0f;
 // Whether any of the parts sways (its second flag) under the render world's
 // current wind; never without a wind whose map was read.
 bool AnyPartSways(const CSetRender *world, const nstl::vector<NGScene::SGeometryPart> &parts);

@@ -28,7 +28,7 @@ SFBTransform DecorationPlacement(const NVisit::STerrainInfo &info, int x, int y,
 }
 
 // Answers whether the model brought ground parts of its own.
-bool AddDecoration(CSetRender *world, const STerrainPatchBuild &build, const nstl::vector<NGScene::SGeometryPart> &parts,
+bool AddDecoration(CSetRender *world, const STerrainPatchBuild &build, const NDb::SModel *model, const nstl::vector<NGScene::SGeometryPart> &parts,
 	const SFBTransform &placement)
 {
 	nstl::vector<STerraObjPart> grounded;
@@ -62,7 +62,7 @@ bool AddDecoration(CSetRender *world, const STerrainPatchBuild &build, const nst
 		SWindMeshArgs args;
 		args.holder = world->GetWind();
 		args.view = world->GetView();
-		args.windParameter = MODEL_WIND_PARAMETER;
+		args.windParameter = ModelWindParameter(model);
 		args.clock = world->GetEffectClock();
 		args.options = MakeCreateInfo(SObjectTag());
 		// A constant node rather than a static part, so the rebuilt patch leaves nothing behind.
@@ -102,10 +102,11 @@ void AddPatchDecorations(CSetRender *world, const STerrainPatchBuild &build)
 			if (record == 0)
 				continue;
 			nstl::vector<NGScene::SGeometryPart> parts;
-			view->CreateGeometryParts(NDb::Get<NDb::SModel>(record), &parts, 0, 0);
+			const NDb::SModel *model = NDb::Get<NDb::SModel>(record);
+			view->CreateGeometryParts(model, &parts, 0, 0);
 			// The decoration's own ground replaces the tile's; a model without
 			// one stands on the tile's ground instead of over a hole.
-			if (AddDecoration(world, build, parts, DecorationPlacement(info, x, y, rotation)))
+			if (AddDecoration(world, build, model, parts, DecorationPlacement(info, x, y, rotation)))
 				tileClass = TILE_LEFT_OUT;
 		}
 }

@@ -11,7 +11,9 @@
 #include "render/post_colorer.h"
 #include "render/render_world.h"
 #include "scene/nodes/scene_nodes.h"
+#include "scene/records/effect_records.h"
 #include "scene/view/game_view.h"
+#include "terrain/ambience/wind.h"
 
 namespace NRender
 {
@@ -27,7 +29,7 @@ void AppendAll(const nstl::vector<CObj<CObjectBase>> &from, nstl::vector<CObj<CO
 void BuildMeshAlongKeys(CSetRender *world, NVisit::CRenderCmdMesh *command, CObjectBase *fader, nstl::vector<CObj<CObjectBase>> *out)
 {
 	const CObj<CSimpleAnimator> animator = world->CreateAnimator(command->GetParts());
-	const SObjectTag tag{command->GetTag(), command->GetSource(), command->GetPartId()};
+	const SObjectTag tag{command->GetTag(), command->GetSource(), command->GetPartId(), ModelWindParameter(command->GetModel())};
 	if (fader != nullptr)
 		world->AddFadeRecord(SFadeRecord(GetFaderObject(fader), fader, animator, SFBTransform(), command->GetModel()));
 	out->push_back(animator.GetPtr());
@@ -46,15 +48,24 @@ void BuildEffectAlongKeys(CSetRender *world, NVisit::CRenderCmdEffect *command, 
 {
 	const CObj<CSimpleAnimator> animator = world->CreateAnimator(command->GetParts());
 	out->push_back(animator.GetPtr());
+	// An effect marked for the wind sways over its keys under the current wind.
+	CFuncBase<SFBTransform> *placement = animator;
+	const NDb::SEffect *effect = command->GetEffect();
+	if (effect != nullptr && effect->Flag7 != 0 && IsValid(world->GetWind()))
+	{
+		const CObj<CWindTransformer> transformer = CreateFollowingWindTransformer(world->GetWind(), world->GetEffectClock(), animator, effect->Value8);
+		out->push_back(transformer.GetPtr());
+		placement = transformer;
+	}
 	const NGScene::SCreateInfo info = MakeCreateInfo(SObjectTag{command->GetTag(), nullptr, 0});
-	out->push_back(world->GetView()->CreateObject(command->GetEffect(), int32_t(command->GetEffectStart()), world->GetTime(), animator, info, fader,
+	out->push_back(world->GetView()->CreateObject(command->GetEffect(), int32_t(command->GetEffectStart()), world->GetTime(), placement, info, fader,
 		nullptr, NAnimation::SSkeletonKey(), nullptr));
 }
 
 void BuildStaticMesh(CSetRender *world, NVisit::CRenderCmdMeshStatic *command, CObjectBase *fader, nstl::vector<CObj<CObjectBase>> *out)
 {
 	NDb::SModel *model = command->GetModel();
-	const SObjectTag tag{command->GetTag(), command->GetSource(), command->GetPartId()};
+	const SObjectTag tag{command->GetTag(), command->GetSource(), command->GetPartId(), ModelWindParameter(model)};
 	if (fader != nullptr)
 		world->AddFadeRecord(SFadeRecord(GetFaderObject(fader), fader, nullptr, command->GetTransform(), model));
 	nstl::vector<NGScene::SGeometryPart> parts;
@@ -80,7 +91,7 @@ void BuildAnimMesh(CSetRender *world, NVisit::CRenderCmdAnimMesh *command, CObje
 	desc.footprint = command->GetCells();
 	desc.gridSelector = command->GetFlag();
 	desc.terrain = command->GetObject();
-	desc.tag = SObjectTag{command->GetTag(), command->GetSource(), command->GetPartId()};
+	desc.tag = SObjectTag{command->GetTag(), command->GetSource(), command->GetPartId(), ModelWindParameter(command->GetModel())};
 	desc.geometrySelector = command->GetOwnerId();
 	BuildAnimatedObject(world, desc, out, fader);
 }

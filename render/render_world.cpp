@@ -294,7 +294,7 @@ CObjectBase *CSetRender::AddTerrainObject(NDb::SModel *model, const SFBTransform
 	const CObj<CObjectBase> heldTerrain(terrain), heldFader(fader);
 	if (!IsValid(pView))
 		return nullptr;
-	const SObjectTag tag{objectValue, owner, extraValue};
+	const SObjectTag tag{objectValue, owner, extraValue, ModelWindParameter(model)};
 	nstl::vector<NGScene::SGeometryPart> parts;
 	pView->CreateGeometryParts(model, &parts, 0, geometrySelector);
 	nstl::vector<CObj<CObjectBase>> made;
@@ -350,7 +350,7 @@ void CSetRender::AddAnimatedObject(NDb::SModel *model, NDb::SAnimSet *animSet, c
 	desc.footprint = footprint;
 	desc.gridSelector = gridSelector;
 	desc.terrain = terrain;
-	desc.tag = SObjectTag{objectValue, owner, extraValue};
+	desc.tag = SObjectTag{objectValue, owner, extraValue, ModelWindParameter(model)};
 	desc.geometrySelector = geometrySelector;
 	nstl::vector<CObj<CObjectBase>> made;
 	BuildAnimatedObject(this, desc, &made, nullptr);
@@ -377,7 +377,7 @@ CObjectBase *CSetRender::CreatePatchObject(CTerrainMaterialCreator *material, CP
 }
 
 CObjectBase *CSetRender::CreateSwayingGroundObject(CPtrFuncBase<NGScene::CObjectInfo> *geometry, NGScene::IMaterial *material,
-	const SFBTransform &worldPlacement, const STerrainObjectOptions &options)
+	const SFBTransform &worldPlacement, float windParameter, const STerrainObjectOptions &options)
 {
 	const CObj<CPtrFuncBase<NGScene::CObjectInfo>> heldGeometry(geometry);
 	if (!IsValid(pView) || geometry == nullptr || material == nullptr || !IsValid(pWind) || !pWind->IsMapValid())
@@ -392,7 +392,7 @@ CObjectBase *CSetRender::CreateSwayingGroundObject(CPtrFuncBase<NGScene::CObject
 	SWindMeshArgs args;
 	args.holder = pWind;
 	args.view = pView;
-	args.windParameter = MODEL_WIND_PARAMETER;
+	args.windParameter = windParameter;
 	args.clock = GetEffectClock();
 	args.options.partFlags = 0;
 	args.options.detail = options.value;

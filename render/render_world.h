@@ -122,15 +122,14 @@ public:
 	// Terrain regions: the patch of the region is rebuilt on the next Update.
 	void AddTerrainPatch(int32_t x, int32_t y, NVisit::CCTerrainInfo *info) override;
 
-	// The rest of the visitor's operations, for descriptions that build directly.
-	CSimpleAnimator *CreateAnimator(const nstl::vector<NVisit::SPlacedPart> &keys);
-	void AddModel(uint32_t time, NDb::SEffect *effect, int32_t objectValue, CFuncBase<SFBTransform> *transform);
-	void AddSound2D(uint32_t time, NDb::SSound *sound);
+	CSimpleAnimator *CreateAnimator(const nstl::vector<NVisit::SPlacedPart> &keys) override;
+	void AddModel(uint32_t time, NDb::SEffect *effect, int32_t objectValue, CFuncBase<SFBTransform> *transform) override;
+	void AddSound2D(uint32_t time, NDb::SSound *sound) override;
 	// Tints everything the current entry holds so far.
-	void AddColorFilter(const CVec4 &colour);
+	void AddColorFilter(const CVec4 &colour) override;
 	void AddAnimatedObject(NDb::SModel *model, NDb::SAnimSet *animSet, const nstl::vector<NVisit::SPlacedPart> &keys,
 		const nstl::vector<CVec2> &footprint, uint8_t gridSelector, CObjectBase *terrain, int32_t objectValue, CObjectBase *owner,
-		int32_t extraValue, int32_t geometrySelector);
+		int32_t extraValue, int32_t geometrySelector) override;
 	// A still model that may join the terrain: kept by the entry and answered.
 	CObjectBase *AddTerrainObject(NDb::SModel *model, const SFBTransform &placement, const nstl::vector<CVec2> &footprint,
 		uint8_t gridSelector, CObjectBase *terrain, int32_t objectValue, CObjectBase *fader, CObjectBase *owner, int32_t extraValue,
@@ -143,7 +142,7 @@ public:
 		const STerrainObjectOptions &options) override;
 	// A ground-lying part marked to sway, under the current wind.
 	CObjectBase *CreateSwayingGroundObject(CPtrFuncBase<NGScene::CObjectInfo> *geometry, NGScene::IMaterial *material,
-		const SFBTransform &worldPlacement, const STerrainObjectOptions &options) override;
+		const SFBTransform &worldPlacement, float windParameter, const STerrainObjectOptions &options) override;
 	// The terrain's decorations, cliffs and roads, from the view's models and cliff pieces.
 	void AddPatchFeatures(const STerrainPatchBuild &build) override;
 	void AddLayerFeatures(const STerrainPatchBuild &build, const STerrainLayerBuild &layer) override;

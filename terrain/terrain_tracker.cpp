@@ -40,8 +40,10 @@ int STerraObjPart::Serialize(IBinSaver &saver)
 }
 
 CTerraObjMesh::CTerraObjMesh(const SFBTransform &_transform, CTerrainTracker *tracker, const nstl::vector<CVec2> &offsets,
-	uint8_t _gridSelector, int32_t _objectValue, const nstl::vector<STerraObjPart> &_parts)
-	: parts(_parts), transform(_transform), objectValue(_objectValue), pTracker(tracker), gridSelector(_gridSelector)
+	uint8_t _gridSelector, int32_t _objectValue, const nstl::vector<STerraObjPart> &_parts, CObjectBase *owner, int32_t _extraValue,
+	float _windParameter)
+	: parts(_parts), transform(_transform), objectValue(_objectValue), pTracker(tracker), gridSelector(_gridSelector), pOwner(owner),
+	  extraValue(_extraValue), windParameter(_windParameter)
 {
 	for (const CVec2 &offset : offsets)
 		footprint.push_back(CTPoint<int>(int(std::lround(offset.x)), int(std::lround(offset.y))));
@@ -67,6 +69,9 @@ int CTerraObjMesh::Serialize(IBinSaver &saver)
 	saver.AddPtr(6, &pTracker);
 	saver.Add(7, &positionKey);
 	saver.Add(8, &gridSelector);
+	saver.AddPtr(9, &pOwner);
+	saver.Add(10, &extraValue);
+	saver.Add(11, &windParameter);
 	return 0;
 }
 

@@ -85,14 +85,16 @@ public:
 		const STerrainObjectOptions &options) = 0;
 	// A part lying on the ground with a texture of its own and marked to
 	// sway: its geometry (already in world space) swaying in the wind as the
-	// model at the world placement would. Null when the drawing side has no
-	// wind; the part is then drawn still.
+	// model at the world placement would, bent by the model's wind
+	// parameter. Null when the drawing side has no wind; the part is then
+	// drawn still.
 	virtual CObjectBase *CreateSwayingGroundObject(CPtrFuncBase<NGScene::CObjectInfo> *geometry, NGScene::IMaterial *material,
-		const SFBTransform &worldPlacement, const STerrainObjectOptions &options)
+		const SFBTransform &worldPlacement, float windParameter, const STerrainObjectOptions &options)
 	{
 		(void)geometry;
 		(void)material;
 		(void)worldPlacement;
+		(void)windParameter;
 		(void)options;
 		return nullptr;
 	}
@@ -133,14 +135,20 @@ public:
 	static constexpr uint32_t CLASS_ID = 0x1314B503;
 
 	CTerraObjMesh() = default;
-	// Offsets are rounded to whole tiles; registers with the tracker when one is given.
+	// Offsets are rounded to whole tiles; registers with the tracker when one
+	// is given. The owner and extra value go with the scene objects made for
+	// the parts, which sway by the wind parameter.
 	CTerraObjMesh(const SFBTransform &transform, CTerrainTracker *tracker, const nstl::vector<CVec2> &offsets,
-		uint8_t gridSelector, int32_t objectValue, const nstl::vector<STerraObjPart> &parts = nstl::vector<STerraObjPart>());
+		uint8_t gridSelector, int32_t objectValue, const nstl::vector<STerraObjPart> &parts = nstl::vector<STerraObjPart>(),
+		CObjectBase *owner = nullptr, int32_t extraValue = 0, float windParameter = 1.0f);
 	~CTerraObjMesh() override;
 
 	const SFBTransform &GetTransform() const { return transform; }
 	const nstl::vector<STerraObjPart> &GetParts() const { return parts; }
 	int32_t GetObjectValue() const { return objectValue; }
+	CObjectBase *GetOwner() const { return pOwner.GetPtr(); }
+	int32_t GetExtraValue() const { return extraValue; }
+	float GetWindParameter() const { return windParameter; }
 	const nstl::vector<CTPoint<int>> &GetFootprint() const { return footprint; }
 	uint8_t GetGridSelector() const { return gridSelector; }
 	int32_t GetPositionKey() const { return positionKey; }
@@ -156,6 +164,9 @@ private:
 	CPtr<CTerrainTracker> pTracker;
 	int32_t positionKey = -1;
 	uint8_t gridSelector = 0;
+	CPtr<CObjectBase> pOwner;
+	int32_t extraValue = 0;
+	float windParameter = 1.0f;
 };
 
 class CTerrainTracker : public CObjectBase

@@ -24,11 +24,13 @@
 #include "misc/geometry_random.h"
 #include "platform/clock.h"
 #include "render/render_world.h"
+#include "render/tests/figure_test_support.h"
 #include "scene/view/game_view.h"
 #include "transport/adventure_frame.h"
 #include "transport/game_start.h"
 #include "transport/single_player_transceiver.h"
 #include "transport/tests/replay_test_folder.h"
+#include "world/state/sync_source.h"
 #include "world/game/tests/demo_world_test_support.h"
 
 using namespace NGfxDevice;
@@ -114,6 +116,55 @@ TEST_F(DemoWorldPictureTest, TheDemoMapDrawsItsReferencePicturesAtTwoWorldTimes)
 	EXPECT_TRUE(NGfxTest::MatchesReference(start, {REFERENCES + "demo_world_start.png", "demo_world_start_actual.png", "RENDER_PICTURE_WRITE", WIDTH, HEIGHT}));
 	EXPECT_TRUE(NGfxTest::MatchesReference(later, {REFERENCES + "demo_world_later.png", "demo_world_later_actual.png", "RENDER_PICTURE_WRITE", WIDTH, HEIGHT}));
 	EXPECT_GT(NGfxTest::CountDiffering(start, later), 50) << "the heroes stand elsewhere";
+	NGfxTest::CloseHeadlessGlDevice();
+}
+
+// The heroes' figure walking on the spot, seen from its side at two times
+// of its walk: its skeleton bends the mesh, so legs and arms stand apart
+// differently in the two frames.
+TEST_F(DemoWorldPictureTest, AWalkingHeroMovesItsLimbsBetweenTwoFrames)
+{
+	TGfxPtr<IGfxSystem> system;
+	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "320x240", NGfxTest::EShaders::PROGRAMMABLE);
+	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
+		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
+	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
+	std::vector<std::vector<uint32_t>> frames;
+	{
+		const CObj<NWorld::CWorldSyncSrc> source = new NWorld::CWorldSyncSrc;
+		CObj<NGScene::CGameView> view = new NGScene::CGameView;
+		view->SetAmbient(CVec3(0.3f, 0.3f, 0.35f), CVec3(0.9f, 0.85f, 0.75f), CVec3(0.4f, 0.5f, -0.75f));
+		CObj<NRender::CSetRender> world = new NRender::CSetRender(source, view);
+		const CObj<NRenderTest::CFigure> figure = new NRenderTest::CFigure;
+		figure->keys = {NRenderTest::FigureKey(0, NVisit::ANIMATION_MOVE, CVec3(0, 0, 0))};
+		source->Add(figure);
+		NGScene::SDrawRequest request;
+		MakeMatrixLookDir(&request.camera, CVec3(-5, 0, 1.2f), CVec3(1, 0, -0.05f));
+		request.fovDegrees = 50;
+		request.nearZ = 0.5f;
+		request.farZ = 50;
+		request.screen = CVec2(WIDTH, HEIGHT);
+		request.clearColour = 0xFF405070u;
+		// The skinned part waits for its mesh a frame or two.
+		for (uint32_t time : {0u, 50u, 100u, 250u, 400u, 550u})
+		{
+			world->Update(&request.camera, time);
+			view->Draw(request);
+			while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
+				ADD_FAILURE() << line;
+			EXPECT_EQ(GFX_OK, NGfx::EndFrame());
+			if (time == 250u || time == 550u)
+				frames.push_back(NGfxTest::CaptureFrame(WIDTH, HEIGHT));
+			AdvanceFrameRing();
+		}
+		EXPECT_EQ(view->GetScene()->GetPendingSkinnedCount(), 0);
+		world = nullptr;
+		view = nullptr;
+	}
+	ASSERT_EQ(frames.size(), 2u);
+	EXPECT_TRUE(NGfxTest::MatchesReference(frames[0], {REFERENCES + "walking_hero_250.png", "walking_hero_250_actual.png", "RENDER_PICTURE_WRITE", WIDTH, HEIGHT}));
+	EXPECT_TRUE(NGfxTest::MatchesReference(frames[1], {REFERENCES + "walking_hero_550.png", "walking_hero_550_actual.png", "RENDER_PICTURE_WRITE", WIDTH, HEIGHT}));
+	EXPECT_GT(NGfxTest::CountDiffering(frames[0], frames[1]), 150) << "the limbs stand where they stood";
 	NGfxTest::CloseHeadlessGlDevice();
 }
 } // namespace

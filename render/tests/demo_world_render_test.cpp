@@ -9,6 +9,11 @@
 // and the running game looks up are all in the database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
 #include "fileio/record_checks.h"
 #include "fileio/record_source.h"
 #include "misc/class_registry.h"
@@ -16,10 +21,12 @@
 #include "render/object_builders.h"
 #include "render/render_sounds.h"
 #include "render/render_world.h"
+#include "render/tests/figure_test_support.h"
 #include "render/timeline_nodes.h"
 #include "scene/records/model_records.h"
 #include "scene/animation/skeleton_animator.h"
 #include "scene/view/game_view.h"
+#include "scene/view/static_animated_part.h"
 #include "transport/adventure_frame.h"
 #include "transport/game_start.h"
 #include "transport/single_player_transceiver.h"
@@ -33,27 +40,6 @@
 LINK_REGISTRATION_UNIT(TransportClasses)
 LINK_REGISTRATION_UNIT(GameStartCommands)
 
-namespace NDemoRenderTest
-{
-// A figure whose description is one animated command over the given keys.
-class CFigure : public NVisit::IVisObj
-{
-	OBJECT_NOCOPY_METHODS(CFigure);
-
-public:
-	nstl::vector<NVisit::SPlacedPart> keys;
-	CPtr<NVisit::CRenderCmd> command;
-
-	void Visit(NVisit::IAIVisitor *) override {}
-	void Visit(NVisit::IRenderVisitor *visitor) override
-	{
-		const CObj<NVisit::CRenderCmd> made = new NVisit::CRenderCmdAnimMesh(0, 0, NDb::Get<NDb::SModel>(15001), NDb::Get<NDb::SAnimSet>(15001), keys,
-			{}, 0, nullptr, 0, 0, 0, {});
-		command = made;
-		visitor->AddRenderCmd(made);
-	}
-};
-} // namespace NDemoRenderTest
 
 namespace
 {
@@ -107,15 +93,6 @@ class DemoWorldRenderTest : public NDemoWorldTest::CDemoMapTest
 {
 };
 
-NVisit::SPlacedPart Key(uint32_t time, int32_t kind, const CVec3 &at, NVisit::CAnimationPath *path = nullptr)
-{
-	NVisit::SPlacedPart key;
-	key.startTime = time;
-	key.kind = kind;
-	MakeFBTransformPos(&key.placement, at);
-	key.path = path;
-	return key;
-}
 
 // The heroes' figure (model and animation set 15001: idle00, move, attack,
 // death) over a timeline of every kind: each key plays its animation from its
@@ -129,11 +106,11 @@ TEST_F(DemoWorldRenderTest, AFigurePlaysTheAnimationOfEachKeyWithItsSoundsAndHid
 	const CObj<NWorld::CWorldSyncSrc> source = new NWorld::CWorldSyncSrc;
 	const CObj<NGScene::CGameView> view = new NGScene::CGameView;
 	const CObj<CSetRender> world = new CSetRender(source, view);
-	const CObj<NDemoRenderTest::CFigure> figure = new NDemoRenderTest::CFigure;
+	const CObj<NRenderTest::CFigure> figure = new NRenderTest::CFigure;
 	const CObj<NVisit::CAnimationPath> path = new NVisit::CAnimationPath({CVec3(0, 0, 0), CVec3(8, 0, 0)}, 0.005f);
-	figure->keys = {Key(0, NVisit::ANIMATION_IDLE, CVec3(0, 0, 0)), Key(1000, NVisit::ANIMATION_MOVE, CVec3(0, 0, 0), path),
-		Key(2600, NVisit::ANIMATION_ATTACK, CVec3(8, 0, 0)), Key(3400, NVisit::ANIMATION_CAST, CVec3(8, 0, 0)),
-		Key(4000, NVisit::ANIMATION_HELD, CVec3(8, 0, 0)), Key(5000, NVisit::ANIMATION_DEATH, CVec3(8, 0, 0))};
+	figure->keys = {NRenderTest::FigureKey(0, NVisit::ANIMATION_IDLE, CVec3(0, 0, 0)), NRenderTest::FigureKey(1000, NVisit::ANIMATION_MOVE, CVec3(0, 0, 0), path),
+		NRenderTest::FigureKey(2600, NVisit::ANIMATION_ATTACK, CVec3(8, 0, 0)), NRenderTest::FigureKey(3400, NVisit::ANIMATION_CAST, CVec3(8, 0, 0)),
+		NRenderTest::FigureKey(4000, NVisit::ANIMATION_HELD, CVec3(8, 0, 0)), NRenderTest::FigureKey(5000, NVisit::ANIMATION_DEATH, CVec3(8, 0, 0))};
 	source->Add(figure);
 	world->Update(nullptr, 0);
 	ASSERT_TRUE(figure->command && figure->command->IsExecuted());
@@ -168,9 +145,11 @@ TEST_F(DemoWorldRenderTest, AFigurePlaysTheAnimationOfEachKeyWithItsSoundsAndHid
 	ASSERT_NE(figureFader, nullptr);
 	auto *node = dynamic_cast<NGScene::CRenderNode *>(figureFader->GetObject());
 	ASSERT_TRUE(node != nullptr && node->GetCount() == 1);
-	auto *part = dynamic_cast<NGScene::CDynamicPart *>(node->Get(0));
+	// Skinned: its bones carry the vertices.
+	auto *part = dynamic_cast<NGScene::CStaticAnimatedPart *>(node->Get(0));
 	ASSERT_NE(part, nullptr);
-	for (const SCase &test : {SCase{500, 0, 1}, SCase{1800, 4, 1}, SCase{3000, 8, 1}, SCase{4500, 8, 0}, SCase{5500, 8, 1}})
+	std::map<uint32_t, std::vector<CVec3>> vertices;
+	for (const SCase &test : {SCase{500, 0, 1}, SCase{1800, 4, 1}, SCase{2700, 8, 1}, SCase{3000, 8, 1}, SCase{4500, 8, 0}, SCase{5500, 8, 1}})
 	{
 		world->Update(nullptr, test.time);
 		AdvanceFrameRing();
@@ -180,7 +159,26 @@ TEST_F(DemoWorldRenderTest, AFigurePlaysTheAnimationOfEachKeyWithItsSoundsAndHid
 		EXPECT_NEAR(node->GetValue().forward.GetTranslation().x, test.x, 1e-3f) << test.time;
 		ASSERT_TRUE(figureFader->Update());
 		EXPECT_EQ(part->GetFade(), test.visible) << test.time;
+		// The loader gives the mesh at its second asking.
+		NGScene::CObjectInfo *geometry = part->GetGeometry();
+		for (int asked = 0; asked < 3 && geometry == nullptr; ++asked, AdvanceFrameRing())
+			geometry = part->GetGeometry();
+		ASSERT_NE(geometry, nullptr);
+		std::vector<uint32_t> normals;
+		part->ComputeWorldVertices(*geometry, &vertices[test.time], &normals);
+		ASSERT_FALSE(vertices[test.time].empty());
 	}
+	// The figure stands at (8, 0, 0) through the attack, yet its arm swings:
+	// some vertex moves between 2700 and 3000 ms, all stay near the figure.
+	const std::vector<CVec3> &before = vertices[2700], &after = vertices[3000];
+	ASSERT_EQ(before.size(), after.size());
+	float largest = 0;
+	for (size_t i = 0; i < before.size(); ++i)
+	{
+		largest = std::max(largest, Length(after[i] - before[i]));
+		EXPECT_LT(std::fabs(after[i].x - 8), 3.0f) << i;
+	}
+	EXPECT_GT(largest, 0.05f) << "no bone moved a vertex";
 }
 
 TEST_F(DemoWorldRenderTest, EveryWorldObjectGetsItsSceneObjects)
@@ -326,7 +324,8 @@ TEST_F(DemoWorldRenderTest, TheDemoBattleIsDrawnWithoutAPlaceholder)
 	const CObj<NGScene::CGameView> view = new NGScene::CGameView;
 	const CObj<CSetRender> arena = new CSetRender(combat->GetSyncSource(), view);
 	arena->Update(nullptr, 0);
-	EXPECT_GT(view->GetScene()->GetDynamicPartCount(), 6) << "units, hero and scenery";
+	EXPECT_GT(view->GetScene()->GetDynamicPartCount() + view->GetScene()->GetPendingSkinnedCount(), 6) << "units, hero and scenery";
+	EXPECT_GT(view->GetScene()->GetPendingSkinnedCount(), 2) << "the figures are skinned";
 	EXPECT_EQ(arena->GetPlaceholderCount(), 0) << "the arena as the battle starts";
 
 	const uint32_t waited = RunCombatToEnd(combat, 0);

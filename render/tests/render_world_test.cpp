@@ -20,6 +20,7 @@
 #include "misc/class_registry.h"
 #include "render/render_world.h"
 #include "scene/records/effect_records.h"
+#include "scene/records/animation_records.h"
 #include "scene/records/model_records.h"
 #include "scene/view/game_view.h"
 
@@ -329,6 +330,35 @@ namespace
 using namespace NRender;
 using NRenderWorldTest::CThing;
 
+// The operations a world object reaches through its visitor: an animator
+// that follows the keys (the caller keeps it, the entry does not), an effect
+// over it, an animated model whose record has no geometry (a placeholder), a
+// sound without a position, and a colour filter over what came before it.
+TEST_F(RenderWorldTest, AWorldObjectReachesEveryOperationThroughItsVisitor)
+{
+	NDb::SEffect *effect = NDb::GetOrCreate<NDb::SEffect>(9904);
+	NDb::SModel *model = NDb::GetOrCreate<NDb::SModel>(9905);
+	NDb::SAnimSet *animSet = NDb::GetOrCreate<NDb::SAnimSet>(9906);
+	CObj<CFuncBase<SFBTransform>> animator;
+	const int filtersBefore = view->GetScene()->GetPostProcessBinderCount();
+	Add([&](NVisit::IRenderVisitor *visitor) {
+		animator = visitor->CreateAnimator({Key(0, 0, CVec3(1, 2, 0)), Key(1000, 0, CVec3(5, 2, 0))});
+		visitor->AddModel(0, effect, 0, animator);
+		visitor->AddAnimatedObject(model, animSet, {Key(0, 0, CVec3(0, 0, 0))}, {}, 0, nullptr, 0, nullptr, 0, 0);
+		visitor->AddSound2D(0, nullptr);
+		visitor->AddColorFilter(CVec4(1, 0, 0, 0.5f));
+	});
+	Frame(1500);
+	ASSERT_TRUE(animator);
+	animator->Refresh();
+	EXPECT_NEAR(animator->GetValue().forward.GetTranslation().x, 5.0f, 1e-3f) << "at the second key";
+	for (const CObj<CObjectBase> &built : Entry(1))
+		EXPECT_NE(built.GetPtr(), static_cast<CObjectBase *>(animator.GetPtr()));
+	EXPECT_GE(Entry(1).size(), 3u) << "the effect, the placeholder and the filter";
+	EXPECT_EQ(world->GetPlaceholderCount(), 1);
+	EXPECT_EQ(view->GetScene()->GetPostProcessBinderCount(), filtersBefore + 1);
+}
+
 // Saved together with its source and game view, a render world keeps its
 // last seen stamp: after loading only what changes afterwards is rebuilt.
 TEST_F(RenderWorldTest, EffectsMarkedForTheWindSwayUnderTheCurrentWind)
@@ -361,13 +391,30 @@ TEST_F(RenderWorldTest, EffectsMarkedForTheWindSwayUnderTheCurrentWind)
 	});
 	Frame(10);
 	EXPECT_EQ(transformers(2), 1) << "only the marked effect gets a transformer";
+
+	// An effect command of a marked effect follows its keys under the wind.
+	CObj<NVisit::CRenderCmd> command = new NVisit::CRenderCmdEffect(20, 0, swaying, {Key(20, 0, CVec3(4, 6, 0))}, 0, 0, NVisit::SFaderDesc());
+	Add([&](NVisit::IRenderVisitor *visitor) { visitor->AddRenderCmd(command); });
+	Frame(30);
+	ASSERT_TRUE(command->IsExecuted());
+	CWindTransformer *following = nullptr;
+	for (const CObj<CObjectBase> &built : command->GetSceneObjects())
+		if (auto *found = dynamic_cast<CWindTransformer *>(built.GetPtr()))
+			following = found;
+	ASSERT_NE(following, nullptr) << "the effect command ignores the wind";
+	EXPECT_EQ(following->GetWindParameter(), 0.5f);
 	world->SetWind(nullptr);
 	EXPECT_EQ(world->GetWind(), nullptr);
 }
 
 TEST_F(RenderWorldTest, ALoadedRenderWorldRebuildsOnlyWhatChangedAfterTheSave)
 {
-	Add();
+	// The first object's effect command ran before the save: loaded, it keeps
+	// what it built and does not run again.
+	NDb::SEffect *effect = NDb::GetOrCreate<NDb::SEffect>(9907);
+	Add([&](NVisit::IRenderVisitor *visitor) {
+		Hand(visitor, new NVisit::CRenderCmdEffect(0, 0, effect, {Key(0, 0, CVec3(1, 1, 0))}, 0, 0, NVisit::SFaderDesc()));
+	});
 	Add();
 	Add();
 	Frame(0);
@@ -389,8 +436,20 @@ TEST_F(RenderWorldTest, ALoadedRenderWorldRebuildsOnlyWhatChangedAfterTheSave)
 	ASSERT_TRUE(loadedSource != nullptr && loadedWorld != nullptr);
 	EXPECT_EQ(loadedWorld->GetDestination().GetLastStamp(), world->GetDestination().GetLastStamp());
 	EXPECT_EQ(loadedWorld->GetDestination().GetSource(), loadedSource);
+	auto commandOf = [](const CSetRender::TEntry &entry) -> NVisit::CRenderCmd * {
+		for (const CObj<CObjectBase> &object : entry)
+			if (auto *command = dynamic_cast<NVisit::CRenderCmd *>(object.GetPtr()))
+				return command;
+		return nullptr;
+	};
+	NVisit::CRenderCmd *restored = commandOf(loadedWorld->GetDestination().GetEntries()[1]);
+	ASSERT_NE(restored, nullptr);
+	ASSERT_TRUE(restored->IsExecuted());
+	const size_t built = restored->GetSceneObjects().size();
+	EXPECT_EQ(built, commandOf(Entry(1))->GetSceneObjects().size());
 	loadedSource->Touch(2);
 	loadedWorld->Update(nullptr, 10);
+	EXPECT_EQ(restored->GetSceneObjects().size(), built) << "the restored command ran again";
 	const auto &entries = loadedSource->GetEntries();
 	for (int32_t index = 1; index <= 3; ++index)
 	{

@@ -311,6 +311,26 @@ TEST_F(TerrainPatchBuildTest, AStillModelsSwayingPartsBendOnlyUnderAWind)
 	}
 }
 
+// A model's swaying parts bend by its record's wind parameter (the scale
+// value of the model record), not by one value for every model.
+TEST_F(TerrainPatchBuildTest, AModelSwaysByTheWindParameterOfItsRecord)
+{
+	NDb::SModel *bush = NDb::Get<NDb::SModel>(BUSH);
+	ASSERT_NE(bush, nullptr);
+	ASSERT_TRUE(SetWindRecord(world, DEMO_WIND));
+	const float stored = bush->ModelScale;
+	bush->ModelScale = 2.5f;
+	CObj<NTerrainPatchBuildTest::CStillModel> item = new NTerrainPatchBuildTest::CStillModel;
+	item->model = bush;
+	MakeFBTransformPos(&item->placement, CVec3(7, 9, 2));
+	source->Add(item);
+	world->Update(nullptr, 0);
+	bush->ModelScale = stored;
+	auto *mesh = dynamic_cast<CWindAffectedMesh *>(item->answer);
+	ASSERT_TRUE(mesh != nullptr && mesh->GetTransformer() != nullptr);
+	EXPECT_EQ(mesh->GetTransformer()->GetWindParameter(), 2.5f);
+}
+
 TEST_F(TerrainPatchBuildTest, AGroundLyingPartMarkedToSwayBendsUnderTheWind)
 {
 	ASSERT_TRUE(SetWindRecord(world, DEMO_WIND));
@@ -329,8 +349,18 @@ TEST_F(TerrainPatchBuildTest, AGroundLyingPartMarkedToSwayBendsUnderTheWind)
 	}
 	SFBTransform placement;
 	MakeFBTransformPos(&placement, CVec3(3, 13, 0));
-	CObj<CTerraObjMesh> model = new CTerraObjMesh(placement, tracker, nstl::vector<CVec2>(), 0, 0, parts);
+	// Its owner and extra value name its parts; its wind parameter bends them.
+	const CObj<CObjectBase> owner = new NGScene::CCFBTransform(SFBTransform());
+	CObj<CTerraObjMesh> model = new CTerraObjMesh(placement, tracker, nstl::vector<CVec2>(), 0, 0, parts, owner, 41, 2.0f);
 	tracker->Update();
+	int owned = 0;
+	for (NGScene::CDynamicPart *part : Find<NGScene::CDynamicPart>(tracker->GetBuiltObjects(0, 0)))
+		if (part->GetInfo().owner == owner)
+		{
+			EXPECT_EQ(part->GetInfo().id & 0xFFFFFF, 41);
+			++owned;
+		}
+	EXPECT_EQ(owned, 1) << "the still lying part is found by its owner";
 	std::vector<CWindAffectedMesh *> meshes = Find<CWindAffectedMesh>(tracker->GetBuiltObjects(0, 0));
 	ASSERT_EQ(meshes.size(), before + 1) << "one wind-affected mesh for the swaying part alone";
 	CWindAffectedMesh *lying = nullptr;
@@ -338,6 +368,7 @@ TEST_F(TerrainPatchBuildTest, AGroundLyingPartMarkedToSwayBendsUnderTheWind)
 		if (mesh->GetTransformer() != nullptr)
 			lying = mesh;
 	ASSERT_NE(lying, nullptr);
+	EXPECT_EQ(lying->GetTransformer()->GetWindParameter(), 2.0f);
 	EXPECT_NE(lying->GetSwayingObject(), nullptr);
 	EXPECT_EQ(lying->GetStillObject(), nullptr);
 	float most = 0;

@@ -70,6 +70,7 @@ public:
 	bool NeedUpdate() override;
 	void Recalc() override;
 	const CVec2 &GetMapOffset() const { return mapOffset; }
+	float GetWindParameter() const { return windParameter; }
 
 	// 2 clock, 3 placement node, 4 fixed placement, 5 map offset, 6 holder,
 	// 7 direction, 8 wind parameter, 9 flag.

@@ -44,7 +44,10 @@ void BuildPatchFeatures(const STerrainPatchBuild &build, CCragsLoader *loader, N
 					{
 						STerrainObjectOptions options;
 						options.value = int16_t(object->GetObjectValue());
-						if (CObjectBase *swaying = build.maker->CreateSwayingGroundObject(lying, part.material, object->GetTransform(), options))
+						options.owner = object->GetOwner();
+						options.extra = object->GetExtraValue();
+						if (CObjectBase *swaying = build.maker->CreateSwayingGroundObject(lying, part.material, object->GetTransform(),
+								object->GetWindParameter(), options))
 						{
 							build.built->push_back(lying.GetPtr());
 							build.built->push_back(swaying);
@@ -53,6 +56,8 @@ void BuildPatchFeatures(const STerrainPatchBuild &build, CCragsLoader *loader, N
 					}
 					NGScene::SCreateInfo info;
 					info.detail = int16_t(object->GetObjectValue());
+					info.owner = object->GetOwner();
+					info.id = object->GetExtraValue();
 					AddViewPart(build, view, lying, part.material, info);
 				}
 		}

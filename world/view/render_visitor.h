@@ -4,9 +4,6 @@
 // commands, the AI map for collision shapes. A world object never builds
 // scene objects itself; it only calls these operations from its Visit.
 //
-// Only the operations the world's render descriptions use are declared so
-// far; the views add theirs when they come.
-//
 // References: a visitor takes its own reference to whatever it keeps (a
 // command, a position node); the caller releases its own after the call.
 #include <cstdint>
@@ -17,10 +14,12 @@
 #include "misc/object_base.h"
 #include "misc/vectors.h"
 #include "scene/nodes/scene_nodes.h" // NGScene::CCVec3, the constant position of sounds
+#include "world/view/animation_path.h"
 
 namespace NDb
 {
 struct SModel;
+struct SAnimSet;
 struct SEffect;
 struct SSound;
 struct SAIGeometry;
@@ -37,6 +36,32 @@ class IRenderVisitor
 public:
 	virtual ~IRenderVisitor() = default;
 
+	// A transform node that follows the keys over world time; the caller
+	// takes the reference and the view keeps none (null when none is made).
+	virtual CFuncBase<SFBTransform> *CreateAnimator(const nstl::vector<SPlacedPart> &keys)
+	{
+		(void)keys;
+		return nullptr;
+	}
+	// An effect over the transform node from the time on.
+	virtual void AddModel(uint32_t time, NDb::SEffect *effect, int32_t objectValue, CFuncBase<SFBTransform> *transform)
+	{
+		(void)time, (void)effect, (void)objectValue, (void)transform;
+	}
+	// A model following the keys and playing the animation of each key's kind
+	// (with its sounds and effects); it joins the terrain of the node where
+	// its footprint or a part textured like the ground asks.
+	virtual void AddAnimatedObject(NDb::SModel *model, NDb::SAnimSet *animSet, const nstl::vector<SPlacedPart> &keys,
+		const nstl::vector<CVec2> &footprint, uint8_t gridSelector, CObjectBase *terrain, int32_t objectValue, CObjectBase *owner,
+		int32_t extraValue, int32_t geometrySelector)
+	{
+		(void)model, (void)animSet, (void)keys, (void)footprint, (void)gridSelector, (void)terrain, (void)objectValue, (void)owner;
+		(void)extraValue, (void)geometrySelector;
+	}
+	// Tints by the colour what the object being visited has described so far.
+	virtual void AddColorFilter(const CVec4 &colour) { (void)colour; }
+	// A sound without a position from the time on; nothing without a sound record.
+	virtual void AddSound2D(uint32_t time, NDb::SSound *sound) { (void)time, (void)sound; }
 	// A render node of the model; the caller takes the reference (null when none is made).
 	virtual CObjectBase *CreateRenderNode(NDb::SModel *model) = 0;
 	// Records a command for the object being visited; null or destroyed commands are ignored.
