@@ -1,12 +1,13 @@
 // Lightmap baking: the preview bake of a tiny arena (a floor, two boxes, a
 // point light and the sky's 150 directions) on the graphics device (llvmpipe
-// through headless EGL), timed per lightmap texel, against the honest outside
-// reference in the same run: a plain CPU irradiance loop over the same
-// texels (their world positions and normals from the same layout) that asks
-// Embree (one thread) whether each of the 150 sky directions and the point
-// light is blocked, and sums the same light. The ratio printed at the end is
-// the CPU loop's time per texel over the device's, both in wall-clock time
-// (the device works on llvmpipe's own threads).
+// through headless EGL, one rendering thread), timed per lightmap texel,
+// against the honest outside reference in the same run: a plain CPU
+// irradiance loop over the same texels (their world positions and normals
+// from the same layout) that asks Embree (one thread) whether each of the
+// 150 sky directions and the point light is blocked, and sums the same
+// light. Every round bakes a fresh arena (made untimed): a scene baked once
+// has no parts left to lay out. The summary prints both medians per texel,
+// ours over the CPU loop's, and the target: no slower than the CPU loop.
 #include <benchmark/benchmark.h>
 
 #include <embree3/rtcore.h>
@@ -107,33 +108,53 @@ void AddBoxTriangles(const SBox &box, std::vector<float> *vertices, std::vector<
 			indices->push_back(base + k);
 }
 
-bool Setup()
+// The arena's scene, not yet baked.
+CObj<CGameView> MakeArenaView(CCTime *owner)
 {
-	if (arena)
-		return true;
-	if (NGfxTest::OpenHeadlessGlDevice(&glSystem, "320x240", NGfxTest::EShaders::PROGRAMMABLE) != NGfxTest::EDeviceOpen::OPENED)
-		return false;
-	arena = new SArena;
-	arena->view = new CGameView;
-	arena->owner = new CCTime;
-	arena->focus.centre = CVec3(0, 0, 0);
-	CGScene *scene = arena->view->GetScene();
+	CObj<CGameView> view = new CGameView;
+	CGScene *scene = view->GetScene();
 	scene->SetSun(CVec3(0.5f, 0.5f, 0.5f), CVec3(0.7f, 0.7f, 0.6f), CVec3(0.2f, 0.2f, 0.2f), CVec3(0, 0, -1));
 	arena->light = scene->AddPointLight(CVec3(0, 0, 4), 20, CVec3(0.8f, 0.8f, 0.8f));
 	CObj<CShapeMaterial> material = new CShapeMaterial;
-	std::vector<float> vertices;
-	std::vector<unsigned> indices;
 	for (const SBox &box : BOXES)
 	{
 		SFBTransform placement;
 		MakeFBTransformPos(&placement, box.centre);
 		SPartInfo info;
 		info.flags = uint32_t(CStaticPart::SHAPE_PASS_BITS) << 16;
-		info.owner = arena->owner.GetPtr();
+		info.owner = owner;
 		info.id = box.id;
 		scene->CreateSimplePart(new CShapeGeometry(CShapeGeometry::BOX, box.half), material, placement, info);
-		AddBoxTriangles(box, &vertices, &indices);
 	}
+	return view;
+}
+
+// The lightmap texels the holder's images hold.
+int64_t ImageTexels(const CLightmapsHolder *holder)
+{
+	int64_t texels = 0;
+	for (const CArray2D<uint32_t> &image : holder->images)
+		texels += int64_t(image.GetSizeX()) * image.GetSizeY();
+	return texels;
+}
+
+bool Setup()
+{
+	if (arena)
+		return true;
+	// The bake's device on one thread, as the CPU loop runs.
+	setenv("LP_NUM_THREADS", "1", 1);
+	if (NGfxTest::OpenHeadlessGlDevice(&glSystem, "320x240", NGfxTest::EShaders::PROGRAMMABLE) != NGfxTest::EDeviceOpen::OPENED)
+		return false;
+	arena = new SArena;
+	arena->owner = new CCTime;
+	arena->view = MakeArenaView(arena->owner);
+	arena->focus.centre = CVec3(0, 0, 0);
+	CGScene *scene = arena->view->GetScene();
+	std::vector<float> vertices;
+	std::vector<unsigned> indices;
+	for (const SBox &box : BOXES)
+		AddBoxTriangles(box, &vertices, &indices);
 	// The texels the bake makes: the same layout, pages and densities.
 	std::vector<CObj<CStaticPart>> parts;
 	CollectLightmapParts(scene, arena->owner, 0, &parts);
@@ -216,11 +237,21 @@ void BM_PreviewBakeOnDevice(benchmark::State &state)
 		state.SkipWithError("no EGL context");
 		return;
 	}
+	int64_t baked = 0;
 	for (auto _ : state)
 	{
-		CObj<CLightmapsHolder> holder = GenerateLightmaps(arena->view->GetScene(), arena->owner, 0, arena->focus, LM_QUALITY_PREVIEW);
-		benchmark::DoNotOptimize(holder.GetPtr());
+		state.PauseTiming();
+		CObj<CGameView> fresh = MakeArenaView(arena->owner);
+		state.ResumeTiming();
+		CObj<CLightmapsHolder> holder = GenerateLightmaps(fresh->GetScene(), arena->owner, 0, arena->focus, LM_QUALITY_PREVIEW);
+		state.PauseTiming();
+		baked = IsValid(holder) ? ImageTexels(holder) : 0;
+		holder = nullptr;
+		fresh = nullptr;
+		state.ResumeTiming();
 	}
+	if (baked < arena->texels)
+		state.SkipWithError("the bake laid out fewer texels than the arena has");
 	state.counters["texels/s"] = benchmark::Counter(double(arena->texels) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -255,9 +286,10 @@ int main(int argc, char **argv)
 	{
 		const double deviceNs = 1e9 / device->Counter("texels/s");
 		const double cpuNs = 1e9 / cpu->Counter("texels/s");
-		std::printf("preview bake on the device: %.1f ns per lightmap texel; CPU irradiance loop with Embree (one thread): %.1f ns per texel; "
-					"CPU over device: %.2fx\n",
-			deviceNs, cpuNs, cpuNs / deviceNs);
+		const double ratio = deviceNs / cpuNs;
+		std::printf("preview bake of a fresh arena: ours (device, one thread) %.1f ns per lightmap texel, CPU irradiance loop with Embree "
+					"(one thread) %.1f ns per texel; ours / CPU loop = %.2f (target at most 1.0: %s)\n",
+			deviceNs, cpuNs, ratio, ratio <= 1.0 ? "met" : "MISSED");
 	}
 	if (arena)
 	{

@@ -110,8 +110,9 @@ private:
 	{
 		if (changedAll)
 			return;
-		// Past a quarter of the entries a walk of them all costs as much.
-		if (changedNodes.size() >= 64 && changedNodes.size() >= count / 4)
+		// A small table is walked whole, and past a quarter of the entries
+		// a walk of them all costs as much as the list.
+		if (count < 64 || changedNodes.size() >= count / 4)
 		{
 			changedAll = true;
 			changedNodes.clear();

@@ -11,21 +11,15 @@
 #include <vector>
 
 #include "scene/lights/photon_scattering.h"
+#include "scene/lights/tests/xorshift_stream.h"
 #include "scene/lights/triangle_scene.h"
 
 namespace
 {
 using namespace NGScene;
 
-// A fixed xorshift stream: the same photons on every run.
-uint32_t randomState = 1;
-uint32_t SeededRandom()
-{
-	randomState ^= randomState << 13;
-	randomState ^= randomState >> 17;
-	randomState ^= randomState << 5;
-	return randomState;
-}
+using NLightsTest::NextXorshift;
+using NLightsTest::XorshiftState;
 
 // A scripted stream for single photons.
 std::vector<uint32_t> script;
@@ -65,7 +59,7 @@ void ExpectNear(const CVec3 &got, const CVec3 &want, float relative, const char 
 class PhotonScatteringTest : public testing::Test
 {
 protected:
-	void SetUp() override { randomState = 12345; }
+	void SetUp() override { XorshiftState() = 12345; }
 	const CVec3 centre{0, 0, 10};
 	const float radius = 5;
 	const float spacing = 25.12f;
@@ -115,7 +109,7 @@ TEST_F(PhotonScatteringTest, SkySunAndPointLightAgainstAPlainReckoning)
 	for (const auto &c : cases)
 	{
 		SPhotonSet set;
-		set.random = &SeededRandom;
+		set.random = &NextXorshift;
 		int32_t counter = 0;
 		set.Scatter(counter, centre, radius, *c.state, floor, c.skyCount);
 		ASSERT_FALSE(set.photons.empty()) << c.name;
@@ -208,7 +202,7 @@ TEST_F(PhotonScatteringTest, LightsThatSendNothing)
 	for (const auto &c : cases)
 	{
 		SPhotonSet set;
-		set.random = &SeededRandom;
+		set.random = &NextXorshift;
 		set.scene = floor.GetPtr();
 		set.EmitFromPoint(c.position, c.radius, c.colour);
 		EXPECT_TRUE(set.photons.empty()) << c.name;
@@ -216,7 +210,7 @@ TEST_F(PhotonScatteringTest, LightsThatSendNothing)
 	}
 	// A photon that starts on the surface it meets adds nothing.
 	SPhotonSet set;
-	set.random = &SeededRandom;
+	set.random = &NextXorshift;
 	set.scene = floor.GetPtr();
 	for (int i = 0; i < 100; ++i)
 		set.TracePhoton(CVec3(0, 0, 0), CVec3(0, 0, -1), CVec3(4e-4f, 0, 0));
@@ -234,7 +228,7 @@ TEST_F(PhotonScatteringTest, PhotonCountsAreBounded)
 {
 	CObj<CTriangleScene> floor = MakeFloor();
 	SPhotonSet set;
-	set.random = &SeededRandom;
+	set.random = &NextXorshift;
 	set.scene = floor.GetPtr();
 	// A light this strong would ask for about 10^13 photons.
 	set.EmitFromPoint(CVec3(0, 0, 5), 40, CVec3(1e6f, 1e6f, 1e6f));
@@ -249,7 +243,7 @@ TEST_F(PhotonScatteringTest, WithoutASceneOnlyTheRecordsAreFilled)
 	state.diffuseColor = CVec3(1, 1, 1);
 	state.AddStaticPointLight(CVec3(1, 2, 3), 10, CVec3(1, 1, 1), 1);
 	SPhotonSet set;
-	set.random = &SeededRandom;
+	set.random = &NextXorshift;
 	set.photons.push_back(SPhoton{CVec3(1, 1, 1), CVec3(), CVec3(0, 0, 1), 16});
 	int32_t counter = 0;
 	set.Scatter(counter, CVec3(), 10, state, 150);

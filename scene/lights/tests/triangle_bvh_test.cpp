@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scene/lights/photon_scattering.h"
+#include "scene/lights/tests/xorshift_stream.h"
 #include "scene/lights/triangle_scene.h"
 
 namespace
@@ -18,22 +19,16 @@ using namespace NGScene;
 
 namespace triangle_bvh_test
 {
-uint32_t state = 1;
-uint32_t Next()
-{
-	state ^= state << 13;
-	state ^= state >> 17;
-	state ^= state << 5;
-	return state;
-}
-float Uniform(float a, float b) { return a + (b - a) * static_cast<float>(Next() >> 8) / 16777216.0f; }
+using NLightsTest::NextXorshift;
+using NLightsTest::XorshiftState;
+float Uniform(float a, float b) { return a + (b - a) * static_cast<float>(NextXorshift() >> 8) / 16777216.0f; }
 CVec3 RandomPoint(float extent) { return CVec3(Uniform(-extent, extent), Uniform(-extent, extent), Uniform(-extent, extent)); }
 
 float Height(int x, int y) { return 3 * std::sin(x * 0.35f) * std::cos(y * 0.27f) + 1.5f * std::sin((x + y) * 0.9f); }
 
 CObj<CTriangleScene> MakeScene()
 {
-	state = 77;
+	XorshiftState() = 77;
 	CObj<CTriangleScene> scene = new CTriangleScene;
 	const int cells = 24;
 	const float step = 4;
@@ -88,10 +83,10 @@ nstl::vector<SPhoton> ScatterThrough(IPhotonScene *scene)
 	lights.diffuseColor = CVec3(0.7f, 0.65f, 0.6f);
 	lights.lightDirection = CVec3(0.5f, 0.3f, 0.81f);
 	lights.AddStaticPointLight(CVec3(10, 5, 6), 10, CVec3(0.5f, 0.35f, 0.2f), 1);
-	state = 2024;
+	XorshiftState() = 2024;
 	SetParallelEmissionCounter(0);
 	SPhotonSet set;
-	set.random = &Next;
+	set.random = &NextXorshift;
 	int32_t counter = 0;
 	set.Scatter(counter, CVec3(0, 0, 0), 6, lights, scene, 4);
 	return set.photons;
