@@ -107,6 +107,11 @@ void ReleaseEverything()
 	m.initialised = false;
 	m.active = false;
 	m.cooperativeLevelsSet = false;
+	// A later session starts afresh: its first update reads whatever the
+	// clock says, and none of its presses completes a double click begun here.
+	m.lastReadTick = 0;
+	for (auto &entry : m.controls)
+		entry.second.lastPressTime = 0;
 }
 
 // Sets a system device up as Init needs it; false when any step fails.

@@ -214,6 +214,9 @@ TEST_F(GameMessages, PostedMessagesComeBeforeWaitingDeviceEvents)
 	NPlatform::OverrideDebuggerAttached(0);
 	auto system = std::make_shared<NPlatform::CFakeInputSystem>();
 	auto keyboard = system->AddKeyboard();
+	// With the mouse the devices take the indices every other session of
+	// the program gives them, so the controls this one registers stay right.
+	system->AddMouse();
 	SetInputSystemFactory([system]() -> std::shared_ptr<NPlatform::IInputSystem> { return system; });
 	ASSERT_TRUE(Init(nullptr, false, false, -1));
 	keyboard->SetButton(30, true, 5000);

@@ -12,6 +12,7 @@
 #include "fileio/structure_saver.h"
 #include "main/game_timer.h"
 #include "main/saved_singletons.h"
+#include "main/tests/kept_singletons.h"
 #include "misc/class_registry.h"
 #include "misc/singletons.h"
 
@@ -259,6 +260,7 @@ TEST(GameTimer, SavedAndLoadedThroughTheStructureSerializer)
 
 TEST(GameTimer, RegisteredSingletonIsReadBackInPlace)
 {
+	const NKeptSingletonsTest::CKeptSingletons kept;
 	ClearSingletons();
 	CObj<CGameTimer> timer = new CGameTimer;
 	SetSingleton(timer, SINGLETON_ID_GAME_TIMER);
@@ -276,7 +278,6 @@ TEST(GameTimer, RegisteredSingletonIsReadBackInPlace)
 	EXPECT_EQ(*timer->GetGameTime(), 300u);
 	EXPECT_EQ(timer->GetSpeed(), 4);
 	EXPECT_EQ(timer->GetGameClock().lastTick, 0u);
-	ClearSingletons();
 }
 
 TEST(GameTimer, AbsentOrZeroSegmentLengthReadsAsFifty)
@@ -299,15 +300,15 @@ namespace
 class CTimerConsoleTest : public ::testing::Test
 {
 protected:
+	const NKeptSingletonsTest::CKeptSingletons kept;
 	CObj<CGameTimer> timer = new CGameTimer;
 	void SetUp() override
 	{
 		SetSingleton(timer, SINGLETON_ID_GAME_TIMER);
-		// Earlier tests clear every singleton, the console's too.
+		// The program may run without a console.
 		if (GetConsoleBuffer() == nullptr)
 			SetSingleton(new CConsoleBuffer(), SINGLETON_ID_CONSOLE_BUFFER);
 	}
-	void TearDown() override { ClearSingletons(); }
 };
 
 TEST_F(CTimerConsoleTest, GameSpeedSetsTheClampedSpeedAndSaysWhatItDidNotDo)

@@ -242,6 +242,27 @@ TEST_F(InputDevices, LostFocusIsRegainedOnALaterRead)
 	EXPECT_EQ(std::vector<int32_t>({MakeControlId(KEYBOARD_INDEX, KEY_C)}), Ids(Frame()));
 }
 
+// A session started after another forgets it: its first update reads even
+// at the tick of the last session's last read, and a press does not complete
+// a double click begun in the last session.
+TEST_F(InputDevices, ARestartedModuleForgetsTheLastSessionsReadAndPresses)
+{
+	const int32_t a = MakeControlId(KEYBOARD_INDEX, KEY_A);
+	Start();
+	keyboard->SetButton(KEY_A, true, 5000);
+	keyboard->SetButton(KEY_A, false, 5001);
+	EXPECT_EQ(std::vector<int32_t>({a, a}), Ids(Frame()));
+	Done();
+	Start();
+	keyboard->SetButton(KEY_A, true, 5100);
+	Update(true); // the clock has not moved since the last session's read
+	std::vector<SInputEvent> events;
+	SInputEvent event;
+	while (TakeEvent(&event))
+		events.push_back(event);
+	EXPECT_EQ(std::vector<int32_t>({a}), Ids(events));
+}
+
 TEST_F(InputDevices, OverflowIsRepairedFromTheImmediateState)
 {
 	Start();

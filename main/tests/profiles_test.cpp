@@ -13,6 +13,7 @@
 #include "console/tests/console_test_helpers.h"
 #include "main/config_files.h"
 #include "main/profiles.h"
+#include "main/tests/kept_console_var.h"
 #include "misc/string_utils.h"
 #include "platform/debug_output.h"
 
@@ -76,6 +77,8 @@ void RecordKeyBindingLoad(const char *path)
 class ProfilesTest : public ::testing::Test
 {
 protected:
+	// The tests switch profiles: the name is put back for the tests after.
+	const NKeptConsoleVarTest::CKeptVar profileName{PROFILE_NAME_VAR};
 	CScratchFolder scratch;
 	std::unique_ptr<CFolderChange> folderChange;
 

@@ -18,6 +18,7 @@
 #include "main/interface_commands.h"
 #include "main/program_entry.h"
 #include "main/screen_stack.h"
+#include "main/tests/kept_singletons.h"
 #include "misc/singletons.h"
 #include "platform/input/fake_input.h"
 #include "platform/single_instance.h"
@@ -92,6 +93,9 @@ struct SMessageBox
 class CProgramEntryTest : public ::testing::Test
 {
 protected:
+	// Shutting the program down clears the services: the tests that run next
+	// in this program get back those there were before.
+	const NKeptSingletonsTest::CKeptSingletons kept;
 	void SetUp() override
 	{
 		(void)commandsRegistered;
