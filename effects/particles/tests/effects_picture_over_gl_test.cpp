@@ -4,7 +4,8 @@
 // demo's particle files, written by particlec), the rain a second after it
 // started, a point glow (the spark texture) faded in beside one hidden
 // behind a box, a sprite beam rising from the ground, and the default glow
-// with the demo sparks, both added to the frame. Everything comes from the
+// with the demo sparks, both added to the frame (the sparks' effect light
+// warming the ground under them). Everything comes from the
 // demo data folder. Skips where no EGL context can be made. With
 // EFFECTS_PICTURE_WRITE=1 the references are written again (and the test
 // fails, so a new reference is looked at).
