@@ -181,6 +181,43 @@ TEST_F(DemoWorldRenderTest, AFigurePlaysTheAnimationOfEachKeyWithItsSoundsAndHid
 	EXPECT_GT(largest, 0.05f) << "no bone moved a vertex";
 }
 
+// The figure's attack marks "B_cut" and "E_cut": a key cut at both plays
+// the attack from its begin mark and stops it once the stretch between the
+// marks has passed; without the cut the attack runs up to the next key.
+TEST_F(DemoWorldRenderTest, ACutAttackStartsAtItsBeginMarkAndStopsAtItsEndMark)
+{
+	const CObj<NWorld::CWorldSyncSrc> source = new NWorld::CWorldSyncSrc;
+	const CObj<NGScene::CGameView> view = new NGScene::CGameView;
+	const CObj<CSetRender> world = new CSetRender(source, view);
+	CObj<NRenderTest::CFigure> figures[2];
+	for (int cut = 0; cut < 2; ++cut)
+	{
+		figures[cut] = new NRenderTest::CFigure;
+		NVisit::SPlacedPart attack = NRenderTest::FigureKey(1000, NVisit::ANIMATION_ATTACK, CVec3(0, 0, 0));
+		attack.cutStart = attack.cutEnd = uint8_t(cut);
+		figures[cut]->keys = {NRenderTest::FigureKey(0, NVisit::ANIMATION_IDLE, CVec3(0, 0, 0)), attack,
+			NRenderTest::FigureKey(5000, NVisit::ANIMATION_IDLE, CVec3(0, 0, 0))};
+		source->Add(figures[cut]);
+	}
+	world->Update(nullptr, 0);
+	NAnimation::CSkeletonAnimator *animators[2] = {};
+	for (int cut = 0; cut < 2; ++cut)
+	{
+		ASSERT_TRUE(figures[cut]->command && figures[cut]->command->IsExecuted());
+		for (const CObj<CObjectBase> &made : figures[cut]->command->GetSceneObjects())
+			if (auto *found = dynamic_cast<NAnimation::CSkeletonAnimator *>(made.GetPtr()); found != nullptr && animators[cut] == nullptr)
+				animators[cut] = found;
+		ASSERT_NE(animators[cut], nullptr) << cut;
+		ASSERT_EQ(animators[cut]->GetAnimationCount(), 3);
+	}
+	nstl::vector<float> begin, end;
+	ASSERT_EQ(animators[1]->GetEventTimes(&begin, 1, NVisit::MARK_CUT_START), 1);
+	ASSERT_EQ(animators[1]->GetEventTimes(&end, 1, NVisit::MARK_CUT_END), 1);
+	ASSERT_GT(begin[0], 0.05f);
+	EXPECT_EQ(animators[0]->GetAnimation(1).end, 5000);
+	EXPECT_EQ(animators[1]->GetAnimation(1).end, 1000 + int32_t(std::trunc((end[0] - begin[0]) * 1000.0f)));
+}
+
 TEST_F(DemoWorldRenderTest, EveryWorldObjectGetsItsSceneObjects)
 {
 	SRenderedGame played;

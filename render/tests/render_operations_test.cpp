@@ -20,6 +20,7 @@
 #include "lightmaps/lightmap_geometry.h"
 #include "misc/class_registry.h"
 #include "render/render_world.h"
+#include "render/tests/figure_test_support.h"
 #include "scene/animation/skeleton_animator.h"
 #include "scene/records/model_records.h"
 #include "scene/records/surface_records.h"
@@ -56,7 +57,7 @@ using NRenderOperationsTest::CItem;
 
 constexpr int32_t ROCK_MODEL = 4401; // one sphere drawn with a ground material
 constexpr int32_t ROCK_GEOMETRY = 17005;
-constexpr int32_t FIGURE = 15001; // the heroes' figure and animation set
+constexpr int32_t FIGURE = NRenderTest::HERO_FIGURE;
 
 std::vector<std::string> TakeConsoleLines()
 {
@@ -66,15 +67,6 @@ std::vector<std::string> TakeConsoleLines()
 	return lines;
 }
 
-NVisit::SPlacedPart Key(uint32_t time, int32_t kind, const CVec3 &position, NVisit::CAnimationPath *path = nullptr)
-{
-	NVisit::SPlacedPart key;
-	key.startTime = time;
-	key.kind = kind;
-	MakeFBTransformPos(&key.placement, position);
-	key.path = path;
-	return key;
-}
 
 // A model of the geometry whose every part is drawn with the terrain material.
 NDb::SModel *TerrainTexturedModel(int32_t record, int32_t geometry, int32_t skeleton)
@@ -210,8 +202,9 @@ TEST_F(RenderOperationsTest, BothSkeletonAnimatorsPlayEveryKeyAndAWalkCarriesThe
 		Add([&](NVisit::IRenderVisitor *visitor) {
 			const CObj<NVisit::CRenderCmd> made = new NVisit::CRenderCmdAnimMesh(0, 0, NDb::Get<NDb::SModel>(FIGURE),
 				NDb::Get<NDb::SAnimSet>(FIGURE),
-				{Key(0, NVisit::ANIMATION_IDLE, CVec3(0, 0, 0)), Key(500, NVisit::ANIMATION_MOVE, CVec3(0, 0, 0), test.path),
-					Key(2500, NVisit::ANIMATION_ATTACK, CVec3(8, 0, 0))},
+				{NRenderTest::FigureKey(0, NVisit::ANIMATION_IDLE, CVec3(0, 0, 0)),
+					NRenderTest::FigureKey(500, NVisit::ANIMATION_MOVE, CVec3(0, 0, 0), test.path),
+					NRenderTest::FigureKey(2500, NVisit::ANIMATION_ATTACK, CVec3(8, 0, 0))},
 				{}, 0, nullptr, 0, 0, 0, {});
 			command = made;
 			visitor->AddRenderCmd(made);
@@ -243,7 +236,7 @@ TEST_F(RenderOperationsTest, AnAnimatedModelTexturedLikeTheGroundStandsStillOnTh
 	CPtr<NVisit::CRenderCmd> command;
 	Add([&](NVisit::IRenderVisitor *visitor) {
 		const CObj<NVisit::CRenderCmd> made = new NVisit::CRenderCmdAnimMesh(0, 0, textured, NDb::Get<NDb::SAnimSet>(FIGURE),
-			{Key(0, NVisit::ANIMATION_IDLE, CVec3(4.5f, 2.5f, 0))}, {}, 0, terrain, 0, 0, 0, {});
+			{NRenderTest::FigureKey(0, NVisit::ANIMATION_IDLE, CVec3(4.5f, 2.5f, 0))}, {}, 0, terrain, 0, 0, 0, {});
 		command = made;
 		visitor->AddRenderCmd(made);
 	});
