@@ -365,6 +365,9 @@ public:
 	// The rain of a particle instance (null without its particle record).
 	CObjectBase *CreateRain(const NDb::SParticleInstance *instance, CFuncBase<uint32_t> *time, CObjectBase *animatorArgument, const SCreateInfo &info);
 	CObjectBase *CreatePolyline(const nstl::vector<CVec3> &points, int32_t a, int32_t b, int32_t c);
+	// A polyline of triangles (index triples) over the points, in one colour,
+	// depth-tested unless depthTest is 0.
+	CObjectBase *CreatePolyline(const nstl::vector<CVec3> &points, const std::vector<int16_t> &indices, const CVec4 &colour, uint8_t depthTest);
 	// Precache objects of the model's meshes; the view drops the group once loaded.
 	CRenderNode *CreatePrecacheGroup(const NDb::SModel *model);
 	CObjectBase *CreatePointGlow(CFuncBase<CVec3> *position, CFuncBase<uint32_t> *time, int32_t detail, float size, const NDb::STexture *texture,

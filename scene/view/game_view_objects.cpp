@@ -13,6 +13,7 @@
 #include "scene/nodes/scene_nodes.h"
 #include "scene/particle_animators.h"
 #include "scene/records/effect_records.h"
+#include "scene/view/geometry_combiners.h"
 #include "scene/records/light_records.h"
 #include "scene/records/model_records.h"
 #include "scene/sky/animator_textures.h"
@@ -441,6 +442,11 @@ CObjectBase *CGameView::CreateRain(const NDb::SParticleInstance *instance, CFunc
 }
 
 CObjectBase *CGameView::CreatePolyline(const nstl::vector<CVec3> &points, int32_t a, int32_t b, int32_t c) { return scene->CreatePolyline(points, a, b, c); }
+
+CObjectBase *CGameView::CreatePolyline(const nstl::vector<CVec3> &points, const std::vector<int16_t> &indices, const CVec4 &colour, uint8_t depthTest)
+{
+	return scene->CreatePolyline(new CMemGeometry(points), indices, colour, depthTest);
+}
 
 CRenderNode *CGameView::CreatePrecacheGroup(const NDb::SModel *model)
 {

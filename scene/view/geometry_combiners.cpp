@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fileio/bin_saver.h"
+#include "gfx/gfx_device.h"
 #include "gfx/linear_buffer.h"
 #include "misc/class_registry.h"
 #include "misc/grid_routines.h"
@@ -14,6 +15,7 @@ REGISTER_CLASS(0x02741134, NGScene::CVBCombiner)
 REGISTER_CLASS(0x02741135, NGScene::CIBCombiner)
 // Our own id: the set of combiners a combined part draws its lightmapped parts through.
 REGISTER_CLASS(0x7E5C7501, NGScene::CCombinerSet)
+REGISTER_CLASS(0x02911170, NGScene::CMemGeometry)
 
 namespace NGScene
 {
@@ -321,5 +323,33 @@ CCombinerSet::CCombinerSet(CFuncBase<SPerVertexLightState> *lighting)
 	triple.nodes[0] = pVertices.GetPtr();
 	triple.nodes[1] = pTriangles[0].GetPtr();
 	triple.nodes[2] = pTriangles[1].GetPtr();
+}
+void CMemGeometry::Recalc()
+{
+	pValue = nullptr;
+	if (positions.empty())
+		return;
+	const int32_t count = static_cast<int32_t>(positions.size());
+	CObj<NGfx::ILinearBuffer> buffer = NGfx::GetTriList(NGfx::IsFixedFunctionOnly() ? NGfx::BUFFER_KIND_T2C1 : NGfx::BUFFER_KIND_FULL, count, true);
+	NGfx::CGeometry *geometry = dynamic_cast<NGfx::CGeometry *>(buffer.GetPtr());
+	uint8_t *data = geometry ? static_cast<uint8_t *>(buffer->Lock()) : nullptr;
+	if (!data)
+	{
+		if (geometry)
+			buffer->Unlock();
+		return;
+	}
+	constexpr size_t VERTEX_BYTES = 32;
+	std::memset(data, 0, positions.size() * VERTEX_BYTES);
+	for (size_t i = 0; i < positions.size(); ++i)
+		std::memcpy(data + i * VERTEX_BYTES, &positions[i], sizeof(CVec3));
+	buffer->Unlock();
+	pValue = geometry;
+}
+
+int CMemGeometry::Serialize(IBinSaver &saver)
+{
+	saver.Add(2, &positions);
+	return 0;
 }
 } // namespace NGScene

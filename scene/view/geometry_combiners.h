@@ -113,6 +113,25 @@ private:
 	std::vector<uint16_t> indices;
 };
 
+// A device geometry of one vertex per position (the rest of each 32-byte
+// vertex zero), made again in a per-frame range whenever the device asks;
+// the view's polylines are drawn over one.
+class CMemGeometry : public CPtrFuncBase<NGfx::CGeometry>
+{
+	OBJECT_NOCOPY_METHODS(CMemGeometry);
+
+public:
+	CMemGeometry() = default;
+	explicit CMemGeometry(const nstl::vector<CVec3> &positions) : positions(positions) {}
+	const nstl::vector<CVec3> &GetPositions() const { return positions; }
+	void Recalc() override;
+	// Chunk 2 the positions.
+	int Serialize(IBinSaver &saver) override;
+
+private:
+	nstl::vector<CVec3> positions;
+};
+
 // The combiners of one list of parts as the render lists draw them: the
 // per-material combiner, its vertex combiner (lit by the lighting node) and
 // its index combiners of sets 0 and 1, in a geometry triple.
