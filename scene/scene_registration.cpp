@@ -12,6 +12,7 @@ LINK_REGISTRATION_UNIT(SceneLightState)
 LINK_REGISTRATION_UNIT(SceneVolumeNode)
 LINK_REGISTRATION_UNIT(SceneParticleAnimators)
 LINK_REGISTRATION_UNIT(SceneResourcePrecaches)
+LINK_REGISTRATION_UNIT(SceneFBTransform)
 
 namespace NGScene
 {

@@ -25,6 +25,7 @@ public:
 	const nstl::vector<int16_t> &GetIndices() const { return indices; }
 	const CVec4 &GetColor() const { return color; }
 	uint8_t GetDepthTest() const { return depthTest; }
+	CPtrFuncBase<NGfx::CGeometry> *GetGeometryNode() const { return geometryNode.GetPtr(); }
 	// Binds the geometry (made again when missing) and draws the triangles.
 	void Draw(NGfx::SRenderContext &context);
 	int Serialize(IBinSaver &saver) override;

@@ -10,6 +10,7 @@
 #include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
 #include "misc/random_gen.h"
+#include "scene/nodes/fb_transform_holder.h"
 #include "scene/nodes/scene_nodes.h"
 
 using namespace NGScene;
@@ -279,4 +280,40 @@ TEST(SceneNodes, RandomPointInFlatBoundIsItsCentreAndTakesThreeDraws)
 		EXPECT_LE(std::fabs(p.y), 2);
 		EXPECT_LE(std::fabs(p.z), 3);
 	}
+}
+
+TEST(SceneNodes, TransformHolderIsSavedAndPlacesTurnedUnderItsParent)
+{
+	SFBTransform turned;
+	MakeFBTransformDegrees(&turned, CVec3(3, 4, 5), 30);
+	CObj<CFBTransform> original = new CFBTransform(turned);
+	CObj<CFBTransform> holder = SaveAndLoad(original.GetPtr());
+	ASSERT_TRUE(holder);
+	EXPECT_EQ(NClassRegistry::GetClassId(holder), 0x025A1130u);
+	EXPECT_EQ(holder->GetValue().forward.m[0][3], 3.0f);
+	ExpectMatrixNear(GetObjectTransform(holder).forward, turned.forward, 0);
+	// Any other object (or none) stands at the identity.
+	ExpectMatrixNear(GetObjectTransform(nullptr).forward, SHMatrix::Identity(), 0);
+
+	const SFBTransform base = Translation(CVec3(10, 0, 0));
+	for (int direction = 0; direction <= 4; ++direction)
+	{
+		const SFBTransform placed = GetDirectedPlacement(base, direction, nullptr);
+		// The unit x axis of the object turns by 90 degrees a step, 4 as 0.
+		const CVec3 x = placed.forward.RotateVector(CVec3(1, 0, 0));
+		const float angle = 3.14159265f / 2 * float(direction % 4);
+		EXPECT_NEAR(x.x, std::cos(angle), 1e-5f) << direction;
+		EXPECT_NEAR(x.y, std::sin(angle), 1e-5f) << direction;
+		SHMatrix product;
+		MultiplyMatrix(&product, placed.forward, placed.backward);
+		ExpectMatrixNear(product, SHMatrix::Identity());
+	}
+	CObj<CFBTransform> parent = new CFBTransform(Translation(CVec3(0, 100, 0)));
+	const SFBTransform child = GetDirectedPlacement(base, 2, parent);
+	const CVec4 origin = child.forward.TransformPoint(CVec3(0, 0, 0));
+	EXPECT_NEAR(origin.x, 10, 1e-5f);
+	EXPECT_NEAR(origin.y, 100, 1e-5f);
+	const CVec4 back = child.backward.TransformPoint(CVec3(10, 100, 0));
+	EXPECT_NEAR(back.x, 0, 1e-4f);
+	EXPECT_NEAR(back.y, 0, 1e-4f);
 }

@@ -14,6 +14,7 @@
 #include "scene/nodes/scene_nodes.h"
 #include "scene/particle_animators.h"
 #include "scene/records/effect_records.h"
+#include "scene/view/geometry_combiners.h"
 #include "scene/records/light_records.h"
 #include "scene/records/model_records.h"
 #include "scene/sky/animator_textures.h"

@@ -27,6 +27,9 @@ template <class TVertex> void WritePositions(TVertex *vertices, const nstl::vect
 
 void CMemGeometry::Recalc()
 {
+	pValue = nullptr;
+	if (positions.empty())
+		return;
 	CObj<NGfx::CUserGeometry> geometry;
 	const int32_t count = static_cast<int32_t>(positions.size());
 	if (NGfx::IsFixedFunctionOnly())

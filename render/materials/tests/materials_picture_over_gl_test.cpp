@@ -4,7 +4,8 @@
 // opaque, alpha-tested, blended and glossy generic shapes, a water pool, a
 // darkening track and a scrolling cloud sheet. Skips where no EGL context
 // can be made. The same shapes under an unexplored fog of war keep half of
-// their light, each pixel darkened once. With MATERIALS_PICTURE_WRITE=1 in the environment the
+// their light, each pixel darkened once. A second picture holds sorted,
+// unlit and specular parts. With MATERIALS_PICTURE_WRITE=1 in the environment the
 // reference is written again (and the test fails, so a new reference is
 // looked at).
 #include <gtest/gtest.h>
@@ -42,6 +43,8 @@ namespace
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
 const std::string REFERENCE = std::string(ENGINE_SOURCE_DIR) + "/render/materials/tests/data/materials_picture.png";
+const std::string SORTED_REFERENCE = std::string(ENGINE_SOURCE_DIR) + "/render/materials/tests/data/sorted_parts_picture.png";
+constexpr uint32_t SOLID = uint32_t(CStaticPart::SHAPE_PASS_BITS) << 16;
 
 uint32_t FixedTicks() { return 1500; }
 
@@ -55,6 +58,27 @@ IMaterial *Generic(uint8_t blend, CPtrFuncBase<NGfx::CTexture> *diffuse, CPtrFun
 	params.textures[3] = specular;
 	params.specularPower = 16;
 	return params.CreateMaterial();
+}
+
+// blend 0x30: sorted; unlit: flag C; specular: the back term's colour.
+IMaterial *Lit(uint8_t blend, CPtrFuncBase<NGfx::CTexture> *diffuse, bool unlit = false, const CVec3 &specular = CVec3(0, 0, 0))
+{
+	SMaterialParams params;
+	params.flags = blend;
+	params.textures[0] = diffuse;
+	params.byteG = unlit ? 1 : 0;
+	params.secondColor = specular;
+	return params.CreateMaterial();
+}
+
+// A part made by the scene with its material (its holder chosen by it).
+CStaticPart *PlacePart(CGScene *scene, int32_t kind, const CVec3 &size, const CVec3 &at, float degrees, IMaterial *material)
+{
+	SFBTransform placement;
+	MakeFBTransformDegrees(&placement, at, degrees);
+	SPartInfo info;
+	info.flags = SOLID;
+	return scene->CreateSimplePart(new CShapeGeometry(kind, size), material, placement, info);
 }
 
 void Place(CGameView *view, int32_t kind, const CVec3 &size, const CVec3 &at, float degrees, IMaterial *material)
@@ -94,6 +118,19 @@ SDrawRequest Request()
 	CVec3 dir(0.55f, 0.7f, -0.5f);
 	Normalize(&dir);
 	MakeMatrixLookDir(&request.camera, CVec3(2, -6, 16), dir);
+	request.fovDegrees = 70;
+	request.nearZ = 1;
+	request.farZ = 200;
+	request.screen = CVec2(WIDTH, HEIGHT);
+	request.clearColour = 0xFF406080u;
+	return request;
+}
+SDrawRequest SortedRequest()
+{
+	SDrawRequest request;
+	CVec3 dir(0.3f, 0.8f, -0.5f);
+	Normalize(&dir);
+	MakeMatrixLookDir(&request.camera, CVec3(8, -4, 9), dir);
 	request.fovDegrees = 70;
 	request.nearZ = 1;
 	request.farZ = 200;
@@ -186,6 +223,52 @@ TEST(MaterialsPictureOverGl, TheFogOfWarDarkensEveryPixelOnceUnderWaterAndBlende
 	}
 	EXPECT_GT(covered, WIDTH * HEIGHT / 2);
 	EXPECT_EQ(wrong, 0) << "of " << covered << " covered pixels";
+	NGfxTest::CloseHeadlessGlDevice();
+}
+// A sheet of translucent sorted "foliage" in front of an opaque post (the
+// transparent renderer blends it after the opaque pass), an unlit box
+// beside a lit one of the same colour, and a sphere whose back, away from
+// the sun, takes its material's red specular colour.
+TEST(MaterialsPictureOverGl, SortedUnlitAndSpecularPartsDrawTheirReferencePicture)
+{
+	TGfxPtr<IGfxSystem> system;
+	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "320x240", NGfxTest::EShaders::PROGRAMMABLE);
+	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
+		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
+	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
+	const TTickSource previous = SetMaterialTickSource(&FixedTicks);
+
+	std::vector<uint32_t> frame;
+	{
+		CObj<CGameView> view = new CGameView;
+		view->SetAmbient(CVec3(0.2f, 0.2f, 0.25f), CVec3(0.9f, 0.85f, 0.75f), CVec3(-0.4f, -0.6f, -0.7f));
+		CGScene *scene = view->GetScene();
+		std::vector<CObj<CStaticPart>> parts;
+		CObj<IMaterial> grass = new CTerrainMaterial(Colour(0.35f, 0.55f, 0.25f), nullptr, 0);
+		for (int y = 0; y < 4; ++y)
+			for (int x = 0; x < 4; ++x)
+				parts.push_back(PlacePart(scene, CShapeGeometry::BOX, CVec3(2.5f, 2.5f, 0.25f), CVec3(2.5f + x * 5.0f, 2.5f + y * 5.0f, -0.25f), 0, grass));
+		// The post behind the foliage, the foliage sheet in front of it.
+		parts.push_back(PlacePart(scene, CShapeGeometry::BOX, CVec3(0.6f, 0.6f, 3), CVec3(8, 12, 3), 0, Lit(0x00, Colour(0.6f, 0.35f, 0.2f))));
+		parts.push_back(PlacePart(scene, CShapeGeometry::BOX, CVec3(2.2f, 0.1f, 2), CVec3(8, 9, 2.5f), 0, Lit(0x30, Colour(0.2f, 0.7f, 0.2f, 0.5f))));
+		// A lit and an unlit box of one colour.
+		parts.push_back(PlacePart(scene, CShapeGeometry::BOX, CVec3(1.2f, 1.2f, 1.2f), CVec3(4, 5, 1.2f), 30, Lit(0x00, Colour(0.8f, 0.8f, 0.8f))));
+		parts.push_back(PlacePart(scene, CShapeGeometry::BOX, CVec3(1.2f, 1.2f, 1.2f), CVec3(18, 7, 1.2f), 30, Lit(0x00, Colour(0.8f, 0.8f, 0.8f), true)));
+		// Spheres without and with a red specular colour.
+		parts.push_back(PlacePart(scene, CShapeGeometry::SPHERE, CVec3(1.6f, 1.6f, 1.6f), CVec3(13, 9, 1.6f), 0, Lit(0x00, Colour(0.7f, 0.7f, 0.7f))));
+		parts.push_back(
+			PlacePart(scene, CShapeGeometry::SPHERE, CVec3(1.6f, 1.6f, 1.6f), CVec3(13, 14, 1.6f), 0, Lit(0x00, Colour(0.7f, 0.7f, 0.7f), false, CVec3(1, 0.2f, 0.2f))));
+		for (const CObj<CStaticPart> &part : parts)
+			ASSERT_TRUE(part);
+		view->Draw(SortedRequest());
+		while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
+			ADD_FAILURE() << line;
+		ASSERT_EQ(GFX_OK, NGfx::EndFrame());
+		frame = NGfxTest::CaptureFrame(WIDTH, HEIGHT);
+		ASSERT_EQ(frame.size(), size_t(WIDTH * HEIGHT));
+	}
+	SetMaterialTickSource(previous);
+	EXPECT_TRUE(NGfxTest::MatchesReference(frame, {SORTED_REFERENCE, "sorted_parts_picture_actual.png", "MATERIALS_PICTURE_WRITE", WIDTH, HEIGHT}));
 	NGfxTest::CloseHeadlessGlDevice();
 }
 } // namespace NMaterialsPictureOverGlTest

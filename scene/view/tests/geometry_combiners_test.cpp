@@ -11,10 +11,12 @@
 #include <cstring>
 
 #include "gfx/tests/draw_test_support.h"
+#include "misc/class_registry.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/scene_registration.h"
 #include "scene/view/game_view.h"
 #include "scene/view/geometry_combiners.h"
+#include "scene/view/mem_geometry.h"
 #include "scene/view/shape_material.h"
 
 using namespace NGScene;
@@ -313,4 +315,38 @@ TEST_F(GeometryCombinersTest, TheSceneDrawsLightmappedPartsThroughTheCombiners)
 	SRenderLists after;
 	EXPECT_EQ(combined->AddToRenderLists(after, clip, SSelectionMask(), material), 2);
 	EXPECT_EQ(after.GetGroupCount(), 1);
+}
+
+TEST(MemGeometryTest, TheViewsPolylineIsDrawnOverAGeometryOfItsPoints)
+{
+	CObj<CGameView> view = new CGameView;
+	nstl::vector<CVec3> points;
+	points.push_back(CVec3(0, 0, 0));
+	points.push_back(CVec3(1, 0, 0));
+	points.push_back(CVec3(0, 1, 2));
+	CObj<CObjectBase> made = view->CreatePolyline(points, std::vector<int16_t>{0, 1, 2}, CVec4(1, 0.5f, 0, 1), 1);
+	CPolyline *polyline = dynamic_cast<CPolyline *>(made.GetPtr());
+	ASSERT_TRUE(polyline);
+	EXPECT_EQ(view->GetScene()->GetTransparent().GetPolylineCount(), 1);
+	EXPECT_EQ(polyline->GetColor().y, 0.5f);
+	CMemGeometry *geometry = dynamic_cast<CMemGeometry *>(polyline->GetGeometryNode());
+	ASSERT_TRUE(geometry);
+	ASSERT_EQ(geometry->GetPositions().size(), 3u);
+	EXPECT_EQ(geometry->GetPositions()[2].z, 2.0f);
+	EXPECT_EQ(NClassRegistry::GetClassId(geometry), 0x02911170u);
+}
+
+// Made on the device: one vertex per point, the position first.
+TEST_F(GeometryCombinersTest, AMemGeometryHasOneVertexPerPoint)
+{
+	nstl::vector<CVec3> points;
+	for (int i = 0; i < 5; ++i)
+		points.push_back(CVec3(float(i), 2, 3));
+	CObj<CMemGeometry> geometry = new CMemGeometry(points);
+	geometry->Refresh();
+	NGfx::CGeometry *made = geometry->GetValue();
+	ASSERT_TRUE(made);
+	EXPECT_EQ(made->GetVertexCount(), 5);
+	CObj<CMemGeometry> none = new CMemGeometry;
+	EXPECT_EQ(none->GetValue(), nullptr);
 }

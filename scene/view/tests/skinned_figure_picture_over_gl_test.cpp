@@ -100,15 +100,15 @@ TEST(SkinnedFigurePictureOverGl, TheAttackRaisesTheArmOfTheDrawnFigure)
 		animated.animator = animator;
 		CObj<CObjectBase> figure = view->CreateAnimatedObject(parts, SFixedPlacement(), SObjectBound(), &animated, SCreateInfo(), nullptr);
 		ASSERT_TRUE(figure);
-		EXPECT_EQ(view->GetScene()->GetPendingSkinnedCount(), 1);
-		// The part waits for its mesh, which the loader gives at its second asking.
-		for (int warmUp = 0; warmUp < 3 && view->GetScene()->GetPendingSkinnedCount() > 0; ++warmUp)
+		ASSERT_EQ(view->GetScene()->GetAnimatedPartCount(), 1);
+		// The part is drawn nowhere until its mesh is there, which the loader
+		// gives at its second asking.
+		for (int warmUp = 0; warmUp < 3; ++warmUp)
 		{
 			AdvanceFrameRing();
 			view->Draw(Request());
 			ASSERT_EQ(GFX_OK, NGfx::EndFrame());
 		}
-		EXPECT_EQ(view->GetScene()->GetPendingSkinnedCount(), 0);
 
 		for (uint32_t ms : {0u, 600u})
 		{

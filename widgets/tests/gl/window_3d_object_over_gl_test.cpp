@@ -106,7 +106,7 @@ TEST(Window3DObjectOverGl, ModelsStandAtTheirWindowPoints)
 		ASSERT_TRUE(figureNode);
 		ASSERT_TRUE(skinned);
 		// The skinned part waits for the first frame to place it.
-		EXPECT_EQ(view->GetScene()->GetPendingSkinnedCount(), 1);
+		EXPECT_EQ(view->GetScene()->GetPendingSkinnedCount() + view->GetScene()->GetAnimatedPartCount(), 1);
 		// A model without a skeleton gets no animator and follows the node.
 		CObj<NGScene::CCFBTransform> rockNode;
 		CObj<NAnimation::CSkeletonAnimator> none;
