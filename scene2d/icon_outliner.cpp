@@ -268,10 +268,13 @@ int CIconOutliner::Serialize(IBinSaver &saver)
 	saver.AddVector(2, &items);
 	saver.AddVector(3, &laidOut);
 	saver.AddObjVector(4, &parsers);
-	// A save whose layouts do not match its items lays the texts out again.
+	// A save without a layout for each of its texts lays them out again.
 	if (saver.IsReading())
 	{
 		bTextsLaidOut = parsers.size() == items.size();
+		for (size_t i = 0; bTextsLaidOut && i < items.size(); ++i)
+			if (items[i].IsText() && !IsValid(parsers[i]))
+				bTextsLaidOut = false;
 		if (!bTextsLaidOut)
 			parsers.clear();
 	}

@@ -48,20 +48,6 @@ protected:
 	static void SetUpTestSuite() { StartDisplay("1024x768x24"); }
 
 	static std::string Display() { return CaptureDisplayRgb(); }
-	// Pixels that differ between two pictures of the display inside a rectangle.
-	static int Differences(const std::string &a, const std::string &b, int left, int top, int right, int bottom)
-	{
-		if (a.size() != size_t(WIDTH * HEIGHT * 3) || b.size() != a.size())
-			return -1;
-		int count = 0;
-		for (int y = top; y < bottom; ++y)
-			for (int x = left; x < right; ++x)
-			{
-				const size_t at = size_t((y * WIDTH + x) * 3);
-				count += a[at] != b[at] || a[at + 1] != b[at + 1] || a[at + 2] != b[at + 2];
-			}
-		return count;
-	}
 	// Pixels of the rectangle whose colour moved by more than the limit in
 	// some channel: a light text appearing, not the turning backdrop that the
 	// menu panel lets through faintly.
@@ -82,6 +68,11 @@ protected:
 					}
 			}
 		return count;
+	}
+	// Pixels that differ between two pictures of the display inside a rectangle.
+	static int Differences(const std::string &a, const std::string &b, int left, int top, int right, int bottom)
+	{
+		return StrongChanges(a, b, left, top, right, bottom, 0);
 	}
 	std::string StartOnTheMenu()
 	{

@@ -2,7 +2,8 @@
 // outline filters, fixed sizes with centred items, anchors (an index out of
 // the list is ignored), an equal list changing nothing, and a saved outliner
 // that lays its texts out again once loaded. Pictures and
-// filters are texture files of a data folder mounted for the test.
+// filters are texture files of a data folder mounted for the test, named
+// by their texture records.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,10 +13,12 @@
 
 #include "fileio/data_storage.h"
 #include "fileio/data_stream.h"
+#include "fileio/resource_db.h"
 #include "fileio/structure_saver.h"
 #include "fileio/value_nodes.h"
 #include "misc/class_registry.h"
 #include "scene2d/dds_image.h"
+#include "scene/records/surface_records.h"
 #include "scene2d/icon_outliner.h"
 
 namespace
@@ -63,6 +66,10 @@ protected:
 		WriteTexture(folder / "bin" / "Textures" / "1201", 8, 8);   // a small filter
 		WriteTexture(folder / "bin" / "Textures" / "7", 32, 32);    // a picture
 		ASSERT_TRUE(NDataStorage::Mount((folder.string() + "/").c_str()));
+		// The texture records that name those files.
+		NDb::ClearCache();
+		for (int32_t record : {1200, 1201, 7})
+			NDb::GetOrCreate<NDb::STexture>(record)->FileName = ("bin/Textures/" + std::to_string(record)).c_str();
 		previous = SetOutlinerTextMaker(&MakeFixedText);
 	}
 	void TearDown() override
@@ -70,6 +77,7 @@ protected:
 		SetOutlinerTextMaker(previous);
 		ClearFrameRing();
 		NDataStorage::Shutdown();
+		NDb::ClearCache();
 		std::filesystem::remove_all(folder);
 	}
 	static NDb::CResource *Picture()
@@ -145,10 +153,10 @@ TEST_F(IconOutlinerTest, FixedSizeCentresAndAnchors)
 	EXPECT_EQ(laid[3].position.x, 5.0f);
 }
 
-// The texts' layouts are the maker's objects, not saved ones: the save keeps
-// the items and their layout, and the loaded outliner, asked for its
-// picture, lays the same texts out again (a loaded amount of the resource
-// bar would draw nothing otherwise).
+// A text layout that could not be saved (the maker's object here is no
+// saved class): the save keeps the items and their layout, and the loaded
+// outliner, asked for its picture, lays the same texts out again (a loaded
+// amount of the resource bar would draw nothing otherwise).
 TEST_F(IconOutlinerTest, ALoadedOutlinerLaysItsTextsOutAgain)
 {
 	CObj<CIconOutliner> outliner = new CIconOutliner;

@@ -112,6 +112,19 @@ std::vector<uint8_t> ReadBack(const std::string &command)
 	return out;
 }
 
+// The headless device at 320 x 240 over the demo data, mounted once the
+// device opened.
+NGfxTest::EDeviceOpen OpenOverDemoData(TGfxPtr<IGfxSystem> *system)
+{
+	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(system, "320x240", NGfxTest::EShaders::NO_PIXEL_SHADERS);
+	if (opened != NGfxTest::EDeviceOpen::OPENED)
+		return opened;
+	NDb::ClearCache();
+	EXPECT_TRUE(NDataStorage::Mount(ENGINE_BINARY_DIR "/data"));
+	NDb::PostLoadAll();
+	return opened;
+}
+
 TEST(BaseScreenOverGl, StatisticsKeyShowsTheOverlayAndScreenshotKeyWritesTheFrame)
 {
 	TGfxPtr<IGfxSystem> system;
@@ -210,13 +223,10 @@ TEST(BaseScreenOverGl, StatisticsKeyShowsTheOverlayAndScreenshotKeyWritesTheFram
 TEST(BaseScreenOverGl, LoadingPictureIsPresentedAtOnce)
 {
 	TGfxPtr<IGfxSystem> system;
-	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "320x240", NGfxTest::EShaders::NO_PIXEL_SHADERS);
+	const NGfxTest::EDeviceOpen opened = OpenOverDemoData(&system);
 	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
 		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
 	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
-	NDb::ClearCache();
-	ASSERT_TRUE(NDataStorage::Mount(ENGINE_BINARY_DIR "/data"));
-	NDb::PostLoadAll();
 	// The demo data has no loading picture of its own.
 	ASSERT_EQ(NDb::Get<NDb::STexture>(NUI::LOADING_PICTURE_RECORD), nullptr);
 
@@ -247,13 +257,10 @@ TEST(BaseScreenOverGl, LoadingPictureIsPresentedAtOnce)
 TEST(BaseScreenOverGl, OneConsoleGoesFromScreenToScreen)
 {
 	TGfxPtr<IGfxSystem> system;
-	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "320x240", NGfxTest::EShaders::NO_PIXEL_SHADERS);
+	const NGfxTest::EDeviceOpen opened = OpenOverDemoData(&system);
 	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
 		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
 	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
-	NDb::ClearCache();
-	ASSERT_TRUE(NDataStorage::Mount(ENGINE_BINARY_DIR "/data"));
-	NDb::PostLoadAll();
 	NUI::SetScreenOriginGlobal(0, 0);
 	SetSingleton(new NUI::CUIFactory(), SINGLETON_ID_UI_FACTORY);
 	SetSingleton(new NWidgets::CDebugSingleton(), SINGLETON_ID_DEBUG);
