@@ -1,5 +1,7 @@
 #include "main/saved_games.h"
 
+#include <array>
+
 #include "console/console_registry.h"
 #include "console/console_stream.h"
 #include "fileio/chunk_compressor.h"
@@ -44,6 +46,9 @@ constexpr uint8_t TOP_CHUNK_OBJECT_DATA = 2;
 constexpr uint8_t TOP_CHUNK_PACKED_MARK = 3;
 constexpr uint8_t TOP_CHUNK_VERSION = 4;
 constexpr uint8_t TOP_CHUNK_LAST_ID = 5;
+// Written after the serializer's chunks: a CRC-32 of every byte before it.
+// Saves written before it have none and are checked as before.
+constexpr uint8_t TOP_CHUNK_CHECKSUM = 6;
 
 TInputCommandMatcher inputCommandMatcher = nullptr;
 
@@ -109,6 +114,36 @@ uint32_t GetUInt32(const uint8_t *bytes)
 		(static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
 }
 
+// CRC-32 with zlib's polynomial: damage the packed chunks still decode from
+// is found by it.
+uint32_t SaveChecksum(const uint8_t *bytes, int size)
+{
+	static const std::array<uint32_t, 256> table = [] {
+		std::array<uint32_t, 256> made{};
+		for (uint32_t i = 0; i < 256; ++i)
+		{
+			uint32_t c = i;
+			for (int k = 0; k < 8; ++k)
+				c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+			made[i] = c;
+		}
+		return made;
+	}();
+	uint32_t crc = 0xFFFFFFFFu;
+	for (int i = 0; i < size; ++i)
+		crc = table[(crc ^ bytes[i]) & 0xFFu] ^ (crc >> 8);
+	return crc ^ 0xFFFFFFFFu;
+}
+
+void AppendChecksum(CMemoryStream *data)
+{
+	const uint32_t crc = SaveChecksum(reinterpret_cast<const uint8_t *>(data->GetBuffer()), data->GetSize());
+	const uint8_t chunk[6] = {TOP_CHUNK_CHECKSUM, 4 << 1, static_cast<uint8_t>(crc), static_cast<uint8_t>(crc >> 8),
+		static_cast<uint8_t>(crc >> 16), static_cast<uint8_t>(crc >> 24)};
+	data->Seek(data->GetSize());
+	data->Write(chunk, sizeof(chunk));
+}
+
 struct SChunkBytes
 {
 	const uint8_t *data;
@@ -163,9 +198,15 @@ bool HasSaveFileLayout(const CMemoryStream &data, int size)
 			header = 5;
 		}
 		const int64_t length = value >> 1;
-		if (id > TOP_CHUNK_LAST_ID || length > size - pos - header)
+		if ((id > TOP_CHUNK_LAST_ID && id != TOP_CHUNK_CHECKSUM) || length > size - pos - header)
 			return false;
 		const uint8_t *payload = bytes + pos + header;
+		if (id == TOP_CHUNK_CHECKSUM)
+		{
+			// The last chunk, over everything before it.
+			if (length != 4 || pos + header + 4 != size || SaveChecksum(bytes, pos) != GetUInt32(payload))
+				return false;
+		}
 		if (id == TOP_CHUNK_VERSION)
 		{
 			const int32_t version = length == 4 ? static_cast<int32_t>(GetUInt32(payload)) : 0;
@@ -320,6 +361,7 @@ void CICSaveBase::Exec()
 		CObj<IBinSaver> saver = NewStructureSaver(&data, SAVER_WRITE_COMPRESSED, GetSingletonExternals());
 		SerializeGameState(*saver);
 	}
+	AppendChecksum(&data);
 	if (!WriteWholeFile(path, data))
 	{
 		ErrorLine() << "Can't write saved game " << Shown(path) << CConsoleStream::EndLine;

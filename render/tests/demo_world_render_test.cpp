@@ -361,8 +361,8 @@ TEST_F(DemoWorldRenderTest, TheDemoBattleIsDrawnWithoutAPlaceholder)
 	const CObj<NGScene::CGameView> view = new NGScene::CGameView;
 	const CObj<CSetRender> arena = new CSetRender(combat->GetSyncSource(), view);
 	arena->Update(nullptr, 0);
-	EXPECT_GT(view->GetScene()->GetDynamicPartCount() + view->GetScene()->GetPendingSkinnedCount(), 6) << "units, hero and scenery";
-	EXPECT_GT(view->GetScene()->GetPendingSkinnedCount(), 2) << "the figures are skinned";
+	EXPECT_GT(view->GetScene()->GetDynamicPartCount() + view->GetScene()->GetAnimatedPartCount(), 6) << "units, hero and scenery";
+	EXPECT_GT(view->GetScene()->GetAnimatedPartCount(), 2) << "the figures are skinned";
 	EXPECT_EQ(arena->GetPlaceholderCount(), 0) << "the arena as the battle starts";
 
 	const uint32_t waited = RunCombatToEnd(combat, 0);

@@ -170,7 +170,8 @@ TEST(DetailLevelOverGl, TheFirstDrawReportsLoadingAndTheViewColourClears)
 		EXPECT_FALSE(view->IsFirstDrawPending());
 		EXPECT_EQ(load->totals, 1);
 		EXPECT_EQ(terrain->totals, 1);
-		EXPECT_EQ(terrain->remainings, 1);
+		// An empty scene has no item to count down.
+		EXPECT_EQ(terrain->remainings, 0);
 		EXPECT_GT(view->GetSceneConstants()[13], 0.0f);
 		ASSERT_EQ(GFX_OK, NGfx::EndFrame());
 		const std::vector<uint32_t> pixels = NGfxTest::CaptureFrame(320, 240);

@@ -25,6 +25,7 @@ constexpr uint8_t CHUNK_OBJECT_TABLE = 0;
 constexpr uint8_t CHUNK_BODY = 1;
 constexpr uint8_t CHUNK_OBJECT_DATA = 2;
 constexpr uint8_t CHUNK_COMPRESSED_MARK = 3;
+constexpr uint8_t CHUNK_CHECKSUM = 6;
 
 inline std::string SavePath(const char *name)
 {
@@ -82,7 +83,8 @@ inline std::string Unpacked(const std::string &file)
 	std::string out;
 	for (const auto &[id, payload] : chunks)
 	{
-		if (id == CHUNK_COMPRESSED_MARK)
+		// A rewritten file carries no checksum, as files saved before it.
+		if (id == CHUNK_COMPRESSED_MARK || id == CHUNK_CHECKSUM)
 			continue;
 		std::string bytes = payload;
 		if (packed && (id == CHUNK_OBJECT_TABLE || id == CHUNK_BODY || id == CHUNK_OBJECT_DATA) && !payload.empty())
