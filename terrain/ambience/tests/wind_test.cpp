@@ -206,11 +206,12 @@ TEST(Wind, AMapNameOutsideTheDataFolderOrOfNoRegularFileIsRefused)
 		std::ofstream(root / name, std::ios::binary).write(reinterpret_cast<const char *>(tga.data()), std::streamsize(tga.size()));
 	ASSERT_EQ(mkfifo((root / "data" / "pipe.tga").c_str(), 0600), 0);
 	ASSERT_TRUE(NDataStorage::Mount((root / "data").string().c_str()));
+	const std::string outside = (root / "outside.tga").string();
 	const struct
 	{
 		const char *name;
 		bool valid;
-	} cases[] = {{"wind.tga", true}, {"..\\outside.tga", false}, {(root / "outside.tga").c_str(), false}, {"pipe.tga", false}};
+	} cases[] = {{"wind.tga", true}, {"..\\outside.tga", false}, {outside.c_str(), false}, {"pipe.tga", false}};
 	for (const auto &c : cases)
 	{
 		NDb::SWind *record = Wind(9501, 0, 0.025f, 4.0f, 2.0f);
