@@ -121,7 +121,8 @@ CObjectBase *MakeTerrainLayerMaterial(const NRender::STerrainMaterialParams &ter
 {
 	SMaterialParams params;
 	params.textures[0] = TextureOfRecord(terrain.diffuseTexture, terrain.diffuseFlag);
-	params.flags = static_cast<uint8_t>(terrain.kind & MATERIAL_KIND_MASK);
+	// The kind keeps its blend bits: a road (generic, blend 1) shows the ground through its atlas.
+	params.flags = static_cast<uint8_t>(terrain.kind);
 	params.valueC = static_cast<uint32_t>(terrain.layer);
 	return MakeMaterial(params);
 }
