@@ -216,7 +216,8 @@ TEST(Wind, AMapNameOutsideTheDataFolderOrOfNoRegularFileIsRefused)
 	{
 		NDb::SWind *record = Wind(9501, 0, 0.025f, 4.0f, 2.0f);
 		record->mapFile = c.name;
-		EXPECT_EQ(CreateWindHolder(record)->IsMapValid(), c.valid) << c.name;
+		CObj<CWindHolder> holder = CreateWindHolder(record);
+		EXPECT_EQ(holder->IsMapValid(), c.valid) << c.name;
 	}
 	NDataStorage::Shutdown();
 	std::filesystem::remove_all(root);
