@@ -108,7 +108,7 @@ void AddBoxTriangles(const SBox &box, std::vector<float> *vertices, std::vector<
 			indices->push_back(base + k);
 }
 
-// The arena's scene, not yet baked.
+// A fresh arena scene, before any bake.
 CObj<CGameView> MakeArenaView(CCTime *owner)
 {
 	CObj<CGameView> view = new CGameView;

@@ -88,12 +88,12 @@ private:
 	// marks what the entries reach; strings stay marked once reached, so in
 	// a table whose entries reach no table, function or user datum a pass
 	// has work only at the entries changed since the last one: those given a
-	// nil value, a string not yet reached, or a new key.
+	// nil value, a string the collector has not marked, or a new key.
 	uint32_t collectableEntries = 0; // live entries with a table, function, user datum or call mark
 	nstl::vector<int32_t> changedNodes;
 	// Too many changes to list, or a pass that must look at every entry.
 	bool changedAll = false;
-	// A string not yet reached was stored since the last pass.
+	// A string the collector has not marked was stored since the last pass.
 	bool unreachedStrings = false;
 	// Where the bytes of node and bucket blocks this map allocates are
 	// counted (the state's count since the last collection); may be null.
