@@ -198,6 +198,15 @@ void CBaseScreen::AttachSharedWindows()
 	}
 }
 
+bool CBaseScreen::HoldsNoSharedConsole() const
+{
+	if (!screenWindow || !IsValid(screenWindow))
+		return false;
+	IDebugWindows *debug = dynamic_cast<IDebugWindows *>(GetSingleton(IDebugWindows::SINGLETON_ID));
+	auto *console = dynamic_cast<CWindow *>(debug != nullptr ? debug->GetConsoleWindow() : nullptr);
+	return console != nullptr && console->GetRoot() != dynamic_cast<CWindow *>(screenWindow.GetPtr());
+}
+
 void CBaseScreen::RebindViews()
 {
 	BindViews();
@@ -220,6 +229,11 @@ bool CBaseScreen::ProcessMessage(const SGameMessage &message)
 
 void CBaseScreen::Step(bool active)
 {
+	// Only the top screen steps. Most screens do nothing when they become the
+	// top again, so the one coming back from a screen that took the shared
+	// windows into its tree takes them back here.
+	if (HoldsNoSharedConsole())
+		AttachSharedWindows();
 	if (!active || !NGfx::IsDeviceReady())
 		return;
 	if (ICursor *cursor = GetCursor())

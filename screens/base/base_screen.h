@@ -194,6 +194,7 @@ protected:
 	// else (null when the console is not the console widget).
 	NWidgets::CWindowConsole *DrawConsoleLast() const;
 	void AttachSharedWindows();
+	bool HoldsNoSharedConsole() const;
 	bool ToggleAIGeometry(const SGameMessage &message);
 	bool PassTime(const SGameMessage &message);
 	bool TakeScreenshot(const SGameMessage &message);

@@ -74,6 +74,16 @@ public:
 	}
 };
 
+// A screen that, like the adventure screen, does nothing when it becomes the
+// top screen again.
+class CInertScreen : public CPlainScreen
+{
+	OBJECT_NOCOPY_METHODS(CInertScreen);
+
+public:
+	void Activate(bool) override {}
+};
+
 std::vector<uint32_t> Step(NUI::CBaseScreen *screen, uint32_t now)
 {
 	SGameMessage tick = NInput::MakeMessage("", 0, 0, GMK_IDLE);
@@ -253,7 +263,8 @@ TEST(BaseScreenOverGl, LoadingPictureIsPresentedAtOnce)
 }
 // The interface's constants of the demo data give every screen the same
 // console: a line it took on one screen is still there on the next one, and
-// the console goes back with the player to the screen below.
+// the console goes back with the player to the screen below, whatever that
+// screen does when it becomes the top again.
 TEST(BaseScreenOverGl, OneConsoleGoesFromScreenToScreen)
 {
 	TGfxPtr<IGfxSystem> system;
@@ -267,7 +278,7 @@ TEST(BaseScreenOverGl, OneConsoleGoesFromScreenToScreen)
 	NUI::InstallGameConsts();
 	ASSERT_NE(NUI::GetGameConsts(), nullptr);
 	{
-		CObj<CPlainScreen> first = new CPlainScreen();
+		CObj<CPlainScreen> first = new CInertScreen();
 		ASSERT_TRUE(first->CreateScreenWindow(DIALOG_SCREEN, {}));
 		NUIText::CMLFontTable fonts(first->GetView2D()->GetTextLocaleInfo());
 		NUI::IMLFontTable *previousFonts = NUI::GetMLFontTable();
@@ -292,8 +303,10 @@ TEST(BaseScreenOverGl, OneConsoleGoesFromScreenToScreen)
 		EXPECT_EQ(firstWindow->GetChild("Console", false), nullptr) << "one tree holds the console";
 		Step(second, 1040);
 		EXPECT_EQ(console->GetLines().size(), lines);
-		// The player goes back: the screen below takes the console again.
+		// The player goes back: the screen below takes the console again at
+		// its first step, though its activation does nothing.
 		first->Activate(true);
+		Step(first, 1080);
 		EXPECT_EQ(firstWindow->GetChild("Console", false), console);
 		EXPECT_EQ(secondWindow->GetChild("Console", false), nullptr);
 		NUI::SetMLFontTable(previousFonts);
