@@ -2,8 +2,12 @@
 // the data storage mounts "..\data\" and the profiles are in "..\Profiles\".
 #include <SDL2/SDL.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "anim/model_file_loaders.h"
 #include "transport/figure_timing.h"
+#include "game/r7_command_line.h"
 #include "game/world_view_screen.h"
 #include "gfx/frame.h"
 #include "gfx/gfx_device.h"
@@ -106,8 +110,21 @@ SEntryServices MakeServices()
 }
 } // namespace
 
-int main(int, char **)
+int main(int argc, char **argv)
 {
+	// Nothing starts without its folders: a player who ran the program
+	// elsewhere is told what is missing.
+	NGame::SStartCheck check = NGame::CheckCommandLine(argc, argv);
+	if (check.exitCode < 0)
+	{
+		std::error_code error;
+		check = NGame::CheckGameFolders(std::filesystem::current_path(error));
+	}
+	if (check.exitCode >= 0)
+	{
+		std::fputs(check.text.c_str(), check.exitCode == 0 ? stdout : stderr);
+		return check.exitCode;
+	}
 #ifdef ENGINE_HAS_GL_BACKEND
 	// The device draws through OpenGL where a context can be made, else it
 	// records without drawing.

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the project and runs the game on the demo data set in build/data.
+# Builds the game, its tools and the demo data set in build/data (not the
+# tests and benchmarks: scripts/test.sh builds those) and runs the game.
 # The game runs in build/run/bin with "data" (a link to build/data) and
 # "Profiles" beside it. Without a display it runs under a virtual one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/huge_pages.sh"
 build=${BUILD_DIR:-$root/build}
-"$root/scripts/build.sh" "$build"
+cmake -S "$root" -B "$build" -G Ninja >/dev/null
+cmake --build "$build" --target game_and_data
 run=$build/run
 mkdir -p "$run/bin" "$run/Profiles"
 ln -sfn ../data "$run/data"

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace NR7Process;
 
@@ -60,5 +61,38 @@ TEST_F(R7FirstStart, TheFirstScreenCoversTheDisplayWithoutAnErrorLine)
 	EXPECT_EQ(std::string::npos, errors.find("CreateFile() failed")) << errors;
 	EXPECT_EQ(std::string::npos, errors.find("ERROR")) << errors;
 	EXPECT_EQ(std::string::npos, Console().find("Can't open")) << Console();
+}
+
+// Started with an argument it does not know, or where its folders are not,
+// r7 says so and ends with an error code before it opens a window; "--help"
+// prints its usage.
+TEST_F(R7FirstStart, ArgumentsAndMissingFoldersAreAnsweredBeforeTheGameStarts)
+{
+	struct SCase
+	{
+		std::vector<std::string> arguments;
+		const char *removed; // a folder beside bin taken away first, or null
+		int exitCode;
+		const char *said;
+	};
+	const SCase cases[] = {
+		{{"--help"}, nullptr, 0, "Usage: r7"},
+		{{"--windowed"}, nullptr, 2, "unknown argument \"--windowed\""},
+		{{}, "Profiles", 1, "no \"Profiles\" folder"},
+		{{}, "data", 1, "no \"data\" folder"},
+	};
+	for (const SCase &test : cases)
+	{
+		if (test.removed != nullptr)
+			fs::remove_all(root / test.removed);
+		std::string command = "exec '" + std::string(R7_PATH) + "'";
+		for (const std::string &argument : test.arguments)
+			command += " '" + argument + "'";
+		const pid_t run = Spawn({"sh", "-c", command + " >out.txt 2>err.txt"}, bin);
+		EXPECT_EQ(test.exitCode, WaitForExit(run)) << test.said;
+		const std::string said = ReadFile(bin / (test.exitCode == 0 ? "out.txt" : "err.txt"));
+		EXPECT_NE(std::string::npos, said.find(test.said)) << said;
+		EXPECT_EQ("", FindGameWindow()) << "no window opened: " << test.said;
+	}
 }
 } // namespace
