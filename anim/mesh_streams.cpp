@@ -47,6 +47,8 @@ bool BuildVertexStream(const SMesh &mesh, nstl::vector<SMeshStreamVertex> *verti
 	if (position < 0)
 		return false;
 	const int32_t normal = GetMemberOffset(data, VM_NORMAL);
+	const int32_t tangent = GetMemberOffset(data, VM_TANGENT);
+	const int32_t binormal = GetMemberOffset(data, VM_BINORMAL);
 	int32_t texture = GetMemberOffset(data, VM_TEXCOORDS);
 	if (texture < 0)
 		texture = GetMemberOffset(data, VM_TEXCOORDS0);
@@ -58,6 +60,10 @@ bool BuildVertexStream(const SMesh &mesh, nstl::vector<SMeshStreamVertex> *verti
 		ReadFloats(data, v, position, &out.position.x, 3);
 		if (normal >= 0)
 			ReadFloats(data, v, normal, &out.normal.x, 3);
+		if (tangent >= 0)
+			ReadFloats(data, v, tangent, &out.tangent.x, 3);
+		if (binormal >= 0)
+			ReadFloats(data, v, binormal, &out.binormal.x, 3);
 		if (texture >= 0)
 			ReadFloats(data, v, texture, &out.u, 2);
 	}

@@ -19,16 +19,19 @@ struct SMeshTriangle
 };
 static_assert(sizeof(SMeshTriangle) == 6);
 
-// Position, normal (zero without a "Normal" member) and texture coordinates
-// ("TextureCoordinates", else "TextureCoordinates0", else zero) of one vertex.
+// Position, normal, tangent and binormal (each zero without its member) and
+// texture coordinates ("TextureCoordinates", else "TextureCoordinates0",
+// else zero) of one vertex.
 struct SMeshStreamVertex
 {
 	CVec3 position;
 	CVec3 normal;
 	float u = 0;
 	float v = 0;
+	CVec3 tangent;
+	CVec3 binormal;
 };
-static_assert(sizeof(SMeshStreamVertex) == 32);
+static_assert(sizeof(SMeshStreamVertex) == 56);
 
 // The skin of one vertex: weights and the skeleton's bone numbers.
 struct SSkinVertex

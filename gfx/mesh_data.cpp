@@ -8,6 +8,7 @@
 #include "gfx/mesh_welding.h"
 #include "gfx/object_info.h"
 #include "gfx/vertex_cache_optimiser.h"
+#include "misc/grid_routines.h"
 
 namespace
 {
@@ -23,6 +24,12 @@ void Refuse(const char *format, ...)
 	std::vsnprintf(text, sizeof(text), format, args);
 	va_end(args);
 	GetConsoleOut() << "ERROR: Mesh refused: " << text << CConsoleStream::EndLine;
+}
+
+// A zero vector (a member the file lacks) stays 0.
+uint32_t PackDirection(const CVec3 &direction)
+{
+	return direction.x == 0 && direction.y == 0 && direction.z == 0 ? 0 : PackNormal(direction);
 }
 
 void ClearOutput(NGScene::CObjectInfo *output)
@@ -60,6 +67,11 @@ void Fill(NGScene::CObjectInfo *output, const CMeshData &mesh, nstl::vector<STri
 			packed.v2 = PackTexCoord(mesh.secondTexCoords[i].y);
 		}
 		packed.normal = vertex.normal;
+		if (i < mesh.tangentFrames.size())
+		{
+			packed.tangent = PackDirection(mesh.tangentFrames[i].tangent);
+			packed.binormal = PackDirection(mesh.tangentFrames[i].binormal);
+		}
 	}
 	output->skins.resize(mesh.skinWeights.size());
 	for (size_t i = 0; i < mesh.skinWeights.size(); ++i)
@@ -112,6 +124,11 @@ bool CMeshData::IsSound(const nstl::vector<STriangle> &source, bool reorder) con
 		Refuse("%d skin entries for %d vertices.", int(skinWeights.size()), vertexCount);
 		return false;
 	}
+	if (!tangentFrames.empty() && tangentFrames.size() != vertices.size())
+	{
+		Refuse("%d tangent frames for %d vertices.", int(tangentFrames.size()), vertexCount);
+		return false;
+	}
 	for (const SKeyedVertexArray &entry : keyedArrays)
 	{
 		if (entry.values.size() != vertices.size())
@@ -150,6 +167,8 @@ void CMeshData::MakeRenumbered(CMeshData *working, const nstl::vector<uint16_t> 
 	// "no second coordinates" just as without reordering.
 	if (!secondTexCoords.empty())
 		working->secondTexCoords.resize(used, CVec2());
+	if (!tangentFrames.empty())
+		working->tangentFrames.resize(used);
 	working->keyedArrays.resize(keyedArrays.size());
 	for (size_t k = 0; k < keyedArrays.size(); ++k)
 	{
@@ -166,6 +185,8 @@ void CMeshData::MakeRenumbered(CMeshData *working, const nstl::vector<uint16_t> 
 			working->skinWeights[to] = skinWeights[v];
 		if (v < secondTexCoords.size())
 			working->secondTexCoords[to] = secondTexCoords[v];
+		if (!tangentFrames.empty())
+			working->tangentFrames[to] = tangentFrames[v];
 		for (size_t k = 0; k < keyedArrays.size(); ++k)
 			working->keyedArrays[k].values[to] = keyedArrays[k].values[v];
 	}

@@ -36,6 +36,8 @@ public:
 	nstl::vector<SSkinWeights> skinWeights;
 	// One per vertex, or fewer (the rest get 0), or none.
 	nstl::vector<CVec2> secondTexCoords;
+	// One per vertex, or none (packed vertices then carry no tangent frame).
+	nstl::vector<STangentFrame> tangentFrames;
 	// Each with one value per vertex.
 	nstl::vector<SKeyedVertexArray> keyedArrays;
 
@@ -43,8 +45,8 @@ public:
 	// With reorder set the triangles are ordered for the device's vertex cache
 	// (NGfx::GetVertexCacheSize), triangles that name a vertex twice are
 	// dropped, and only vertices some triangle names are kept, numbered by
-	// first use. A damaged mesh (a triangle naming a missing vertex, skin or
-	// keyed arrays not one per vertex, too many vertices to index) is refused
+	// first use. A damaged mesh (a triangle naming a missing vertex, skin,
+	// tangent frames or keyed arrays not one per vertex, too many vertices to index) is refused
 	// with a console message: the answer is false and the output left empty.
 	bool Build(NGScene::CObjectInfo *output, bool reorder) const;
 	// The same on the mesh's own triangles: without reorder they move into

@@ -28,7 +28,9 @@ struct STriangle
 static_assert(sizeof(STriangle) == 6, "index buffers take triangles as three uint16");
 
 // One vertex as the vertex programs read it: texture coordinates in units of
-// 1/2048 (so -16 to 16 fit), then the normal unpacked.
+// 1/2048 (so -16 to 16 fit), the normal unpacked, then the tangent and the
+// binormal the bump passes light by, packed as unit vectors (bytes z, y, x
+// from the lowest, top byte 255; 0 when the mesh has none).
 struct SPackedVertex
 {
 	int16_t u = 0;
@@ -36,8 +38,17 @@ struct SPackedVertex
 	int16_t u2 = 0;
 	int16_t v2 = 0;
 	CVec3 normal;
+	uint32_t tangent = 0;
+	uint32_t binormal = 0;
 };
-static_assert(sizeof(SPackedVertex) == 20, "packed vertices are 20 bytes");
+static_assert(sizeof(SPackedVertex) == 28, "packed vertices are 28 bytes");
+
+// The tangent frame of one vertex: the directions of growing u and v on the surface.
+struct STangentFrame
+{
+	CVec3 tangent;
+	CVec3 binormal;
+};
 
 // The skin of one welded position: the weights as floats for the processor
 // and as bytes for the card, each with its bone, heaviest first.

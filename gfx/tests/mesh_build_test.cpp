@@ -312,6 +312,8 @@ TEST(MeshBuild, DamagedMeshesAreRefused)
 			"ERROR: Mesh refused: triangle 0 names vertex 4 of 4."},
 		{"skin of some vertices", [](CMeshData *m) { m->skinWeights.resize(3); }, true,
 			"ERROR: Mesh refused: 3 skin entries for 4 vertices."},
+		{"tangent frames of some vertices", [](CMeshData *m) { m->tangentFrames.resize(2); }, true,
+			"ERROR: Mesh refused: 2 tangent frames for 4 vertices."},
 		{"short keyed array", [](CMeshData *m) { m->keyedArrays.push_back(SKeyedVertexArray{13, {1, 2}}); }, false,
 			"ERROR: Mesh refused: keyed array 13 has 2 values for 4 vertices."},
 		{"too many vertices to index", [](CMeshData *m) { m->vertices.resize(65537); }, false,

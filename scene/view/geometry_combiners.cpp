@@ -8,10 +8,13 @@
 #include "gfx/linear_buffer.h"
 #include "misc/class_registry.h"
 #include "misc/grid_routines.h"
+#include "misc/nstl/hash_map.h"
+#include "scene/scene_registration.h"
 
 REGISTER_CLASS(0x02741133, NGScene::CPerMaterialCombiner)
 REGISTER_CLASS(0x02741134, NGScene::CVBCombiner)
 REGISTER_CLASS(0x02741135, NGScene::CIBCombiner)
+REGISTER_CLASS(0x2013EC82, NGScene::CAnimationWatch)
 // Our own id: the set of combiners a combined part draws its lightmapped parts through.
 REGISTER_CLASS(0x7E5C7501, NGScene::CCombinerSet)
 
@@ -30,6 +33,24 @@ SHMatrix PartPlacement(CStaticPart *part)
 	return transform->GetValue().forward;
 }
 
+// A part the writer refuses still takes its place, unlit, so that the index
+// combiner's blocks and offsets stay those of these vertices.
+void WriteCombinedVertices(CStaticPart *part, const CObjectInfo &info, const SPerVertexLightState &state, SShaderLitVertex *lit)
+{
+	SBound partBound;
+	if (WritePartLitVertices(part, info, state, lit, &partBound))
+		return;
+	const SHMatrix placement = PartPlacement(part);
+	for (size_t v = 0; v < info.packedVertices.size(); ++v)
+	{
+		const uint16_t position = v < info.positionMap.size() ? info.positionMap[v] : 0;
+		const CVec3 p = position < info.positions.size() ? placement.TransformPoint(info.positions[position]).GetXYZ() : CVec3(0, 0, 0);
+		lit[v].x = p.x;
+		lit[v].y = p.y;
+		lit[v].z = p.z;
+	}
+}
+
 CObjectInfo *PartGeometry(CStaticPart *part)
 {
 	if (!IsValid(part) || !IsValid(part->GetGeometryNode()))
@@ -40,6 +61,17 @@ CObjectInfo *PartGeometry(CStaticPart *part)
 }
 } // namespace
 
+void AppendPartTriangles(const std::vector<STriangle> &triangles, int32_t firstVertex, bool twoSided, std::vector<uint16_t> *indices)
+{
+	if (twoSided)
+		for (const STriangle &t : triangles)
+			indices->insert(indices->end(), {static_cast<uint16_t>(t.i1 + firstVertex), static_cast<uint16_t>(t.i3 + firstVertex),
+												static_cast<uint16_t>(t.i2 + firstVertex)});
+	for (const STriangle &t : triangles)
+		indices->insert(indices->end(), {static_cast<uint16_t>(t.i1 + firstVertex), static_cast<uint16_t>(t.i2 + firstVertex),
+											static_cast<uint16_t>(t.i3 + firstVertex)});
+}
+
 uint32_t GetPartBatchKey(const CStaticPart *part)
 {
 	const float opacity = part->GetOpacity();
@@ -47,6 +79,10 @@ uint32_t GetPartBatchKey(const CStaticPart *part)
 	std::memcpy(&opacityBits, &opacity, 4);
 	return (PointerWord(part->GetLightmapTexture()) ^ static_cast<uint32_t>(part->GetMaterialParam()) ^ opacityBits) + PointerWord(part->GetMaterial());
 }
+
+CPerMaterialCombiner::CPerMaterialCombiner() : watchA(new CAnimationWatch(this, true)), watchB(new CAnimationWatch(this, false)) {}
+
+CAnimationWatch *CPerMaterialCombiner::GetWatch(bool withAnimation) const { return withAnimation ? watchA.GetPtr() : watchB.GetPtr(); }
 
 void CPerMaterialCombiner::AddPart(CStaticPart *part)
 {
@@ -97,83 +133,185 @@ void CPerMaterialCombiner::Recalc()
 int CPerMaterialCombiner::Serialize(IBinSaver &saver)
 {
 	saver.AddPtrVector(1, &value);
+	saver.AddObj(3, &watchA);
+	saver.AddObj(4, &watchB);
 	saver.Add(5, &changed);
 	return 0;
 }
 
-bool SPartVersions::Refresh(const nstl::vector<CPtr<CStaticPart>> &parts)
+void CAnimationWatch::AddNode(CVersioningBase *node)
 {
-	bool moved = versions.size() != parts.size() * 2;
-	versions.resize(parts.size() * 2, 0);
+	if (IsValid(node))
+		nodes.push_back(SWatched{node, 0});
+}
+
+void CAnimationWatch::GatherNodes()
+{
+	nstl::vector<SWatched> old;
+	old.swap(nodes);
+	owners.clear();
+	const nstl::vector<CPtr<CStaticPart>> &parts = pCombiner->GetValue();
 	for (size_t i = 0; i < parts.size(); ++i)
 	{
-		CStaticPart *part = parts[i].GetPtr();
-		CVersioningBase *nodes[2] = {IsValid(part) ? part->GetGeometryNode() : nullptr, IsValid(part) ? part->GetTransform() : nullptr};
-		for (int k = 0; k < 2; ++k)
-		{
-			const int32_t version = IsValid(nodes[k]) ? (nodes[k]->Refresh(), nodes[k]->GetVersion()) : 0;
-			if (version != versions[i * 2 + k])
-			{
-				versions[i * 2 + k] = version;
-				moved = true;
-			}
-		}
+		if (IsValid(parts[i]))
+			parts[i]->AddWatchedNodes(this, withAnimation != 0);
+		while (owners.size() < nodes.size())
+			owners.push_back(static_cast<int32_t>(i));
 	}
-	return moved;
+	// A node watched before keeps the version seen, so that a part merely
+	// joined by another is not rebuilt.
+	nstl::hash_map<const CVersioningBase *, int32_t> seen;
+	for (size_t k = 0; k < old.size(); ++k)
+		seen[old[k].node.GetPtr()] = old[k].version;
+	for (SWatched &watched : nodes)
+	{
+		auto found = seen.find(watched.node.GetPtr());
+		if (found != seen.end())
+			watched.version = found->second;
+	}
+}
+
+bool CAnimationWatch::NeedUpdate()
+{
+	if (!IsValid(pCombiner))
+		return false;
+	pCombiner->Refresh();
+	if (pCombiner->GetVersion() != combinerVersion)
+	{
+		combinerVersion = pCombiner->GetVersion();
+		GatherNodes();
+	}
+	bool changed = false;
+	const nstl::vector<CPtr<CStaticPart>> &parts = pCombiner->GetValue();
+	for (size_t k = 0; k < nodes.size(); ++k)
+	{
+		SWatched &watched = nodes[k];
+		if (!IsValid(watched.node))
+			continue;
+		watched.node->Refresh();
+		if (watched.node->GetVersion() == watched.version)
+			continue;
+		watched.version = watched.node->GetVersion();
+		const size_t owner = static_cast<size_t>(owners[k]);
+		if (owner < parts.size() && IsValid(parts[owner]))
+			parts[owner]->ClearCaches();
+		changed = true;
+	}
+	return changed;
+}
+
+int CAnimationWatch::SWatched::Serialize(IBinSaver &saver)
+{
+	saver.AddObj(1, &node);
+	saver.DataChunk(2, &version, 4, 1);
+	return 0;
+}
+
+int CAnimationWatch::Serialize(IBinSaver &saver)
+{
+	saver.AddPtr(2, &pCombiner);
+	saver.AddVector(3, &nodes);
+	saver.AddRawVector(4, &owners);
+	saver.Add(5, &withAnimation);
+	if (saver.IsReading())
+	{
+		// Owners must name one part per node; anything else is gathered again.
+		if (owners.size() != nodes.size())
+		{
+			nodes.clear();
+			owners.clear();
+		}
+		combinerVersion = 0;
+	}
+	return 0;
+}
+
+int SCombinedBounds::Serialize(IBinSaver &saver)
+{
+	saver.DataChunk(2, &bound, 28, 1);
+	nstl::vector<CVec4> saved(spheres.begin(), spheres.end());
+	saver.Add(3, &saved);
+	if (saver.IsReading())
+		spheres.assign(saved.begin(), saved.end());
+	return 0;
+}
+
+CVBCombiner::CVBCombiner(CPerMaterialCombiner *combiner, int32_t settled, CFuncBase<SPerVertexLightState> *lighting)
+	: pCombiner(combiner), settled(settled), pWatch(combiner ? combiner->GetWatch(true) : nullptr), pLighting(lighting)
+{
 }
 
 bool CVBCombiner::NeedUpdate()
 {
 	if (!IsValid(pCombiner))
 		return false;
-	bool changed = false;
+	bool lightingChanged = false;
 	if (IsValid(pLighting))
 	{
 		pLighting->Refresh();
-		changed = pLighting->GetVersion() != lightingVersion;
+		lightingChanged = pLighting->GetVersion() != lightingVersion;
 		lightingVersion = pLighting->GetVersion();
 	}
 	pCombiner->Refresh();
-	changed = pCombiner->GetVersion() != combinerVersion || changed;
+	// New light: every part's vertices are lit again.
+	if (lightingChanged)
+		for (const CPtr<CStaticPart> &part : pCombiner->GetValue())
+			if (IsValid(part))
+				part->GetVertexCache().clear();
+	bool changed = pCombiner->GetVersion() != combinerVersion;
 	combinerVersion = pCombiner->GetVersion();
-	changed = parts.Refresh(pCombiner->GetValue()) || changed;
-	return changed;
+	if (IsValid(pWatch))
+	{
+		pWatch->Refresh();
+		changed = pWatch->GetVersion() != watchVersion || changed;
+		watchVersion = pWatch->GetVersion();
+	}
+	return lightingChanged || changed;
+}
+
+void CVBCombiner::FreePartCaches()
+{
+	if (cachesFreed || !IsValid(pCombiner))
+		return;
+	for (const CPtr<CStaticPart> &part : pCombiner->GetValue())
+		if (IsValid(part))
+			part->ClearCaches();
+	cachesFreed = true;
 }
 
 void CVBCombiner::Recalc()
 {
 	pValue = nullptr;
 	vertices.clear();
-	spheres.clear();
-	bound = SBound();
+	bounds = SCombinedBounds();
+	cachesFreed = false;
 	if (!IsValid(pCombiner))
 		return;
 	pCombiner->Refresh();
 	static const SPerVertexLightState noLights;
 	const SPerVertexLightState &state = IsValid(pLighting) ? pLighting->GetValue() : noLights;
+	const bool lowRam = GetSceneFlags().lowRam;
 	const nstl::vector<CPtr<CStaticPart>> &list = pCombiner->GetValue();
 	CVec3 lo(1e38f, 1e38f, 1e38f), hi(-1e38f, -1e38f, -1e38f);
-	std::vector<SShaderLitVertex> lit;
+	std::vector<SShaderLitVertex> scratch;
 	for (const CPtr<CStaticPart> &pointer : list)
 	{
 		CStaticPart *part = pointer.GetPtr();
 		CObjectInfo *info = PartGeometry(part);
 		const size_t count = info ? info->packedVertices.size() : 0;
-		lit.assign(count, SShaderLitVertex());
-		SBound partBound;
-		// A part the writer refuses still takes its place, unlit, so that the
-		// index combiner's blocks and offsets stay those of these vertices.
-		if (count > 0 && !WritePartLitVertices(part, *info, state, lit.data(), &partBound))
+		if (count == 0)
 		{
-			const SHMatrix placement = PartPlacement(part);
-			for (size_t v = 0; v < count; ++v)
-			{
-				const uint16_t position = v < info->positionMap.size() ? info->positionMap[v] : 0;
-				const CVec3 p = position < info->positions.size() ? placement.TransformPoint(info->positions[position]).GetXYZ() : CVec3(0, 0, 0);
-				lit[v].x = p.x;
-				lit[v].y = p.y;
-				lit[v].z = p.z;
-			}
+			if (part)
+				part->GetVertexCache().clear();
+			bounds.spheres.push_back(CVec4(0, 0, 0, 0));
+			continue;
+		}
+		// Under gfx_low_ram the part is lit straight into the output and keeps nothing.
+		std::vector<SShaderLitVertex> &lit = lowRam ? scratch : part->GetVertexCache();
+		if (lowRam || lit.size() != count)
+		{
+			lit.assign(count, SShaderLitVertex());
+			WriteCombinedVertices(part, *info, state, lit.data());
 		}
 		CVec3 partLo(1e38f, 1e38f, 1e38f), partHi(-1e38f, -1e38f, -1e38f);
 		for (const SShaderLitVertex &v : lit)
@@ -184,23 +322,19 @@ void CVBCombiner::Recalc()
 		const size_t first = vertices.size();
 		vertices.resize(first + count);
 		// Both are plain 32-byte vertices; the lit layout is the one the programs read.
-		if (count > 0)
-			std::memcpy(static_cast<void *>(&vertices[first]), lit.data(), count * sizeof(SShaderLitVertex));
-		if (count == 0)
-		{
-			spheres.push_back(CVec4(0, 0, 0, 0));
-			continue;
-		}
+		std::memcpy(static_cast<void *>(&vertices[first]), lit.data(), count * sizeof(SShaderLitVertex));
 		const CVec3 centre = (partLo + partHi) * 0.5f;
-		spheres.push_back(CVec4(centre, Length(partHi - partLo) * 0.5f));
+		bounds.spheres.push_back(CVec4(centre, Length(partHi - partLo) * 0.5f));
 		lo = CVec3(std::min(lo.x, partLo.x), std::min(lo.y, partLo.y), std::min(lo.z, partLo.z));
 		hi = CVec3(std::max(hi.x, partHi.x), std::max(hi.y, partHi.y), std::max(hi.z, partHi.z));
 	}
+	if (lowRam)
+		FreePartCaches();
 	if (vertices.empty())
 		return;
-	bound.centre = (lo + hi) * 0.5f;
-	bound.halfSize = (hi - lo) * 0.5f;
-	bound.radius = Length(bound.halfSize);
+	bounds.bound.centre = (lo + hi) * 0.5f;
+	bounds.bound.halfSize = (hi - lo) * 0.5f;
+	bounds.bound.radius = Length(bounds.bound.halfSize);
 	const int32_t count = static_cast<int32_t>(vertices.size());
 	CObj<NGfx::ILinearBuffer> buffer = NGfx::GetTriList(NGfx::BUFFER_KIND_FULL, count, false);
 	if (!buffer)
@@ -218,14 +352,12 @@ void CVBCombiner::Recalc()
 
 int CVBCombiner::Serialize(IBinSaver &saver)
 {
-	saver.DataChunk(2, &bound, 28, 1);
-	nstl::vector<CVec4> saved(spheres.begin(), spheres.end());
-	saver.Add(3, &saved);
-	if (saver.IsReading())
-		spheres.assign(saved.begin(), saved.end());
-	saver.AddObj(4, &pCombiner);
-	saver.DataChunk(5, &index, 4, 1);
-	saver.AddObj(6, &pLighting);
+	saver.AddStruct(1, &bounds);
+	saver.AddObj(2, &pCombiner);
+	saver.DataChunk(3, &settled, 4, 1);
+	saver.AddObj(4, &pWatch);
+	saver.DataChunk(4, &watchVersion, 4, 2);
+	saver.AddObj(5, &pLighting);
 	if (saver.IsReading())
 	{
 		combinerVersion = 0;
@@ -234,14 +366,25 @@ int CVBCombiner::Serialize(IBinSaver &saver)
 	return 0;
 }
 
+CIBCombiner::CIBCombiner(CPerMaterialCombiner *combiner, int32_t set)
+	: pCombiner(combiner), pWatch(combiner ? combiner->GetWatch(false) : nullptr), set(set)
+{
+}
+
 bool CIBCombiner::NeedUpdate()
 {
 	if (!IsValid(pCombiner))
 		return false;
+	bool changed = false;
+	if (IsValid(pWatch))
+	{
+		pWatch->Refresh();
+		changed = pWatch->GetVersion() != watchVersion;
+		watchVersion = pWatch->GetVersion();
+	}
 	pCombiner->Refresh();
-	bool changed = pCombiner->GetVersion() != combinerVersion;
+	changed = pCombiner->GetVersion() != combinerVersion || changed;
 	combinerVersion = pCombiner->GetVersion();
-	changed = parts.Refresh(pCombiner->GetValue()) || changed;
 	return changed;
 }
 
@@ -271,6 +414,7 @@ void CIBCombiner::Recalc()
 				placed = 0;
 			}
 			const bool remap = set == 0 && info->firstVertexMap.size() == info->packedVertices.size();
+			std::vector<STriangle> taken;
 			for (const STriangle &t : info->triangles)
 			{
 				uint16_t a = t.i1, b = t.i2, c = t.i3;
@@ -284,10 +428,9 @@ void CIBCombiner::Recalc()
 					if (a == b || b == c || a == c)
 						continue;
 				}
-				indices.push_back(static_cast<uint16_t>(a + placed));
-				indices.push_back(static_cast<uint16_t>(b + placed));
-				indices.push_back(static_cast<uint16_t>(c + placed));
+				taken.push_back(STriangle(a, b, c));
 			}
+			AppendPartTriangles(taken, placed, pointer->IsTwoSided(), &indices);
 			range.triCount = static_cast<int32_t>((indices.size() - firsts.back()) / 3);
 			range.vertexOffset = block;
 		}
@@ -308,6 +451,8 @@ void CIBCombiner::Recalc()
 int CIBCombiner::Serialize(IBinSaver &saver)
 {
 	saver.AddObj(2, &pCombiner);
+	saver.AddObj(3, &pWatch);
+	saver.DataChunk(3, &watchVersion, 4, 2);
 	saver.DataChunk(4, &set, 4, 1);
 	if (saver.IsReading())
 		combinerVersion = 0;

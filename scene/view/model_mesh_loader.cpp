@@ -54,6 +54,7 @@ bool BuildModelMesh(const SFileInfo &info, const SPartAndSkeletonKey &key, CMesh
 	if (BuildVertexStream(source, &vertices))
 	{
 		mesh->vertices.resize(vertices.size());
+		mesh->tangentFrames.resize(vertices.size());
 		for (size_t v = 0; v < vertices.size(); ++v)
 		{
 			SMeshVertex &out = mesh->vertices[v];
@@ -61,6 +62,7 @@ bool BuildModelMesh(const SFileInfo &info, const SPartAndSkeletonKey &key, CMesh
 			out.normal = vertices[v].normal;
 			out.u = vertices[v].u;
 			out.v = vertices[v].v;
+			mesh->tangentFrames[v] = STangentFrame{vertices[v].tangent, vertices[v].binormal};
 		}
 	}
 	nstl::vector<SMeshTriangle> triangles;

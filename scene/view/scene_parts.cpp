@@ -9,6 +9,7 @@
 #include "gfx/linear_buffer.h"
 #include "misc/class_registry.h"
 #include "scene/particles/transparent_renderer.h"
+#include "scene/scene_registration.h"
 #include "scene/view/geometry_combiners.h"
 
 REGISTER_CLASS(0x02662160, NGScene::CNonePart)
@@ -256,9 +257,29 @@ void CStaticPart::HoldDecalPart(CObjectBase *decalPart)
 	decalParts.push_back(decalPart);
 }
 
+void CStaticPart::AddWatchedNodes(CAnimationWatch *watch, bool withAnimation)
+{
+	if (withAnimation)
+		watch->AddNode(GetPlacementNode());
+}
+
+void CDynamicGeometryPart::AddWatchedNodes(CAnimationWatch *watch, bool)
+{
+	watch->AddNode(GetGeometryNode());
+	watch->AddNode(GetTransform());
+}
+
+void CStaticPart::ClearCaches()
+{
+	vertexCache.clear();
+	vertexCache.shrink_to_fit();
+	lighting.ClearCaches();
+}
+
 void CStaticPart::SetGeometryNode(CPtrFuncBase<CObjectInfo> *geometry)
 {
 	pGeometry = geometry;
+	ClearCaches();
 	if (CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(pCombined.GetPtr()))
 		combined->MarkChanged();
 }
@@ -297,6 +318,13 @@ SHMatrix CStaticPart::GetSurfacePlacement() const
 	return IsValid(pTransform) ? pTransform->GetValue().forward : SHMatrix::Identity();
 }
 
+void CStaticPart::SetPassBits(uint16_t bits)
+{
+	passBits = bits;
+	if (CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(pCombined.GetPtr()))
+		combined->MarkGroupsChanged();
+}
+
 void CStaticPart::SetInfo(const SPartInfo &info)
 {
 	passBits = info.GetPassBits();
@@ -321,7 +349,7 @@ void CStaticPart::UpdateRenderFlags()
 	switches[5] = IsValid(pLightmap) ? 1 : 0;
 	lighting.specularColour = material ? material->GetSpecularColor() : CVec3(0, 0, 0);
 	switches[6] = Length2(lighting.specularColour) > 0 ? 1 : 0;
-	lighting.ClearCaches();
+	ClearCaches();
 	if (CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(pCombined.GetPtr()))
 		combined->MarkChanged();
 }
@@ -406,6 +434,7 @@ void CMeshCombiner::AddPart(CStaticPart *part)
 	parts.push_back(part);
 	part->SetCombinedPart(this);
 	changed = true;
+	dirty = 1;
 	boundValid = false;
 }
 
@@ -420,6 +449,7 @@ void CMeshCombiner::RemovePart(CStaticPart *part)
 			transformVersions.clear();
 			geometryVersions.clear();
 			changed = true;
+			dirty = 1;
 			boundValid = false;
 			return;
 		}
@@ -588,23 +618,12 @@ namespace
 {
 bool DrawnThroughCombiners(const CStaticPart *part) { return IsValid(part) && IsValid(part->GetLightmapTexture()); }
 
-// What the elements of one bucket share: material, lightmap, opacity and parameter word.
-struct SMaterialGroupKey
-{
-	IMaterial *material;
-	CObjectBase *lightmap;
-	float opacity;
-	int32_t param;
-	bool operator==(const SMaterialGroupKey &other) const
-	{
-		return material == other.material && lightmap == other.lightmap && opacity == other.opacity && param == other.param;
-	}
-};
 } // namespace
 
 void CMeshCombiner::MarkChanged()
 {
 	changed = true;
+	dirty = 1;
 	boundValid = false;
 	// A replaced geometry node may start at the version the old one had.
 	if (CCombinerSet *set = dynamic_cast<CCombinerSet *>(pLightmapped.GetPtr()))
@@ -657,32 +676,33 @@ int32_t CMeshCombiner::AddLightmappedToRenderLists(SRenderLists &lists, CTransfo
 	const std::vector<CVec4> &spheres = vertices->GetPartSpheres();
 	const int32_t group = lists.AddGroup(this, set->GetTriple(), bound);
 	if (!clip.PushClipMask(CVec4(bound.centre, bound.radius)))
+	{
+		// Out of view: under gfx_low_ram its parts keep nothing until they are seen again.
+		if (GetSceneFlags().lowRam)
+			vertices->FreePartCaches();
 		return 0;
+	}
+	UpdateGroups();
 	int32_t visibleCount = 0;
-	std::vector<SMaterialGroupKey> materials;
-	std::vector<std::array<uint32_t, 8>> visible;
+	std::vector<int32_t> groupOrder;
+	std::vector<std::array<uint32_t, 8>> visible(materialGroups.size());
 	const bool planesLeft = clip.GetClipMask() != 0;
 	for (size_t e = 0; e < listed.size() && e < 256 && e < spheres.size(); ++e)
 	{
-		const CStaticPart *part = listed[e].GetPtr();
-		if (!IsValid(part) || !selection.Selects(part->GetPassBits()))
+		const int32_t index = PartIndex(listed[e].GetPtr());
+		if (index < 0 || !selection.Selects(entries[index].GetPassBits()))
 			continue;
 		if (planesLeft && !clip.IsSphereVisible(spheres[e]))
 			continue;
-		IMaterial *own = IsValid(part->GetMaterial()) ? part->GetMaterial() : material;
-		const SMaterialGroupKey key{own, part->GetLightmapTexture(), part->GetOpacity(), part->GetMaterialParam()};
-		const size_t m = std::find(materials.begin(), materials.end(), key) - materials.begin();
-		if (m == materials.size())
-		{
-			materials.push_back(key);
-			visible.push_back({});
-		}
-		visible[m][e / 32] |= 1u << (e % 32);
+		const int32_t g = entries[index].group;
+		if (std::find(groupOrder.begin(), groupOrder.end(), g) == groupOrder.end())
+			groupOrder.push_back(g);
+		visible[g][e / 32] |= 1u << (e % 32);
 		++visibleCount;
 	}
 	clip.PopClipMask();
-	for (size_t m = 0; m < materials.size(); ++m)
-		lists.AddBucketItems(group, visible[m].data(), materials[m].material, materials[m].opacity, materials[m].param, materials[m].lightmap);
+	if (!groupOrder.empty())
+		AddGroupItems(lists, group, groupOrder, visible, material);
 	CIBCombiner *triangles = set->GetTriangles(1);
 	triangles->Refresh();
 	for (const NGfx::STriListRange &range : triangles->GetValue())
@@ -721,6 +741,7 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 		transformVersions.clear();
 		geometryVersions.clear();
 		changed = true;
+		dirty = 1;
 		boundValid = false;
 	}
 	// A moving part's vertices follow its transform, a changing geometry's its geometry.
@@ -797,15 +818,11 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 		// Both are plain 32-byte vertices; the lit layout is the one the program reads.
 		std::memcpy(static_cast<void *>(&build.vertices[base]), lit.data(), n * sizeof(SShaderLitVertex));
 		const size_t firstIndex = build.indices.size();
+		std::vector<STriangle> taken;
 		for (const STriangle &t : info->triangles)
-		{
-			if (t.i1 >= n || t.i2 >= n || t.i3 >= n)
-				continue;
-			const int32_t offset = static_cast<int32_t>(base);
-			build.indices.push_back(static_cast<uint16_t>(t.i1 + offset));
-			build.indices.push_back(static_cast<uint16_t>(t.i2 + offset));
-			build.indices.push_back(static_cast<uint16_t>(t.i3 + offset));
-		}
+			if (t.i1 < n && t.i2 < n && t.i3 < n)
+				taken.push_back(t);
+		AppendPartTriangles(taken, static_cast<int32_t>(base), part->IsTwoSided(), &build.indices);
 		build.elementTriangles.push_back(static_cast<int32_t>((build.indices.size() - firstIndex) / 3));
 		block.elementParts.push_back(static_cast<int32_t>(i));
 		block.elementSpheres.push_back(CVec4(worldBound.centre, worldBound.radius));
@@ -860,8 +877,66 @@ int32_t CMeshCombiner::AddToTransparent(CTransparentRenderer *renderer, CTransfo
 	return visibleCount;
 }
 
+void CMeshCombiner::UpdateGroups()
+{
+	if (!dirty && entries.size() == parts.size())
+		return;
+	dirty = 0;
+	entries.assign(parts.size(), SCombinedEntry());
+	materialGroups.clear();
+	for (size_t i = 0; i < parts.size(); ++i)
+	{
+		const CStaticPart *part = parts[i].GetPtr();
+		if (!IsValid(part))
+			continue;
+		SMaterialGroup wanted;
+		wanted.material = part->GetMaterial();
+		wanted.opacity = part->GetOpacity();
+		wanted.param = part->GetMaterialParam();
+		wanted.lightmap = part->GetLightmapTexture();
+		size_t g = 0;
+		while (g < materialGroups.size() &&
+			   !(materialGroups[g].material == wanted.material && materialGroups[g].opacity == wanted.opacity && materialGroups[g].param == wanted.param &&
+				   materialGroups[g].lightmap == wanted.lightmap))
+			++g;
+		if (g == materialGroups.size())
+			materialGroups.push_back(wanted);
+		entries[i].flags = static_cast<int32_t>(part->GetInfo().flags);
+		entries[i].group = static_cast<int32_t>(g);
+	}
+}
+
+int32_t CMeshCombiner::PartIndex(const CStaticPart *part) const
+{
+	for (size_t i = 0; i < parts.size(); ++i)
+		if (parts[i].GetPtr() == part)
+			return IsValid(part) ? static_cast<int32_t>(i) : -1;
+	return -1;
+}
+
+void CMeshCombiner::AddGroupItems(SRenderLists &lists, int32_t group, const std::vector<int32_t> &groupOrder,
+	const std::vector<std::array<uint32_t, 8>> &visible, IMaterial *material)
+{
+	for (int32_t g : groupOrder)
+	{
+		const SMaterialGroup &m = materialGroups[g];
+		IMaterial *drawn = IsValid(m.material) ? m.material.GetPtr() : material;
+		lists.AddBucketItems(group, visible[g].data(), drawn, m.opacity, m.param, m.lightmap.GetPtr());
+	}
+}
+
+int SMaterialGroup::Serialize(IBinSaver &saver)
+{
+	saver.AddPtr(1, &material);
+	saver.DataChunk(2, &opacity, 4, 1);
+	saver.DataChunk(3, &param, 4, 1);
+	saver.AddObj(4, &lightmap);
+	return 0;
+}
+
 int32_t CMeshCombiner::AddToRenderLists(SRenderLists &lists, CTransformStack &clip, const SSelectionMask &selection, IMaterial *material)
 {
+	UpdateGroups();
 	int32_t visibleCount = 0;
 	for (const auto &pointer : blocks)
 	{
@@ -871,33 +946,27 @@ int32_t CMeshCombiner::AddToRenderLists(SRenderLists &lists, CTransformStack &cl
 		const int32_t group = lists.AddGroup(this, &block.triple, block.bound);
 		if (!clip.PushClipMask(CVec4(block.bound.centre, block.bound.radius)))
 			continue;
-		// One set of visible elements per material and lightmap of the block's parts.
-		std::vector<SMaterialGroupKey> materials;
-		std::vector<std::array<uint32_t, 8>> visible;
+		// One set of visible elements per material group of the block's parts.
+		std::vector<int32_t> groupOrder;
+		std::vector<std::array<uint32_t, 8>> visible(materialGroups.size());
 		const bool planesLeft = clip.GetClipMask() != 0;
 		for (size_t e = 0; e < block.elementParts.size() && e < 256; ++e)
 		{
-			const CStaticPart *part = parts[block.elementParts[e]].GetPtr();
-			if (!IsValid(part) || !selection.Selects(part->GetPassBits()))
+			const int32_t index = block.elementParts[e];
+			if (!IsValid(parts[index]) || !selection.Selects(entries[index].GetPassBits()))
 				continue;
 			if (planesLeft && !clip.IsSphereVisible(block.elementSpheres[e]))
 				continue;
-			IMaterial *own = IsValid(part->GetMaterial()) ? part->GetMaterial() : material;
-			const SMaterialGroupKey key{own, part->GetLightmapTexture(), part->GetOpacity(), part->GetMaterialParam()};
-			const size_t m = std::find(materials.begin(), materials.end(), key) - materials.begin();
-			if (m == materials.size())
-			{
-				materials.push_back(key);
-				visible.push_back({});
-			}
-			visible[m][e / 32] |= 1u << (e % 32);
+			const int32_t g = entries[index].group;
+			if (std::find(groupOrder.begin(), groupOrder.end(), g) == groupOrder.end())
+				groupOrder.push_back(g);
+			visible[g][e / 32] |= 1u << (e % 32);
 			++visibleCount;
 		}
 		clip.PopClipMask();
-		if (materials.empty())
+		if (groupOrder.empty())
 			lists.AddBucketItems(group, std::array<uint32_t, 8>{}.data(), material, 1.0f, 0, nullptr);
-		for (size_t m = 0; m < materials.size(); ++m)
-			lists.AddBucketItems(group, visible[m].data(), materials[m].material, materials[m].opacity, materials[m].param, materials[m].lightmap);
+		AddGroupItems(lists, group, groupOrder, visible, material);
 		lists.triangleCount += block.triLists->GetTriangleCount();
 	}
 	return visibleCount + AddLightmappedToRenderLists(lists, clip, selection, material);
@@ -988,8 +1057,18 @@ int CMeshCombiner::Serialize(IBinSaver &saver)
 {
 	saver.AddPtrVector(1, &parts);
 	saver.DataChunk(2, &alphaTested, 1, 1);
+	nstl::vector<SCombinedEntry> savedEntries(entries.begin(), entries.end());
+	saver.AddRawVector(7, &savedEntries);
+	nstl::vector<SMaterialGroup> savedGroups(materialGroups.begin(), materialGroups.end());
+	saver.AddVector(8, &savedGroups);
+	saver.Add(10, &dirty);
 	if (saver.IsReading())
 	{
+		entries.assign(savedEntries.begin(), savedEntries.end());
+		materialGroups.assign(savedGroups.begin(), savedGroups.end());
+		// Entries that do not name a group of their own part list are made again.
+		dirty = dirty || entries.size() != parts.size() ||
+				std::any_of(entries.begin(), entries.end(), [this](const SCombinedEntry &e) { return e.group < 0 || size_t(e.group) >= materialGroups.size(); });
 		changed = true;
 		boundValid = false;
 		lightVersion = 0;

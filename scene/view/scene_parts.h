@@ -3,6 +3,7 @@
 // in-memory shapes, gathered up to 256 in a combined part per oc-tree cell,
 // lit per vertex into blocks of at most 65,535 vertices (16-bit indices),
 // each block one group of the render lists whose elements are its parts.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,6 +23,8 @@
 
 namespace NGScene
 {
+class CAnimationWatch;
+
 // An in-memory shape as a geometry node: a box of half-sizes (x, y, z) or a
 // sphere of radius x with rings and segments, unit normals, built on demand.
 class CShapeGeometry : public CPtrFuncBase<CObjectInfo>
@@ -80,7 +83,8 @@ public:
 	// The decal parts lying on it end with it.
 	~CStaticPart() override;
 	uint16_t GetPassBits() const { return passBits; }
-	void SetPassBits(uint16_t bits) { passBits = bits; }
+	// Its combined part takes the new bits into its entries.
+	void SetPassBits(uint16_t bits);
 	// The part's info from the view (pass bits included) and the material it is drawn with.
 	void SetInfo(const SPartInfo &info);
 	SPartInfo GetInfo() const;
@@ -110,6 +114,17 @@ public:
 	// A geometry node whose new versions its combined part watches too (null:
 	// the geometry never changes once built).
 	virtual CVersioningBase *GetWatchedGeometryNode() const { return nullptr; }
+	// Hands the watch the nodes whose new versions change the part's
+	// vertices: with animation its placement (transform or bones).
+	virtual void AddWatchedNodes(CAnimationWatch *watch, bool withAnimation);
+	// Its material draws its triangles from both sides.
+	bool IsTwoSided() const { return IsValid(pMaterial) && pMaterial->GetFlagB(); }
+	// The lit vertices the vertex combiner keeps between rebuilds (empty: none).
+	std::vector<SShaderLitVertex> &GetVertexCache() { return vertexCache; }
+	SBound &GetCachedBound() { return cachedBound; }
+	// Drops the kept vertices and the lighting caches, so that the next
+	// rebuild computes the part again.
+	void ClearCaches();
 	// The geometry's positions and normals (packed) in world space, one
 	// normal per vertex record.
 	virtual void ComputeWorldVertices(const CObjectInfo &info, std::vector<CVec3> *positions, std::vector<uint32_t> *normals);
@@ -168,6 +183,8 @@ private:
 	CObj<CPtrFuncBase<NGfx::CTexture>> pLightmap;
 	// The parts drawing decals on this one: they go with it.
 	nstl::vector<CObj<CObjectBase>> decalParts;
+	std::vector<SShaderLitVertex> vertexCache;
+	SBound cachedBound;
 };
 
 // A unit normal as the combiners pack it: bytes z, y, x from the lowest, top byte 255.
@@ -240,6 +257,26 @@ std::vector<SBlockPlace> PlaceInBlocks(const std::vector<int32_t> &vertexCounts,
 class CMeshCombiner;
 class CTransparentRenderer;
 
+// What the parts of one material group of a combined part share: their own
+// material (null: the scene's), opacity, parameter word and lightmap.
+struct SMaterialGroup
+{
+	CPtr<IMaterial> material;
+	float opacity = 1;
+	int32_t param = 0;
+	CObj<CPtrFuncBase<NGfx::CTexture>> lightmap;
+	int Serialize(IBinSaver &saver);
+};
+
+// A part of a combined part as its draw reads it: the flags word (low half
+// the part flags, high half the pass bits) and its material group.
+struct SCombinedEntry
+{
+	int32_t flags = static_cast<int32_t>(0xFFFF0000u);
+	int32_t group = 0;
+	uint16_t GetPassBits() const { return static_cast<uint16_t>(static_cast<uint32_t>(flags) >> 16); }
+};
+
 // A part whose geometry is in world space already.
 class CNonePart : public CStaticPart
 {
@@ -300,6 +337,8 @@ public:
 	}
 	void UpdatePlacement(CVolumeNode *root) override;
 	CVersioningBase *GetWatchedGeometryNode() const override { return GetGeometryNode(); }
+	// Its geometry, then its transform when it has one, with animation or without.
+	void AddWatchedNodes(CAnimationWatch *watch, bool withAnimation) override;
 	// 2 not placed, 1 in a moving holder, 0 in a static one.
 	int32_t GetPlacementState() const { return placementState; }
 	int Serialize(IBinSaver &saver) override;
@@ -336,6 +375,13 @@ public:
 	void RemovePart(CStaticPart *part);
 	// The next update builds the vertices again (a part's geometry changed).
 	void MarkChanged();
+	// The next draw takes the parts' flags and material groups again.
+	void MarkGroupsChanged() { dirty = 1; }
+	// One entry per part and the material groups, brought up to date when
+	// parts came or left or a part's flags or material binding changed.
+	void UpdateGroups();
+	const std::vector<SCombinedEntry> &GetEntries() const { return entries; }
+	const std::vector<SMaterialGroup> &GetMaterialGroups() const { return materialGroups; }
 	// The first combined part with room of the holder's list the part goes
 	// to (alpha-tested or other), or a new one.
 	static CMeshCombiner *FindOrCreate(SPartHolder &holder, const CStaticPart *part);
@@ -386,7 +432,13 @@ private:
 	};
 	// Lists the lightmapped parts in the combiners (made on first need).
 	void UpdateLightmapped(CLightStateNode *lightState);
+	// The part's index in the list, -1 when it is not listed or not alive.
+	int32_t PartIndex(const CStaticPart *part) const;
 	int32_t AddLightmappedToRenderLists(SRenderLists &lists, CTransformStack &clip, const SSelectionMask &selection, IMaterial *material);
+	// Adds the group's items: the visible elements of each material group,
+	// groups in the order their first visible element came.
+	void AddGroupItems(SRenderLists &lists, int32_t group, const std::vector<int32_t> &groupOrder,
+		const std::vector<std::array<uint32_t, 8>> &visible, IMaterial *material);
 
 	// Plain references: a part lives as long as its owner holds it, and a
 	// released part leaves at the next update.
@@ -400,6 +452,9 @@ private:
 	// Held by pointer: the render lists keep the triples' addresses for a draw.
 	std::vector<std::unique_ptr<SBlock>> blocks;
 	int32_t lightVersion = 0;
+	std::vector<SCombinedEntry> entries;
+	std::vector<SMaterialGroup> materialGroups;
+	uint8_t dirty = 1;
 	bool alphaTested = false;
 	bool changed = true;
 	bool boundValid = false;

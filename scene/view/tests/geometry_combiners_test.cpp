@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "gfx/tests/draw_test_support.h"
+#include "console/console_registry.h"
+#include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/scene_registration.h"
@@ -18,6 +20,7 @@
 #include "scene/view/geometry_combiners.h"
 #include "scene/view/mem_geometry.h"
 #include "scene/view/shape_material.h"
+#include "scene/view/static_animated_part.h"
 
 using namespace NGScene;
 
@@ -77,6 +80,32 @@ class CKeyMaterial : public IMaterial
 {
 	OBJECT_NOCOPY_METHODS(CKeyMaterial);
 };
+
+// Its parts' triangles are seen from both sides.
+class CTwoSidedMaterial : public IMaterial
+{
+	OBJECT_NOCOPY_METHODS(CTwoSidedMaterial);
+
+public:
+	bool GetFlagB() const override { return true; }
+};
+
+// Bone matrices set from outside, as an animator's would move.
+class CBonesNode : public CFuncBase<nstl::vector<SHMatrix>>
+{
+	OBJECT_NOCOPY_METHODS(CBonesNode);
+
+public:
+	CBonesNode() { value.push_back(SHMatrix::Identity()); }
+};
+
+std::vector<STriangle> TrianglesOf(const NGfx::STriListRange &range)
+{
+	std::vector<STriangle> out;
+	for (int32_t t = 0; t < range.triCount; ++t)
+		out.push_back(STriangle(range.indices[t * 3], range.indices[t * 3 + 1], range.indices[t * 3 + 2]));
+	return out;
+}
 
 class GeometryCombinersTest : public NGfxTest::CDrawTest
 {
@@ -349,4 +378,224 @@ TEST_F(GeometryCombinersTest, AMemGeometryHasOneVertexPerPoint)
 	EXPECT_EQ(made->GetVertexCount(), 5);
 	CObj<CMemGeometry> none = new CMemGeometry;
 	EXPECT_EQ(none->GetValue(), nullptr);
+}
+
+TEST_F(GeometryCombinersTest, TwoSidedPartsGetTheirTrianglesReversedFirst)
+{
+	CObj<CPerMaterialCombiner> combiner = new CPerMaterialCombiner;
+	CObj<CStaticPart> oneSided = MakePart(3, CVec3(0, 0, 0)), twoSided = MakePart(3, CVec3(0, 0, 0));
+	twoSided->SetMaterial(new CTwoSidedMaterial);
+	combiner->AddPart(oneSided);
+	combiner->AddPart(twoSided);
+	CObj<CIBCombiner> lists = new CIBCombiner(combiner, 1);
+	NextFrame();
+	lists->Refresh();
+	ASSERT_EQ(lists->GetValue().size(), 2u);
+	const std::vector<STriangle> plain = {STriangle(0, 1, 2), STriangle(0, 2, 1)};
+	EXPECT_EQ(TrianglesOf(lists->GetValue()[0]), plain);
+	const std::vector<STriangle> both = {STriangle(3, 5, 4), STriangle(3, 4, 5), STriangle(3, 4, 5), STriangle(3, 5, 4)};
+	EXPECT_EQ(TrianglesOf(lists->GetValue()[1]), both);
+
+	// The scene's combined part draws its blocks the same way.
+	CObj<CMeshCombiner> combined = new CMeshCombiner;
+	combined->AddPart(oneSided);
+	combined->AddPart(twoSided);
+	combined->Update(nullptr);
+	ASSERT_EQ(combined->GetBlockCount(), 1);
+	CFuncBase<std::vector<NGfx::STriListRange>> *blockLists =
+		dynamic_cast<CFuncBase<std::vector<NGfx::STriListRange>> *>(combined->GetBlockGeometry(0).nodes[1].GetPtr());
+	ASSERT_TRUE(blockLists);
+	ASSERT_EQ(blockLists->GetValue().size(), 2u);
+	EXPECT_EQ(TrianglesOf(blockLists->GetValue()[0]), plain);
+	EXPECT_EQ(TrianglesOf(blockLists->GetValue()[1]), both);
+}
+
+TEST_F(GeometryCombinersTest, AnAnimationWatchFollowsTheBonesOfItsParts)
+{
+	CObj<CPerMaterialCombiner> combiner = new CPerMaterialCombiner;
+	CObj<CBonesNode> bones = new CBonesNode;
+	SBound bound;
+	bound.radius = 10;
+	CObj<CStaticPart> figure = new CStaticAnimatedPart(new CLineGeometry(3, false), bones, nullptr, bound, 0xFFFFFFFFu);
+	combiner->AddPart(figure);
+	CObj<CVBCombiner> vertices = new CVBCombiner(combiner, 0);
+	CObj<CIBCombiner> triangles = new CIBCombiner(combiner, 1);
+	NextFrame();
+	vertices->Refresh();
+	triangles->Refresh();
+	EXPECT_EQ(combiner->GetWatch(true)->GetWatchedCount(), 1);
+	EXPECT_EQ(combiner->GetWatch(false)->GetWatchedCount(), 0);
+	ASSERT_EQ(figure->GetVertexCache().size(), 3u);
+	// The kept vertices are reused while the bones stand still, even when
+	// another part joins.
+	figure->GetVertexCache()[0].x = 1234;
+	CObj<CStaticPart> other = MakePart(3, CVec3(0, 5, 0));
+	combiner->AddPart(other);
+	const int32_t triangleVersion = triangles->GetVersion();
+	NextFrame();
+	vertices->Refresh();
+	triangles->Refresh();
+	ASSERT_EQ(vertices->GetVertices().size(), 6u);
+	EXPECT_EQ(vertices->GetVertices()[0].pos.x, 1234.0f);
+	EXPECT_NE(triangles->GetVersion(), triangleVersion);
+	// The bones move: watch A clears the part's vertices, the vertex
+	// combiner builds again; the triangles stay as they are.
+	const int32_t vertexVersion = vertices->GetVersion();
+	const int32_t watchedTriangles = triangles->GetVersion();
+	bones->IncrementVersion();
+	NextFrame();
+	vertices->Refresh();
+	triangles->Refresh();
+	EXPECT_NE(vertices->GetVersion(), vertexVersion);
+	EXPECT_EQ(vertices->GetVertices()[0].pos.x, 0.0f);
+	EXPECT_EQ(triangles->GetVersion(), watchedTriangles);
+}
+
+TEST_F(GeometryCombinersTest, UnderLowRamNoPartKeepsItsVertices)
+{
+	for (const int lowRam : {0, 1})
+	{
+		NGlobal::SetVar("gfx_low_ram", NGlobal::CValue(lowRam), NGlobal::STORE_KEEP);
+		CObj<CPerMaterialCombiner> combiner = new CPerMaterialCombiner;
+		CObj<CStaticPart> part = MakePart(4, CVec3(1, 0, 0));
+		combiner->AddPart(part);
+		CObj<CVBCombiner> vertices = new CVBCombiner(combiner, 0);
+		NextFrame();
+		vertices->Refresh();
+		ASSERT_EQ(vertices->GetVertices().size(), 4u) << lowRam;
+		EXPECT_EQ(vertices->GetVertices()[3].pos.x, 4.0f) << lowRam;
+		EXPECT_EQ(part->GetVertexCache().size(), lowRam ? 0u : 4u);
+	}
+	NGlobal::SetVar("gfx_low_ram", NGlobal::CValue(0), NGlobal::STORE_KEEP);
+}
+
+TEST_F(GeometryCombinersTest, CombinersSaveTheirWatchesAndLoadThemShared)
+{
+	CObj<CPerMaterialCombiner> combiner = new CPerMaterialCombiner;
+	// Registered geometry, so that the loaded parts have theirs.
+	auto box = [](const CVec3 &position) {
+		SFBTransform placement;
+		MakeFBTransformPos(&placement, position);
+		return new CStaticPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), new CCFBTransform(placement), 0xFFFFFFFFu);
+	};
+	CObj<CStaticPart> a = box(CVec3(10, 0, 0)), b = box(CVec3(0, 20, 0));
+	combiner->AddPart(a);
+	combiner->AddPart(b);
+	CObj<CVBCombiner> vertices = new CVBCombiner(combiner, 1);
+	CObj<CIBCombiner> triangles = new CIBCombiner(combiner, 0);
+	NextFrame();
+	vertices->Refresh();
+	triangles->Refresh();
+	CMemoryStream stream;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
+		saver->AddObj(1, &vertices);
+		saver->AddObj(2, &triangles);
+		saver->AddObj(3, &a);
+		saver->AddObj(4, &b);
+	}
+	stream.Seek(0);
+	CObj<CVBCombiner> loadedVertices;
+	CObj<CIBCombiner> loadedTriangles;
+	CObj<CStaticPart> loadedA, loadedB;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
+		saver->AddObj(1, &loadedVertices);
+		saver->AddObj(2, &loadedTriangles);
+		saver->AddObj(3, &loadedA);
+		saver->AddObj(4, &loadedB);
+	}
+	ASSERT_TRUE(loadedVertices);
+	ASSERT_TRUE(loadedTriangles);
+	CPerMaterialCombiner *loaded = loadedVertices->GetPerMaterialCombiner();
+	ASSERT_TRUE(loaded);
+	ASSERT_EQ(loaded->GetValue().size(), 2u);
+	EXPECT_EQ(loaded->GetValue()[0].GetPtr(), loadedA.GetPtr());
+	// The bound and spheres come back as saved, the watches with their nodes.
+	ASSERT_EQ(loadedVertices->GetPartSpheres().size(), 2u);
+	ExpectSphere(loadedVertices->GetPartSpheres()[1], 0, 20, 0, std::sqrt(3.0f));
+	ExpectSphere(CVec4(loadedVertices->GetBound().centre, 0), 5, 10, 0, 0);
+	ASSERT_TRUE(loaded->GetWatch(true));
+	ASSERT_TRUE(loaded->GetWatch(false));
+	EXPECT_EQ(loaded->GetWatch(true)->GetWatchedCount(), 2);
+	// The loaded watch follows the loaded part's transform.
+	NextFrame();
+	loadedVertices->Refresh();
+	const int32_t version = loadedVertices->GetVersion();
+	CCFBTransform *transform = dynamic_cast<CCFBTransform *>(loadedA->GetTransform());
+	ASSERT_TRUE(transform);
+	SFBTransform moved;
+	MakeFBTransformPos(&moved, CVec3(-10, 0, 0));
+	transform->SetValue(moved);
+	transform->IncrementVersion();
+	NextFrame();
+	loadedVertices->Refresh();
+	EXPECT_NE(loadedVertices->GetVersion(), version);
+	ASSERT_EQ(loadedVertices->GetVertices().size(), 48u);
+	ExpectSphere(loadedVertices->GetPartSpheres()[0], -10, 0, 0, std::sqrt(3.0f));
+}
+
+TEST_F(GeometryCombinersTest, PartsDifferingInOneBindingValueFallIntoTwoMaterialGroups)
+{
+	CObj<CKeyMaterial> material = new CKeyMaterial;
+	CObj<CNoTexture> lightmap = new CNoTexture;
+	const struct
+	{
+		const char *name;
+		void (*differ)(CStaticPart *part, CPtrFuncBase<NGfx::CTexture> *lightmap);
+	} cases[] = {
+		{"opacity", [](CStaticPart *part, CPtrFuncBase<NGfx::CTexture> *) { part->SetOpacity(0.5f); }},
+		{"parameter word", [](CStaticPart *part, CPtrFuncBase<NGfx::CTexture> *) { part->SetMaterialParam(7); }},
+		{"lightmap", [](CStaticPart *part, CPtrFuncBase<NGfx::CTexture> *texture) { part->SetLightmapTexture(texture); }},
+	};
+	for (const auto &c : cases)
+	{
+		CObj<CMeshCombiner> combined = new CMeshCombiner;
+		CObj<CStaticPart> parts[3] = {MakePart(3, CVec3(0, 0, 0)), MakePart(3, CVec3(0, 0, 0)), MakePart(3, CVec3(0, 0, 0))};
+		for (CObj<CStaticPart> &part : parts)
+		{
+			part->SetMaterial(material);
+			combined->AddPart(part);
+		}
+		parts[2]->SetPassBits(0x8001);
+		combined->UpdateGroups();
+		ASSERT_EQ(combined->GetMaterialGroups().size(), 1u) << c.name;
+		c.differ(parts[1], lightmap);
+		combined->UpdateGroups();
+		ASSERT_EQ(combined->GetMaterialGroups().size(), 2u) << c.name;
+		ASSERT_EQ(combined->GetEntries().size(), 3u);
+		EXPECT_EQ(combined->GetEntries()[0].group, 0) << c.name;
+		EXPECT_EQ(combined->GetEntries()[1].group, 1) << c.name;
+		EXPECT_EQ(combined->GetEntries()[2].group, 0) << c.name;
+		EXPECT_EQ(combined->GetEntries()[2].GetPassBits(), 0x8001) << c.name;
+		EXPECT_EQ(combined->GetMaterialGroups()[1].material.GetPtr(), material.GetPtr());
+	}
+}
+
+TEST_F(GeometryCombinersTest, ACombinedPartSavesItsEntriesAndMaterialGroups)
+{
+	CObj<CMeshCombiner> combined = new CMeshCombiner;
+	CObj<CStaticPart> a = new CStaticPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), new CCFBTransform(SFBTransform()), 0xFFFFFFFFu);
+	CObj<CStaticPart> b = new CStaticPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), new CCFBTransform(SFBTransform()), 0xFFFFFFFFu);
+	combined->AddPart(a);
+	combined->AddPart(b);
+	b->SetOpacity(0.25f);
+	combined->UpdateGroups();
+	CMemoryStream stream;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
+		saver->AddObj(1, &combined);
+	}
+	stream.Seek(0);
+	CObj<CMeshCombiner> loaded;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
+		saver->AddObj(1, &loaded);
+	}
+	ASSERT_TRUE(loaded);
+	ASSERT_EQ(loaded->GetEntries().size(), 2u);
+	ASSERT_EQ(loaded->GetMaterialGroups().size(), 2u);
+	EXPECT_EQ(loaded->GetEntries()[1].group, 1);
+	EXPECT_EQ(loaded->GetEntries()[1].GetPassBits(), CStaticPart::SHAPE_PASS_BITS);
+	EXPECT_EQ(loaded->GetMaterialGroups()[1].opacity, 0.25f);
 }

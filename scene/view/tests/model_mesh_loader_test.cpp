@@ -4,6 +4,8 @@
 // the description empty.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -56,8 +58,28 @@ protected:
 			named.models[0].name = names[i];
 			WriteFile(tmp / "bin" / "Geometries" / std::to_string(10 + i), named);
 		}
+		// The same triangle with a normal and a tangent frame per vertex.
+		SFileInfo framed = MakeArmFile();
+		SVertexData &data = framed.meshes[0].vertexData;
+		data.members = {SVertexMember{VM_POSITION, VMT_FLOAT32, 3}, SVertexMember{VM_NORMAL, VMT_FLOAT32, 3},
+			SVertexMember{VM_TANGENT, VMT_FLOAT32, 3}, SVertexMember{VM_BINORMAL, VMT_FLOAT32, 3}};
+		data.vertices.clear();
+		for (int v = 0; v < 3; ++v)
+		{
+			const CVec3 &t = FRAMES[v].tangent;
+			const CVec3 &b = FRAMES[v].binormal;
+			PutFloats(&data.vertices, {static_cast<float>(v), 0, static_cast<float>(v), 0, 1, 0, t.x, t.y, t.z, b.x, b.y, b.z});
+		}
+		framed.meshes[0].boneBindings.clear();
+		WriteFile(tmp / "bin" / "Geometries" / "20", framed);
 		ASSERT_TRUE(NDataStorage::Mount(tmp.string().c_str()));
 	}
+	// Tangents and binormals of the three vertices of geometry 20.
+	static constexpr STangentFrame FRAMES[3] = {
+		{CVec3(1, 0, 0), CVec3(0, 0, 1)},
+		{CVec3(0.6f, 0, 0.8f), CVec3(-0.8f, 0, 0.6f)},
+		{CVec3(-0.2f, 0.3f, -0.93f), CVec3(0.5f, -0.5f, 0.7071f)},
+	};
 	void TearDown() override
 	{
 		NGScene::GetModelMeshShare().Clear();
@@ -135,3 +157,39 @@ TEST_F(ModelMeshLoaderTest, ModelsNamedNoLMAreNotLightmapped)
 	}
 }
 } // namespace
+
+namespace
+{
+// A unit vector in four bytes as the bump passes read it, written out plainly:
+// blue = z, green = y, red = x, each round(c x 127) + 128, alpha 255.
+uint32_t ReferencePack(const CVec3 &d)
+{
+	auto byte = [](float c) { return static_cast<uint32_t>(std::clamp(static_cast<int>(std::nearbyint(c * 127.0f)) + 128, 0, 255)); };
+	return byte(d.z) | (byte(d.y) << 8) | (byte(d.x) << 16) | 0xFF000000u;
+}
+} // namespace
+
+TEST_F(ModelMeshLoaderTest, VerticesCarryTheFilesTangentFrames)
+{
+	NGScene::CObjectInfo *framed = Load({20, 0, -1, -1, -1});
+	ASSERT_NE(framed, nullptr);
+	ASSERT_EQ(framed->packedVertices.size(), 3u);
+	for (size_t i = 0; i < 3; ++i)
+	{
+		// The build renumbers the vertices: the position tells which one it was.
+		const size_t source = static_cast<size_t>(framed->positions[framed->positionMap[i]].x);
+		ASSERT_LT(source, 3u);
+		EXPECT_EQ(framed->packedVertices[i].tangent, ReferencePack(FRAMES[source].tangent)) << source;
+		EXPECT_EQ(framed->packedVertices[i].binormal, ReferencePack(FRAMES[source].binormal)) << source;
+		EXPECT_FLOAT_EQ(framed->packedVertices[i].normal.y, 1) << source;
+	}
+	// A file written without tangent members still loads, with none.
+	NGScene::CObjectInfo *plain = Load({3, 0, -1, -1, -1});
+	ASSERT_NE(plain, nullptr);
+	ASSERT_EQ(plain->packedVertices.size(), 3u);
+	for (const SPackedVertex &vertex : plain->packedVertices)
+	{
+		EXPECT_EQ(vertex.tangent, 0u);
+		EXPECT_EQ(vertex.binormal, 0u);
+	}
+}
