@@ -215,6 +215,35 @@ TEST_F(CObjectListTest, FillingRotatingAndRemoving)
 	EXPECT_EQ(Shown(list), "...");
 }
 
+// A list that stands below its parent's top (the adventure panel's hero
+// list under the minimap) slides up to its own place and stays there, also
+// when a second rotation comes in the middle of the slide.
+TEST_F(CObjectListTest, AListBelowItsParentsTopSlidesBackToItsOwnPlace)
+{
+	CObj<NDb::SWindow1LineList> record = MakeListRecord(800, 200, 96, 262, 3, false);
+	CObj<CWindowHeroTownList> list = MakeList<CWindowHeroTownList>(record, 1);
+	for (int i = 0; i < 3; ++i)
+	{
+		NWidgets::SObjectListEntry entry;
+		entry.object = new NDb::SWindowSimple;
+		list->AddItem(entry);
+	}
+	NUI::IUIVisitor visitor;
+	int32_t x = 0, y = 0;
+	list->Rotate(1);
+	list->Draw(&visitor);
+	list->GetPlacement(&x, &y, nullptr, nullptr);
+	// t = 0.9 of a cell of 87 units: 78 units below its place.
+	EXPECT_EQ(CTPoint<int32_t>(x, y), CTPoint<int32_t>(800, 200 + 78));
+	list->Rotate(1);
+	for (int i = 0; i < 12; ++i)
+		list->Draw(&visitor);
+	EXPECT_EQ(list->GetSlideFrames(), 0);
+	list->GetPlacement(&x, &y, nullptr, nullptr);
+	EXPECT_EQ(CTPoint<int32_t>(x, y), CTPoint<int32_t>(800, 200));
+	EXPECT_EQ(list->GetAbsoluteRect().top, 200);
+}
+
 TEST_F(CObjectListTest, FeaturedListSlidesForTenFramesAndRefusesPresses)
 {
 	CObj<NDb::SWindow1LineList> record = MakeListRecord(0, 0, 200, 500, 5, false);
