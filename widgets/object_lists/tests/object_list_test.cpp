@@ -61,6 +61,17 @@ std::string Order(CWindowTextList *list)
 	return text;
 }
 
+// Entries whose objects are plain records.
+void FillWithObjects(CWindowHeroTownList *list, int count)
+{
+	for (int i = 0; i < count; ++i)
+	{
+		NWidgets::SObjectListEntry entry;
+		entry.object = new NDb::SWindowSimple;
+		list->AddItem(entry);
+	}
+}
+
 std::vector<bool> Marks(CWindowTextList *list)
 {
 	std::vector<bool> marks;
@@ -222,12 +233,7 @@ TEST_F(CObjectListTest, AListBelowItsParentsTopSlidesBackToItsOwnPlace)
 {
 	CObj<NDb::SWindow1LineList> record = MakeListRecord(800, 200, 96, 262, 3, false);
 	CObj<CWindowHeroTownList> list = MakeList<CWindowHeroTownList>(record, 1);
-	for (int i = 0; i < 3; ++i)
-	{
-		NWidgets::SObjectListEntry entry;
-		entry.object = new NDb::SWindowSimple;
-		list->AddItem(entry);
-	}
+	FillWithObjects(list, 3);
 	NUI::IUIVisitor visitor;
 	int32_t x = 0, y = 0;
 	list->Rotate(1);
@@ -248,12 +254,7 @@ TEST_F(CObjectListTest, FeaturedListSlidesForTenFramesAndRefusesPresses)
 {
 	CObj<NDb::SWindow1LineList> record = MakeListRecord(0, 0, 200, 500, 5, false);
 	CObj<CWindowHeroTownList> list = MakeList<CWindowHeroTownList>(record, 1);
-	for (int i = 0; i < 3; ++i)
-	{
-		NWidgets::SObjectListEntry entry;
-		entry.object = new NDb::SWindowSimple;
-		list->AddItem(entry);
-	}
+	FillWithObjects(list, 3);
 	list->Rotate(1);
 	EXPECT_EQ(list->GetSlideFrames(), 10);
 	EXPECT_FALSE(list->OnButtonDown(CVec2(50, 50), 1));
