@@ -53,10 +53,13 @@ constexpr uint8_t TOP_CHUNK_CHECKSUM = 6;
 TInputCommandMatcher inputCommandMatcher = nullptr;
 TSavedGameNotice savedGameNotice = nullptr;
 
-// The outcome on the console and, where a screen shows it, before the player.
+// The outcome before the player, where a screen shows it; a refusal also
+// on the console. (A success adds no console line: the buffer is saved with
+// the game, and a line at every save would grow each save by it.)
 void Tell(const nstl::wstring &text, bool failed)
 {
-	GetConsoleOut() << (failed ? EConsoleColor::Red : EConsoleColor::White) << text << CConsoleStream::EndLine;
+	if (failed)
+		GetConsoleOut() << EConsoleColor::Red << text << CConsoleStream::EndLine;
 	if (savedGameNotice != nullptr)
 		savedGameNotice(text, failed);
 }
