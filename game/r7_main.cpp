@@ -25,6 +25,7 @@
 #include "screens/combat/combat_arena_screen.h"
 #include "screens/combat/info/combat_info_windows.h"
 #include "screens/combat/shots/simple_combat_controller.h"
+#include "screens/base/screen_notice.h"
 #include "screens/cursor/cursor.h"
 #include "screens/cutscene/cutscene_screen.h"
 #include "game/sdl_system_cursors.h"
@@ -135,6 +136,8 @@ int main(int argc, char **argv)
 	// "server" opens the multiplayer lobby, which hosts a network game.
 	NUI::RegisterServerCommand();
 	NUI::InstallGameCursor();
+	// Saves and loads tell their outcome on the screen, not only on the console.
+	NUI::InstallSavedGameNotices();
 	NGame::InstallSdlSystemCursors();
 	NGame::RegisterWorldViewCommand();
 	// The player's camera settings and the adventure camera's tuning commands.

@@ -51,10 +51,17 @@ constexpr uint8_t TOP_CHUNK_LAST_ID = 5;
 constexpr uint8_t TOP_CHUNK_CHECKSUM = 6;
 
 TInputCommandMatcher inputCommandMatcher = nullptr;
+TSavedGameNotice savedGameNotice = nullptr;
 
-CConsoleStream &ErrorLine()
+// The outcome before the player, where a screen shows it; a refusal also
+// on the console. (A success adds no console line: the buffer is saved with
+// the game, and a line at every save would grow each save by it.)
+void Tell(const nstl::wstring &text, bool failed)
 {
-	return GetConsoleOut() << EConsoleColor::Red;
+	if (failed)
+		GetConsoleOut() << EConsoleColor::Red << text << CConsoleStream::EndLine;
+	if (savedGameNotice != nullptr)
+		savedGameNotice(text, failed);
 }
 
 // Names and paths go to the console as wide text: the stream drops narrow
@@ -63,6 +70,16 @@ CConsoleStream &ErrorLine()
 nstl::wstring Shown(const nstl::string &text)
 {
 	return NStr::ToWideString(text);
+}
+// A path as the player's system writes it: the file layer's backslashes
+// become the slashes of this platform.
+nstl::wstring ShownPath(const nstl::string &path)
+{
+	nstl::wstring shown = Shown(path);
+	for (char16_t &c : shown)
+		if (c == u'\\')
+			c = u'/';
+	return shown;
 }
 
 // Every registered singleton, so the saver stores them by id.
@@ -352,7 +369,7 @@ void CICSaveBase::Exec()
 	const nstl::string path = GetSaveFilePath(name);
 	if (path.empty())
 	{
-		ErrorLine() << "Invalid saved game name '" << Shown(name) << "'" << CConsoleStream::EndLine;
+		Tell(u"Invalid saved game name '" + Shown(name) + u"'", true);
 		return;
 	}
 	CMemoryStream data;
@@ -364,9 +381,10 @@ void CICSaveBase::Exec()
 	AppendChecksum(&data);
 	if (!WriteWholeFile(path, data))
 	{
-		ErrorLine() << "Can't write saved game " << Shown(path) << CConsoleStream::EndLine;
+		Tell(u"Can't write saved game " + ShownPath(path), true);
 		return;
 	}
+	Tell(u"Game saved: " + Shown(name), false);
 	Progress(1);
 }
 
@@ -376,23 +394,24 @@ void CICLoadBase::Exec()
 	const nstl::string path = GetSaveFilePath(name);
 	if (path.empty())
 	{
-		ErrorLine() << "Invalid saved game name '" << Shown(name) << "'" << CConsoleStream::EndLine;
+		Tell(u"Invalid saved game name '" + Shown(name) + u"'", true);
 		return;
 	}
 	CMemoryStream data;
 	if (!ReadWholeFile(path, &data))
 	{
-		ErrorLine() << "Can't open saved game " << Shown(path) << CConsoleStream::EndLine;
+		Tell(u"Can't open saved game " + ShownPath(path), true);
 		return;
 	}
-	LoadSavedGame(data, path, [](int stage, void *command) { static_cast<CICLoadBase *>(command)->Progress(stage); }, this);
+	if (LoadSavedGame(data, path, [](int stage, void *command) { static_cast<CICLoadBase *>(command)->Progress(stage); }, this))
+		Tell(u"Game loaded: " + Shown(name), false);
 }
 
 bool LoadSavedGame(CMemoryStream &data, const nstl::string &shownPath, void (*progress)(int stage, void *context), void *context)
 {
 	if (!HasSaveFileLayout(data, data.GetSize()))
 	{
-		ErrorLine() << "Saved game is damaged: " << Shown(shownPath) << CConsoleStream::EndLine;
+		Tell(u"Saved game is damaged: " + ShownPath(shownPath), true);
 		return false;
 	}
 	// The file is read whole before the running game is touched.
@@ -401,7 +420,7 @@ bool LoadSavedGame(CMemoryStream &data, const nstl::string &shownPath, void (*pr
 	if (!PreloadLists(*saver, &preloaded))
 	{
 		FreeRefusedLoad(&saver, &preloaded);
-		ErrorLine() << "Saved game is damaged: " << Shown(shownPath) << CConsoleStream::EndLine;
+		Tell(u"Saved game is damaged: " + ShownPath(shownPath), true);
 		return false;
 	}
 	PopAllScreens();
@@ -451,3 +470,5 @@ TInputCommandMatcher SetInputCommandMatcher(TInputCommandMatcher matcher)
 	inputCommandMatcher = matcher;
 	return previous;
 }
+
+void SetSavedGameNotice(TSavedGameNotice notice) { savedGameNotice = notice; }

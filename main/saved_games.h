@@ -50,6 +50,11 @@ void SerializeGameState(IBinSaver &saver);
 // after-load pass.
 bool LoadSavedGame(CMemoryStream &data, const nstl::string &shownPath, void (*progress)(int stage, void *context), void *context);
 
+// Where the outcome of a save or a load is shown to the player besides the
+// console: the screens install it. failed is true for a refusal.
+using TSavedGameNotice = void (*)(const nstl::wstring &text, bool failed);
+void SetSavedGameNotice(TSavedGameNotice notice);
+
 // The common part of the save command: the save name and the progress calls.
 class CICSaveBase : public IInterfaceCommand
 {

@@ -1,11 +1,12 @@
 // The demo game walked through from end to end in r7 under a virtual X
 // display, driven by xdotool, as a new player would: the main menu, "Single
 // player", the scenario's introduction answered; the hero's town entered
-// from the panel's list, the keep built in the town hall, creatures hired
-// in the fort and handed to the hero; out of the town the hero walks a path
-// and the turn ends; on the second day he walks to the treasure chest and
-// takes its gold, then onto the band of monsters beside it, and the battle
-// on the arena is won by auto combat; back on the map the game is saved
+// from the panel's list, the keep built in the town hall and the hall read
+// again, creatures hired in the fort and handed to the hero; out of the
+// town the hero walks a path and the turn ends; on the second day he walks
+// to the treasure chest and takes its gold, then onto the band of monsters
+// beside it, and the battle on the arena is won by auto combat; back on the
+// map the spell book is read, "Next hero" taken, the game is saved
 // and loaded from the console (the loaded game records what the saved one
 // did), the program quit from the console, and the session's replay played
 // back by r7_headless without a divergence. The stages are those of the
@@ -41,6 +42,18 @@ constexpr int MINIMAP_CHEST_BAND_X = 872, MINIMAP_CHEST_BAND_Y = 80;
 constexpr int CHEST_BAND_X = 546, CHEST_BAND_Y = 305;
 // The hero back on the map beside the beaten band's place.
 constexpr SRect AFTER_BATTLE = {300, 150, 700, 560};
+
+// The town hall's grid of entries and the building information window's
+// two lines of text; the window's "Cancel" and the hall's "Close".
+constexpr SRect HALL_ENTRIES = {56, 46, 934, 274};
+constexpr SRect BUILDING_INFO_TEXT = {302, 234, 722, 310};
+constexpr int INFO_CANCEL_X = 598, INFO_CANCEL_Y = 500;
+constexpr int HALL_CLOSE_X = 942, HALL_CLOSE_Y = 732;
+// The adventure panel's "Spells" and "Next hero"; its minimap with the hero
+// list under it.
+constexpr int SPELLS_X = 962, SPELLS_Y = 486;
+constexpr int NEXT_HERO_X = 846, NEXT_HERO_Y = 522;
+constexpr SRect MINIMAP_AND_HEROES = {784, 0, WIDTH, 466};
 
 class R7Walkthrough : public NR7Battle::CBattleStages, public NR7Town::CTownStages
 {
@@ -181,6 +194,37 @@ protected:
 		EXPECT_FALSE(Shows("gold_before_hire", GOLD_AMOUNT, 200)) << "the hire's price paid";
 	}
 
+	// The hall again once the keep stands: every name clear of its status
+	// picture; the fort's window names its next level and what it needs by
+	// their names, not the data's keys; "Cancel", then "Close" to the town.
+	void ReadTheHall()
+	{
+		using namespace NR7Town::NPoint;
+		EXPECT_TRUE(CTownStages::ActUntilShown("hall_names", HALL_ENTRIES, 100, std::chrono::seconds(8), [&] { Click(HALL_X, HALL_Y); }));
+		EXPECT_TRUE(CTownStages::ActUntilShown("building_info_names", BUILDING_INFO_TEXT, 100, std::chrono::seconds(5),
+			[&] { Click(KEEP_ENTRY_X, KEEP_ENTRY_Y); }));
+		EXPECT_TRUE(ActUntil([&] { Click(INFO_CANCEL_X, INFO_CANCEL_Y); },
+			[&] { return !Shows("building_info_names", BUILDING_INFO_TEXT, 100); }, std::chrono::milliseconds(2500)));
+		EXPECT_TRUE(CTownStages::ActUntilShown("keep_built", NR7Town::NPart::TOWN_VIEW, 20, std::chrono::seconds(8),
+			[&] { Click(HALL_CLOSE_X, HALL_CLOSE_Y); }));
+	}
+
+	// Back on the map: the hero's spell book shows the spells' names on
+	// their labels, readable; the ribbon closes it. "Next hero" brings the
+	// other hero to the list's front: the list slides back to its place
+	// under the minimap and stays there.
+	void ReadTheSpellBookAndTakeTheNextHero()
+	{
+		using namespace NR7Battle;
+		EXPECT_TRUE(CBattleStages::ActUntilShown("adventure_spell_book", NPart::BOOK, 20, std::chrono::seconds(8),
+			[&] { Click(SPELLS_X, SPELLS_Y); }));
+		EXPECT_TRUE(ActUntil([&] { Click(NR7Town::NPoint::BOOK_RIBBON_X, NR7Town::NPoint::BOOK_RIBBON_Y); },
+			[&] { return !Shows("adventure_spell_book", NPart::BOOK, 20); }, std::chrono::milliseconds(2500)));
+		std::this_thread::sleep_for(std::chrono::seconds(2));
+		Click(NEXT_HERO_X, NEXT_HERO_Y);
+		EXPECT_TRUE(WaitForStage("next_hero", MINIMAP_AND_HEROES, 100, std::chrono::seconds(4)));
+	}
+
 	// The minimap brings the band beside the chest into view; a click on it
 	// sets the hero's path, a second sends him, and the arena opens. Auto
 	// combat plays the player's side; once neither side acts any more the
@@ -204,6 +248,9 @@ protected:
 			return Count(MOVE_ATTACK) == acts;
 		})) << "the battle ended";
 		EXPECT_TRUE(WaitForStage("victory", NPart::END_DIALOG, 50, std::chrono::seconds(3)));
+		// The whole arena under the box: no forecast, no hint of a choice
+		// left over it, and the beaten band's figures gone.
+		EXPECT_TRUE(WaitForStage("victory_arena", NPart::WHOLE, 20, std::chrono::seconds(1)));
 		ASSERT_TRUE(CBattleStages::ActUntilRecorded(CLOSE_COMBAT, [&] { Click(NPoint::BACK_TO_MAP_X, NPoint::BACK_TO_MAP_Y); }))
 			<< Console();
 		EXPECT_TRUE(WaitForStage("map_after_battle", AFTER_BATTLE, 4, std::chrono::seconds(15)));
@@ -294,6 +341,7 @@ TEST_F(R7Walkthrough, MenuTownBuildRecruitWalkChestBattleSaveLoadQuitAndTheRepla
 	// for his army.
 	ASSERT_NO_FATAL_FAILURE(EnterTown("town"));
 	ASSERT_NO_FATAL_FAILURE(BuildKeepInTownHall());
+	ASSERT_NO_FATAL_FAILURE(ReadTheHall());
 	ASSERT_NO_FATAL_FAILURE(RecruitForTheHero());
 	ASSERT_NO_FATAL_FAILURE(LeaveTown());
 	// The chest lies a day's walk away: the hero walks, the turn ends, and
@@ -303,6 +351,7 @@ TEST_F(R7Walkthrough, MenuTownBuildRecruitWalkChestBattleSaveLoadQuitAndTheRepla
 	ASSERT_NO_FATAL_FAILURE(EndTurn("day_2"));
 	ASSERT_NO_FATAL_FAILURE(VisitChest());
 	ASSERT_NO_FATAL_FAILURE(FightTheBandBesideTheChest());
+	ASSERT_NO_FATAL_FAILURE(ReadTheSpellBookAndTakeTheNextHero());
 	ASSERT_NO_FATAL_FAILURE(SaveAndLoadOnTheMap());
 	ASSERT_NO_FATAL_FAILURE(QuitFromConsole());
 	PlayBackReplay();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,45 @@ TEST_F(SavedGamesTest, QuickSaveAndLoadFromConsoleAndInput)
 	EXPECT_TRUE(RunInterfaceCommands());
 	EXPECT_EQ((std::vector<int32_t>{1}), StackTags());
 	SetInputCommandMatcher(previous);
+}
+
+// Every outcome of a save or a load reaches the player's screen through the
+// installed notice, not only the console; paths are shown with slashes.
+TEST_F(SavedGamesTest, SavesAndLoadsTellTheirOutcomeThroughTheNotice)
+{
+	static std::vector<std::pair<std::string, bool>> notices;
+	notices.clear();
+	SetSavedGameNotice([](const nstl::wstring &text, bool failed) {
+		nstl::string narrow;
+		NStr::ToNarrow(narrow, text);
+		notices.emplace_back(narrow.c_str(), failed);
+	});
+	Push(1);
+	RunLine("save");
+	EXPECT_TRUE(RunInterfaceCommands());
+	RunLine("save slot");
+	EXPECT_TRUE(RunInterfaceCommands());
+	RunLine("load");
+	EXPECT_TRUE(RunInterfaceCommands());
+	RunLine("load missing");
+	EXPECT_TRUE(RunInterfaceCommands());
+	{
+		CFileSizeLimit fullDisk(16);
+		RunLine("save slot");
+		EXPECT_TRUE(RunInterfaceCommands());
+	}
+	SetSavedGameNotice(nullptr);
+	ASSERT_EQ(notices.size(), 5u);
+	EXPECT_EQ(notices[0], std::make_pair(std::string("Game saved: quick"), false));
+	EXPECT_EQ(notices[1], std::make_pair(std::string("Game saved: slot"), false));
+	EXPECT_EQ(notices[2], std::make_pair(std::string("Game loaded: quick"), false));
+	EXPECT_EQ(notices[3].first.rfind("Can't open saved game ", 0), 0u) << notices[3].first;
+	EXPECT_TRUE(notices[3].second);
+	EXPECT_EQ(notices[4].first.rfind("Can't write saved game ", 0), 0u) << notices[4].first;
+	EXPECT_TRUE(notices[4].second);
+	for (const auto &[text, failed] : notices)
+		EXPECT_EQ(text.find('\\'), std::string::npos) << text;
+	EXPECT_NE(notices[3].first.find("Saves/missing.sav"), std::string::npos) << notices[3].first;
 }
 
 TEST_F(SavedGamesTest, ShellCommandsCloseAndExit)

@@ -1,7 +1,7 @@
 #include "screens/boxes/message_box.h"
 
 #include "fileio/resource_db.h"
-#include "platform/debug_output.h"
+#include "console/console_buffer.h"
 #include "screens/boxes/box_frame.h"
 #include "ui/ui_factory.h"
 #include "ui/virtual_screen.h"
@@ -11,6 +11,12 @@
 
 namespace NUI
 {
+void WriteBoxLayoutLine(const std::string &line)
+{
+	if (IConsoleBuffer *buffer = GetConsoleBuffer())
+		buffer->WriteA(BOX_LAYOUT_CHANNEL, line.c_str(), CONSOLE_WHITE, false);
+}
+
 namespace
 {
 constexpr float WRAP_WIDTH = 400;
@@ -113,7 +119,7 @@ void CWindowMessageBox::PlaceText(const nstl::wstring &text, NWidgets::CWindowSt
 	}
 	else
 	{
-		NPlatform::OutputDebugText(("text " + std::to_string(size.x) + ", " + std::to_string(size.y) + "\n").c_str());
+		WriteBoxLayoutLine("text " + std::to_string(size.x) + ", " + std::to_string(size.y));
 		const float y = rcContent.bottom + GAP;
 		window->SetPlacementInt(0, static_cast<int32_t>(y), static_cast<int32_t>(WRAP_WIDTH), static_cast<int32_t>(h), 15);
 		Include(CTRect<float>(0, y, w, y + h));
@@ -280,7 +286,7 @@ void CWindowMessageBox::Place(CWindowMessageBox *box, IWindow *parent)
 	const CVec2 size = SizeOf(box);
 	const int32_t x = static_cast<int32_t>((1024 - size.x) * 0.5f);
 	const int32_t y = static_cast<int32_t>((768 - size.y) * 0.5f);
-	NPlatform::OutputDebugText(("coord " + std::to_string(x) + "," + std::to_string(y) + "\n").c_str());
+	WriteBoxLayoutLine("coord " + std::to_string(x) + "," + std::to_string(y));
 	box->SetPlacement(static_cast<float>(x), static_cast<float>(y), 0, 0, 3);
 	box->SetPriority(parent->GetPriority() + 1);
 	box->SetName("MessageBox");

@@ -9,6 +9,7 @@
 // any number), never an address: addresses do not fit 32 bits and would not
 // survive a saved game.
 #include <cstdint>
+#include <string>
 
 #include "main/game_messages.h"
 #include "misc/nstl/string.h"
@@ -21,6 +22,11 @@
 
 namespace NUI
 {
+// The boxes' layout trace goes to the console channel of the first debug
+// window, out of the player's sight until the "Debug" command shows it.
+constexpr int BOX_LAYOUT_CHANNEL = 10;
+void WriteBoxLayoutLine(const std::string &line);
+
 class CWindowMessageBox : public CWindow
 {
 	OBJECT_BASIC_METHODS(CWindowMessageBox);

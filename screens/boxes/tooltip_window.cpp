@@ -4,7 +4,6 @@
 
 #include "console/console_registry.h"
 #include "fileio/resource_db.h"
-#include "platform/debug_output.h"
 #include "screens/boxes/box_frame.h"
 #include "screens/boxes/message_box.h"
 #include "ui/ui_factory.h"
@@ -105,7 +104,7 @@ void CWindowTooltip::PlaceBlock(const nstl::wstring &text, NWidgets::CWindowStat
 	const float h = static_cast<float>(size.y) * pixelScale.y;
 	const float y = first ? 0 : rcContent.bottom + GAP;
 	if (!first)
-		NPlatform::OutputDebugText(("text " + std::to_string(size.x) + ", " + std::to_string(size.y) + "\n").c_str());
+		WriteBoxLayoutLine("text " + std::to_string(size.x) + ", " + std::to_string(size.y));
 	window->SetPlacementInt(0, static_cast<int32_t>(y), static_cast<int32_t>(WRAP_WIDTH), static_cast<int32_t>(h), 15);
 	const CTRect<float> rect(0, y, w, y + h);
 	rcContent = first ? rect

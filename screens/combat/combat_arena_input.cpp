@@ -330,6 +330,15 @@ void CCombatArenaScreen::SetScreenText(const char16_t *text)
 		window->SetText(text);
 }
 
+// The hint of a spell or ability choice lasts while the choice does; the
+// forecast of an action while the pointer shows one. Neither outlives the battle.
+void CCombatArenaScreen::ClearChoiceHints()
+{
+	SetScreenText(u"");
+	tooltipText.clear();
+	HideTooltip();
+}
+
 void CCombatArenaScreen::ShowIcon(const char *name, bool show)
 {
 	if (IWindow *window = screenWindow ? screenWindow->GetChild(name, true) : nullptr)
@@ -345,7 +354,10 @@ void CCombatArenaScreen::OnSpellSelected(const NDb::SSpell *spell, CObjectBase *
 	pSelectedSpell = const_cast<NDb::SSpell *>(spell);
 	pSpellCaster = dynamic_cast<NWorld::ICombatBase *>(caster);
 	if (spell == nullptr)
+	{
+		SetScreenText(u"");
 		return;
+	}
 	NWorld::ICombatBase *casterUnit = pSpellCaster;
 	if (!NWorld::IsSpellTargeted(IsUsable(casterUnit) ? HeroBehind(casterUnit) : nullptr, spell))
 		CastSelectedSpell(nullptr, CTPoint<int32_t>(0, 0));
@@ -366,6 +378,7 @@ void CCombatArenaScreen::CastSelectedSpell(NWorld::ICombatBase *target, const CT
 	}
 	SetOwnPause(false);
 	DropSelectedSpell();
+	SetScreenText(u"");
 }
 
 // ---- Mouse --------------------------------------------------------------------------------

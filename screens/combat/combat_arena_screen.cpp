@@ -353,7 +353,9 @@ void CCombatArenaScreen::Step(bool active)
 		return;
 	}
 	ICursor *cursor = GetCursor();
-	if (!tooltipText.empty() && cursor != nullptr)
+	if (pCombat->IsFinished())
+		ClearChoiceHints();
+	else if (!tooltipText.empty() && cursor != nullptr)
 		ShowTooltipText(tooltipText, cursor->GetPosition());
 	else if (!IsCursorOverWindow())
 		HideTooltip();

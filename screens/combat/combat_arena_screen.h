@@ -195,6 +195,7 @@ private:
 	void DropSelectedSpell();
 	void QueueSpellBook(NWorld::ICombatBase *caster);
 	void ShowQuestion(const nstl::wstring &text, int32_t boxId);
+	void ClearChoiceHints();
 	void SetScreenText(const char16_t *text);
 	void ShowIcon(const char *name, bool show);
 	NGScene::CGameView *GetArenaView();

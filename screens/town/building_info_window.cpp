@@ -60,17 +60,15 @@ nstl::vector<SPricePlace> LayoutPrice(const NWorld::SResources &price, int32_t i
 	return places;
 }
 
-nstl::wstring FormatRequirements(const nstl::vector<nstl::string> &keys)
+nstl::wstring FormatRequirements(const nstl::vector<nstl::string> &keys, const NWorld::TTownBuildings &buildings)
 {
-	nstl::string joined;
+	nstl::wstring text = u"<center>Requires: ";
 	for (size_t i = 0; i < keys.size(); ++i)
 	{
 		if (i > 0)
-			joined += ",";
-		joined += keys[i];
+			text += u",";
+		text += GetBuildingName(buildings, keys[i]);
 	}
-	nstl::wstring text = u"<center>Requires: ";
-	text += NStr::ToWideString(joined);
 	return text;
 }
 
@@ -108,17 +106,17 @@ void CBuildingInfoWindow::InitByDesc(const NDb::SUIDesc *record)
 	{
 		if (description != nullptr)
 		{
-			// The building's names and key are data: they are placed as text, never read as a format.
+			// The building's names are data: they are placed as text, never read as a format.
 			nstl::wstring text = GetNextLevelName(*building);
 			text += u", level ";
 			text += ToWideNumber(static_cast<int64_t>(building->nLevel) + 1);
 			text += u" upgrade from ";
-			text += NStr::ToWideString(szBuilding);
+			text += GetBuildingName(town->GetBuildings(), szBuilding);
 			description->SetText(text);
 		}
 		price = GetNextLevelCost(*building);
 		if (IWindow *prerequisites = GetChild("Prerequisites", true))
-			prerequisites->SetText(FormatRequirements(required));
+			prerequisites->SetText(FormatRequirements(required, town->GetBuildings()));
 	}
 	else if (description != nullptr)
 		description->SetText(u"error");

@@ -14,6 +14,7 @@
 #include "widgets/window_simple.h"
 #include "world/records/resources.h"
 #include "world/state/player_interface.h"
+#include "world/state/town_buildings.h"
 #include "world/state/transceiver_interface.h"
 #include "world/state/world_interface.h"
 
@@ -33,8 +34,8 @@ struct SPricePlace
 // 3 + rest for six or seven), each row centred in the window's width.
 nstl::vector<SPricePlace> LayoutPrice(const NWorld::SResources &price, int32_t iconWidth, int32_t iconHeight,
 	int32_t windowWidth, int32_t windowHeight);
-// "<center>Requires: " and the keys joined by ",".
-nstl::wstring FormatRequirements(const nstl::vector<nstl::string> &keys);
+// "<center>Requires: " and the names of the keys' buildings joined by ",".
+nstl::wstring FormatRequirements(const nstl::vector<nstl::string> &keys, const NWorld::TTownBuildings &buildings);
 
 class CBuildingInfoWindow : public NWidgets::CWindowSimple
 {

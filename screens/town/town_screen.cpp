@@ -5,6 +5,7 @@
 #include "gfx/frame.h"
 #include "misc/geometry_random.h"
 #include "screens/base/cursor_interface.h"
+#include "screens/base/screen_notice.h"
 #include "screens/base/ui_visitor.h"
 #include "screens/cameras/camera_configurators.h"
 #include "screens/cameras/camera_factory.h"
@@ -69,7 +70,7 @@ CTownScreen::CTownScreen()
 	AddMemFunObserver<CTownScreen>("enter_magic_guild", &CTownScreen::OnEnterMagicGuild);
 	AddMemFunObserver<CTownScreen>("enter_market", &CTownScreen::OnNothing);
 	AddMemFunObserver<CTownScreen>("enter_tavern", &CTownScreen::OnEnterTavern);
-	AddMemFunObserver<CTownScreen>("hire_all", &CTownScreen::OnNothing);
+	AddMemFunObserver<CTownScreen>("hire_all", &CTownScreen::OnHireAll);
 	AddMemFunObserver<CTownScreen>("win_left_button_down", &CTownScreen::OnLeftButtonDown);
 	AddMemFunObserver<CTownScreen>("win_mouse_move", &CTownScreen::OnMouseMove);
 	AddMemFunObserver<CTownScreen>("close_window", &CTownScreen::OnCloseWindow);
@@ -217,6 +218,13 @@ bool CTownScreen::OnEnterMagicGuild(const SGameMessage &)
 }
 
 bool CTownScreen::OnNothing(const SGameMessage &) { return true; }
+
+// The town hires nothing by itself; the player hears where creatures are hired.
+bool CTownScreen::OnHireAll(const SGameMessage &)
+{
+	ShowNotice(screenWindow, u"Creatures are hired in the fort: open it and choose a creature.");
+	return true;
+}
 
 bool CTownScreen::OnEnterTavern(const SGameMessage &)
 {

@@ -151,6 +151,7 @@ private:
 	bool OnEnterFort(const SGameMessage &message);
 	bool OnEnterMagicGuild(const SGameMessage &message);
 	bool OnNothing(const SGameMessage &message);
+	bool OnHireAll(const SGameMessage &message);
 	bool OnEnterTavern(const SGameMessage &message);
 	bool OnLeftButtonDown(const SGameMessage &message);
 	bool OnMouseMove(const SGameMessage &message);

@@ -36,6 +36,15 @@ nstl::wstring GetNextLevelName(const NWorld::STownBuilding &building)
 	return building.levelNames[static_cast<size_t>(index)];
 }
 
+nstl::wstring GetBuildingName(const NWorld::TTownBuildings &buildings, const nstl::string &key)
+{
+	const NWorld::STownBuilding *building = FindBuilding(buildings, key);
+	if (building == nullptr || building->levelNames.empty())
+		return NStr::ToWideString(key);
+	const size_t built = building->nLevel > 0 ? static_cast<size_t>(building->nLevel) - 1 : 0;
+	return building->levelNames[built < building->levelNames.size() ? built : building->levelNames.size() - 1];
+}
+
 NWorld::SResources GetNextLevelCost(const NWorld::STownBuilding &building)
 {
 	const NWorld::SResources *cost = building.CanRaise() ? building.GetNextLevelCost() : nullptr;

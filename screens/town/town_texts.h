@@ -18,6 +18,9 @@ const NWorld::STownBuilding *FindBuilding(const NWorld::TTownBuildings &building
 // The name of the level that would be built next; the last level's name for
 // a complete building; empty when the table names none.
 nstl::wstring GetNextLevelName(const NWorld::STownBuilding &building);
+// The name the player knows the building by: its built level's name, the
+// first level's before it is built; the key when the table names no level.
+nstl::wstring GetBuildingName(const NWorld::TTownBuildings &buildings, const nstl::string &key);
 // The price of the next level; zero for a complete building.
 NWorld::SResources GetNextLevelCost(const NWorld::STownBuilding &building);
 // "m:<month>/w:<week>/d:<day>": months of four seven-day weeks, the month

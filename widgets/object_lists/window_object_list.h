@@ -116,6 +116,8 @@ private:
 	bool fixedSlots = false;
 	int32_t layoutMode = 0;
 	int32_t slideFrames = 0;
+	// The list's own y in its parent, where a slide ends.
+	int32_t slideHomeY = 0;
 };
 
 class CWindowAdvHeroInfo;

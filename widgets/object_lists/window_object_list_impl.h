@@ -263,7 +263,9 @@ template <class TItem> void CWindowObjectList<TItem>::Draw(NUI::IUIVisitor *visi
 			const int32_t dy = ToCellUnits(cellH * t);
 			int32_t x = 0, y = 0, w = 0, h = 0;
 			GetPlacement(&x, &y, &w, &h);
-			SetPlacement(static_cast<float>(x), static_cast<float>(dy), static_cast<float>(w), static_cast<float>(h), 15);
+			// The slide ends where the list stood: a list placed below its
+			// parent's top must not end over what lies above it.
+			SetPlacement(static_cast<float>(x), static_cast<float>(slideHomeY + dy), static_cast<float>(w), static_cast<float>(h), 15);
 			int32_t x0 = 0;
 			items[0]->GetPlacement(&x0, nullptr, nullptr, nullptr);
 			const float s = (1.0f - t) + 1.0f;
@@ -348,7 +350,12 @@ template <class TItem> void CWindowObjectList<TItem>::Rotate(int32_t count)
 		return;
 	// Only the featured layouts slide; a plain list would refuse presses for good.
 	if (layoutMode != 0)
+	{
+		// A slide started again before its end keeps the place the first began from.
+		if (slideFrames == 0)
+			GetPlacement(nullptr, &slideHomeY, nullptr, nullptr);
 		slideFrames = 10;
+	}
 	for (int32_t i = 0; i < count; ++i)
 	{
 		const TEntry copy = entries[i];
@@ -421,6 +428,7 @@ template <class TItem> int CWindowObjectList<TItem>::Serialize(IBinSaver &saver)
 	saver.Add(13, &fixedSlots);
 	saver.Add(14, &layoutMode);
 	saver.Add(15, &slideFrames);
+	saver.Add(16, &slideHomeY);
 	if (saver.IsReading())
 	{
 		// A slide runs ten frames at most; a damaged count would refuse presses for good.

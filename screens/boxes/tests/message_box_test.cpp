@@ -1,10 +1,14 @@
 // The message box on the demo boxes screen: built from its records, laid out
 // round its text, pictures and buttons, centred on the screen, and answered
 // by simulated clicks and keys with the box's id and parameter.
+#include "console/console_buffer.h"
 #include "fileio/data_stream.h"
 #include "fileio/structure_saver.h"
 #include "screens/boxes/message_box.h"
+#include "platform/debug_output.h"
 #include "screens/boxes/tests/boxes_screen_fixture.h"
+
+#include <string>
 
 LINK_REGISTRATION_UNIT(TextRecords)
 LINK_REGISTRATION_UNIT(UIWindowRecords)
@@ -39,6 +43,31 @@ TEST_F(BoxesScreenTest, APlainBoxCentresItsTextAndTwoButtonsTwentyUnitsApart)
 	const CTRect<float> text = Rect(box->GetTextWindow(0));
 	EXPECT_EQ(text.left + 20, 512);
 	EXPECT_EQ(text.top, 352);
+}
+
+// The layout trace of a box (its place, each later text's size) is for the
+// console's debug windows, not standard error.
+TEST_F(BoxesScreenTest, TheLayoutTraceGoesToTheConsolesDebugChannelNotTheDebuggerOutput)
+{
+	IConsoleBuffer *buffer = GetConsoleBuffer();
+	ASSERT_NE(buffer, nullptr);
+	while (buffer->ReadA(NUI::BOX_LAYOUT_CHANNEL) != nullptr)
+	{
+	}
+	std::string debugger;
+	const NPlatform::TDebugSink previous = NPlatform::SetDebugSink([&](const char *text) { debugger += text; });
+	auto *box = dynamic_cast<CWindowMessageBox *>(NUI::ShowTitledMessageBox(
+		screen, nstl::wstring(u"Title"), nstl::wstring(u"Text"), NWorld::SResources(), 1, 0, CWindowMessageBox::BUTTON_OK));
+	NPlatform::SetDebugSink(previous);
+	ASSERT_NE(box, nullptr);
+	EXPECT_EQ(debugger, "");
+	std::string traced;
+	while (const char *line = buffer->ReadA(NUI::BOX_LAYOUT_CHANNEL))
+		traced += std::string(line) + "\n";
+	const CTRect<float> rect = Rect(box);
+	EXPECT_NE(traced.find("coord " + std::to_string(int(rect.left)) + "," + std::to_string(int(rect.top))), std::string::npos)
+		<< traced;
+	EXPECT_NE(traced.find("text "), std::string::npos) << traced;
 }
 
 TEST_F(BoxesScreenTest, OneButtonIsCentredAndTheOtherStaysHidden)

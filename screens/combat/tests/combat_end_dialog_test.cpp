@@ -63,6 +63,33 @@ protected:
 	int32_t Experience() const { return hero->GetInfo().nExperience; }
 };
 
+// The spell choice's hint lasts while the choice does, and neither it nor
+// the last action's forecast stays over the end dialog.
+TEST_F(CombatEndDialogTest, TheChoiceHintAndTheForecastDoNotStayOverTheEndDialog)
+{
+	NUI::CCombatArenaScreen *arena = OpenArena();
+	ASSERT_NE(arena, nullptr);
+	NUI::IWindow *hint = arena->GetScreenWindow()->GetChild("ScreenText", true);
+	ASSERT_NE(hint, nullptr);
+	const SGameMessage spell = NInput::MakeMessage("MB_Button_Spell1", 0, 0, GMK_MOUSE_WINDOW_EVENT);
+	arena->ProcessMessage(spell);
+	EXPECT_FALSE(ShownText(hint).empty());
+	// The book answers without a spell: the choice is over.
+	arena->OnSpellSelected(nullptr, nullptr);
+	EXPECT_TRUE(ShownText(hint).empty());
+	arena->ProcessMessage(spell);
+	ASSERT_FALSE(ShownText(hint).empty());
+	GetInterfaceCommandQueue().clear();
+	arena->ShowTooltipText(u"forecast", CVec2(500, 300));
+	ASSERT_TRUE(arena->GetTooltipWindow()->IsVisible());
+	KillSide(arena, arena->GetEnemyArmy());
+	ASSERT_NE(UntilDialog(arena), nullptr);
+	ArenaFrames(arena, 2);
+	EXPECT_TRUE(ShownText(hint).empty()) << Narrow(ShownText(hint));
+	EXPECT_TRUE(arena->GetTooltipText().empty());
+	EXPECT_FALSE(arena->GetTooltipWindow()->IsVisible());
+}
+
 TEST_F(CombatEndDialogTest, AWonBattleShowsTheExperienceAndReturnsToTheMapWithoutTheMonster)
 {
 	NUI::CCombatArenaScreen *arena = OpenArena();

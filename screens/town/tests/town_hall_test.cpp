@@ -16,6 +16,7 @@
 #include "screens/town/town_texts.h"
 #include "screens/town/tests/town_test_game.h"
 #include "ui/widget_records.h"
+#include "widgets/background.h"
 
 LINK_REGISTRATION_UNIT(TextRecords)
 LINK_REGISTRATION_UNIT(UIWindowRecords)
@@ -92,6 +93,24 @@ TEST_F(TownHallTest, OneEntryPerBuildingNamedByItsNextLevelAndTheDate)
 	EXPECT_EQ(Shown(date), Narrow(FormatGameDate(World()->GetDay())));
 }
 
+// The status picture lies at the entry's top-left corner with its own size:
+// the name stands clear of it, so no letter is covered.
+TEST_F(TownHallTest, TheStatusPictureCoversNoLetterOfTheName)
+{
+	Build();
+	const CVec2 picture = NWidgets::GetTextureSize(NDb::Get<NDb::STexture>(HALL_PICTURE_REFUSED));
+	ASSERT_GT(picture.y, 0);
+	for (const auto &[key, building] : mapTown->GetBuildings())
+	{
+		IWindow *entry = hall->GetEntry(key);
+		ASSERT_NE(entry, nullptr);
+		const CTRect<float> name = entry->GetChild("BuildingName", true)->GetAbsoluteRect();
+		const CTRect<float> cell = entry->GetAbsoluteRect();
+		EXPECT_TRUE(name.top >= cell.top + picture.y || name.left >= cell.left + picture.x) << key.c_str();
+		EXPECT_LE(name.bottom, cell.bottom) << key.c_str();
+	}
+}
+
 TEST_F(TownHallTest, StatusPicturesFollowThePlayersResources)
 {
 	Build();
@@ -109,8 +128,12 @@ TEST_F(TownHallTest, TheInformationWindowNamesTheLevelItsRequirementsAndPrice)
 	CBuildingInfoWindow *info = Open("town_hall");
 	ASSERT_NE(info, nullptr);
 	EXPECT_STREQ(info->GetBuilding().c_str(), "town_hall");
-	EXPECT_EQ(Shown(info->GetChild("Description", true)), "Town Hall, level 2 upgrade from town_hall");
-	EXPECT_EQ(Shown(info->GetChild("Prerequisites", true)), "<center>Requires: town_hall");
+	// The buildings by their names, never by the keys of the data.
+	const std::string name = Narrow(GetBuildingName(mapTown->GetBuildings(), "town_hall"));
+	EXPECT_EQ(name, Narrow(Building("town_hall").levelNames[0]));
+	EXPECT_NE(name, "town_hall");
+	EXPECT_EQ(Shown(info->GetChild("Description", true)), "Town Hall, level 2 upgrade from " + name);
+	EXPECT_EQ(Shown(info->GetChild("Prerequisites", true)), "<center>Requires: " + name);
 	EXPECT_EQ(info->GetPrice().nGold, 2500);
 	EXPECT_TRUE(info->GetChild("Buy", true)->IsEnabled());
 	// Only gold: its icon is placed, the others are not.
@@ -161,6 +184,37 @@ TEST_F(TownHallTest, CancelClosesTheWindowAndAPlainCloseLeavesWithoutACommand)
 	EXPECT_TRUE(hall->ProcessMessage(Message("close_window", 0)));
 	EXPECT_EQ(noting->Count("CUpgradeTownBuildingCmd"), 0);
 	EXPECT_EQ(GetInterfaceCommandQueue().size(), 1u);
+}
+
+// Clicks as the player gives them: press and release at the window's middle,
+// a frame, then every message the windows posted handed to the hall.
+TEST_F(TownHallTest, AfterTheInformationWindowClosesOneClickOnCloseLeavesTheHall)
+{
+	SetGold(10000);
+	Build();
+	const auto click = [&](IWindow *window) {
+		ASSERT_NE(window, nullptr);
+		const CVec2 point = Centre(window);
+		hall->ProcessMessage(MouseAt("win_left_button_down", point));
+		hall->ProcessMessage(MouseAt("win_left_button_up", point));
+		for (int frame = 0; frame < 3; ++frame)
+		{
+			clock += 50;
+			hall->ProcessMessage(Message("", 0, GMK_IDLE));
+			hall->Step(true);
+			for (const SGameMessage &posted : TakePosted())
+				hall->ProcessMessage(posted);
+		}
+	};
+	click(hall->GetEntry("fort"));
+	IWindow *info = hall->GetScreenWindow()->GetChild("BuildingInfo", true);
+	ASSERT_NE(info, nullptr);
+	click(info->GetChild("Cancel", true));
+	ASSERT_EQ(hall->GetScreenWindow()->GetChild("BuildingInfo", true), nullptr);
+	EXPECT_TRUE(GetInterfaceCommandQueue().empty());
+	click(hall->GetScreenWindow()->GetChild("Close", true));
+	EXPECT_EQ(GetInterfaceCommandQueue().size(), 1u) << "the hall closes on the first click";
+	EXPECT_EQ(noting->Count("CUpgradeTownBuildingCmd"), 0);
 }
 
 TEST_F(TownHallTest, AClickOutsideTheEntriesOrOverAnOpenWindowIsLeftToTheWindows)

@@ -121,17 +121,30 @@ TEST(BuildingInfoLayout, AllSevenAmountsMakeThreeThenFourInTheirOrder)
 	EXPECT_EQ(four[2].nY, 238);
 }
 
-TEST(BuildingInfoLayout, RequirementsAreJoinedWithoutSpacesUnderTheCentreTag)
+TEST(BuildingInfoLayout, RequirementsNameTheBuildingsJoinedWithoutSpacesUnderTheCentreTag)
 {
-	EXPECT_EQ(Narrow(FormatRequirements({})), "<center>Requires: ");
+	NWorld::TTownBuildings buildings;
+	NWorld::STownBuilding fort;
+	fort.nLevel = 1;
+	fort.nMaxLevel = 3;
+	fort.levelNames.push_back(u"Fort");
+	fort.levelNames.push_back(u"Keep");
+	fort.levelNames.push_back(u"Castle");
+	buildings["fort"] = fort;
+	NWorld::STownBuilding pit;
+	pit.nMaxLevel = 1;
+	pit.levelNames.push_back(u"Cinder Pit");
+	buildings["cinderpit"] = pit;
+	EXPECT_EQ(Narrow(FormatRequirements({}, buildings)), "<center>Requires: ");
 	nstl::vector<nstl::string> keys;
-	keys.push_back("town_hall");
+	keys.push_back("cinderpit");
 	keys.push_back("fort");
-	EXPECT_EQ(Narrow(FormatRequirements(keys)), "<center>Requires: town_hall,fort");
-	// A key that looks like a format is shown as it stands.
+	// The built fort by its level's name, the pit not yet built by its first.
+	EXPECT_EQ(Narrow(FormatRequirements(keys, buildings)), "<center>Requires: Cinder Pit,Fort");
+	// A key the table does not know is shown as it stands, also when it looks like a format.
 	keys.clear();
 	keys.push_back("%s%n");
-	EXPECT_EQ(Narrow(FormatRequirements(keys)), "<center>Requires: %s%n");
+	EXPECT_EQ(Narrow(FormatRequirements(keys, buildings)), "<center>Requires: %s%n");
 }
 
 TEST(MageGuildSpells, SpellsByLevel)

@@ -16,6 +16,7 @@
 #include "screens/commands/town_screen_commands.h"
 #include "world/advmap/enter_town_cmd.h"
 #include "screens/town/town_registration.h"
+#include "screens/boxes/message_box.h"
 #include "screens/town/town_screen.h"
 #include "screens/town/town_texts.h"
 #include "screens/town/tests/town_test_game.h"
@@ -113,8 +114,13 @@ TEST_F(TownScreenTest, ThePanelFollowsTheTownsBuildings)
 	ASSERT_EQ(screen->GetGarrisonList()->GetEntryCount(), 1);
 	EXPECT_EQ(screen->GetGarrisonList()->GetEntry(0).object.GetPtr(), nullptr);
 	EXPECT_EQ(screen->GetGarrisonList()->GetEntry(0).largePicture.GetPtr(), NDb::Get<NDb::STexture>(CTownScreen::EMPTY_GARRISON_PICTURE));
-	// "hire_all" and "enter_market" are taken and change nothing.
+	// "hire_all" and "enter_market" are taken and change nothing; "Hire all"
+	// tells the player where creatures are hired.
+	EXPECT_EQ(screen->GetScreenWindow()->GetChild("MessageBox", false), nullptr);
 	EXPECT_TRUE(screen->ProcessMessage(Message("hire_all")));
+	auto *notice = dynamic_cast<NUI::CWindowMessageBox *>(screen->GetScreenWindow()->GetChild("MessageBox", false));
+	ASSERT_NE(notice, nullptr);
+	EXPECT_NE(Shown(notice->GetTextWindow(0)).find("fort"), std::string::npos) << Shown(notice->GetTextWindow(0));
 	EXPECT_TRUE(screen->ProcessMessage(Message("enter_market")));
 	EXPECT_TRUE(GetInterfaceCommandQueue().empty());
 }

@@ -61,6 +61,17 @@ std::string Order(CWindowTextList *list)
 	return text;
 }
 
+// Entries whose objects are plain records.
+void FillWithObjects(CWindowHeroTownList *list, int count)
+{
+	for (int i = 0; i < count; ++i)
+	{
+		NWidgets::SObjectListEntry entry;
+		entry.object = new NDb::SWindowSimple;
+		list->AddItem(entry);
+	}
+}
+
 std::vector<bool> Marks(CWindowTextList *list)
 {
 	std::vector<bool> marks;
@@ -215,16 +226,35 @@ TEST_F(CObjectListTest, FillingRotatingAndRemoving)
 	EXPECT_EQ(Shown(list), "...");
 }
 
+// A list that stands below its parent's top (the adventure panel's hero
+// list under the minimap) slides up to its own place and stays there, also
+// when a second rotation comes in the middle of the slide.
+TEST_F(CObjectListTest, AListBelowItsParentsTopSlidesBackToItsOwnPlace)
+{
+	CObj<NDb::SWindow1LineList> record = MakeListRecord(800, 200, 96, 262, 3, false);
+	CObj<CWindowHeroTownList> list = MakeList<CWindowHeroTownList>(record, 1);
+	FillWithObjects(list, 3);
+	NUI::IUIVisitor visitor;
+	int32_t x = 0, y = 0;
+	list->Rotate(1);
+	list->Draw(&visitor);
+	list->GetPlacement(&x, &y, nullptr, nullptr);
+	// t = 0.9 of a cell of 87 units: 78 units below its place.
+	EXPECT_EQ(CTPoint<int32_t>(x, y), CTPoint<int32_t>(800, 200 + 78));
+	list->Rotate(1);
+	for (int i = 0; i < 12; ++i)
+		list->Draw(&visitor);
+	EXPECT_EQ(list->GetSlideFrames(), 0);
+	list->GetPlacement(&x, &y, nullptr, nullptr);
+	EXPECT_EQ(CTPoint<int32_t>(x, y), CTPoint<int32_t>(800, 200));
+	EXPECT_EQ(list->GetAbsoluteRect().top, 200);
+}
+
 TEST_F(CObjectListTest, FeaturedListSlidesForTenFramesAndRefusesPresses)
 {
 	CObj<NDb::SWindow1LineList> record = MakeListRecord(0, 0, 200, 500, 5, false);
 	CObj<CWindowHeroTownList> list = MakeList<CWindowHeroTownList>(record, 1);
-	for (int i = 0; i < 3; ++i)
-	{
-		NWidgets::SObjectListEntry entry;
-		entry.object = new NDb::SWindowSimple;
-		list->AddItem(entry);
-	}
+	FillWithObjects(list, 3);
 	list->Rotate(1);
 	EXPECT_EQ(list->GetSlideFrames(), 10);
 	EXPECT_FALSE(list->OnButtonDown(CVec2(50, 50), 1));

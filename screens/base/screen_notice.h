@@ -1,0 +1,22 @@
+#pragma once
+// Short notices to the player over the screen on top (a save written or
+// refused, a game loaded, a button that does nothing here): a message box
+// with an OK button, as the game shows its other messages.
+#include <cstdint>
+
+#include "misc/nstl/string.h"
+
+namespace NUI
+{
+// The id of the notices' boxes, which no screen answers.
+constexpr int32_t SCREEN_NOTICE_BOX_ID = 0x2D150A00;
+
+class IWindow;
+
+// Shows the text over the window; false without one.
+bool ShowNotice(IWindow *window, const nstl::wstring &text);
+// Shows the text over the top screen; false when no screen can show it.
+bool ShowScreenNotice(const nstl::wstring &text);
+// The saves and loads of the shell tell their outcome through ShowScreenNotice.
+void InstallSavedGameNotices();
+} // namespace NUI
