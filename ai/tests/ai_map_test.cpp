@@ -18,6 +18,7 @@
 #include "fileio/data_stream.h"
 #include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
+#include "scene/records/model_records.h"
 #include "scene/animation/skeleton_animator.h"
 #include "scene/animation/skin_nodes.h"
 #include "world/view/mem_mesh.h"
@@ -34,6 +35,8 @@ public:
 	CVec3 centre;
 	CVec3 size;
 	bool bOwned = true;
+	// Passes itself as the record, as the world's objects do.
+	bool bSelfRecord = false;
 	int32_t nKind = 0;
 	int32_t nMask = 1;
 	CObj<CObjectBase> record = new CCTime(0); // any object stands for the record
@@ -55,13 +58,15 @@ public:
 		}
 		CObj<NWorld::CMemObject> mesh = new NWorld::CMemObject;
 		mesh->BuildFlatMesh(points, triangles);
-		visitor->AddHullFromGeometry(mesh, SHMatrix::Translation(centre), bOwned ? record.GetPtr() : nullptr, nKind, nMask);
+		CObjectBase *passed = bSelfRecord ? static_cast<CObjectBase *>(this) : record.GetPtr();
+		visitor->AddHullFromGeometry(mesh, SHMatrix::Translation(centre), bOwned ? passed : nullptr, nKind, nMask);
 	}
 	void Visit(NVisit::IRenderVisitor *) override {}
 	int Serialize(IBinSaver &) override { return 0; }
 };
 } // namespace NAIMapTest
 REGISTER_CLASS(0x7E57A1A1, NAIMapTest::CShape)
+LINK_REGISTRATION_UNIT(SceneRecords)
 
 namespace
 {
@@ -185,6 +190,47 @@ TEST_F(AIMapTest, ASavedMapPicksTheSameObjectsAfterLoading)
 			}
 		EXPECT_EQ(picked, c.picked < 0 ? nullptr : loadedShapes[size_t(c.picked)].GetPtr());
 	}
+}
+
+// Each hull keeps the record its object passed through a save: a database
+// record comes back as the same record, an object that passed itself as its
+// loaded counterpart.
+TEST_F(AIMapTest, AHullsOwnerRecordComesBackAfterLoading)
+{
+	CShape *fromDatabase = Add(new CShape(CVec3(10, 10, 0), CVec3(1, 1, 1), true));
+	NDb::SAIGeometry *record = NDb::GetOrCreate<NDb::SAIGeometry>(4711);
+	ASSERT_NE(record, nullptr);
+	fromDatabase->record = record;
+	Add(new CShape(CVec3(20, 10, 0), CVec3(1, 1, 1), true))->bSelfRecord = true;
+	destination.Sync();
+	map->Update(true);
+
+	CMemoryStream stream;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
+		saver->Add(1, &shapes);
+		saver->AddObj(2, &map);
+	}
+	stream.Seek(0);
+	nstl::vector<CObj<CShape>> loadedShapes;
+	CObj<CAIMap> loadedMap;
+	{
+		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
+		saver->Add(1, &loadedShapes);
+		saver->AddObj(2, &loadedMap);
+	}
+	ASSERT_EQ(loadedShapes.size(), 2u);
+	ASSERT_TRUE(loadedMap);
+	nstl::vector<SHullGeometry> geometry;
+	loadedMap->CollectGeometry(&geometry, -1, {});
+	ASSERT_EQ(geometry.size(), 2u);
+	std::vector<CObjectBase *> records;
+	for (const SHullGeometry &each : geometry)
+		records.push_back(each.record);
+	std::sort(records.begin(), records.end());
+	std::vector<CObjectBase *> expected = {record, loadedShapes[1].GetPtr()};
+	std::sort(expected.begin(), expected.end());
+	EXPECT_EQ(records, expected);
 }
 
 TEST_F(AIMapTest, HullsLandInTheCellsTheirRadiusChooses)
