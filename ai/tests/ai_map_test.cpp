@@ -88,6 +88,24 @@ protected:
 		source->Add(shape);
 		return shape;
 	}
+	// The shapes and the map written as a save holds them, and read back.
+	CObj<CAIMap> SaveAndLoad(nstl::vector<CObj<CShape>> *loadedShapes)
+	{
+		CMemoryStream stream;
+		{
+			CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
+			saver->Add(1, &shapes);
+			saver->AddObj(2, &map);
+		}
+		stream.Seek(0);
+		CObj<CAIMap> loadedMap;
+		{
+			CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
+			saver->Add(1, loadedShapes);
+			saver->AddObj(2, &loadedMap);
+		}
+		return loadedMap;
+	}
 	// What a screen does under the cursor: bring the map up to date, trace
 	// from the camera along the unit view direction, take the first interval
 	// of an owned hull; null when the ground (an anonymous hull) comes first.
@@ -157,20 +175,8 @@ TEST_F(AIMapTest, ASavedMapPicksTheSameObjectsAfterLoading)
 	for (const auto &c : cases)
 		ASSERT_EQ(Pick(c.eye, c.target), c.picked < 0 ? nullptr : shapes[size_t(c.picked)].GetPtr());
 
-	CMemoryStream stream;
-	{
-		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
-		saver->Add(1, &shapes);
-		saver->AddObj(2, &map);
-	}
-	stream.Seek(0);
 	nstl::vector<CObj<CShape>> loadedShapes;
-	CObj<CAIMap> loadedMap;
-	{
-		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
-		saver->Add(1, &loadedShapes);
-		saver->AddObj(2, &loadedMap);
-	}
+	const CObj<CAIMap> loadedMap = SaveAndLoad(&loadedShapes);
 	ASSERT_EQ(loadedShapes.size(), shapes.size());
 	ASSERT_TRUE(loadedMap);
 	map = loadedMap;
@@ -205,20 +211,8 @@ TEST_F(AIMapTest, AHullsOwnerRecordComesBackAfterLoading)
 	destination.Sync();
 	map->Update(true);
 
-	CMemoryStream stream;
-	{
-		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
-		saver->Add(1, &shapes);
-		saver->AddObj(2, &map);
-	}
-	stream.Seek(0);
 	nstl::vector<CObj<CShape>> loadedShapes;
-	CObj<CAIMap> loadedMap;
-	{
-		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
-		saver->Add(1, &loadedShapes);
-		saver->AddObj(2, &loadedMap);
-	}
+	const CObj<CAIMap> loadedMap = SaveAndLoad(&loadedShapes);
 	ASSERT_EQ(loadedShapes.size(), 2u);
 	ASSERT_TRUE(loadedMap);
 	nstl::vector<SHullGeometry> geometry;
