@@ -488,12 +488,36 @@ int CAIMap::Serialize(IBinSaver &saver)
 
 // ---- Synchronisation
 
+void CAIMap::DropHulls()
+{
+	nstl::vector<CPtr<CConvexHull>> hulls;
+	WalkCells(
+		pRoot.GetPtr(), [](const CVolumeNode &) { return true; },
+		[&](CVolumeNode &cell) {
+			for (const CVolumeNode::SSlot &slot : cell.slots)
+				if (IsLive(slot))
+					hulls.push_back(slot.hull.GetPtr());
+		});
+	for (const CPtr<CDynamicConvexHull> &hull : dynamicHulls)
+		hulls.push_back(hull.GetPtr());
+	// Each leaves its cell and the owners' index as it goes.
+	for (const CPtr<CConvexHull> &hull : hulls)
+		if (IsValidObject(hull))
+			hull->ForceDestroyContents();
+	dynamicHulls.clear();
+}
+
 void CAIMapSyncDst::Init(CSyncSrc<NVisit::IVisObj> *source, CAIMap *map)
 {
 	pSource = source;
 	pMap = map;
 	nLastStamp = -1;
 	entries.clear();
+	// Every object is visited again from the start: the hulls of an earlier
+	// synchronisation (those a loaded map holds, which no entry owns) would
+	// stand twice beside the new ones.
+	if (IsValid(pMap))
+		pMap->DropHulls();
 }
 
 void CAIMapSyncDst::Sync()

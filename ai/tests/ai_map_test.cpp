@@ -62,7 +62,17 @@ public:
 		visitor->AddHullFromGeometry(mesh, SHMatrix::Translation(centre), bOwned ? passed : nullptr, nKind, nMask);
 	}
 	void Visit(NVisit::IRenderVisitor *) override {}
-	int Serialize(IBinSaver &) override { return 0; }
+	int Serialize(IBinSaver &saver) override
+	{
+		saver.Add(1, &centre);
+		saver.Add(2, &size);
+		saver.Add(3, &bOwned);
+		saver.Add(4, &bSelfRecord);
+		saver.Add(5, &nKind);
+		saver.Add(6, &nMask);
+		saver.AddObj(7, &record);
+		return 0;
+	}
 };
 } // namespace NAIMapTest
 REGISTER_CLASS(0x7E57A1A1, NAIMapTest::CShape)
@@ -88,22 +98,31 @@ protected:
 		source->Add(shape);
 		return shape;
 	}
-	// The shapes and the map written as a save holds them, and read back.
-	CObj<CAIMap> SaveAndLoad(nstl::vector<CObj<CShape>> *loadedShapes)
+	// The shapes, the map and the source written as a save holds them, and
+	// read back; the size of what was written, when asked.
+	CObj<CAIMap> SaveAndLoad(nstl::vector<CObj<CShape>> *loadedShapes, CObj<NWorld::CWorldSyncSrc> *loadedSource = nullptr,
+		int *savedSize = nullptr)
 	{
 		CMemoryStream stream;
 		{
 			CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
 			saver->Add(1, &shapes);
 			saver->AddObj(2, &map);
+			saver->AddObj(3, &source);
 		}
+		if (savedSize != nullptr)
+			*savedSize = stream.GetSize();
 		stream.Seek(0);
 		CObj<CAIMap> loadedMap;
+		CObj<NWorld::CWorldSyncSrc> loadedFrom;
 		{
 			CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
 			saver->Add(1, loadedShapes);
 			saver->AddObj(2, &loadedMap);
+			saver->AddObj(3, &loadedFrom);
 		}
+		if (loadedSource != nullptr)
+			*loadedSource = loadedFrom;
 		return loadedMap;
 	}
 	// What a screen does under the cursor: bring the map up to date, trace
@@ -225,6 +244,47 @@ TEST_F(AIMapTest, AHullsOwnerRecordComesBackAfterLoading)
 	std::vector<CObjectBase *> expected = {record, loadedShapes[1].GetPtr()};
 	std::sort(expected.begin(), expected.end());
 	EXPECT_EQ(records, expected);
+}
+
+// A screen attaches its destination again to a loaded map, which then visits
+// every object anew: the loaded hulls give way to the new ones instead of
+// standing twice, and the loaded game saves back to the same size.
+TEST_F(AIMapTest, ALoadedMapSynchronisedAgainHoldsEachHullOnceAndSavesBackToItsSize)
+{
+	Add(new CShape(CVec3(20, 20, 0), CVec3(6, 6, 4), true));
+	Add(new CShape(CVec3(20, 14, 0), CVec3(0.8f, 0.8f, 2), true));
+	Add(new CShape(CVec3(30, 20, -0.5f), CVec3(60, 60, 0.5f), false));
+	destination.Sync();
+	map->Update(true);
+	nstl::vector<SHullGeometry> geometry;
+	map->CollectGeometry(&geometry, -1, {});
+	ASSERT_EQ(geometry.size(), 3u);
+
+	int firstSize = 0;
+	nstl::vector<CObj<CShape>> loadedShapes;
+	CObj<NWorld::CWorldSyncSrc> loadedSource;
+	map = SaveAndLoad(&loadedShapes, &loadedSource, &firstSize);
+	ASSERT_TRUE(map && loadedSource);
+	shapes = loadedShapes;
+	source = loadedSource;
+	for (int cycle = 0; cycle < 3; ++cycle)
+	{
+		SCOPED_TRACE(cycle);
+		CAIMapSyncDst again;
+		again.Init(source, map);
+		again.Sync();
+		map->Update(true);
+		map->CollectGeometry(&geometry, -1, {});
+		EXPECT_EQ(geometry.size(), 3u);
+		int size = 0;
+		nstl::vector<CObj<CShape>> nextShapes;
+		CObj<NWorld::CWorldSyncSrc> nextSource;
+		const CObj<CAIMap> next = SaveAndLoad(&nextShapes, &nextSource, &size);
+		EXPECT_EQ(size, firstSize);
+		map = next;
+		shapes = nextShapes;
+		source = nextSource;
+	}
 }
 
 TEST_F(AIMapTest, HullsLandInTheCellsTheirRadiusChooses)
