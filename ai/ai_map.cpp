@@ -513,17 +513,18 @@ void CAIMapSyncDst::Init(CSyncSrc<NVisit::IVisObj> *source, CAIMap *map)
 	pMap = map;
 	nLastStamp = -1;
 	entries.clear();
-	// Every object is visited again from the start: the hulls of an earlier
-	// synchronisation (those a loaded map holds, which no entry owns) would
-	// stand twice beside the new ones.
-	if (IsValid(pMap))
-		pMap->DropHulls();
 }
 
 void CAIMapSyncDst::Sync()
 {
 	if (!IsValid(pSource) || !IsValid(pMap))
 		return;
+	// The first synchronisation visits every object from the start: the hulls
+	// of an earlier one (those a loaded map holds, which no entry owns) would
+	// stand twice beside the new ones. Dropped here, not at Init, since a map
+	// being loaded gets its hulls only after its destination is attached.
+	if (nLastStamp < 0)
+		pMap->DropHulls();
 	pSource->ReadChanges(&nLastStamp, [&](int32_t index, NVisit::IVisObj *object) {
 		if (index < 0)
 			return;
