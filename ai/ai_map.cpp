@@ -488,6 +488,25 @@ int CAIMap::Serialize(IBinSaver &saver)
 
 // ---- Synchronisation
 
+void CAIMap::DropHulls()
+{
+	nstl::vector<CPtr<CConvexHull>> hulls;
+	WalkCells(
+		pRoot.GetPtr(), [](const CVolumeNode &) { return true; },
+		[&](CVolumeNode &cell) {
+			for (const CVolumeNode::SSlot &slot : cell.slots)
+				if (IsLive(slot))
+					hulls.push_back(slot.hull.GetPtr());
+		});
+	for (const CPtr<CDynamicConvexHull> &hull : dynamicHulls)
+		hulls.push_back(hull.GetPtr());
+	// Each leaves its cell and the owners' index as it goes.
+	for (const CPtr<CConvexHull> &hull : hulls)
+		if (IsValidObject(hull))
+			hull->ForceDestroyContents();
+	dynamicHulls.clear();
+}
+
 void CAIMapSyncDst::Init(CSyncSrc<NVisit::IVisObj> *source, CAIMap *map)
 {
 	pSource = source;
@@ -500,6 +519,12 @@ void CAIMapSyncDst::Sync()
 {
 	if (!IsValid(pSource) || !IsValid(pMap))
 		return;
+	// The first synchronisation visits every object from the start: the hulls
+	// of an earlier one (those a loaded map holds, which no entry owns) would
+	// stand twice beside the new ones. Dropped here, not at Init, since a map
+	// being loaded gets its hulls only after its destination is attached.
+	if (nLastStamp < 0)
+		pMap->DropHulls();
 	pSource->ReadChanges(&nLastStamp, [&](int32_t index, NVisit::IVisObj *object) {
 		if (index < 0)
 			return;

@@ -98,6 +98,10 @@ public:
 	// Chunks 2 root, 3 dynamic hulls, 4 tracker mask, 5 largest kind, 6 the owners' index.
 	int Serialize(IBinSaver &saver) override;
 
+	// Destroys every hull of the map (a destination starting over makes its
+	// objects' hulls again); the cells and trackers stay.
+	void DropHulls();
+
 	friend CAIMap *CreateAIMap();
 
 private:

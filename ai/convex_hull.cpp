@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fileio/bin_saver.h"
+#include "fileio/resource_db.h"
 #include "gfx/bound_box.h"
 #include "misc/class_registry.h"
 
@@ -122,6 +123,23 @@ void CConvexHull::GatherParts(nstl::vector<SHullPartRef> *owned, nstl::vector<SH
 			add(*part, tag.tag);
 }
 
+namespace
+{
+// A database record goes as its class id and number; anything else an object
+// passes (a world object standing for itself) as an object pointer.
+void SerializeOwnerRecord(IBinSaver &saver, CPtr<CObjectBase> *record)
+{
+	NDb::CResource *resource = dynamic_cast<NDb::CResource *>(record->GetPtr());
+	const bool stored = resource != nullptr && resource->GetRecordNumber() > 0;
+	NDb::CRecordRef<NDb::CResource> ref(stored ? resource : nullptr);
+	CPtr<CObjectBase> other(stored ? nullptr : record->GetPtr());
+	saver.AddRecordRef(3, &ref);
+	saver.AddPtr(6, &other);
+	if (saver.IsReading())
+		*record = ref ? static_cast<CObjectBase *>(ref.GetPtr()) : other.GetPtr();
+}
+} // namespace
+
 int CConvexHull::Serialize(IBinSaver &saver)
 {
 	saver.AddPtr(2, &cell);
@@ -131,6 +149,7 @@ int CConvexHull::Serialize(IBinSaver &saver)
 	if (saver.StartChunk(6, 1))
 	{
 		saver.AddPtr(2, &owner.owner);
+		SerializeOwnerRecord(saver, &owner.record);
 		saver.Add(4, &owner.kind);
 		saver.Add(5, &owner.mask);
 		saver.FinishChunk();

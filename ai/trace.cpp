@@ -185,12 +185,7 @@ void MergeTraceIntervals(nstl::vector<STraceInterval> *output, nstl::vector<STra
 {
 	std::sort(entries->begin(), entries->end(), HitBefore);
 	std::sort(exits->begin(), exits->end(), HitBefore);
-	if (!open && entries->size() != exits->size())
-	{
-		// An owned model must be closed: its crossings cannot be paired.
-		PairTraceIntervals(entries, exits, open);
-		return;
-	}
+	// A model with more crossings one way still gives the pairs it has.
 	PairTraceIntervals(entries, exits, open);
 	const size_t count = std::min(entries->size(), exits->size());
 	for (size_t i = 0; i < count; ++i)

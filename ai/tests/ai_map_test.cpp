@@ -18,6 +18,7 @@
 #include "fileio/data_stream.h"
 #include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
+#include "scene/records/model_records.h"
 #include "scene/animation/skeleton_animator.h"
 #include "scene/animation/skin_nodes.h"
 #include "world/view/mem_mesh.h"
@@ -34,6 +35,8 @@ public:
 	CVec3 centre;
 	CVec3 size;
 	bool bOwned = true;
+	// Passes itself as the record, as the world's objects do.
+	bool bSelfRecord = false;
 	int32_t nKind = 0;
 	int32_t nMask = 1;
 	CObj<CObjectBase> record = new CCTime(0); // any object stands for the record
@@ -55,13 +58,25 @@ public:
 		}
 		CObj<NWorld::CMemObject> mesh = new NWorld::CMemObject;
 		mesh->BuildFlatMesh(points, triangles);
-		visitor->AddHullFromGeometry(mesh, SHMatrix::Translation(centre), bOwned ? record.GetPtr() : nullptr, nKind, nMask);
+		CObjectBase *passed = bSelfRecord ? static_cast<CObjectBase *>(this) : record.GetPtr();
+		visitor->AddHullFromGeometry(mesh, SHMatrix::Translation(centre), bOwned ? passed : nullptr, nKind, nMask);
 	}
 	void Visit(NVisit::IRenderVisitor *) override {}
-	int Serialize(IBinSaver &) override { return 0; }
+	int Serialize(IBinSaver &saver) override
+	{
+		saver.Add(1, &centre);
+		saver.Add(2, &size);
+		saver.Add(3, &bOwned);
+		saver.Add(4, &bSelfRecord);
+		saver.Add(5, &nKind);
+		saver.Add(6, &nMask);
+		saver.AddObj(7, &record);
+		return 0;
+	}
 };
 } // namespace NAIMapTest
 REGISTER_CLASS(0x7E57A1A1, NAIMapTest::CShape)
+LINK_REGISTRATION_UNIT(SceneRecords)
 
 namespace
 {
@@ -82,6 +97,33 @@ protected:
 		shapes.push_back(shape);
 		source->Add(shape);
 		return shape;
+	}
+	// The shapes, the map and the source written as a save holds them, and
+	// read back; the size of what was written, when asked.
+	CObj<CAIMap> SaveAndLoad(nstl::vector<CObj<CShape>> *loadedShapes, CObj<NWorld::CWorldSyncSrc> *loadedSource = nullptr,
+		int *savedSize = nullptr)
+	{
+		CMemoryStream stream;
+		{
+			CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
+			saver->Add(1, &shapes);
+			saver->AddObj(2, &map);
+			saver->AddObj(3, &source);
+		}
+		if (savedSize != nullptr)
+			*savedSize = stream.GetSize();
+		stream.Seek(0);
+		CObj<CAIMap> loadedMap;
+		CObj<NWorld::CWorldSyncSrc> loadedFrom;
+		{
+			CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
+			saver->Add(1, loadedShapes);
+			saver->AddObj(2, &loadedMap);
+			saver->AddObj(3, &loadedFrom);
+		}
+		if (loadedSource != nullptr)
+			*loadedSource = loadedFrom;
+		return loadedMap;
 	}
 	// What a screen does under the cursor: bring the map up to date, trace
 	// from the camera along the unit view direction, take the first interval
@@ -152,20 +194,8 @@ TEST_F(AIMapTest, ASavedMapPicksTheSameObjectsAfterLoading)
 	for (const auto &c : cases)
 		ASSERT_EQ(Pick(c.eye, c.target), c.picked < 0 ? nullptr : shapes[size_t(c.picked)].GetPtr());
 
-	CMemoryStream stream;
-	{
-		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
-		saver->Add(1, &shapes);
-		saver->AddObj(2, &map);
-	}
-	stream.Seek(0);
 	nstl::vector<CObj<CShape>> loadedShapes;
-	CObj<CAIMap> loadedMap;
-	{
-		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
-		saver->Add(1, &loadedShapes);
-		saver->AddObj(2, &loadedMap);
-	}
+	const CObj<CAIMap> loadedMap = SaveAndLoad(&loadedShapes);
 	ASSERT_EQ(loadedShapes.size(), shapes.size());
 	ASSERT_TRUE(loadedMap);
 	map = loadedMap;
@@ -184,6 +214,76 @@ TEST_F(AIMapTest, ASavedMapPicksTheSameObjectsAfterLoading)
 				break;
 			}
 		EXPECT_EQ(picked, c.picked < 0 ? nullptr : loadedShapes[size_t(c.picked)].GetPtr());
+	}
+}
+
+// Each hull keeps the record its object passed through a save: a database
+// record comes back as the same record, an object that passed itself as its
+// loaded counterpart.
+TEST_F(AIMapTest, AHullsOwnerRecordComesBackAfterLoading)
+{
+	CShape *fromDatabase = Add(new CShape(CVec3(10, 10, 0), CVec3(1, 1, 1), true));
+	NDb::SAIGeometry *record = NDb::GetOrCreate<NDb::SAIGeometry>(4711);
+	ASSERT_NE(record, nullptr);
+	fromDatabase->record = record;
+	Add(new CShape(CVec3(20, 10, 0), CVec3(1, 1, 1), true))->bSelfRecord = true;
+	destination.Sync();
+	map->Update(true);
+
+	nstl::vector<CObj<CShape>> loadedShapes;
+	const CObj<CAIMap> loadedMap = SaveAndLoad(&loadedShapes);
+	ASSERT_EQ(loadedShapes.size(), 2u);
+	ASSERT_TRUE(loadedMap);
+	nstl::vector<SHullGeometry> geometry;
+	loadedMap->CollectGeometry(&geometry, -1, {});
+	ASSERT_EQ(geometry.size(), 2u);
+	std::vector<CObjectBase *> records;
+	for (const SHullGeometry &each : geometry)
+		records.push_back(each.record);
+	std::sort(records.begin(), records.end());
+	std::vector<CObjectBase *> expected = {record, loadedShapes[1].GetPtr()};
+	std::sort(expected.begin(), expected.end());
+	EXPECT_EQ(records, expected);
+}
+
+// A screen attaches its destination again to a loaded map, which then visits
+// every object anew: the loaded hulls give way to the new ones instead of
+// standing twice, and the loaded game saves back to the same size.
+TEST_F(AIMapTest, ALoadedMapSynchronisedAgainHoldsEachHullOnceAndSavesBackToItsSize)
+{
+	Add(new CShape(CVec3(20, 20, 0), CVec3(6, 6, 4), true));
+	Add(new CShape(CVec3(20, 14, 0), CVec3(0.8f, 0.8f, 2), true));
+	Add(new CShape(CVec3(30, 20, -0.5f), CVec3(60, 60, 0.5f), false));
+	destination.Sync();
+	map->Update(true);
+	nstl::vector<SHullGeometry> geometry;
+	map->CollectGeometry(&geometry, -1, {});
+	ASSERT_EQ(geometry.size(), 3u);
+
+	int firstSize = 0;
+	nstl::vector<CObj<CShape>> loadedShapes;
+	CObj<NWorld::CWorldSyncSrc> loadedSource;
+	map = SaveAndLoad(&loadedShapes, &loadedSource, &firstSize);
+	ASSERT_TRUE(map && loadedSource);
+	shapes = loadedShapes;
+	source = loadedSource;
+	for (int cycle = 0; cycle < 3; ++cycle)
+	{
+		SCOPED_TRACE(cycle);
+		CAIMapSyncDst again;
+		again.Init(source, map);
+		again.Sync();
+		map->Update(true);
+		map->CollectGeometry(&geometry, -1, {});
+		EXPECT_EQ(geometry.size(), 3u);
+		int size = 0;
+		nstl::vector<CObj<CShape>> nextShapes;
+		CObj<NWorld::CWorldSyncSrc> nextSource;
+		const CObj<CAIMap> next = SaveAndLoad(&nextShapes, &nextSource, &size);
+		EXPECT_EQ(size, firstSize);
+		map = next;
+		shapes = nextShapes;
+		source = nextSource;
 	}
 }
 

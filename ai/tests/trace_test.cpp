@@ -250,6 +250,32 @@ TEST(Trace, OpenModelsGetTheFarHitsAndOwnedOpenModelsGiveNothing)
 	}
 }
 
+// An owned model that is not closed, crossed more often one way than the
+// other, still gives the pairs of its sorted crossings: a cube with a stray
+// triangle above it is entered twice and left once.
+TEST(Trace, AnOwnedModelWithMoreEntriesThanExitsPairsTheSmallerCount)
+{
+	SShape shape = Cube(1);
+	const uint16_t first = uint16_t(shape.vertices.size());
+	for (const CVec3 &corner : {CVec3(-2, -2, 3), CVec3(2, -2, 3), CVec3(0, 2, 3)})
+		shape.vertices.push_back(corner);
+	shape.triangles.push_back(STriangle(first, uint16_t(first + 1), uint16_t(first + 2)));
+	SConvexModel model;
+	BuildConvexModel(&model, shape.triangles, shape.vertices);
+	SHullOwner owner;
+	const SHullPartRef part{&shape.vertices, &model, SHMatrix::Identity(), &owner, 7};
+
+	nstl::vector<STraceInterval> out;
+	CTracer tracer(CVec3(0.1f, 0.2f, 5), CVec3(0, 0, -10), &out);
+	TraceSegment(tracer, part, false);
+	// Entries at z = 3 and z = 1 (t 0.2 and 0.4), the one exit at z = -1 (t 0.6).
+	ASSERT_EQ(out.size(), 1u);
+	EXPECT_NEAR(out[0].entry.t, 0.2f, 1e-5f);
+	EXPECT_NEAR(out[0].exit.t, 0.6f, 1e-5f);
+	EXPECT_EQ(out[0].owner, &owner);
+	EXPECT_EQ(out[0].id, 7);
+}
+
 TEST(Trace, SphereAgainstTriangle)
 {
 	const CVec3 a(0, 0, 0), b(2, 0, 0), c(0, 2, 0);

@@ -15,6 +15,8 @@
 #include "scene/view/object_creators.h"
 
 DEFINE_REGISTRATION_UNIT(EffectsParticles)
+// The particle geometries the transparent renderer draws through, made by id.
+LINK_REGISTRATION_UNIT(SceneParticleGeometry)
 
 namespace NGScene
 {

@@ -9,6 +9,7 @@
 #include "misc/class_registry.h"
 
 REGISTER_CLASS(0xB2030101, NGScene::CScreenshotTexture)
+DEFINE_REGISTRATION_UNIT(EffectsScreenshots)
 
 namespace NGScene
 {

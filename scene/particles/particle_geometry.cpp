@@ -3,13 +3,43 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fileio/bin_saver.h"
 #include "gfx/linear_buffer.h"
 #include "gfx/programs.h"
 #include "gfx/quads_renderer.h"
+#include "misc/class_registry.h"
 #include "scene/particle_animators.h"
+
+REGISTER_CLASS(NGScene::CParticlesTriList::CLASS_ID, NGScene::CParticlesTriList)
+REGISTER_CLASS(NGScene::CShaderParticlesGeometry::CLASS_ID, NGScene::CShaderParticlesGeometry)
+REGISTER_CLASS(NGScene::CTnLParticlesGeometry::CLASS_ID, NGScene::CTnLParticlesGeometry)
+// The effects' set-up names this unit, so that the game links the registrations.
+DEFINE_REGISTRATION_UNIT(SceneParticleGeometry)
 
 namespace NGScene
 {
+namespace
+{
+template <class T> nstl::vector<T> ToSaved(const std::vector<T> &values) { return nstl::vector<T>(values.begin(), values.end()); }
+template <class T> std::vector<T> FromSaved(const nstl::vector<T> &values) { return std::vector<T>(values.begin(), values.end()); }
+
+int SerializeCursor(IBinSaver &saver, SParticleLightCursor *cursor)
+{
+	saver.Add(1, &cursor->blockWidth);
+	saver.Add(2, &cursor->blockHeight);
+	saver.Add(3, &cursor->x);
+	saver.Add(4, &cursor->y);
+	saver.Add(5, &cursor->du);
+	saver.Add(6, &cursor->dv);
+	saver.Add(7, &cursor->stepX);
+	saver.Add(8, &cursor->stepY);
+	saver.Add(9, &cursor->blockStepX);
+	saver.Add(10, &cursor->blockStepY);
+	saver.Add(11, &cursor->wrapX);
+	return 0;
+}
+} // namespace
+
 uint32_t LightParticleColour(uint32_t particle, uint32_t light)
 {
 	const uint32_t alpha = particle >> 24;
@@ -27,8 +57,9 @@ uint32_t LightParticleColour(uint32_t particle, uint32_t light)
 
 void CBaseParticlesGeometry::OpenForWriting(CParticleEffect *effect, int32_t quadsBefore, const SBound &bound, const SParticleLightCursor &cursor, uint32_t colour)
 {
-	if (vertices.empty())
-		vertices.assign(PARTICLE_GEOMETRY_VERTICES * NGfx::LINEAR_BUFFER_STRIDE, 0);
+	// A loaded geometry holds only the quads it had written.
+	if (vertices.size() < size_t(PARTICLE_GEOMETRY_VERTICES) * NGfx::LINEAR_BUFFER_STRIDE)
+		vertices.resize(size_t(PARTICLE_GEOMETRY_VERTICES) * NGfx::LINEAR_BUFFER_STRIDE, 0);
 	SRecord record;
 	record.effect = effect;
 	record.quadsBefore = quadsBefore;
@@ -71,7 +102,7 @@ void CBaseParticlesGeometry::Recalc()
 {
 	pValue = nullptr;
 	const int32_t count = quadCount * 4;
-	if (count <= 0)
+	if (count <= 0 || size_t(count) * NGfx::LINEAR_BUFFER_STRIDE > vertices.size())
 		return;
 	CObj<NGfx::ILinearBuffer> buffer = NGfx::GetTriList(GetVertexFormat(), count, true);
 	NGfx::CGeometry *geometry = dynamic_cast<NGfx::CGeometry *>(buffer.GetPtr());
@@ -83,6 +114,84 @@ void CBaseParticlesGeometry::Recalc()
 		buffer->Unlock();
 	}
 	pValue = geometry;
+}
+
+int CBaseParticlesGeometry::SRecord::Serialize(IBinSaver &saver)
+{
+	saver.Add(3, &quadsBefore);
+	if (saver.StartChunk(4, 1))
+	{
+		SerializeCursor(saver, &cursor);
+		saver.FinishChunk();
+	}
+	saver.Add(5, &colour);
+	saver.DataChunk(7, &bound, sizeof(SBound), 1);
+	return 0;
+}
+
+int CBaseParticlesGeometry::Serialize(IBinSaver &saver)
+{
+	nstl::vector<SRecord> savedRecords = ToSaved(records);
+	nstl::vector<CVec4> savedBounds = ToSaved(recordBounds);
+	const size_t written = size_t(std::clamp(quadCount, 0, PARTICLE_GEOMETRY_QUADS)) * 4 * NGfx::LINEAR_BUFFER_STRIDE;
+	nstl::vector<uint8_t> savedVertices(vertices.begin(), vertices.begin() + std::min(written, vertices.size()));
+	saver.Add(3, &savedRecords);
+	saver.Add(4, &savedBounds);
+	saver.Add(5, &quadCount);
+	saver.DataChunk(6, &wholeBox, sizeof(SBox), 1);
+	saver.DataChunk(7, &box, sizeof(SBox), 1);
+	saver.Add(8, &savedVertices);
+	if (saver.IsReading())
+	{
+		records = FromSaved(savedRecords);
+		recordBounds = FromSaved(savedBounds);
+		vertices = FromSaved(savedVertices);
+		open = false;
+		// Quads the stored bytes do not hold are not drawn: a damaged save
+		// gives an empty geometry.
+		if (quadCount < 0 || quadCount > PARTICLE_GEOMETRY_QUADS || size_t(quadCount) * 4 * NGfx::LINEAR_BUFFER_STRIDE != vertices.size())
+		{
+			quadCount = 0;
+			vertices.clear();
+		}
+		pValue = nullptr;
+	}
+	return 0;
+}
+
+int CTnLParticlesGeometry::Serialize(IBinSaver &saver)
+{
+	if (saver.StartChunk(1, 1))
+	{
+		CBaseParticlesGeometry::Serialize(saver);
+		saver.FinishChunk();
+	}
+	saver.DataChunk(2, &frame, sizeof(SCameraFrame), 1);
+	return 0;
+}
+
+int CShaderParticlesGeometry::Serialize(IBinSaver &saver)
+{
+	if (saver.StartChunk(1, 1))
+	{
+		CBaseParticlesGeometry::Serialize(saver);
+		saver.FinishChunk();
+	}
+	saver.DataChunk(2, &frame, sizeof(SCameraFrame), 1);
+	saver.Add(3, &normal);
+	return 0;
+}
+
+int CParticlesTriList::Serialize(IBinSaver &saver)
+{
+	nstl::vector<int32_t> saved = ToSaved(recordQuads);
+	saver.Add(2, &saved);
+	if (saver.IsReading())
+	{
+		recordQuads = FromSaved(saved);
+		changed = true;
+	}
+	return 0;
 }
 
 void CParticlesTriList::Recalc()

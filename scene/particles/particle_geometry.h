@@ -40,6 +40,9 @@ public:
 		uint32_t colour = 0;
 		// The system's bound as the scene placed it.
 		SBound bound;
+
+		// The effect is not saved (effects never are): the quads it wrote are.
+		int Serialize(IBinSaver &saver);
 	};
 
 	// Appends a record; the quads that follow use the cursor and colour.
@@ -65,6 +68,9 @@ public:
 	virtual int32_t GetVertexFormat() const = 0;
 
 	void Recalc() override;
+	// The records, boxes and written quads; a loaded geometry draws what the
+	// saved one had written.
+	int Serialize(IBinSaver &saver) override;
 
 protected:
 	virtual void WriteVertices(uint8_t *first, const CVec3 corners[4], uint32_t colour, const SQuadUV uv[4]) = 0;
@@ -85,9 +91,12 @@ class CTnLParticlesGeometry : public CBaseParticlesGeometry
 	OBJECT_NOCOPY_METHODS(CTnLParticlesGeometry);
 
 public:
+	static constexpr uint32_t CLASS_ID = 0x1561152;
+
 	CTnLParticlesGeometry() = default;
 	explicit CTnLParticlesGeometry(const SCameraFrame &frame) : frame(frame) {}
 	int32_t GetVertexFormat() const override;
+	int Serialize(IBinSaver &saver) override;
 
 protected:
 	void WriteVertices(uint8_t *first, const CVec3 corners[4], uint32_t colour, const SQuadUV uv[4]) override;
@@ -101,9 +110,12 @@ class CShaderParticlesGeometry : public CBaseParticlesGeometry
 	OBJECT_NOCOPY_METHODS(CShaderParticlesGeometry);
 
 public:
+	static constexpr uint32_t CLASS_ID = 0x1561151;
+
 	CShaderParticlesGeometry() = default;
 	CShaderParticlesGeometry(const SCameraFrame &frame, uint32_t normal) : frame(frame), normal(normal) {}
 	int32_t GetVertexFormat() const override;
+	int Serialize(IBinSaver &saver) override;
 
 protected:
 	void WriteVertices(uint8_t *first, const CVec3 corners[4], uint32_t colour, const SQuadUV uv[4]) override;
@@ -122,6 +134,8 @@ class CParticlesTriList : public CFuncBase<std::vector<NGfx::STriListRange>>
 	OBJECT_NOCOPY_METHODS(CParticlesTriList);
 
 public:
+	static constexpr uint32_t CLASS_ID = 0x1561150;
+
 	void AddRecord(int32_t quads)
 	{
 		recordQuads.push_back(quads);
@@ -130,6 +144,8 @@ public:
 	const std::vector<int32_t> &GetRecordQuads() const { return recordQuads; }
 	bool NeedUpdate() override { return changed; }
 	void Recalc() override;
+	// The quad counts; a loaded list makes its ranges again.
+	int Serialize(IBinSaver &saver) override;
 
 private:
 	std::vector<int32_t> recordQuads;

@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include "fileio/bin_saver.h"
+#include "scene/records/model_records.h"
 #include "world/state/version_tracker.h"
+#include "world/view/animated_creature.h"
+#include "world/view/render_visitor.h"
 
 namespace NWorld
 {
@@ -39,10 +42,17 @@ void CCombatBase::CreateRenderObject(NDb::SModel *model, NDb::SAnimSet *animSet)
 		figure->SetAnimation(0, vPosition, fDirection, false);
 }
 
-void CCombatBase::VisitAI(NVisit::IAIVisitor *)
+void CCombatBase::VisitAI(NVisit::IAIVisitor *visitor)
 {
-	// The AI geometry goes with the model record, which no unit class sets
-	// yet: there is nothing to offer.
+	// The model record when one is given, else the model the unit is drawn
+	// with (every creature, hero and war machine has one).
+	NDb::SModel *model = modelRecord ? modelRecord.GetPtr() : (IsValid(pRenderObject) ? pRenderObject->GetModel() : nullptr);
+	NDb::SGeometry *geometry = model != nullptr ? model->Geometry.GetPtr() : nullptr;
+	// A fallen unit lies as its corpse: it no longer stands in the way of
+	// what the screens pick.
+	if (visitor == nullptr || geometry == nullptr || IsDead())
+		return;
+	visitor->AddAIGeometry(geometry->AIGeometry.GetPtr(), MakeFigurePlacement(vPosition, fDirection).forward, nullptr, 0, -1);
 }
 
 void CCombatBase::VisitRender(NVisit::IRenderVisitor *visitor)

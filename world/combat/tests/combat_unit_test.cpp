@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "world/combat/tests/combat_test_support.h"
+#include "scene/records/model_records.h"
 #include "world/records/db_spell.h"
+#include "world/view/animated_creature.h"
+#include "world/view/render_visitor.h"
 
 LINK_REGISTRATION_UNIT(WorldModelClasses)
 
@@ -50,6 +53,74 @@ struct STwinBattles
 		return static_cast<int32_t>((static_cast<uint64_t>(static_cast<uint32_t>(twin.tracker->Random())) * range) >> 32);
 	}
 };
+
+// A unit drawn with a model, as every creature, hero and war machine is.
+class CModelUnit : public CTestUnit
+{
+	OBJECT_BASIC_METHODS(CModelUnit);
+
+public:
+	CModelUnit() = default;
+	CModelUnit(ICombat *combat, ICombatArmy *army, int32_t x, int32_t y, NDb::SModel *model) : CTestUnit(combat, army, x, y)
+	{
+		CreateRenderObject(model, nullptr);
+	}
+};
+
+// Records what a unit offers an AI map.
+struct SAIOffers : NVisit::IAIVisitor
+{
+	struct SOffer
+	{
+		NDb::SAIGeometry *geometry;
+		SHMatrix placement;
+		CObjectBase *record;
+		int32_t kind;
+		int32_t mask;
+	};
+	std::vector<SOffer> offers;
+
+	CObjectBase *AddHullFromGeometry(CObjectBase *, const SHMatrix &, CObjectBase *, int32_t, int32_t) override { return nullptr; }
+	CObjectBase *AddAIGeometry(NDb::SAIGeometry *geometry, const SHMatrix &placement, CObjectBase *record, int32_t kind, int32_t mask) override
+	{
+		offers.push_back(SOffer{geometry, placement, record, kind, mask});
+		return nullptr;
+	}
+};
+
+// A unit offers the AI geometry of its model's geometry where it stands and
+// as it faces, so that the arena's picking meets its body; a fallen unit and
+// one without a model offer nothing.
+TEST_F(CombatUnitTest, AUnitOffersItsModelsAIGeometryWhereItStands)
+{
+	NDb::SModel *model = NDb::GetOrCreate<NDb::SModel>(61201);
+	NDb::SGeometry *geometry = NDb::GetOrCreate<NDb::SGeometry>(61001);
+	NDb::SAIGeometry *shape = NDb::GetOrCreate<NDb::SAIGeometry>(61001);
+	ASSERT_TRUE(model != nullptr && geometry != nullptr && shape != nullptr);
+	model->Geometry = geometry;
+	geometry->AIGeometry = shape;
+
+	SBattle battle;
+	CModelUnit *unit = new CModelUnit(battle.combat, battle.attacker, 3, 4, model);
+	battle.attacker->AddUnit(unit);
+	SAIOffers offers;
+	unit->Visit(&offers);
+	ASSERT_EQ(offers.offers.size(), 1u);
+	const SAIOffers::SOffer &offer = offers.offers[0];
+	EXPECT_EQ(offer.geometry, shape);
+	EXPECT_EQ(offer.record, nullptr);
+	EXPECT_EQ(offer.kind, 0);
+	EXPECT_EQ(offer.mask, -1);
+	const SHMatrix expected = MakeFigurePlacement(*unit->GetPosition(), 0).forward;
+	for (int i = 0; i < 16; ++i)
+		EXPECT_FLOAT_EQ(offer.placement.m[i / 4][i % 4], expected.m[i / 4][i % 4]) << i;
+
+	SAIOffers none;
+	battle.Add(battle.attacker, 5, 5)->Visit(&none);
+	unit->bDead = 1;
+	unit->Visit(&none);
+	EXPECT_TRUE(none.offers.empty());
+}
 
 TEST_F(CombatUnitTest, ALargeUnitCoversTheBlockEndingAtItsAnchor)
 {
