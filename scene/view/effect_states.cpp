@@ -1,7 +1,9 @@
 #include "scene/view/effect_states.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <unordered_map>
 
 #include "gfx/device_state.h"
 #include "gfx/gfx_device.h"
@@ -229,24 +231,6 @@ bool GetBatchStencil(uint8_t state, int32_t *mode, int32_t *reference, int32_t *
 	return true;
 }
 
-bool IsBatchBefore(const SEffectBatch &a, const SEffectBatch &b)
-{
-	if (a.priority != b.priority)
-		return a.priority < b.priority;
-	if (a.targetSlot != b.targetSlot)
-		return static_cast<int8_t>(a.targetSlot) < static_cast<int8_t>(b.targetSlot);
-	if (a.kind != b.kind)
-		return a.kind < b.kind;
-	if (a.state != b.state)
-		return a.state < b.state;
-	for (int i = 0; i < 3; ++i)
-		if (a.parameters[i] != b.parameters[i])
-			return std::less<const void *>()(a.parameters[i], b.parameters[i]);
-	if (a.word != b.word)
-		return a.word < b.word;
-	return std::less<const void *>()(a.items, b.items);
-}
-
 bool IsSameSetup(const SEffectBatch &a, const SEffectBatch &b)
 {
 	return a.kind == b.kind && a.priority == b.priority && a.state == b.state && a.targetSlot == b.targetSlot && a.word == b.word &&
@@ -255,11 +239,25 @@ bool IsSameSetup(const SEffectBatch &a, const SEffectBatch &b)
 
 std::vector<const SEffectBatch *> SortBatches(const std::vector<SEffectBatch> &batches)
 {
+	// Textures and item lists are ordered by where the frame first met them,
+	// not by their addresses: overlapping blended batches then draw in the same
+	// order whatever the allocator hands out.
+	std::unordered_map<const void *, uint32_t> firstSeen;
+	const auto seen = [&](const void *p) { return firstSeen.emplace(p, static_cast<uint32_t>(firstSeen.size())).first->second; };
+	using TKey = std::array<uint32_t, 9>;
+	std::vector<TKey> keys;
+	keys.reserve(batches.size());
+	for (const SEffectBatch &b : batches)
+		keys.push_back({b.priority, static_cast<uint32_t>(static_cast<int8_t>(b.targetSlot) + 128), b.kind, b.state, seen(b.parameters[0]), seen(b.parameters[1]),
+			seen(b.parameters[2]), static_cast<uint32_t>(b.word) ^ 0x80000000u, seen(b.items)});
+	std::vector<uint32_t> index(batches.size());
+	for (size_t i = 0; i < index.size(); ++i)
+		index[i] = static_cast<uint32_t>(i);
+	std::stable_sort(index.begin(), index.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
 	std::vector<const SEffectBatch *> order;
 	order.reserve(batches.size());
-	for (const SEffectBatch &batch : batches)
-		order.push_back(&batch);
-	std::stable_sort(order.begin(), order.end(), [](const SEffectBatch *a, const SEffectBatch *b) { return IsBatchBefore(*a, *b); });
+	for (uint32_t i : index)
+		order.push_back(&batches[i]);
 	return order;
 }
 

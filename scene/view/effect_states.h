@@ -104,9 +104,9 @@ int32_t GetBatchDepthMode(uint8_t state);
 bool GetBatchStencil(uint8_t state, int32_t *mode, int32_t *reference, int32_t *mask);
 
 // The sort order of batches and whether two batches share a set-up.
-bool IsBatchBefore(const SEffectBatch &a, const SEffectBatch &b);
 bool IsSameSetup(const SEffectBatch &a, const SEffectBatch &b);
-// Pointers to the batches in drawing order (a stable sort).
+// Pointers to the batches in drawing order (a stable sort); batches that
+// differ only in textures or items keep the order the frame met those in.
 std::vector<const SEffectBatch *> SortBatches(const std::vector<SEffectBatch> &batches);
 
 // Sets the device state of one batch; the index set to draw (0 or 1).

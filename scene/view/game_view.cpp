@@ -382,18 +382,28 @@ void CGameView::SetDistanceOffset(float offset)
 		ApplyAmbientLight(ambient.GetPtr(), false, timeNode);
 }
 
-void CGameView::SetLoadingProgress(ILoadingProgress *load, ILoadingProgress *terrain)
+void CGameView::SetLoadingProgress(ILoadingProgress *load, ILoadingProgress *terrain, ILoadingProgress *precache)
 {
 	loadProgress = load;
 	terrainProgress = terrain;
+	scene->SetLoadingProgress(precache);
 }
 
-bool CGameView::Trace(const CVec3 &from, const CVec3 &to, float *fraction, bool solidOnly)
+bool CGameView::Trace(const CVec3 &from, const CVec3 &to, float *fraction, CVec3 *normal, int32_t listBits, SPartInfo *info, CObjectBase **hitPart,
+	bool solidOnly)
 {
 	SSelectionMask mask;
 	mask.any = 0x00FF;
 	mask.all = solidOnly ? 0x8000 : 0;
-	return scene->TraceSolid(from, to, mask, fraction);
+	SPartInfo hit;
+	hit.flags = 0xFFFF0000u;
+	const bool found = scene->Trace(mask, from, to - from, fraction, normal, listBits, &hit, hitPart);
+	if (info)
+	{
+		*info = hit;
+		info->flags &= 0xFFFFu;
+	}
+	return found;
 }
 
 namespace
@@ -456,6 +466,15 @@ void CGameView::DrawPostProcessOverlay(NGfx::SRenderContext &context)
 	quads.AddRect(CTRect<float>(0, 0, width, height), texture, CTRect<float>(0, 0, float(texture->GetWidth()), float(texture->GetHeight())), 0xFFFFFFFFu, 0);
 }
 
+NGfx::CCubeTexture *CGameView::RefreshSkyTexture()
+{
+	CSkyAdapter *sky = materials.GetSkyAdapter();
+	if (!IsValid(sky) || !sky->GetSource())
+		return nullptr;
+	sky->Refresh();
+	return sky->GetValue();
+}
+
 void CGameView::Draw(const SDrawRequest &request)
 {
 	if (firstDrawPending)
@@ -511,6 +530,7 @@ void CGameView::Draw(const SDrawRequest &request)
 		}
 	}
 	draw.coveredPixels = &coveredPixels;
+	draw.skyTexture = RefreshSkyTexture();
 	DropReadyPrecacheGroups();
 	// Every live fader carries its fade onto its parts before drawing; those
 	// gone or done leave the list.

@@ -77,6 +77,9 @@ struct SSceneDraw
 	// Rectangles of the target in pixels that something opaque covers after
 	// the view is drawn (null: none).
 	const std::vector<CTRect<float>> *coveredPixels = nullptr;
+	// The environment cube of the view's sky, refreshed for this frame before
+	// any material reads it (null without a sky).
+	NGfx::CCubeTexture *skyTexture = nullptr;
 };
 
 class CGScene : public CObjectBase, public IDecalQuery
@@ -201,6 +204,11 @@ public:
 	int32_t CountLoading(ILoadingCounter *counter);
 	// Set by construction and by a device reset; the draw's precache wait clears it.
 	void SetPrecachePending(bool pending) { precachePending = pending; }
+	// The start of a frame: a new device sets the precache pending; pending
+	// parts whose geometry arrived are placed; while the precache is pending,
+	// waits until every part's geometry is loaded, telling the loading
+	// progress receiver the total and what remains.
+	void WaitForPrecache();
 	bool IsPrecachePending() const { return precachePending; }
 	// The receiver told about the precache wait's files (null: none).
 	void SetLoadingProgress(ILoadingProgress *progress) { loadingProgress = progress; }
@@ -262,7 +270,12 @@ private:
 	// Simple and none parts whose geometry was still loading when made.
 	nstl::vector<CPtr<CStaticPart>> pendingStatic;
 	bool precachePending = true;
+	// The device generation the last frame drew on (not saved: a loaded
+	// scene waits for its parts at its first frame).
+	int32_t deviceGenerationSeen = -1;
 	CObj<ILoadingProgress> loadingProgress;
+	// Places what arrived and answers how many parts still wait for their geometry.
+	int32_t CountPrecacheRemaining();
 	// Places the pending static parts whose geometry arrived; drops dead ones.
 	void InsertLoadedParts();
 	CStaticPart *AddLoadingPart(CStaticPart *part, TGeometryNode *geometry, IMaterial *material, const SPartInfo &info);
@@ -425,11 +438,18 @@ public:
 	// Whether the next draw is the first after making or loading the view,
 	// which waits for the files being loaded.
 	bool IsFirstDrawPending() const { return firstDrawPending; }
-	// Told about the files the first draw waits for, and about its second count.
-	void SetLoadingProgress(ILoadingProgress *load, ILoadingProgress *terrain);
-	// The first solid hit (solidOnly) or any hit of the segment among the
-	// parts of every detail level; fraction 1 without one.
-	bool Trace(const CVec3 &from, const CVec3 &to, float *fraction, bool solidOnly);
+	// Told about the files the first draw waits for, about its second count
+	// and about the scene's precache wait (each may be null).
+	void SetLoadingProgress(ILoadingProgress *load, ILoadingProgress *terrain, ILoadingProgress *precache = nullptr);
+	// The scene's next draw waits until its parts are loaded.
+	void SetPrecachePending(bool pending) { scene->SetPrecachePending(pending); }
+	// The nearest solid hit (solidOnly) or any hit of the segment among the
+	// parts of every detail level in the scene's lists of listBits (bit 0
+	// still, bit 1 moving): the fraction (1 without a hit), the unit normal
+	// of the triangle hit, the part's info without its pass bits (all 0
+	// without a hit) and the part (outputs may be null).
+	bool Trace(const CVec3 &from, const CVec3 &to, float *fraction, CVec3 *normal, int32_t listBits, SPartInfo *info, CObjectBase **hitPart,
+		bool solidOnly);
 	void SetFogSwitch(int32_t value) { fogSwitch = value; }
 	// The fog of war: a new corner grid (kept with the previous one for the
 	// cross-fade) with the strength it darkens by, and the blend between the
@@ -495,6 +515,8 @@ private:
 	CObj<ILoadingProgress> terrainProgress;
 	void WaitForFirstLoads();
 	void DrawPostProcessOverlay(NGfx::SRenderContext &context);
+	// The sky adapter's cube by the value-node rule (null without a sky).
+	NGfx::CCubeTexture *RefreshSkyTexture();
 	CFogOfWar fogOfWar;
 };
 

@@ -162,6 +162,7 @@ void CGScene::Draw(const SSceneDraw &draw)
 	if (!draw.camera || !draw.clip || !draw.context)
 		return;
 	NGfx::SRenderContext &context = *draw.context;
+	WaitForPrecache();
 	lastSelection = draw.selection;
 
 	float constants[16] = {};

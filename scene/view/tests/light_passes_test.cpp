@@ -90,6 +90,47 @@ TEST(SceneEffectStates, BatchesSortByTheirKeysAndShareEqualSetUps)
 		EXPECT_EQ(kept[i], &equal[i]);
 }
 
+// Batches that differ only in a texture or their items are drawn in the
+// order the frame first met those, not by address: overlapping blended
+// batches then draw alike whatever the allocator hands out.
+TEST(SceneEffectStates, BatchesOfEqualStatesKeepTheOrderTheFrameMetTheirTexturesIn)
+{
+	int textures[3];
+	std::vector<SRenderItem> items[3];
+	struct SCase
+	{
+		const char *name;
+		int order[4]; // texture of each batch in the order they were made
+		int drawn[4]; // batch indices in drawing order
+	} const CASES[] = {
+		{"descending addresses", {2, 1, 0, 2}, {0, 3, 1, 2}},
+		{"mixed", {1, 2, 1, 0}, {0, 2, 1, 3}},
+		{"ascending", {0, 1, 2, 0}, {0, 3, 1, 2}},
+	};
+	for (const SCase &c : CASES)
+	{
+		SCOPED_TRACE(c.name);
+		std::vector<SEffectBatch> batches(4);
+		for (int i = 0; i < 4; ++i)
+		{
+			batches[i].kind = 3;
+			batches[i].priority = 10;
+			batches[i].parameters[0] = &textures[c.order[i]];
+			batches[i].items = &items[2 - c.order[i]];
+		}
+		const auto order = SortBatches(batches);
+		for (int i = 0; i < 4; ++i)
+			EXPECT_EQ(order[i], &batches[c.drawn[i]]) << i;
+	}
+	// Equal set-ups with item lists met in descending address order keep it.
+	std::vector<SEffectBatch> sameTexture(3);
+	for (int i = 0; i < 3; ++i)
+		sameTexture[i].items = &items[2 - i];
+	const auto kept = SortBatches(sameTexture);
+	for (int i = 0; i < 3; ++i)
+		EXPECT_EQ(kept[i], &sameTexture[i]);
+}
+
 // Texel fields of a packed ARGB word.
 int A(uint32_t t) { return t >> 24; }
 int R(uint32_t t) { return (t >> 16) & 255; }

@@ -3,6 +3,8 @@
 // asks every part for its geometry.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "misc/class_registry.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/view/game_view.h"
@@ -45,6 +47,32 @@ class CEmptyGeometry : public CPtrFuncBase<CObjectInfo>
 
 public:
 	void Recalc() override { pValue = new CObjectInfo; }
+};
+
+// A geometry whose file arrives after it was asked for it a number of times.
+class CSlowBox : public CPtrFuncBase<CObjectInfo>
+{
+	OBJECT_NOCOPY_METHODS(CSlowBox);
+
+public:
+	int asksNeeded = 1;
+	void Recalc() override
+	{
+		if (--asksNeeded > 0)
+			return;
+		CObj<CShapeGeometry> shape = new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1));
+		pValue = shape->GetValue();
+	}
+};
+
+class CProgress : public ILoadingProgress
+{
+	OBJECT_NOCOPY_METHODS(CProgress);
+
+public:
+	std::vector<int32_t> totals, remaining;
+	void SetTotal(int32_t total) override { totals.push_back(total); }
+	void SetRemaining(int32_t left) override { remaining.push_back(left); }
 };
 
 class CCounting : public ILoadingCounter
@@ -146,5 +174,61 @@ TEST(SceneLoading, TheLoadingCountAsksEveryPartForItsGeometry)
 	EXPECT_TRUE(scene->IsPrecachePending());
 	scene->SetPrecachePending(false);
 	EXPECT_FALSE(scene->IsPrecachePending());
+}
+// The frame's precache wait: the parts whose files come after a few asks are
+// all loaded and placed before the frame goes on, the receiver told the
+// total and what remained; a geometry that never comes does not hang it.
+TEST(SceneLoading, ThePrecacheWaitLoadsEveryPartAndTellsItsProgress)
+{
+	CObj<CGameView> view = new CGameView;
+	CGScene *scene = view->GetScene();
+	CObj<IMaterial> material = new CPlainMaterial;
+	SPartInfo info;
+	info.flags = SOLID;
+	CObj<CSlowBox> slowStill = new CSlowBox, slowMoving = new CSlowBox;
+	slowStill->asksNeeded = 4;
+	slowMoving->asksNeeded = 3;
+	CObj<CStaticPart> still = scene->CreateSimplePart(slowStill, material, At(CVec3(20, 20, 0)), info);
+	CObj<CDynamicPart> moving = scene->CreateDynamicPart(slowMoving, material, new CCFBTransform(At(CVec3(40, 20, 0))), info);
+	ASSERT_TRUE(still && moving);
+	ASSERT_EQ(scene->GetPendingStaticCount(), 1);
+	CObj<CProgress> progress = new CProgress;
+	view->SetLoadingProgress(nullptr, nullptr, progress);
+	AdvanceFrameRing();
+	scene->WaitForPrecache();
+	EXPECT_FALSE(scene->IsPrecachePending());
+	EXPECT_EQ(scene->GetPendingStaticCount(), 0);
+	EXPECT_NE(still->GetCombinedPart(), nullptr);
+	EXPECT_EQ(progress->totals, std::vector<int32_t>({2}));
+	ASSERT_FALSE(progress->remaining.empty());
+	// What remains only falls, and the last word before the end is one part.
+	for (size_t i = 1; i < progress->remaining.size(); ++i)
+		EXPECT_LE(progress->remaining[i], progress->remaining[i - 1]);
+	EXPECT_LE(progress->remaining.front(), 2);
+	EXPECT_EQ(progress->remaining.back(), 1);
+
+	// Not pending: a part made now is not waited for.
+	CObj<CSlowBox> later = new CSlowBox;
+	later->asksNeeded = 20;
+	CObj<CStaticPart> next = scene->CreateSimplePart(later, material, At(CVec3(60, 20, 0)), info);
+	AdvanceFrameRing();
+	scene->WaitForPrecache();
+	EXPECT_EQ(scene->GetPendingStaticCount(), 1);
+	EXPECT_EQ(progress->totals.size(), 1u);
+	// The view asks for the wait again.
+	view->SetPrecachePending(true);
+	scene->WaitForPrecache();
+	EXPECT_EQ(scene->GetPendingStaticCount(), 0);
+	EXPECT_FALSE(scene->IsPrecachePending());
+
+	// A geometry that never arrives: the wait gives up, the part stays
+	// pending and so does the precache.
+	CObj<CSlowBox> never = new CSlowBox;
+	never->asksNeeded = 1 << 30;
+	CObj<CStaticPart> broken = scene->CreateSimplePart(never, material, At(CVec3(80, 20, 0)), info);
+	view->SetPrecachePending(true);
+	scene->WaitForPrecache();
+	EXPECT_EQ(scene->GetPendingStaticCount(), 1);
+	EXPECT_TRUE(scene->IsPrecachePending());
 }
 } // namespace NSceneLoadingTest

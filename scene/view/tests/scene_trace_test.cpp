@@ -155,6 +155,53 @@ TEST(SceneTrace, OneSidedSelectedAndByListBits)
 	EXPECT_FALSE(scene->Trace(SSelectionMask(), CVec3(10, 10, 1), CVec3(0, 0, 0), &fraction, &normal, 3, nullptr, nullptr));
 }
 
+// The view's trace answers what the scene's found: the normal, the part and
+// its info without the pass bits; solid only skips parts without the solid bit.
+TEST(SceneTrace, TheViewsTraceAnswersTheNormalThePartAndItsInfo)
+{
+	CObj<CGameView> view = new CGameView;
+	CObj<CStaticPart> box = view->CreateShape(CShapeGeometry::BOX, CVec3(1, 1, 1), Placement(CVec3(10, 10, 0), 0), 0xFFFFFFFFu);
+	SPartInfo boxInfo = box->GetInfo();
+	boxInfo.flags = (boxInfo.flags & 0xFFFF0000u) | 0x0024u;
+	boxInfo.id = 0x05000123;
+	box->SetInfo(boxInfo);
+	CObj<CStaticPart> glass = view->CreateShape(CShapeGeometry::BOX, CVec3(1, 1, 1), Placement(CVec3(20, 10, 0), 0), 0xFFFFFFFFu);
+	SPartInfo glassInfo = glass->GetInfo();
+	glassInfo.flags &= ~0x80000000u;
+	glass->SetInfo(glassInfo);
+
+	float fraction = 0;
+	CVec3 normal;
+	SPartInfo info;
+	CObjectBase *hitPart = nullptr;
+	// Into the box's side facing -x.
+	ASSERT_TRUE(view->Trace(CVec3(5, 10, 0), CVec3(15, 10, 0), &fraction, &normal, 1, &info, &hitPart, true));
+	EXPECT_NEAR(fraction, 0.4f, 1e-6f);
+	EXPECT_LT(Length(normal - CVec3(-1, 0, 0)), 1e-6f);
+	EXPECT_EQ(hitPart, box.GetPtr());
+	EXPECT_EQ(info.flags, 0x0024u);
+	EXPECT_EQ(info.id, 0x05000123);
+
+	struct SCase
+	{
+		bool solidOnly;
+		bool hit;
+	} const CASES[] = {{true, false}, {false, true}};
+	for (const SCase &c : CASES)
+	{
+		SCOPED_TRACE(c.solidOnly);
+		info.flags = 0x12345678u;
+		info.id = 7;
+		hitPart = nullptr;
+		EXPECT_EQ(view->Trace(CVec3(20, 10, 5), CVec3(20, 10, -5), &fraction, &normal, 1, &info, &hitPart, c.solidOnly), c.hit);
+		EXPECT_EQ(hitPart, c.hit ? glass.GetPtr() : nullptr);
+		// A miss leaves the info empty.
+		EXPECT_EQ(info.flags, c.hit ? uint32_t(glassInfo.GetPartFlags()) : 0u);
+		EXPECT_EQ(info.id, c.hit ? glassInfo.id : 0);
+		EXPECT_NEAR(fraction, c.hit ? 0.4f : 1.0f, 1e-6f);
+	}
+}
+
 TEST(SceneOcTree, EmptyCellsArePrunedOnEvery31stUpdate)
 {
 	CObj<CGameView> view = new CGameView;
