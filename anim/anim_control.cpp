@@ -321,6 +321,12 @@ void SetControlRawLocalClock(SControl *control, float localSeconds)
 	control->clockBase = control->Now();
 }
 
+void SetControlLocalClockAt(SControl *control, float instanceSeconds, float localSeconds)
+{
+	control->localBase = localSeconds;
+	control->clockBase = instanceSeconds;
+}
+
 void SetControlActive(SControl *control, bool active) { control->active = active; }
 
 bool ControlIsComplete(const SControl *control) { return control->hasCompletion && control->Now() >= control->completion; }

@@ -81,6 +81,9 @@ void FreeControlOnceUnused(SControl *control);
 void FreeControl(SControl *control);
 // Sets the local clock (seconds into the animation) at the current instance clock.
 void SetControlRawLocalClock(SControl *control, float localSeconds);
+// Sets the local clock the control has at the given instance clock (a
+// moment that may lie ahead, such as the animation's start).
+void SetControlLocalClockAt(SControl *control, float instanceSeconds, float localSeconds);
 void SetControlActive(SControl *control, bool active);
 // Past the completion time. A control whose loops have all run holds its
 // last pose (its duration left is 0) until it is completed or freed.

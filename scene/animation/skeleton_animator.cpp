@@ -219,6 +219,8 @@ bool CSkeletonAnimator::BeginAnimation(SPlayingAnimation *animation)
 		}
 	}
 	SetControlSpeed(control, animation->speed);
+	// The clip starts at its own start whatever the clock reads now.
+	SetControlLocalClockAt(control, s, 0);
 	SetControlLoopCount(control, animation->loopCount);
 	SetControlForceClampedLooping(control, true);
 	if (animation->end == -1)
@@ -364,8 +366,9 @@ void CSkeletonAnimator::SetPosition(int index, uint32_t position)
 {
 	if (!IsValidIndex(index) || !animations[index].control)
 		return;
+	// The position is counted from the animation's start, not from the call.
 	SControl *control = animations[index].control;
-	SetControlRawLocalClock(control, GetControlSpeed(control) * position * MS);
+	SetControlLocalClockAt(control, animations[index].start * MS, GetControlSpeed(control) * position * MS);
 }
 
 void CSkeletonAnimator::Stop(int index, int32_t end)

@@ -136,6 +136,23 @@ bool MakeLine(std::istringstream &in, const std::string &command, int number, st
 	}
 	if (command == "parts")
 		return MakeParts(in, id, files, error);
+	if (command == "grid")
+	{
+		int columns = 0, rows = 0;
+		float cell = 0, line = 0;
+		CVec3 corner;
+		if (!(in >> columns >> rows >> cell >> line >> corner.x >> corner.y >> corner.z) || columns <= 0 || rows <= 0 ||
+			columns > 64 || rows > 64 || cell <= 0 || line <= 0 || line >= cell)
+		{
+			*error = "grid needs columns and rows (1 to 64), a cell side, a line width below it and a corner x y z";
+			return false;
+		}
+		// Flat lines over the ground: nothing to collide with, so no collision shapes.
+		SBuildMesh build = MakeGrid(columns, rows, cell, line);
+		build.Translate(corner);
+		files->push_back(SDemoFile{"Geometries/" + id, MakeShapeFile(command, build)});
+		return true;
+	}
 	if (command == "book")
 	{
 		SFileInfo file;

@@ -8,6 +8,9 @@
 //   parts N (SHAPE A B C X Y Z)...  -> Geometries/N, AIGeometries/N: one part per
 //                                      shape (box, cylinder, sphere or cone with its
 //                                      three sizes), standing at offset X Y Z
+//   grid N COLUMNS ROWS CELL LINE X Y Z -> Geometries/N: the flat
+//                                      lines of a grid of square cells, its outer
+//                                      corner at X Y Z
 //   figure N KIND [X Y Z]           -> Geometries/N, Skeletons/N, AIGeometries/N,
 //                                      standing at X Y Z (default the origin)
 //   parted_figure N KIND [X Y Z]    -> the same with each bone's piece a part of its own

@@ -54,6 +54,19 @@ SBuildMesh MakeBox(const CVec3 &size)
 	return mesh;
 }
 
+SBuildMesh MakeGrid(int columns, int rows, float cell, float line)
+{
+	SBuildMesh mesh;
+	const float half = line * 0.5f;
+	const float width = cell * static_cast<float>(columns);
+	const float depth = cell * static_cast<float>(rows);
+	for (int i = 0; i <= columns; ++i)
+		AddQuad(&mesh, CVec3(cell * static_cast<float>(i) - half, -half, 0), CVec3(line, 0, 0), CVec3(0, depth + line, 0));
+	for (int j = 0; j <= rows; ++j)
+		AddQuad(&mesh, CVec3(-half, cell * static_cast<float>(j) - half, 0), CVec3(width + line, 0, 0), CVec3(0, line, 0));
+	return mesh;
+}
+
 SBuildMesh MakeCylinder(float radius, float height, int segments)
 {
 	segments = std::max(segments, 3);

@@ -19,6 +19,12 @@ SBuildMesh MakeSphere(float radius, int rings, int segments);
 // wall, and a variant above 0 roughens it with bumps of its own.
 SBuildMesh MakeCragPiece(const float heights[4], int variant);
 
+// The lines of a grid of columns x rows square cells of the given side,
+// lying flat at z = 0 (their top faces only), each line `line` wide and
+// centred on the cells' edges; the grid's outer corner at the origin, cells
+// along +x and +y.
+SBuildMesh MakeGrid(int columns, int rows, float cell, float line);
+
 // An upright cone (a pyramid for few segments) on a base cap; at least 3 segments.
 SBuildMesh MakeCone(float radius, float height, int segments);
 } // namespace NModelc

@@ -456,6 +456,41 @@ TEST_F(CModelcTest, APartsModelHasOneMeshPerShapeAtItsOffset)
 		EXPECT_NE(err.find(bad.said), std::string::npos) << err;
 	}
 }
+
+// A grid: the flat lines around its cells in one mesh, centred on the cells'
+// edges from its outer corner, without collision shapes.
+TEST_F(CModelcTest, AGridLaysItsLinesFlatAroundItsCells)
+{
+	std::ofstream(tmp / "grid.txt") << "grid 9 2 1 2 0.1 10 20 5  # two cells\n";
+	std::string err;
+	ASSERT_EQ(Run("demo grid.txt -o out", &err), 0) << err;
+	SFileInfo info;
+	ASSERT_TRUE(ReadModel(tmp / "out" / "Geometries" / "9", &info, &err)) << err;
+	ASSERT_EQ(info.meshes.size(), 1u);
+	EXPECT_FALSE(fs::exists(tmp / "out" / "AIGeometries" / "9"));
+	nstl::vector<CVec3> positions;
+	ASSERT_TRUE(BuildPositionStream(info.meshes[0], &positions));
+	// Three lines across x and two across y, a quad each.
+	EXPECT_EQ(positions.size(), 20u);
+	CVec3 low(1e9f, 1e9f, 1e9f), high(-1e9f, -1e9f, -1e9f);
+	for (const CVec3 &p : positions)
+	{
+		low = CVec3(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+		high = CVec3(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+	}
+	EXPECT_NEAR(low.x, 9.95f, 1e-4f);
+	EXPECT_NEAR(high.x, 14.05f, 1e-4f);
+	EXPECT_NEAR(low.y, 19.95f, 1e-4f);
+	EXPECT_NEAR(high.y, 22.05f, 1e-4f);
+	EXPECT_NEAR(low.z, 5, 1e-4f);
+	EXPECT_NEAR(high.z, 5, 1e-4f);
+	for (const char *bad : {"grid 10 0 1 2 0.1 0 0 0\n", "grid 10 2 1 2 2 0 0 0\n", "grid 10 2 1 2 0.1 0 0\n"})
+	{
+		std::ofstream(tmp / "bad.txt") << bad;
+		EXPECT_EQ(Run("demo bad.txt -o bad", &err), 1) << bad;
+		EXPECT_NE(err.find("grid needs"), std::string::npos) << err;
+	}
+}
 } // namespace
 
 namespace

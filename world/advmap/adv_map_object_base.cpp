@@ -221,12 +221,9 @@ void CAdvMapObjectBase::VisitRender(NVisit::IRenderVisitor *visitor, int32_t own
 	if (renderObjectAlive)
 		pRenderObject->Visit(visitor, false, 0, 0, ownerId, NVisit::SFaderDesc());
 	else if (pModel)
-	{
-		const CObj<NVisit::CRenderCmd> command = new NVisit::CRenderCmdMeshStatic(0, 0, pModel, transform, renderCells,
-			shared != nullptr ? shared->renderFlag : 0, FloorTerrainData(pWorld.GetPtr(), placement.nFloor), 0, 0, ownerId,
-			NVisit::SFaderDesc());
-		visitor->AddRenderCmd(command);
-	}
+		// Merged into the ground under it where its footprint or materials ask for it.
+		visitor->AddTerrainObject(pModel, transform, renderCells, shared != nullptr ? shared->renderFlag : 0,
+			FloorTerrainData(pWorld.GetPtr(), placement.nFloor), 0, nullptr, this, 0, ownerId);
 	// The filter of a marked object belongs to this drawing only: adding it to
 	// the render object would change the world on every draw.
 	if (bMarked && renderObjectAlive)

@@ -196,6 +196,40 @@ TEST(SkeletonAnimator, BlendWindowsEaseAroundStartAndEnd)
 	}
 }
 
+// A clip starts at its own start time, and a position set on it counts from
+// there, whenever the call comes: before the start, at it or after it, at
+// any speed.
+TEST(SkeletonAnimator, APositionCountsFromTheAnimationsStart)
+{
+	struct
+	{
+		uint32_t callAt, start;
+		float speed;
+		int32_t position; // ms, -1 none
+		uint32_t frame;
+		float local; // seconds into the clip
+	} cases[] = {
+		{0, 1000, 1, -1, 1000, 0},
+		{0, 500, 2, -1, 500, 0},
+		{0, 500, 2, -1, 800, 0.6f},
+		{0, 1000, 1, 300, 1000, 0.3f},
+		{0, 500, 2, 250, 500, 0.5f},
+		{0, 500, 2, 250, 700, 0.9f},
+		{1500, 1000, 1, 300, 1500, 0.8f},
+	};
+	for (const auto &c : cases)
+	{
+		SArm arm;
+		arm.Frame(c.callAt);
+		ASSERT_EQ(arm.animator->PlayAnimation(c.start, WAVE, false, c.speed, 1, -1), 0);
+		if (c.position >= 0)
+			arm.animator->SetPosition(0, uint32_t(c.position));
+		arm.Frame(c.frame);
+		EXPECT_NEAR(GetControlClampedLocalClock(arm.animator->GetAnimation(0).control), c.local, 1e-4f)
+			<< "start " << c.start << " speed " << c.speed << " position " << c.position << " at " << c.frame;
+	}
+}
+
 TEST(SkeletonAnimator, EaseInAndOutOnThePlayingAnimation)
 {
 	SArm arm;

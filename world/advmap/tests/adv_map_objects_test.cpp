@@ -327,10 +327,14 @@ TEST_F(MapObjectsTest, DrawingFollowsEnabledMarkedAndOwner)
 	mine->Enable();
 	mine->GetRenderObject()->ForceDestroyContents();
 	NRenderTest::CRecordingRenderVisitor direct = draw();
-	const auto statics = direct.Commands<NVisit::CRenderCmdMeshStatic>();
+	// It goes to the terrain, which merges it into the ground where its cells or materials ask for it.
+	EXPECT_TRUE(direct.Commands<NVisit::CRenderCmdMeshStatic>().empty());
+	const auto statics = direct.Calls(NRenderTest::SRenderCall::TERRAIN_OBJECT);
 	ASSERT_EQ(statics.size(), 1u);
-	EXPECT_EQ(statics[0]->GetOwnerId(), 1);
-	EXPECT_EQ(statics[0]->GetFlag(), 3);
+	EXPECT_EQ(statics[0]->model, type->model.GetPtr());
+	EXPECT_EQ(statics[0]->geometrySelector, 1);
+	EXPECT_EQ(statics[0]->gridSelector, 3);
+	EXPECT_EQ(statics[0]->owner, static_cast<CObjectBase *>(mine));
 	EXPECT_TRUE(direct.Commands<NVisit::CRenderCmdPostFilter>().empty());
 }
 

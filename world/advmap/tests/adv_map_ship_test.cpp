@@ -146,6 +146,8 @@ std::vector<std::pair<NDb::SModel *, int32_t>> DrawnMeshes(NVisit::IVisObj *obje
 			meshes.emplace_back(animated->GetModel(), animated->GetOwnerId());
 		if (auto *fixed = dynamic_cast<NVisit::CRenderCmdMeshStatic *>(call.command.GetPtr()))
 			meshes.emplace_back(fixed->GetModel(), fixed->GetOwnerId());
+		if (call.kind == NRenderTest::SRenderCall::TERRAIN_OBJECT)
+			meshes.emplace_back(call.model, call.geometrySelector);
 	}
 	return meshes;
 }

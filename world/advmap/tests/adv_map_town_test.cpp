@@ -237,6 +237,13 @@ public:
 		else if (auto *anim = dynamic_cast<NVisit::CRenderCmdAnimMesh *>(command))
 			commands.push_back({anim->GetModel() ? anim->GetModel()->GetRecordNumber() : 0, anim->GetOwnerId()});
 	}
+	CObjectBase *AddTerrainObject(NDb::SModel *model, const SFBTransform &, const nstl::vector<CVec2> &, uint8_t, CObjectBase *terrain,
+		int32_t, CObjectBase *, CObjectBase *, int32_t, int32_t geometrySelector) override
+	{
+		const CObj<CObjectBase> held(terrain);
+		commands.push_back({model ? model->GetRecordNumber() : 0, geometrySelector});
+		return nullptr;
+	}
 	void AddSound3D(uint32_t, NDb::SSound *, CFuncBase<CVec3> *) override {}
 	void AddWindModel(uint32_t, NDb::SEffect *, int32_t, const SFBTransform &) override {}
 

@@ -40,16 +40,22 @@ protected:
 
 TEST_F(DemoArenasTest, TheCombatArenasHoldTheirSceneryAndObstacles)
 {
-	// 13, 26 and 28: the open-field arenas; 39 the walled siege.
-	for (int32_t number : {13, 26, 28, 39})
+	// 13, 26 and 28: the open-field arenas; 39 the walled siege. All stand on
+	// the battles' ground; each square grid kind has lines of its own size.
+	const struct
 	{
+		int32_t number, thinGrid;
+	} arenas[] = {{13, 17003}, {26, 17022}, {28, 17003}, {39, 17024}};
+	for (const auto &entry : arenas)
+	{
+		const int32_t number = entry.number;
 		SCOPED_TRACE(number);
 		const SArenaDesc *arena = Record<SArenaDesc>(number);
 		ASSERT_NE(arena, nullptr);
 		ASSERT_GE(arena->objects.size(), 6u);
 		const SArenaEnvObject *ground = dynamic_cast<const SArenaEnvObject *>(arena->objects[0].GetPtr());
 		ASSERT_NE(ground, nullptr);
-		EXPECT_EQ(ground->model.GetPtr(), Record<SModel>(17001));
+		EXPECT_EQ(ground->model.GetPtr(), Record<SModel>(17021));
 		EXPECT_EQ(ground->animSet.GetPtr(), nullptr);
 		const SArenaEnvObject *banner = dynamic_cast<const SArenaEnvObject *>(arena->objects[1].GetPtr());
 		ASSERT_NE(banner, nullptr);
@@ -64,7 +70,8 @@ TEST_F(DemoArenasTest, TheCombatArenasHoldTheirSceneryAndObstacles)
 		EXPECT_EQ(grid->initialVariant, 0);
 		ASSERT_EQ(grid->states.size(), 3u);
 		EXPECT_EQ(grid->GetModel(0, 0), nullptr);
-		EXPECT_EQ(grid->GetModel(1, 0), Record<SModel>(17003));
+		EXPECT_EQ(grid->GetModel(1, 0), Record<SModel>(entry.thinGrid));
+		EXPECT_EQ(grid->GetModel(2, 0), Record<SModel>(entry.thinGrid + 1));
 		EXPECT_EQ(grid->states[2].variants[0].text.GetPtr(), Record<SText>(17002));
 		EXPECT_EQ(grid->placement, Placed(0, 0, 0.05f));
 

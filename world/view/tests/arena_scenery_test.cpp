@@ -202,7 +202,7 @@ TEST_F(ArenaSceneryTest, TheOpenFieldIsBuiltAndDrawn)
 	EXPECT_EQ(drawn.PartIds(), (std::vector<int32_t>{256, 512, 784}));
 	const auto statics = drawn.Commands<NVisit::CRenderCmdMeshStatic>();
 	ASSERT_EQ(statics.size(), 2u);
-	EXPECT_EQ(statics[0]->GetModel(), NDb::GetRecordObject(NDb::SModel::typeID, 17001));
+	EXPECT_EQ(statics[0]->GetModel(), NDb::GetRecordObject(NDb::SModel::typeID, 17021));
 	EXPECT_EQ(statics[0]->GetFader(), nullptr);
 	EXPECT_EQ(statics[1]->GetModel(), NDb::GetRecordObject(NDb::SModel::typeID, 17003));
 	const auto animated = drawn.Commands<NVisit::CRenderCmdAnimMesh>();
@@ -512,7 +512,7 @@ TEST_F(ArenaSceneryTest, ClonesShareRecordsOwnerAndMembers)
 	CObj<CObjectBase> locatorCopy = locator->Clone();
 	EXPECT_EQ(dynamic_cast<CArenaTownLocator *>(locatorCopy.GetPtr())->GetName(), "ph_1");
 	CObj<CObjectBase> groundCopy = set->GetObjects()[0]->Clone();
-	EXPECT_EQ(dynamic_cast<CArenaTownEnvObject *>(groundCopy.GetPtr())->GetModel(), NDb::GetRecordObject(NDb::SModel::typeID, 17001));
+	EXPECT_EQ(dynamic_cast<CArenaTownEnvObject *>(groundCopy.GetPtr())->GetModel(), NDb::GetRecordObject(NDb::SModel::typeID, 17021));
 }
 
 TEST_F(ArenaSceneryTest, ATrialOnTheSceneryIsRolledBack)

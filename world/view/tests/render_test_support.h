@@ -29,6 +29,7 @@ struct SRenderCall
 		COMMAND,
 		SOUND,
 		WIND_MODEL,
+		TERRAIN_OBJECT,
 	};
 	EKind kind = COMMAND;
 	NDb::SModel *model = nullptr;
@@ -39,6 +40,11 @@ struct SRenderCall
 	NDb::SEffect *effect = nullptr;
 	int32_t objectValue = 0;
 	SFBTransform placement;
+	// A terrain object's cells, grid selector, owner and geometry selector.
+	size_t cells = 0;
+	uint8_t gridSelector = 0;
+	CObjectBase *owner = nullptr;
+	int32_t geometrySelector = 0;
 };
 
 // Records every call in order. Commands are handled as the render world
@@ -95,6 +101,33 @@ public:
 		call.objectValue = objectValue;
 		call.placement = placement;
 		calls.push_back(call);
+	}
+
+	CObjectBase *AddTerrainObject(NDb::SModel *model, const SFBTransform &placement, const nstl::vector<CVec2> &footprint,
+		uint8_t gridSelector, CObjectBase *terrain, int32_t objectValue, CObjectBase *fader, CObjectBase *owner, int32_t,
+		int32_t geometrySelector) override
+	{
+		const CObj<CObjectBase> heldTerrain(terrain), heldFader(fader);
+		SRenderCall call;
+		call.kind = SRenderCall::TERRAIN_OBJECT;
+		call.model = model;
+		call.placement = placement;
+		call.cells = footprint.size();
+		call.gridSelector = gridSelector;
+		call.objectValue = objectValue;
+		call.owner = owner;
+		call.geometrySelector = geometrySelector;
+		calls.push_back(call);
+		return nullptr;
+	}
+	// The recorded calls of the kind, in order.
+	std::vector<const SRenderCall *> Calls(SRenderCall::EKind kind) const
+	{
+		std::vector<const SRenderCall *> found;
+		for (const SRenderCall &call : calls)
+			if (call.kind == kind)
+				found.push_back(&call);
+		return found;
 	}
 
 	// The recorded commands of class T, in order.

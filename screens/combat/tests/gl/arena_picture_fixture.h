@@ -1,6 +1,7 @@
 #pragma once
 // The arena of the first battle of demo map 149 (its first hero against the
-// first monster band of the map) opened headless on EGL (llvmpipe) at
+// first monster band of the map), or of its second hero against the
+// computer's first hero, opened headless on EGL (llvmpipe) at
 // 640 x 480, for the picture tests of the arena and what stands over it.
 // Skips where no EGL context can be made.
 #include <gtest/gtest.h>
@@ -73,18 +74,39 @@ protected:
 
 	// Starts the battle and opens the arena screen over it, lit by the
 	// arena's first ambient light.
-	void OpenArena()
+	void OpenArena() { OpenBattle(EFoe::FIRST_BAND); }
+
+	// The player's second hero against the computer's first hero.
+	void OpenHeroBattle() { OpenBattle(EFoe::FIRST_ENEMY_HERO); }
+
+private:
+	enum class EFoe
+	{
+		FIRST_BAND,
+		FIRST_ENEMY_HERO
+	};
+	void OpenBattle(EFoe foe)
 	{
 		folder = std::make_unique<NTransportTest::CGameFolder>();
 		ASSERT_TRUE(NWorld::CreateLocalGame(DEMO_MAP, 1, true, &game));
 		world = game.setup.pWorld;
 		player = game.setup.players[0];
-		ASSERT_FALSE(player->GetHeroes().empty());
-		NWorld::IAdvMapHero *hero = world->FindHero(player->GetHeroes()[0]);
-		NWorld::CAdvMapMonster *monster = FirstMonster();
+		const size_t heroIndex = foe == EFoe::FIRST_BAND ? 0 : 1;
+		ASSERT_GT(player->GetHeroes().size(), heroIndex);
+		NWorld::IAdvMapHero *hero = world->FindHero(player->GetHeroes()[heroIndex]);
+		CObjectBase *target = nullptr;
+		if (foe == EFoe::FIRST_BAND)
+			target = FirstMonster();
+		else
+		{
+			ASSERT_GT(game.setup.players.size(), 1u);
+			NWorld::IPlayer *enemy = game.setup.players[1];
+			ASSERT_FALSE(enemy->GetHeroes().empty());
+			target = dynamic_cast<CObjectBase *>(world->FindHero(enemy->GetHeroes()[0]));
+		}
 		ASSERT_NE(hero, nullptr);
-		ASSERT_NE(monster, nullptr);
-		ASSERT_TRUE(NWorld::StartAdventureCombat(world, monster, hero));
+		ASSERT_NE(target, nullptr);
+		ASSERT_TRUE(NWorld::StartAdventureCombat(world, target, hero));
 		combat = player->GetCombat();
 		ASSERT_NE(combat, nullptr);
 		world->GetVersionTracker()->CommitVersion();
@@ -100,6 +122,8 @@ protected:
 		if (!arena->ambientLights.empty())
 			view->gameView->SetAmbientLight(arena->ambientLights[0], view->renderWorld->GetTime());
 	}
+
+protected:
 
 	// Frames every 100 ms of screen time from `from` to `to`, both included.
 	void Frames(uint32_t from, uint32_t to)

@@ -42,6 +42,15 @@ TEST_F(CombatArenaOverGl, TheArenaWithItsTimeBar)
 	ExpectMatchesReference("screens/combat/tests/data", "combat_arena", "COMBAT_ARENA_WRITE");
 }
 
+// A battle of two heroes: the player's second hero has met the computer's
+// first hero. The arena shows its ground and its grid under both armies.
+TEST_F(CombatArenaOverGl, TheArenaOfABattleOfTwoHeroes)
+{
+	ASSERT_NO_FATAL_FAILURE(OpenHeroBattle());
+	Frames(1000, 3000);
+	ExpectMatchesReference("screens/combat/tests/data", "combat_arena_two_heroes", "COMBAT_ARENA_WRITE");
+}
+
 // The arena's lightmap file, baked into the data at data build, is read
 // when the arena opens: every part of the arena that the file lists draws
 // through the file's atlas with lightmap coordinates laid out at the
