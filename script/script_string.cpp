@@ -91,18 +91,88 @@ CStringTable::~CStringTable()
 	Clear();
 }
 
-TString *CStringTable::Find(const char *text, size_t length) const
+namespace
 {
-	const uint64_t find = HashTextBoth(text, length).find;
+// What a joined record holds after its header in place of its text.
+struct SJoinedParts
+{
+	uint8_t zero; // 0, which no text starts with
+	uint8_t unused[3];
+	uint32_t count;
+	CStringTable *table;     // allocates the text when it is first read
+	mutable const char *text; // null until then
+	const TString *const *Parts() const { return reinterpret_cast<const TString *const *>(this + 1); }
+};
+
+// Joined records are worth it for long texts of few parts.
+constexpr size_t JOINED_MIN_LENGTH = 256;
+
+const SJoinedParts *JoinedPartsOf(const TString *s)
+{
+	const char *text = reinterpret_cast<const char *>(s + 1);
+	return text[0] == 0 && s->length != 0 ? reinterpret_cast<const SJoinedParts *>(text) : nullptr;
+}
+
+// Writes the text of s at `to`, walking parts of parts without a read of
+// their own texts (which would keep a copy of each), and without recursion:
+// an appended string's parts nest as deep as it was appended to.
+void CopyText(const TString *s, char *to)
+{
+	struct SPending
+	{
+		const TString *s;
+		char *to;
+	};
+	nstl::vector<SPending> pending;
+	pending.push_back(SPending{s, to});
+	while (!pending.empty())
+	{
+		const SPending next = pending.back();
+		pending.pop_back();
+		const SJoinedParts *joined = JoinedPartsOf(next.s);
+		if (joined == nullptr || joined->text != nullptr)
+		{
+			memcpy(next.to, joined == nullptr ? next.s->GetText() : joined->text, next.s->length);
+			continue;
+		}
+		char *at = next.to;
+		for (uint32_t i = 0; i < joined->count; ++i)
+		{
+			pending.push_back(SPending{joined->Parts()[i], at});
+			at += joined->Parts()[i]->length;
+		}
+	}
+}
+} // namespace
+
+const char *JoinedTextOf(const TString *s)
+{
+	const SJoinedParts *joined = JoinedPartsOf(s);
+	if (joined->text == nullptr)
+	{
+		char *text = static_cast<char *>(joined->table->AllocateRecord(s->length + 1));
+		CopyText(s, text);
+		text[s->length] = 0;
+		joined->text = text;
+	}
+	return joined->text;
+}
+
+template <class Equal> size_t CStringTable::Probe(uint64_t find, size_t length, Equal equal) const
+{
 	const size_t mask = slots.size() - 1;
 	for (size_t i = SlotOf(find);; i = (i + 1) & mask)
 	{
 		const SSlot &slot = slots[i];
-		if (slot.record == nullptr)
-			return nullptr;
-		if (slot.find == find && slot.record->length == length && memcmp(slot.record->GetText(), text, length) == 0)
-			return slot.record;
+		if (slot.record == nullptr || (slot.find == find && slot.record->length == length && equal(slot.record)))
+			return i;
 	}
+}
+
+TString *CStringTable::Find(const char *text, size_t length) const
+{
+	const uint64_t find = HashTextBoth(text, length).find;
+	return slots[Probe(find, length, [&](const TString *s) { return memcmp(s->GetText(), text, length) == 0; })].record;
 }
 
 TString *CStringTable::Intern(const char *text, size_t length)
@@ -112,21 +182,59 @@ TString *CStringTable::Intern(const char *text, size_t length)
 
 TString *CStringTable::Intern(const char *text, size_t length, const STextHashes hashes)
 {
-	size_t mask = slots.size() - 1;
-	size_t i = SlotOf(hashes.find);
-	for (;; i = (i + 1) & mask)
+	const size_t i = Probe(hashes.find, length, [&](const TString *s) { return memcmp(s->GetText(), text, length) == 0; });
+	if (slots[i].record != nullptr)
+		return slots[i].record;
+	TString *s = Insert(i, hashes, length, length + 1);
+	char *bytes = reinterpret_cast<char *>(s + 1);
+	memcpy(bytes, text, length);
+	bytes[length] = 0;
+	return s;
+}
+
+TString *CStringTable::InternJoined(const TString *const *parts, size_t count, size_t length, STextHashes hashes)
+{
+	const size_t i = Probe(hashes.find, length, [&](const TString *s) {
+		const char *text = s->GetText();
+		for (size_t k = 0; k < count; ++k)
+		{
+			if (memcmp(text, parts[k]->GetText(), parts[k]->length) != 0)
+				return false;
+			text += parts[k]->length;
+		}
+		return true;
+	});
+	if (slots[i].record != nullptr)
+		return slots[i].record;
+	const size_t partBytes = sizeof(SJoinedParts) + count * sizeof(TString *);
+	if (length < JOINED_MIN_LENGTH || partBytes * 2 > length)
 	{
-		const SSlot &slot = slots[i];
-		if (slot.record == nullptr)
-			break;
-		if (slot.find == hashes.find && slot.record->length == length &&
-			memcmp(slot.record->GetText(), text, length) == 0)
-			return slot.record;
+		TString *s = Insert(i, hashes, length, length + 1);
+		char *bytes = reinterpret_cast<char *>(s + 1);
+		for (size_t k = 0; k < count; ++k)
+		{
+			CopyText(parts[k], bytes);
+			bytes += parts[k]->length;
+		}
+		*bytes = 0;
+		return s;
 	}
+	TString *s = Insert(i, hashes, length, partBytes);
+	SJoinedParts *joined = new (s + 1) SJoinedParts;
+	joined->zero = 0;
+	joined->count = static_cast<uint32_t>(count);
+	joined->table = this;
+	joined->text = nullptr;
+	memcpy(const_cast<const TString **>(joined->Parts()), parts, count * sizeof(TString *));
+	return s;
+}
+
+TString *CStringTable::Insert(size_t i, STextHashes hashes, size_t length, size_t textBytes)
+{
 	// The chained set grows as a core hash map does, before the insertion.
 	if (order.size() + 1 > bucketCount)
 		SetBucketCount(nstl::NextHashPrime(order.size() + 1));
-	char *memory = static_cast<char *>(AllocateRecord(sizeof(uint64_t) + sizeof(TString) + length + 1));
+	char *memory = static_cast<char *>(AllocateRecord(sizeof(uint64_t) + sizeof(TString) + textBytes));
 	memcpy(memory, &hashes.find, sizeof(uint64_t));
 	TString *s = new (memory + sizeof(uint64_t)) TString;
 	s->next = nullptr;
@@ -135,14 +243,11 @@ TString *CStringTable::Intern(const char *text, size_t length, const STextHashes
 	s->mark = STRING_MARK_NONE;
 	s->flag = 0;
 	s->SetNodeHint(~0u);
-	char *bytes = reinterpret_cast<char *>(s + 1);
-	memcpy(bytes, text, length);
-	bytes[length] = 0;
 	order.push_back(s);
 	if ((order.size() + 1) * 4 > slots.size() * 3)
 	{
 		GrowSlots();
-		mask = slots.size() - 1;
+		const size_t mask = slots.size() - 1;
 		for (i = SlotOf(hashes.find); slots[i].record != nullptr; i = (i + 1) & mask)
 		{
 		}

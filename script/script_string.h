@@ -13,6 +13,11 @@
 namespace NScript
 {
 struct lua_State;
+struct TString;
+class CStringTable;
+
+// The text of a long joined string that keeps its parts (see CStringTable::InternJoined).
+const char *JoinedTextOf(const TString *s);
 
 // Mark words of string records (the lexer reads them: above 2 is a reserved word).
 constexpr int32_t STRING_MARK_NONE = 0;
@@ -50,7 +55,13 @@ struct TString
 		nodeHint[2] = static_cast<uint8_t>(node >> 16);
 	}
 
-	const char *GetText() const { return reinterpret_cast<const char *>(this + 1); }
+	// A text never starts with a zero byte, so a record whose first byte is
+	// zero (and whose length is not) holds the parts of a joined text instead.
+	const char *GetText() const
+	{
+		const char *text = reinterpret_cast<const char *>(this + 1);
+		return text[0] != 0 || length == 0 ? text : JoinedTextOf(this);
+	}
 	size_t GetLength() const { return length; }
 };
 
@@ -125,6 +136,13 @@ class CStringTable
 	void GrowSlots();
 	void *AllocateRecord(size_t bytes);
 	void SetBucketCount(size_t n);
+	// The slot where the probe for these hashes stopped: a record equal by
+	// `equal`, or an empty slot (record null).
+	template <class Equal> size_t Probe(uint64_t find, size_t length, Equal equal) const;
+	// A new record of `textBytes` bytes after its header in empty slot i.
+	TString *Insert(size_t i, STextHashes hashes, size_t length, size_t textBytes);
+
+	friend const char *JoinedTextOf(const TString *s);
 
 public:
 	CStringTable();
@@ -137,14 +155,14 @@ public:
 	TString *Intern(const char *text, size_t length);
 	// The same when the caller already knows the text's hashes.
 	TString *Intern(const char *text, size_t length, STextHashes hashes);
+	// The record of the text that joins the parts in order (each part
+	// non-empty, `length` their total length, `hashes` the joined text's).
+	// A long new text keeps only its parts until something reads it: a
+	// string grown by appending then costs its parts, not a copy of the
+	// whole text each time.
+	TString *InternJoined(const TString *const *parts, size_t count, size_t length, STextHashes hashes);
 	// The record of the text, or null.
 	TString *Find(const char *text, size_t length) const;
-	// Starts loading the index slot of hashes that are about to be interned.
-	void Prefetch(STextHashes hashes) const
-	{
-		__builtin_prefetch(&slots[SlotOf(hashes.find)]);
-	}
-
 	size_t size() const { return order.size(); }
 	size_t bucket_count() const { return bucketCount; }
 	// Grows the buckets to at least n (a count of a saved table); never shrinks.
