@@ -81,7 +81,7 @@ STextHashes AppendHashes(STextHashes first, STextHashes second, size_t secondLen
 		first.find * PowerOf(FIND_MULTIPLIER, secondLength) + second.find};
 }
 
-CStringTable::CStringTable() : slots(FIRST_SLOTS, SSlot{0, nullptr}), slotShift(64 - __builtin_ctzll(FIRST_SLOTS))
+CStringTable::CStringTable() : slots(FIRST_SLOTS, SSlot{0, 0}), slotShift(64 - __builtin_ctzll(FIRST_SLOTS))
 {
 	bucketCount = nstl::NextHashPrime(FIRST_BUCKETS_REQUEST);
 }
@@ -161,18 +161,25 @@ const char *JoinedTextOf(const TString *s)
 template <class Equal> size_t CStringTable::Probe(uint64_t find, size_t length, Equal equal) const
 {
 	const size_t mask = slots.size() - 1;
+	const uint32_t tag = static_cast<uint32_t>(find);
 	for (size_t i = SlotOf(find);; i = (i + 1) & mask)
 	{
 		const SSlot &slot = slots[i];
-		if (slot.record == nullptr || (slot.find == find && slot.record->length == length && equal(slot.record)))
+		if (slot.number == 0)
 			return i;
+		if (slot.tag == tag)
+		{
+			const TString *s = order[slot.number - 1];
+			if (HashesOf(s).find == find && s->length == length && equal(s))
+				return i;
+		}
 	}
 }
 
 TString *CStringTable::Find(const char *text, size_t length) const
 {
 	const uint64_t find = HashTextBoth(text, length).find;
-	return slots[Probe(find, length, [&](const TString *s) { return memcmp(s->GetText(), text, length) == 0; })].record;
+	return RecordAt(Probe(find, length, [&](const TString *s) { return memcmp(s->GetText(), text, length) == 0; }));
 }
 
 TString *CStringTable::Intern(const char *text, size_t length)
@@ -183,8 +190,8 @@ TString *CStringTable::Intern(const char *text, size_t length)
 TString *CStringTable::Intern(const char *text, size_t length, const STextHashes hashes)
 {
 	const size_t i = Probe(hashes.find, length, [&](const TString *s) { return memcmp(s->GetText(), text, length) == 0; });
-	if (slots[i].record != nullptr)
-		return slots[i].record;
+	if (TString *found = RecordAt(i))
+		return found;
 	TString *s = Insert(i, hashes, length, length + 1);
 	char *bytes = reinterpret_cast<char *>(s + 1);
 	memcpy(bytes, text, length);
@@ -204,8 +211,8 @@ TString *CStringTable::InternJoined(const TString *const *parts, size_t count, s
 		}
 		return true;
 	});
-	if (slots[i].record != nullptr)
-		return slots[i].record;
+	if (TString *found = RecordAt(i))
+		return found;
 	const size_t partBytes = sizeof(SJoinedParts) + count * sizeof(TString *);
 	if (length < JOINED_MIN_LENGTH || partBytes * 2 > length)
 	{
@@ -246,30 +253,29 @@ TString *CStringTable::Insert(size_t i, STextHashes hashes, size_t length, size_
 	order.push_back(s);
 	if ((order.size() + 1) * 4 > slots.size() * 3)
 	{
+		// The growth places every record, this one too.
 		GrowSlots();
-		const size_t mask = slots.size() - 1;
-		for (i = SlotOf(hashes.find); slots[i].record != nullptr; i = (i + 1) & mask)
-		{
-		}
+		return s;
 	}
-	slots[i] = SSlot{hashes.find, s};
+	slots[i] = SSlot{static_cast<uint32_t>(hashes.find), static_cast<uint32_t>(order.size())};
 	return s;
 }
 
+// The records in insertion order lie mostly in order in memory, so the
+// growth reads them in order and writes the new slots.
 void CStringTable::GrowSlots()
 {
-	nstl::vector<SSlot> old(slots.size() * 2, SSlot{0, nullptr});
-	old.swap(slots);
+	nstl::vector<SSlot> grown(slots.size() * 2, SSlot{0, 0});
+	grown.swap(slots);
 	--slotShift;
 	const size_t mask = slots.size() - 1;
-	for (const SSlot &slot : old)
+	for (size_t k = 0; k < order.size(); ++k)
 	{
-		if (slot.record == nullptr)
-			continue;
-		size_t i = SlotOf(slot.find);
-		while (slots[i].record != nullptr)
+		const uint64_t find = HashesOf(order[k]).find;
+		size_t i = SlotOf(find);
+		while (slots[i].number != 0)
 			i = (i + 1) & mask;
-		slots[i] = slot;
+		slots[i] = SSlot{static_cast<uint32_t>(find), static_cast<uint32_t>(k + 1)};
 	}
 }
 
@@ -348,7 +354,7 @@ void CStringTable::ReserveBuckets(size_t n)
 void CStringTable::Clear()
 {
 	for (SSlot &slot : slots)
-		slot = SSlot{0, nullptr};
+		slot = SSlot{0, 0};
 	for (char *block : blocks)
 		::operator delete(block);
 	blocks.clear();

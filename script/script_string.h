@@ -104,10 +104,12 @@ inline STextHashes HashesOf(const TString *s)
 // built then, by replaying the insertions and growths.
 class CStringTable
 {
+	// A slot names its record by insertion number; the low half of the
+	// record's 64-bit hash rules out most others without reading them.
 	struct SSlot
 	{
-		uint64_t find;
-		TString *record; // null: empty
+		uint32_t tag;
+		uint32_t number; // insertion number + 1; 0: empty
 	};
 	// A change of the chained set's bucket count, before the insertion of
 	// record number `at`.
@@ -127,13 +129,13 @@ class CStringTable
 	size_t blockLeft = 0;
 
 	int slotShift = 0; // 64 - log2 of the slot count
-	// The top bits of the mixed hash: a doubling sends slot i to slot 2i or
-	// 2i + 1, so growing the slots reads and writes them in order.
+	// The top bits of the mixed hash.
 	size_t SlotOf(uint64_t find) const
 	{
 		return static_cast<size_t>(((find ^ (find >> 29)) * 0x9E3779B97F4A7C15ull) >> slotShift);
 	}
 	void GrowSlots();
+	TString *RecordAt(size_t i) const { return slots[i].number == 0 ? nullptr : order[slots[i].number - 1]; }
 	void *AllocateRecord(size_t bytes);
 	void SetBucketCount(size_t n);
 	// The slot where the probe for these hashes stopped: a record equal by
