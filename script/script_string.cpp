@@ -170,7 +170,7 @@ template <class Equal> size_t CStringTable::Probe(uint64_t find, size_t length, 
 		if (slot.tag == tag)
 		{
 			const TString *s = order[slot.number - 1];
-			if (HashesOf(s).find == find && s->length == length && equal(s))
+			if (s->length == length && (length < FIND_KEPT_LENGTH || KeptFindHash(s) == find) && equal(s))
 				return i;
 		}
 	}
@@ -241,10 +241,11 @@ TString *CStringTable::Insert(size_t i, STextHashes hashes, size_t length, size_
 	// The chained set grows as a core hash map does, before the insertion.
 	if (order.size() + 1 > bucketCount)
 		SetBucketCount(nstl::NextHashPrime(order.size() + 1));
-	char *memory = static_cast<char *>(AllocateRecord(sizeof(uint64_t) + sizeof(TString) + textBytes));
-	memcpy(memory, &hashes.find, sizeof(uint64_t));
-	TString *s = new (memory + sizeof(uint64_t)) TString;
-	s->next = nullptr;
+	const size_t prefix = length >= FIND_KEPT_LENGTH ? sizeof(uint64_t) : 0;
+	char *memory = static_cast<char *>(AllocateRecord(prefix + sizeof(TString) + textBytes));
+	if (prefix != 0)
+		memcpy(memory, &hashes.find, sizeof(uint64_t));
+	TString *s = new (memory + prefix) TString;
 	s->hash = hashes.text;
 	s->length = static_cast<uint32_t>(length);
 	s->mark = STRING_MARK_NONE;
@@ -253,9 +254,13 @@ TString *CStringTable::Insert(size_t i, STextHashes hashes, size_t length, size_
 	order.push_back(s);
 	if ((order.size() + 1) * 4 > slots.size() * 3)
 	{
-		// The growth places every record, this one too.
-		GrowSlots();
-		return s;
+		// The growth places the records before this one, whose text the
+		// caller has not written yet.
+		GrowSlots(order.size() - 1);
+		const size_t mask = slots.size() - 1;
+		for (i = SlotOf(hashes.find); slots[i].number != 0; i = (i + 1) & mask)
+		{
+		}
 	}
 	slots[i] = SSlot{static_cast<uint32_t>(hashes.find), static_cast<uint32_t>(order.size())};
 	return s;
@@ -263,13 +268,13 @@ TString *CStringTable::Insert(size_t i, STextHashes hashes, size_t length, size_
 
 // The records in insertion order lie mostly in order in memory, so the
 // growth reads them in order and writes the new slots.
-void CStringTable::GrowSlots()
+void CStringTable::GrowSlots(size_t records)
 {
 	nstl::vector<SSlot> grown(slots.size() * 2, SSlot{0, 0});
 	grown.swap(slots);
 	--slotShift;
 	const size_t mask = slots.size() - 1;
-	for (size_t k = 0; k < order.size(); ++k)
+	for (size_t k = 0; k < records; ++k)
 	{
 		const uint64_t find = HashesOf(order[k]).find;
 		size_t i = SlotOf(find);
@@ -288,7 +293,8 @@ void CStringTable::SetBucketCount(size_t n)
 void *CStringTable::AllocateRecord(size_t bytes)
 {
 	constexpr size_t BLOCK_BYTES = 64 * 1024;
-	bytes = (bytes + alignof(TString) - 1) & ~(alignof(TString) - 1);
+	// Kept hashes and the parts of joined texts are read as 8-byte words.
+	bytes = (bytes + alignof(uint64_t) - 1) & ~(alignof(uint64_t) - 1);
 	if (bytes > BLOCK_BYTES / 4)
 	{
 		// A long text gets a block of its own; the current block stays open.
@@ -310,39 +316,45 @@ void *CStringTable::AllocateRecord(size_t bytes)
 
 // Replays the chained set: the records inserted in order at the heads of
 // their chains, and at each growth every old bucket in order moving its
-// chain, from the head, to the heads of the new buckets.
-nstl::vector<TString *> CStringTable::BuildChains() const
+// chain, from the head, to the heads of the new buckets. Chains link record
+// numbers; -1 ends them.
+nstl::vector<TString *> CStringTable::VisitingOrder() const
 {
-	nstl::vector<TString *> heads(nstl::NextHashPrime(FIRST_BUCKETS_REQUEST), nullptr);
+	nstl::vector<int32_t> heads(nstl::NextHashPrime(FIRST_BUCKETS_REQUEST), -1);
+	nstl::vector<int32_t> next(order.size(), -1);
 	SBucketModulo bucketOf(heads.size());
 	size_t growth = 0;
 	for (size_t k = 0; k <= order.size(); ++k)
 	{
 		for (; growth < growths.size() && growths[growth].at == k; ++growth)
 		{
-			nstl::vector<TString *> old(growths[growth].bucketCount, nullptr);
+			nstl::vector<int32_t> old(growths[growth].bucketCount, -1);
 			old.swap(heads);
 			bucketOf = SBucketModulo(heads.size());
-			for (TString *&head : old)
+			for (int32_t &head : old)
 			{
-				while (head != nullptr)
+				while (head >= 0)
 				{
-					TString *s = head;
-					head = s->next;
-					TString *&target = heads[bucketOf(s->hash)];
-					s->next = target;
-					target = s;
+					const int32_t n = head;
+					head = next[n];
+					int32_t &target = heads[bucketOf(order[n]->hash)];
+					next[n] = target;
+					target = n;
 				}
 			}
 		}
 		if (k == order.size())
 			break;
-		TString *s = order[k];
-		TString *&head = heads[bucketOf(s->hash)];
-		s->next = head;
-		head = s;
+		int32_t &head = heads[bucketOf(order[k]->hash)];
+		next[k] = head;
+		head = static_cast<int32_t>(k);
 	}
-	return heads;
+	nstl::vector<TString *> visiting;
+	visiting.reserve(order.size());
+	for (const int32_t head : heads)
+		for (int32_t n = head; n >= 0; n = next[n])
+			visiting.push_back(order[n]);
+	return visiting;
 }
 
 void CStringTable::ReserveBuckets(size_t n)

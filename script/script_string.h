@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "misc/nstl/vector.h"
 
@@ -28,7 +29,6 @@ constexpr int32_t STRING_MARK_RESERVED = 3; // + word number 0..17
 // One interned text; its bytes follow the record and end with a NUL.
 struct TString
 {
-	TString *next;   // chain of its string-table bucket (linked for a visit)
 	uint32_t hash;   // h = h * 5 + signed byte over the text
 	uint32_t length; // bytes, without the NUL
 	int32_t mark;
@@ -39,7 +39,7 @@ struct TString
 	// very key, so a stale hint only costs the check.
 	mutable uint8_t nodeHint[3];
 
-	static constexpr size_t FLAG_OFFSET = 20;
+	static constexpr size_t FLAG_OFFSET = 12;
 
 	// One load of the flag byte and the hint after it (little-endian).
 	uint32_t GetNodeHint() const
@@ -65,7 +65,7 @@ struct TString
 	size_t GetLength() const { return length; }
 };
 
-static_assert(sizeof(TString) == 24, "string records stay 24 bytes before their text");
+static_assert(sizeof(TString) == 16, "string records stay 16 bytes before their text");
 static_assert(offsetof(TString, flag) == TString::FLAG_OFFSET, "the flag byte's place");
 static_assert(std::endian::native == std::endian::little, "the hint is read as the high bytes of a word");
 static_assert(offsetof(TString, nodeHint) == offsetof(TString, flag) + 1, "the hint follows the flag byte");
@@ -88,11 +88,21 @@ struct STextHashes
 STextHashes HashTextBoth(const char *text, size_t length);
 // The hashes of a text followed by another (as AppendHash, for both).
 STextHashes AppendHashes(STextHashes first, STextHashes second, size_t secondLength);
-// The hashes of an interned string: the 64-bit one is kept in the 8 bytes
-// before the record.
+// Strings from this length on keep their 64-bit hash in the 8 bytes before
+// the record; a shorter one's is found again from its few bytes.
+constexpr size_t FIND_KEPT_LENGTH = 24;
+inline uint64_t KeptFindHash(const TString *s)
+{
+	uint64_t find;
+	memcpy(&find, reinterpret_cast<const char *>(s) - sizeof(find), sizeof(find));
+	return find;
+}
+// The hashes of an interned string.
 inline STextHashes HashesOf(const TString *s)
 {
-	return STextHashes{s->hash, reinterpret_cast<const uint64_t *>(s)[-1]};
+	if (s->length >= FIND_KEPT_LENGTH)
+		return STextHashes{s->hash, KeptFindHash(s)};
+	return STextHashes{s->hash, HashTextBoth(s->GetText(), s->length).find};
 }
 
 // The set of string records. Records are found through an open-addressed
@@ -119,7 +129,38 @@ class CStringTable
 		size_t bucketCount;
 	};
 	nstl::vector<SSlot> slots; // a power of two, at most three quarters full
-	nstl::vector<TString *> order; // records in insertion order
+	// Records in insertion order, in chunks that stay where they are: the
+	// list grows without copying what it holds.
+	class CRecordList
+	{
+		static constexpr size_t CHUNK_SHIFT = 12;
+		static constexpr size_t CHUNK = size_t(1) << CHUNK_SHIFT;
+		nstl::vector<TString **> chunks;
+		size_t count = 0;
+
+	public:
+		CRecordList() = default;
+		CRecordList(const CRecordList &) = delete;
+		CRecordList &operator=(const CRecordList &) = delete;
+		~CRecordList() { clear(); }
+		size_t size() const { return count; }
+		TString *operator[](size_t k) const { return chunks[k >> CHUNK_SHIFT][k & (CHUNK - 1)]; }
+		void push_back(TString *s)
+		{
+			if ((count & (CHUNK - 1)) == 0 && (count >> CHUNK_SHIFT) == chunks.size())
+				chunks.push_back(static_cast<TString **>(::operator new(CHUNK * sizeof(TString *))));
+			chunks[count >> CHUNK_SHIFT][count & (CHUNK - 1)] = s;
+			++count;
+		}
+		void clear()
+		{
+			for (TString **chunk : chunks)
+				::operator delete(chunk);
+			chunks.clear();
+			count = 0;
+		}
+	};
+	CRecordList order;
 	nstl::vector<SGrowth> growths;
 	size_t bucketCount = 0; // of the chained set
 	// Records are never freed one by one (strings live as long as the
@@ -134,7 +175,8 @@ class CStringTable
 	{
 		return static_cast<size_t>(((find ^ (find >> 29)) * 0x9E3779B97F4A7C15ull) >> slotShift);
 	}
-	void GrowSlots();
+	// Doubles the slots and places the first `records` records.
+	void GrowSlots(size_t records);
 	TString *RecordAt(size_t i) const { return slots[i].number == 0 ? nullptr : order[slots[i].number - 1]; }
 	void *AllocateRecord(size_t bytes);
 	void SetBucketCount(size_t n);
@@ -172,13 +214,10 @@ public:
 	// Calls f(TString *) for each record in visiting order.
 	template <class F> void ForEach(F f) const
 	{
-		const nstl::vector<TString *> heads = BuildChains();
-		for (TString *head : heads)
-			for (TString *s = head; s != nullptr; s = s->next)
-				f(s);
+		for (TString *s : VisitingOrder())
+			f(s);
 	}
-	// Links every record's chain and answers the bucket heads.
-	nstl::vector<TString *> BuildChains() const;
+	nstl::vector<TString *> VisitingOrder() const;
 	// Frees every record (values still referring to them become dangling).
 	void Clear();
 };
