@@ -1,10 +1,10 @@
 #pragma once
 // A pool allocator built for one thread. The thread that allocates first owns
-// the pool: its small blocks come from per-size free lists carved out of one
-// large reserved range, with no block header and no lock. Other threads, big
-// requests and requests the range can no longer serve go to the heap. Blocks
-// that other threads free back are parked on a spin-locked list that the owner
-// takes back every 4096 of its own frees.
+// the pool: its small blocks come from per-size chunks of one large reserved
+// range, and once freed from per-size free lists, with no block header and no
+// lock. Other threads, big requests and requests the range can no longer
+// serve go to the heap. Blocks that other threads free back are parked on a
+// spin-locked list that the owner takes back every 4096 of its own frees.
 //
 // Every member starts at a constant value, so the program's pool works during
 // static initialisation, before any constructor has run.
