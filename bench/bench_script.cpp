@@ -34,7 +34,10 @@ extern char **environ;
 namespace
 {
 const char *const LUA51 = "/usr/bin/lua5.1";
-const std::string SCRIPTRUN = std::string(ENGINE_BINARY_DIR) + "/bin/scriptrun";
+// BENCH_SCRIPTRUN names another build's scriptrun, to measure it against
+// the same reference in the same way.
+const std::string SCRIPTRUN = getenv("BENCH_SCRIPTRUN") != nullptr ? getenv("BENCH_SCRIPTRUN")
+																	 : std::string(ENGINE_BINARY_DIR) + "/bin/scriptrun";
 
 // Lua 5.1 gets an "out" like ours.
 const char *const LUA51_PRELUDE =

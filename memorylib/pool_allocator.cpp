@@ -64,7 +64,13 @@ void *CPoolAllocator::AllocateSlow(std::size_t size) noexcept
 		return heap.allocate(size);
 
 	const int sizeClass = SizeClassOf(size);
-	if (freeLists[sizeClass] == nullptr && !CarveChunk(sizeClass))
+	if (freeLists[sizeClass] != nullptr)
+	{
+		lastSize = size;
+		lastClass = sizeClass;
+		return Pop(sizeClass);
+	}
+	if (carveNext[sizeClass] == 0 && !CarveChunk(sizeClass))
 	{
 		lastSize = NO_LAST_SIZE;
 		lastClass = NO_CLASS;
@@ -72,7 +78,7 @@ void *CPoolAllocator::AllocateSlow(std::size_t size) noexcept
 	}
 	lastSize = size;
 	lastClass = sizeClass;
-	return Pop(sizeClass);
+	return TakeCarved(sizeClass);
 }
 
 void CPoolAllocator::ReserveArea()
@@ -95,7 +101,8 @@ void CPoolAllocator::ReserveArea()
 }
 
 // Commits the next chunk of the first region that serves the class or is still
-// unbound, and cuts it into blocks. A tail shorter than a block stays unused.
+// unbound and makes it the class's chunk to carve. A tail shorter than a block
+// stays unused.
 bool CPoolAllocator::CarveChunk(int sizeClass)
 {
 	int region = 0;
@@ -109,8 +116,8 @@ bool CPoolAllocator::CarveChunk(int sizeClass)
 		return false;
 	regionClasses[region] = static_cast<std::uint8_t>(sizeClass);
 	const std::size_t blockSize = SIZE_CLASS_BYTES[sizeClass];
-	for (std::size_t offset = 0; offset + blockSize <= CHUNK_SIZE; offset += blockSize)
-		Push(sizeClass, reinterpret_cast<void *>(chunk + offset));
+	carveLow[sizeClass] = chunk;
+	carveNext[sizeClass] = chunk + (CHUNK_SIZE / blockSize - 1) * blockSize;
 	const std::uintptr_t next = chunk + CHUNK_SIZE;
 	commitPointers[region] = (next - areaBase.load(std::memory_order_relaxed)) % REGION_SIZE == 0 ? 0 : next;
 	return true;
@@ -167,6 +174,11 @@ void CPoolAllocator::ReleaseArea()
 	}
 	for (void *&head : freeLists)
 		head = nullptr;
+	for (int sizeClass = 0; sizeClass < SIZE_CLASS_COUNT; ++sizeClass)
+	{
+		carveNext[sizeClass] = 0;
+		carveLow[sizeClass] = 0;
+	}
 	lastSize = NO_LAST_SIZE;
 	lastClass = NO_CLASS;
 	ownerFreeCount = 0;

@@ -1,10 +1,10 @@
 #pragma once
 // A pool allocator built for one thread. The thread that allocates first owns
-// the pool: its small blocks come from per-size free lists carved out of one
-// large reserved range, with no block header and no lock. Other threads, big
-// requests and requests the range can no longer serve go to the heap. Blocks
-// that other threads free back are parked on a spin-locked list that the owner
-// takes back every 4096 of its own frees.
+// the pool: its small blocks come from per-size chunks of one large reserved
+// range, and once freed from per-size free lists, with no block header and no
+// lock. Other threads, big requests and requests the range can no longer
+// serve go to the heap. Blocks that other threads free back are parked on a
+// spin-locked list that the owner takes back every 4096 of its own frees.
 //
 // Every member starts at a constant value, so the program's pool works during
 // static initialisation, before any constructor has run.
@@ -110,6 +110,13 @@ private:
 	void *AllocateSlow(std::size_t size) noexcept;
 	void ReserveArea();
 	bool CarveChunk(int sizeClass);
+	// The next not yet handed out block of the class's newest chunk.
+	void *TakeCarved(int sizeClass)
+	{
+		const std::uintptr_t block = carveNext[sizeClass];
+		carveNext[sizeClass] = block == carveLow[sizeClass] ? 0 : block - SIZE_CLASS_BYTES[sizeClass];
+		return reinterpret_cast<void *>(block);
+	}
 	void FreeFromOtherThread(void *block) noexcept;
 	void TakeBackPending() noexcept;
 	void LockPending() noexcept;
@@ -126,6 +133,12 @@ private:
 	// Free blocks per class, linked through their first word; one more head
 	// that is always empty.
 	void *freeLists[SIZE_CLASS_COUNT + 1] = {};
+	// Per class, the part of its newest chunk never handed out: blocks go from
+	// carveNext down to carveLow, the chunk's start; 0 when none is left. A
+	// chunk's pages are touched only as its blocks are first used, and the
+	// order is the one a free list threaded over the whole chunk would give.
+	std::uintptr_t carveNext[SIZE_CLASS_COUNT] = {};
+	std::uintptr_t carveLow[SIZE_CLASS_COUNT] = {};
 	// The last request of the slow path and its class: repeating a request
 	// costs one comparison and one pop.
 	std::size_t lastSize = NO_LAST_SIZE;

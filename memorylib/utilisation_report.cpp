@@ -1,6 +1,6 @@
 // The pool's utilisation report: per bound region, how much is committed, how
-// much of it sits on the free list, and how many 4 KB pages mix free and used
-// blocks (pages the pool can never give back).
+// much of it is free (on the free list or not handed out yet), and how many
+// 4 KB pages mix free and used blocks (pages the pool can never give back).
 #include "memorylib/debug_printf.h"
 #include "memorylib/pool_allocator.h"
 
@@ -58,6 +58,15 @@ void CPoolAllocator::ReportRegion(int region, int &allocated, int &freeBytes, in
 			continue;
 		++freeBlocks;
 		pages.AddFreeBlock(address - start, blockSize);
+	}
+	// Blocks of the newest chunk not handed out yet are free as well.
+	if (carveNext[sizeClass] != 0 && carveLow[sizeClass] >= start && carveLow[sizeClass] < end)
+	{
+		for (std::uintptr_t address = carveLow[sizeClass]; address <= carveNext[sizeClass]; address += blockSize)
+		{
+			++freeBlocks;
+			pages.AddFreeBlock(address - start, blockSize);
+		}
 	}
 
 	int regionUsedPages = 0;

@@ -81,7 +81,7 @@ STextHashes AppendHashes(STextHashes first, STextHashes second, size_t secondLen
 		first.find * PowerOf(FIND_MULTIPLIER, secondLength) + second.find};
 }
 
-CStringTable::CStringTable() : slots(FIRST_SLOTS, SSlot{0, nullptr}), slotShift(64 - __builtin_ctzll(FIRST_SLOTS))
+CStringTable::CStringTable() : slots(FIRST_SLOTS, SSlot{0, 0}), slotShift(64 - __builtin_ctzll(FIRST_SLOTS))
 {
 	bucketCount = nstl::NextHashPrime(FIRST_BUCKETS_REQUEST);
 }
@@ -91,18 +91,95 @@ CStringTable::~CStringTable()
 	Clear();
 }
 
-TString *CStringTable::Find(const char *text, size_t length) const
+namespace
 {
-	const uint64_t find = HashTextBoth(text, length).find;
+// What a joined record holds after its header in place of its text.
+struct SJoinedParts
+{
+	uint8_t zero; // 0, which no text starts with
+	uint8_t unused[3];
+	uint32_t count;
+	CStringTable *table;     // allocates the text when it is first read
+	mutable const char *text; // null until then
+	const TString *const *Parts() const { return reinterpret_cast<const TString *const *>(this + 1); }
+};
+
+// Joined records are worth it for long texts of few parts.
+constexpr size_t JOINED_MIN_LENGTH = 256;
+
+const SJoinedParts *JoinedPartsOf(const TString *s)
+{
+	const char *text = reinterpret_cast<const char *>(s + 1);
+	return text[0] == 0 && s->length != 0 ? reinterpret_cast<const SJoinedParts *>(text) : nullptr;
+}
+
+// Writes the text of s at `to`, walking parts of parts without a read of
+// their own texts (which would keep a copy of each), and without recursion:
+// an appended string's parts nest as deep as it was appended to.
+void CopyText(const TString *s, char *to)
+{
+	struct SPending
+	{
+		const TString *s;
+		char *to;
+	};
+	nstl::vector<SPending> pending;
+	pending.push_back(SPending{s, to});
+	while (!pending.empty())
+	{
+		const SPending next = pending.back();
+		pending.pop_back();
+		const SJoinedParts *joined = JoinedPartsOf(next.s);
+		if (joined == nullptr || joined->text != nullptr)
+		{
+			memcpy(next.to, joined == nullptr ? next.s->GetText() : joined->text, next.s->length);
+			continue;
+		}
+		char *at = next.to;
+		for (uint32_t i = 0; i < joined->count; ++i)
+		{
+			pending.push_back(SPending{joined->Parts()[i], at});
+			at += joined->Parts()[i]->length;
+		}
+	}
+}
+} // namespace
+
+const char *JoinedTextOf(const TString *s)
+{
+	const SJoinedParts *joined = JoinedPartsOf(s);
+	if (joined->text == nullptr)
+	{
+		char *text = static_cast<char *>(joined->table->AllocateRecord(s->length + 1));
+		CopyText(s, text);
+		text[s->length] = 0;
+		joined->text = text;
+	}
+	return joined->text;
+}
+
+template <class Equal> size_t CStringTable::Probe(uint64_t find, size_t length, Equal equal) const
+{
 	const size_t mask = slots.size() - 1;
+	const uint32_t tag = static_cast<uint32_t>(find);
 	for (size_t i = SlotOf(find);; i = (i + 1) & mask)
 	{
 		const SSlot &slot = slots[i];
-		if (slot.record == nullptr)
-			return nullptr;
-		if (slot.find == find && slot.record->length == length && memcmp(slot.record->GetText(), text, length) == 0)
-			return slot.record;
+		if (slot.number == 0)
+			return i;
+		if (slot.tag == tag)
+		{
+			const TString *s = order[slot.number - 1];
+			if (s->length == length && (length < FIND_KEPT_LENGTH || KeptFindHash(s) == find) && equal(s))
+				return i;
+		}
 	}
+}
+
+TString *CStringTable::Find(const char *text, size_t length) const
+{
+	const uint64_t find = HashTextBoth(text, length).find;
+	return RecordAt(Probe(find, length, [&](const TString *s) { return memcmp(s->GetText(), text, length) == 0; }));
 }
 
 TString *CStringTable::Intern(const char *text, size_t length)
@@ -112,59 +189,98 @@ TString *CStringTable::Intern(const char *text, size_t length)
 
 TString *CStringTable::Intern(const char *text, size_t length, const STextHashes hashes)
 {
-	size_t mask = slots.size() - 1;
-	size_t i = SlotOf(hashes.find);
-	for (;; i = (i + 1) & mask)
+	const size_t i = Probe(hashes.find, length, [&](const TString *s) { return memcmp(s->GetText(), text, length) == 0; });
+	if (TString *found = RecordAt(i))
+		return found;
+	TString *s = Insert(i, hashes, length, length + 1);
+	char *bytes = reinterpret_cast<char *>(s + 1);
+	memcpy(bytes, text, length);
+	bytes[length] = 0;
+	return s;
+}
+
+TString *CStringTable::InternJoined(const TString *const *parts, size_t count, size_t length, STextHashes hashes)
+{
+	const size_t i = Probe(hashes.find, length, [&](const TString *s) {
+		const char *text = s->GetText();
+		for (size_t k = 0; k < count; ++k)
+		{
+			if (memcmp(text, parts[k]->GetText(), parts[k]->length) != 0)
+				return false;
+			text += parts[k]->length;
+		}
+		return true;
+	});
+	if (TString *found = RecordAt(i))
+		return found;
+	const size_t partBytes = sizeof(SJoinedParts) + count * sizeof(TString *);
+	if (length < JOINED_MIN_LENGTH || partBytes * 2 > length)
 	{
-		const SSlot &slot = slots[i];
-		if (slot.record == nullptr)
-			break;
-		if (slot.find == hashes.find && slot.record->length == length &&
-			memcmp(slot.record->GetText(), text, length) == 0)
-			return slot.record;
+		TString *s = Insert(i, hashes, length, length + 1);
+		char *bytes = reinterpret_cast<char *>(s + 1);
+		for (size_t k = 0; k < count; ++k)
+		{
+			CopyText(parts[k], bytes);
+			bytes += parts[k]->length;
+		}
+		*bytes = 0;
+		return s;
 	}
+	TString *s = Insert(i, hashes, length, partBytes);
+	SJoinedParts *joined = new (s + 1) SJoinedParts;
+	joined->zero = 0;
+	joined->count = static_cast<uint32_t>(count);
+	joined->table = this;
+	joined->text = nullptr;
+	memcpy(const_cast<const TString **>(joined->Parts()), parts, count * sizeof(TString *));
+	return s;
+}
+
+TString *CStringTable::Insert(size_t i, STextHashes hashes, size_t length, size_t textBytes)
+{
 	// The chained set grows as a core hash map does, before the insertion.
 	if (order.size() + 1 > bucketCount)
 		SetBucketCount(nstl::NextHashPrime(order.size() + 1));
-	char *memory = static_cast<char *>(AllocateRecord(sizeof(uint64_t) + sizeof(TString) + length + 1));
-	memcpy(memory, &hashes.find, sizeof(uint64_t));
-	TString *s = new (memory + sizeof(uint64_t)) TString;
-	s->next = nullptr;
+	const size_t prefix = length >= FIND_KEPT_LENGTH ? sizeof(uint64_t) : 0;
+	char *memory = static_cast<char *>(AllocateRecord(prefix + sizeof(TString) + textBytes));
+	if (prefix != 0)
+		memcpy(memory, &hashes.find, sizeof(uint64_t));
+	TString *s = new (memory + prefix) TString;
 	s->hash = hashes.text;
 	s->length = static_cast<uint32_t>(length);
 	s->mark = STRING_MARK_NONE;
 	s->flag = 0;
 	s->SetNodeHint(~0u);
-	char *bytes = reinterpret_cast<char *>(s + 1);
-	memcpy(bytes, text, length);
-	bytes[length] = 0;
 	order.push_back(s);
 	if ((order.size() + 1) * 4 > slots.size() * 3)
 	{
-		GrowSlots();
-		mask = slots.size() - 1;
-		for (i = SlotOf(hashes.find); slots[i].record != nullptr; i = (i + 1) & mask)
+		// The growth places the records before this one, whose text the
+		// caller has not written yet.
+		GrowSlots(order.size() - 1);
+		const size_t mask = slots.size() - 1;
+		for (i = SlotOf(hashes.find); slots[i].number != 0; i = (i + 1) & mask)
 		{
 		}
 	}
-	slots[i] = SSlot{hashes.find, s};
+	slots[i] = SSlot{static_cast<uint32_t>(hashes.find), static_cast<uint32_t>(order.size())};
 	return s;
 }
 
-void CStringTable::GrowSlots()
+// The records in insertion order lie mostly in order in memory, so the
+// growth reads them in order and writes the new slots.
+void CStringTable::GrowSlots(size_t records)
 {
-	nstl::vector<SSlot> old(slots.size() * 2, SSlot{0, nullptr});
-	old.swap(slots);
+	nstl::vector<SSlot> grown(slots.size() * 2, SSlot{0, 0});
+	grown.swap(slots);
 	--slotShift;
 	const size_t mask = slots.size() - 1;
-	for (const SSlot &slot : old)
+	for (size_t k = 0; k < records; ++k)
 	{
-		if (slot.record == nullptr)
-			continue;
-		size_t i = SlotOf(slot.find);
-		while (slots[i].record != nullptr)
+		const uint64_t find = HashesOf(order[k]).find;
+		size_t i = SlotOf(find);
+		while (slots[i].number != 0)
 			i = (i + 1) & mask;
-		slots[i] = slot;
+		slots[i] = SSlot{static_cast<uint32_t>(find), static_cast<uint32_t>(k + 1)};
 	}
 }
 
@@ -177,7 +293,8 @@ void CStringTable::SetBucketCount(size_t n)
 void *CStringTable::AllocateRecord(size_t bytes)
 {
 	constexpr size_t BLOCK_BYTES = 64 * 1024;
-	bytes = (bytes + alignof(TString) - 1) & ~(alignof(TString) - 1);
+	// Kept hashes and the parts of joined texts are read as 8-byte words.
+	bytes = (bytes + alignof(uint64_t) - 1) & ~(alignof(uint64_t) - 1);
 	if (bytes > BLOCK_BYTES / 4)
 	{
 		// A long text gets a block of its own; the current block stays open.
@@ -199,39 +316,45 @@ void *CStringTable::AllocateRecord(size_t bytes)
 
 // Replays the chained set: the records inserted in order at the heads of
 // their chains, and at each growth every old bucket in order moving its
-// chain, from the head, to the heads of the new buckets.
-nstl::vector<TString *> CStringTable::BuildChains() const
+// chain, from the head, to the heads of the new buckets. Chains link record
+// numbers; -1 ends them.
+nstl::vector<TString *> CStringTable::VisitingOrder() const
 {
-	nstl::vector<TString *> heads(nstl::NextHashPrime(FIRST_BUCKETS_REQUEST), nullptr);
+	nstl::vector<int32_t> heads(nstl::NextHashPrime(FIRST_BUCKETS_REQUEST), -1);
+	nstl::vector<int32_t> next(order.size(), -1);
 	SBucketModulo bucketOf(heads.size());
 	size_t growth = 0;
 	for (size_t k = 0; k <= order.size(); ++k)
 	{
 		for (; growth < growths.size() && growths[growth].at == k; ++growth)
 		{
-			nstl::vector<TString *> old(growths[growth].bucketCount, nullptr);
+			nstl::vector<int32_t> old(growths[growth].bucketCount, -1);
 			old.swap(heads);
 			bucketOf = SBucketModulo(heads.size());
-			for (TString *&head : old)
+			for (int32_t &head : old)
 			{
-				while (head != nullptr)
+				while (head >= 0)
 				{
-					TString *s = head;
-					head = s->next;
-					TString *&target = heads[bucketOf(s->hash)];
-					s->next = target;
-					target = s;
+					const int32_t n = head;
+					head = next[n];
+					int32_t &target = heads[bucketOf(order[n]->hash)];
+					next[n] = target;
+					target = n;
 				}
 			}
 		}
 		if (k == order.size())
 			break;
-		TString *s = order[k];
-		TString *&head = heads[bucketOf(s->hash)];
-		s->next = head;
-		head = s;
+		int32_t &head = heads[bucketOf(order[k]->hash)];
+		next[k] = head;
+		head = static_cast<int32_t>(k);
 	}
-	return heads;
+	nstl::vector<TString *> visiting;
+	visiting.reserve(order.size());
+	for (const int32_t head : heads)
+		for (int32_t n = head; n >= 0; n = next[n])
+			visiting.push_back(order[n]);
+	return visiting;
 }
 
 void CStringTable::ReserveBuckets(size_t n)
@@ -243,7 +366,7 @@ void CStringTable::ReserveBuckets(size_t n)
 void CStringTable::Clear()
 {
 	for (SSlot &slot : slots)
-		slot = SSlot{0, nullptr};
+		slot = SSlot{0, 0};
 	for (char *block : blocks)
 		::operator delete(block);
 	blocks.clear();

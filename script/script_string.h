@@ -7,12 +7,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "misc/nstl/vector.h"
 
 namespace NScript
 {
 struct lua_State;
+struct TString;
+class CStringTable;
+
+// The text of a long joined string that keeps its parts (see CStringTable::InternJoined).
+const char *JoinedTextOf(const TString *s);
 
 // Mark words of string records (the lexer reads them: above 2 is a reserved word).
 constexpr int32_t STRING_MARK_NONE = 0;
@@ -23,7 +29,6 @@ constexpr int32_t STRING_MARK_RESERVED = 3; // + word number 0..17
 // One interned text; its bytes follow the record and end with a NUL.
 struct TString
 {
-	TString *next;   // chain of its string-table bucket (linked for a visit)
 	uint32_t hash;   // h = h * 5 + signed byte over the text
 	uint32_t length; // bytes, without the NUL
 	int32_t mark;
@@ -34,7 +39,7 @@ struct TString
 	// very key, so a stale hint only costs the check.
 	mutable uint8_t nodeHint[3];
 
-	static constexpr size_t FLAG_OFFSET = 20;
+	static constexpr size_t FLAG_OFFSET = 12;
 
 	// One load of the flag byte and the hint after it (little-endian).
 	uint32_t GetNodeHint() const
@@ -50,11 +55,17 @@ struct TString
 		nodeHint[2] = static_cast<uint8_t>(node >> 16);
 	}
 
-	const char *GetText() const { return reinterpret_cast<const char *>(this + 1); }
+	// A text never starts with a zero byte, so a record whose first byte is
+	// zero (and whose length is not) holds the parts of a joined text instead.
+	const char *GetText() const
+	{
+		const char *text = reinterpret_cast<const char *>(this + 1);
+		return text[0] != 0 || length == 0 ? text : JoinedTextOf(this);
+	}
 	size_t GetLength() const { return length; }
 };
 
-static_assert(sizeof(TString) == 24, "string records stay 24 bytes before their text");
+static_assert(sizeof(TString) == 16, "string records stay 16 bytes before their text");
 static_assert(offsetof(TString, flag) == TString::FLAG_OFFSET, "the flag byte's place");
 static_assert(std::endian::native == std::endian::little, "the hint is read as the high bytes of a word");
 static_assert(offsetof(TString, nodeHint) == offsetof(TString, flag) + 1, "the hint follows the flag byte");
@@ -77,11 +88,21 @@ struct STextHashes
 STextHashes HashTextBoth(const char *text, size_t length);
 // The hashes of a text followed by another (as AppendHash, for both).
 STextHashes AppendHashes(STextHashes first, STextHashes second, size_t secondLength);
-// The hashes of an interned string: the 64-bit one is kept in the 8 bytes
-// before the record.
+// Strings from this length on keep their 64-bit hash in the 8 bytes before
+// the record; a shorter one's is found again from its few bytes.
+constexpr size_t FIND_KEPT_LENGTH = 24;
+inline uint64_t KeptFindHash(const TString *s)
+{
+	uint64_t find;
+	memcpy(&find, reinterpret_cast<const char *>(s) - sizeof(find), sizeof(find));
+	return find;
+}
+// The hashes of an interned string.
 inline STextHashes HashesOf(const TString *s)
 {
-	return STextHashes{s->hash, reinterpret_cast<const uint64_t *>(s)[-1]};
+	if (s->length >= FIND_KEPT_LENGTH)
+		return STextHashes{s->hash, KeptFindHash(s)};
+	return STextHashes{s->hash, HashTextBoth(s->GetText(), s->length).find};
 }
 
 // The set of string records. Records are found through an open-addressed
@@ -93,10 +114,12 @@ inline STextHashes HashesOf(const TString *s)
 // built then, by replaying the insertions and growths.
 class CStringTable
 {
+	// A slot names its record by insertion number; the low half of the
+	// record's 64-bit hash rules out most others without reading them.
 	struct SSlot
 	{
-		uint64_t find;
-		TString *record; // null: empty
+		uint32_t tag;
+		uint32_t number; // insertion number + 1; 0: empty
 	};
 	// A change of the chained set's bucket count, before the insertion of
 	// record number `at`.
@@ -106,7 +129,38 @@ class CStringTable
 		size_t bucketCount;
 	};
 	nstl::vector<SSlot> slots; // a power of two, at most three quarters full
-	nstl::vector<TString *> order; // records in insertion order
+	// Records in insertion order, in chunks that stay where they are: the
+	// list grows without copying what it holds.
+	class CRecordList
+	{
+		static constexpr size_t CHUNK_SHIFT = 12;
+		static constexpr size_t CHUNK = size_t(1) << CHUNK_SHIFT;
+		nstl::vector<TString **> chunks;
+		size_t count = 0;
+
+	public:
+		CRecordList() = default;
+		CRecordList(const CRecordList &) = delete;
+		CRecordList &operator=(const CRecordList &) = delete;
+		~CRecordList() { clear(); }
+		size_t size() const { return count; }
+		TString *operator[](size_t k) const { return chunks[k >> CHUNK_SHIFT][k & (CHUNK - 1)]; }
+		void push_back(TString *s)
+		{
+			if ((count & (CHUNK - 1)) == 0 && (count >> CHUNK_SHIFT) == chunks.size())
+				chunks.push_back(static_cast<TString **>(::operator new(CHUNK * sizeof(TString *))));
+			chunks[count >> CHUNK_SHIFT][count & (CHUNK - 1)] = s;
+			++count;
+		}
+		void clear()
+		{
+			for (TString **chunk : chunks)
+				::operator delete(chunk);
+			chunks.clear();
+			count = 0;
+		}
+	};
+	CRecordList order;
 	nstl::vector<SGrowth> growths;
 	size_t bucketCount = 0; // of the chained set
 	// Records are never freed one by one (strings live as long as the
@@ -116,15 +170,23 @@ class CStringTable
 	size_t blockLeft = 0;
 
 	int slotShift = 0; // 64 - log2 of the slot count
-	// The top bits of the mixed hash: a doubling sends slot i to slot 2i or
-	// 2i + 1, so growing the slots reads and writes them in order.
+	// The top bits of the mixed hash.
 	size_t SlotOf(uint64_t find) const
 	{
 		return static_cast<size_t>(((find ^ (find >> 29)) * 0x9E3779B97F4A7C15ull) >> slotShift);
 	}
-	void GrowSlots();
+	// Doubles the slots and places the first `records` records.
+	void GrowSlots(size_t records);
+	TString *RecordAt(size_t i) const { return slots[i].number == 0 ? nullptr : order[slots[i].number - 1]; }
 	void *AllocateRecord(size_t bytes);
 	void SetBucketCount(size_t n);
+	// The slot where the probe for these hashes stopped: a record equal by
+	// `equal`, or an empty slot (record null).
+	template <class Equal> size_t Probe(uint64_t find, size_t length, Equal equal) const;
+	// A new record of `textBytes` bytes after its header in empty slot i.
+	TString *Insert(size_t i, STextHashes hashes, size_t length, size_t textBytes);
+
+	friend const char *JoinedTextOf(const TString *s);
 
 public:
 	CStringTable();
@@ -137,14 +199,14 @@ public:
 	TString *Intern(const char *text, size_t length);
 	// The same when the caller already knows the text's hashes.
 	TString *Intern(const char *text, size_t length, STextHashes hashes);
+	// The record of the text that joins the parts in order (each part
+	// non-empty, `length` their total length, `hashes` the joined text's).
+	// A long new text keeps only its parts until something reads it: a
+	// string grown by appending then costs its parts, not a copy of the
+	// whole text each time.
+	TString *InternJoined(const TString *const *parts, size_t count, size_t length, STextHashes hashes);
 	// The record of the text, or null.
 	TString *Find(const char *text, size_t length) const;
-	// Starts loading the index slot of hashes that are about to be interned.
-	void Prefetch(STextHashes hashes) const
-	{
-		__builtin_prefetch(&slots[SlotOf(hashes.find)]);
-	}
-
 	size_t size() const { return order.size(); }
 	size_t bucket_count() const { return bucketCount; }
 	// Grows the buckets to at least n (a count of a saved table); never shrinks.
@@ -152,13 +214,10 @@ public:
 	// Calls f(TString *) for each record in visiting order.
 	template <class F> void ForEach(F f) const
 	{
-		const nstl::vector<TString *> heads = BuildChains();
-		for (TString *head : heads)
-			for (TString *s = head; s != nullptr; s = s->next)
-				f(s);
+		for (TString *s : VisitingOrder())
+			f(s);
 	}
-	// Links every record's chain and answers the bucket heads.
-	nstl::vector<TString *> BuildChains() const;
+	nstl::vector<TString *> VisitingOrder() const;
 	// Frees every record (values still referring to them become dangling).
 	void Clear();
 };

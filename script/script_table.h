@@ -11,6 +11,7 @@
 // key (a table "for" that cleared the entry it stands on) can still continue.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "misc/nstl/vector.h"
 #include "script/script_string.h"
@@ -40,10 +41,7 @@ inline bool StringsEqual(const TString *x, const TString *y)
 		return true;
 	if (x->hash != y->hash || x->length != y->length)
 		return false;
-	for (uint32_t i = 0; i < x->length; ++i)
-		if (x->GetText()[i] != y->GetText()[i])
-			return false;
-	return true;
+	return memcmp(x->GetText(), y->GetText(), x->length) == 0;
 }
 
 // Key equality: same type tag and nil, equal doubles, equal texts or the same index.

@@ -805,6 +805,9 @@ bool LessThan(lua_State *L, const TObject &a, const TObject &b)
 	return result;
 }
 
+// Parts joined at once without a copy of their texts first.
+constexpr int32_t CONCAT_PARTS_MAX = 32;
+
 void ConcatValues(lua_State *L, int32_t total, int32_t last)
 {
 	do
@@ -840,24 +843,30 @@ void ConcatValues(lua_State *L, int32_t total, int32_t last)
 				return;
 			}
 			// The parts' hashes give the joined text's: a long growing string
-			// is copied, never hashed again. No part holds a zero byte. The
-			// string table's slot loads while the texts are copied.
+			// is never hashed again. No part holds a zero byte.
 			STextHashes hashes{0, 0};
+			const TString *parts[CONCAT_PARTS_MAX];
 			for (int32_t i = n; i > 0; --i)
 			{
 				const TString *s = stack[top - i].value.ts;
 				hashes = AppendHashes(hashes, HashesOf(s), s->length);
+				if (n <= CONCAT_PARTS_MAX)
+					parts[n - i] = s;
 			}
-			L->strings.Prefetch(hashes);
-			nstl::vector<char> &buffer = GrowScratch(L, length);
-			size_t at = 0;
-			for (int32_t i = n; i > 0; --i)
+			if (n <= CONCAT_PARTS_MAX)
+				SetString(&stack[top - n], L->strings.InternJoined(parts, static_cast<size_t>(n), length, hashes));
+			else
 			{
-				const TString *s = stack[top - i].value.ts;
-				memcpy(buffer.data() + at, s->GetText(), s->length);
-				at += s->length;
+				nstl::vector<char> &buffer = GrowScratch(L, length);
+				size_t at = 0;
+				for (int32_t i = n; i > 0; --i)
+				{
+					const TString *s = stack[top - i].value.ts;
+					memcpy(buffer.data() + at, s->GetText(), s->length);
+					at += s->length;
+				}
+				SetString(&stack[top - n], NewStringWithHash(L, buffer.data(), length, hashes));
 			}
-			SetString(&stack[top - n], NewStringWithHash(L, buffer.data(), length, hashes));
 		}
 		total -= n - 1;
 		last -= n - 1;

@@ -14,6 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "platform/debug_output.h"
 #include "platform/virtual_memory.h"
 
@@ -151,6 +154,34 @@ TEST(PoolAllocator, FreedBlocksAreReusedLastInFirstOutWithinTheirClass)
 	// Regions are bound in order of first use.
 	EXPECT_EQ(pool->RegionOf(a), 0);
 	EXPECT_EQ(pool->RegionOf(other), 1);
+}
+
+TEST(PoolAllocator, FreedBlocksComeBeforeTheChunksUntouchedOnes)
+{
+	TPoolPtr pool = MakePool();
+	void *top = pool->Allocate(64);
+	void *middle = pool->Allocate(64);
+	void *low = pool->Allocate(64);
+	EXPECT_EQ(OffsetInRegion(*pool, top), 0x10000u - 64);
+	pool->Free(middle);
+	EXPECT_EQ(pool->Allocate(64), middle);
+	EXPECT_EQ(OffsetInRegion(*pool, pool->Allocate(64)), OffsetInRegion(*pool, low) - 64);
+}
+
+// A class's first chunk is committed whole, but only the pages of the blocks
+// in use are ever touched: a short program pays for what it uses.
+TEST(PoolAllocator, FirstBlockOfAClassTouchesOnlyItsOwnPage)
+{
+	TPoolPtr pool = MakePool();
+	auto *block = static_cast<unsigned char *>(pool->Allocate(48));
+	std::memset(block, 0x5a, 48);
+	const long pageSize = sysconf(_SC_PAGESIZE);
+	std::vector<unsigned char> resident(CPoolAllocator::CHUNK_SIZE / pageSize);
+	ASSERT_EQ(mincore(const_cast<void *>(pool->AreaStart()), CPoolAllocator::CHUNK_SIZE, resident.data()), 0);
+	int residentPages = 0;
+	for (unsigned char page : resident)
+		residentPages += page & 1;
+	EXPECT_EQ(residentPages, 1);
 }
 
 TEST(PoolAllocator, FirstAllocatingThreadOwnsThePool)

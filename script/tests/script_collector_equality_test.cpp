@@ -109,8 +109,19 @@ struct SRun
 	std::string saved;
 };
 
+void DrainConsole(std::vector<std::string> *into)
+{
+	IConsoleBuffer *console = GetConsoleBuffer();
+	for (int channel = 0; channel < 10; ++channel)
+		while (const char *line = console->ReadA(channel))
+			if (into != nullptr)
+				into->push_back(std::string("console ") + line);
+}
+
 SRun RunScript(const char *text, bool everyEntry)
 {
+	// Lines other tests of this program left are not this run's.
+	DrainConsole(nullptr);
 	SRun run;
 	activeLog = &run.log;
 	CObj<CScriptWrapper> host = new CScriptWrapper;
@@ -132,10 +143,7 @@ SRun RunScript(const char *text, bool everyEntry)
 	run.saved.assign(file.GetBuffer(), file.GetSize());
 	host = nullptr;
 	activeLog = nullptr;
-	IConsoleBuffer *console = GetConsoleBuffer();
-	for (int channel = 0; channel < 10; ++channel)
-		while (const char *line = console->ReadA(channel))
-			run.log.push_back(std::string("console ") + line);
+	DrainConsole(&run.log);
 	return run;
 }
 

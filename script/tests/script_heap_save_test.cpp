@@ -3,6 +3,7 @@
 // the refusal of damaged saved states.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -401,4 +402,26 @@ TEST_F(ScriptHeapSave, CorruptedBytesNeverCrash)
 	}
 	TakeLines(1);
 	TakeLines(2);
+}
+
+TEST_F(ScriptHeapSave, LongAppendedStringsSurviveWithTheirTexts)
+{
+	// Strings grown by appending keep their parts until read; the save reads
+	// them all, and reading them must not change what a second save writes.
+	ASSERT_TRUE(host->RunBuffer("s = '' for i = 1, 300 do s = s .. 'ab' .. i end\n"
+								"d = 'xy' for i = 1, 8 do d = d .. d end\n"
+								"t = {} t[s] = 1 t[d .. '!'] = 2\n"));
+	host->Step();
+	std::string grown;
+	for (int i = 1; i <= 300; ++i)
+		grown += "ab" + std::to_string(i);
+	const nstl::string before = host->GetScript().DumpGlobals();
+	EXPECT_NE(std::string(before.c_str()).find(grown), std::string::npos);
+	CMemoryStream first = Save(host);
+	CMemoryStream second = Save(host);
+	ASSERT_EQ(first.GetSize(), second.GetSize());
+	EXPECT_EQ(memcmp(first.GetBuffer(), second.GetBuffer(), first.GetSize()), 0);
+	CObj<CScriptWrapper> loaded = Load(first);
+	ASSERT_TRUE(IsValid(loaded));
+	EXPECT_EQ(std::string(loaded->GetScript().DumpGlobals().c_str()), std::string(before.c_str()));
 }
