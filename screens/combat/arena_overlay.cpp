@@ -277,7 +277,9 @@ void CArenaOverlay::MakeMarker(NRender::IRenderWorld *scene, NGScene::CGameView 
 void CArenaOverlay::UpdateSelection(NWorld::ICombat *combat, NRender::IRenderWorld *scene, NGScene::CGameView *view, const SArenaMarkRequest &request)
 {
 	UpdateMarks(combat, view, request);
-	if (markerUnit.GetPtr() == request.unit)
+	// A unit whose object the render world has not made yet is tried again
+	// on the next frame.
+	if (markerUnit.GetPtr() == request.unit && (IsValid(marker) || request.unit == nullptr))
 		return;
 	DropShape(&marker);
 	markerUnit = request.unit;

@@ -76,7 +76,8 @@ public:
 
 	// The marks and the marker. The view may be null: the marks are then kept
 	// without scene objects. The marker follows the unit's object in the
-	// render world; without one (or without a view) there is no marker.
+	// render world; without one (or without a view) there is no marker, and
+	// the next call tries again.
 	void UpdateSelection(NWorld::ICombat *combat, NRender::IRenderWorld *scene, NGScene::CGameView *view, const SArenaMarkRequest &request);
 	void UpdateMarks(NWorld::ICombat *combat, NGScene::CGameView *view, const SArenaMarkRequest &request);
 	// Brings the shown squares in line with the grid.
