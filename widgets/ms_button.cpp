@@ -124,9 +124,7 @@ void CWindowMSButton::ApplyLookText(const SLook &look)
 		text = look.pText->GetText();
 	else
 		text = GetCaptionPrefix();
-	// A text given at run time (a tab's caption, an effector's text) stays
-	// through the looks.
-	ShowText(bGivenText != 0 ? wszGivenText : text + suffix);
+	ShowText(text + suffix);
 	const NDb::SUIPlacement *placement = nullptr;
 	if (look.pTextFormat)
 		placement = &look.pTextFormat->placement;
@@ -423,11 +421,13 @@ void CWindowMSButton::SetState(int32_t value)
 	ApplyLook();
 }
 
-void CWindowMSButton::SetText(const nstl::wstring &text)
+void CWindowMSButton::SetText(const nstl::wstring &text) { ShowText(text); }
+
+void CWindowMSButton::SetCaption(const nstl::wstring &caption)
 {
-	wszGivenText = text;
-	bGivenText = 1;
-	ShowText(text);
+	wszCaption = caption;
+	bCaption = 1;
+	ApplyLook();
 }
 
 void CWindowMSButton::ShowText(const nstl::wstring &text)
@@ -468,6 +468,8 @@ nstl::wstring CWindowMSButton::GetCaptionPrefix() const
 
 nstl::wstring CWindowMSButton::GetCaptionText() const
 {
+	if (bCaption != 0)
+		return wszCaption;
 	if (pInstance && pInstance->caption)
 		return pInstance->caption->wszText;
 	return NUI::CWindow::GetCaptionText();
@@ -517,8 +519,8 @@ int CWindowMSButton::Serialize(IBinSaver &saver)
 	saver.Add(12, &nCurrentLook);
 	saver.AddObj(13, &pGroup);
 	saver.AddPtr(14, &pNotify);
-	saver.AddWString(15, &wszGivenText);
-	saver.Add(16, &bGivenText);
+	saver.AddWString(15, &wszCaption);
+	saver.Add(16, &bCaption);
 	if (saver.IsReading())
 	{
 		// What the mouse and the screen were doing is not carried over.

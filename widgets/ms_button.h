@@ -72,7 +72,11 @@ public:
 	bool OnMouseMove(const CVec2 &point, int32_t mask) override;
 	void Enable(bool enable) override;
 	void SetState(int32_t value) override;
+	// A text from outside shows until the next look change.
 	void SetText(const nstl::wstring &text) override;
+	// A caption given at run time (a tab's name): it follows every look's
+	// text, as the record's caption does, in place of the record's.
+	void SetCaption(const nstl::wstring &caption);
 	void ResetState() override;
 	void AfterLoad() override;
 
@@ -123,7 +127,7 @@ private:
 	bool bForcedLook = false;
 	int32_t nForcedLook = 0;
 	int32_t nCurrentLook = 0;
-	nstl::wstring wszGivenText;
-	uint8_t bGivenText = 0;
+	nstl::wstring wszCaption;
+	uint8_t bCaption = 0;
 };
 } // namespace NWidgets

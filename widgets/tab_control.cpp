@@ -34,7 +34,7 @@ void CWindowTabControl::AddTabWindow(NUI::CWindow *page, const nstl::wstring &ca
 		if (button)
 		{
 			button->ResetState();
-			button->SetText(caption);
+			button->SetCaption(caption);
 			button->Show(true);
 			button->SetPlacement(0, 0, button->GetTextWidth(), 0, 4);
 			pHeaders->AddItem(button, false);

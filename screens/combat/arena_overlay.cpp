@@ -1,35 +1,31 @@
 #include "screens/combat/arena_overlay.h"
 
+#include "ai/mem_object_info.h"
 #include "fileio/bin_saver.h"
+#include "fileio/resource_db.h"
 #include "misc/matrix.h"
+#include "render/render_world.h"
+#include "scene/animation/skeleton_animator.h"
+#include "scene/records/animation_records.h"
 #include "scene/view/game_view.h"
 #include "scene/view/scene_parts.h"
+#include "scene/view/view_objects.h"
+#include "screens/combat/translate_pos.h"
 #include "world/combat/combat_target_commands.h"
 #include "world/rules/grid_path_search.h"
+#include "world/view/animation_kinds.h"
+#include "world/view/mem_mesh.h"
 
 namespace NUI
 {
 namespace
 {
-// A mark lies flat, 0.025 over the ground of its cell, a little smaller than
-// the cell so that the grid shows between marks: the shapes of the view are
-// drawn opaque.
-constexpr float MARK_LIFT = 0.025f;
-constexpr float MARK_SIDE = 1.7f;
-constexpr float MARK_THICKNESS = 0.01f;
 // The spheres of the blocked cells.
 constexpr float SPHERE_LIFT = 0.3f;
 constexpr float SPHERE_RADIUS = 1.4f;
 constexpr uint32_t SPHERE_COLOUR = 0x808080FFu;
-// The marker's size.
-constexpr float MARKER_SIZE = 0.6f;
-constexpr uint32_t MARKER_COLOUR = 0xFFFFD040u;
-
-uint32_t PackColour(float r, float g, float b, float a)
-{
-	auto channel = [](float v) { return static_cast<uint32_t>(v * 255.0f + 0.5f); };
-	return (channel(a) << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
-}
+// The marker plays its idle animation.
+constexpr int32_t MARKER_ANIMATION = 0;
 
 SFBTransform Translation(const CVec3 &position)
 {
@@ -88,22 +84,35 @@ void SaveObjectGrid(IBinSaver &saver, uint8_t id, CArray2D<CObj<CObjectBase>> *g
 }
 } // namespace
 
-uint32_t CArenaOverlay::GetMarkColour(int32_t value)
+CVec4 CArenaOverlay::GetMarkColour(int32_t value)
 {
 	switch (value)
 	{
 	case MARK_REACHABLE:
 	case MARK_LARGE_BODY:
-		return PackColour(0.7f, 1.0f, 0.5f, 0.4f);
+		return CVec4(0.7f, 1.0f, 0.5f, 0.4f);
 	case MARK_ACTOR:
-		return PackColour(138.0f / 255.0f, 218.0f / 255.0f, 250.0f / 255.0f, 0.7f);
+		return CVec4(138.0f / 255.0f, 218.0f / 255.0f, 250.0f / 255.0f, 0.7f);
 	case MARK_TARGET:
-		return PackColour(1.0f, 0.0f, 0.0f, 0.4f);
+		return CVec4(1.0f, 0.0f, 0.0f, 0.4f);
 	case MARK_CURSOR:
-		return PackColour(0.0f, 93.0f / 255.0f, 93.0f / 255.0f, 0.6f);
+		return CVec4(0.0f, 93.0f / 255.0f, 93.0f / 255.0f, 0.6f);
 	default:
-		return 0;
+		return CVec4(0, 0, 0, 0);
 	}
+}
+
+CObjectBase *CArenaOverlay::GetQuad()
+{
+	if (!quad)
+	{
+		const nstl::vector<CVec3> corners{CVec3(-1, -1, MARK_LIFT), CVec3(1, -1, MARK_LIFT), CVec3(1, 1, MARK_LIFT), CVec3(-1, 1, MARK_LIFT)};
+		const nstl::vector<NWorld::SMeshTriangle> triangles{NWorld::SMeshTriangle{0, 1, 2}, NWorld::SMeshTriangle{2, 3, 0}};
+		NWorld::CMemObject mesh;
+		if (mesh.BuildFlatMesh(corners, triangles))
+			quad = NGScene::CreateObjectInfo(&mesh);
+	}
+	return quad.GetPtr();
 }
 
 void CArenaOverlay::MarkUnitCells(CArray2D<int32_t> *grid, NWorld::ICombatBase *unit, int32_t value)
@@ -209,10 +218,14 @@ void CArenaOverlay::ShowMarks(NWorld::ICombat *combat, NGScene::CGameView *view,
 			DropShape(&cellObjects.Get(x, y));
 			if (value < MARK_REACHABLE || value > MARK_CURSOR || !IsValid(combat))
 				continue;
-			CVec3 position = combat->CellToPosition(NWorld::TCombatCell(x, y));
-			position.z += MARK_LIFT;
-			cellObjects.Get(x, y) = MakeShape(view, NGScene::CShapeGeometry::BOX, CVec3(MARK_SIDE, MARK_SIDE, MARK_THICKNESS), position,
-				GetMarkColour(value));
+			if (!IsValid(view) || GetQuad() == nullptr)
+				continue;
+			nstl::vector<NGScene::SGeometryPart> parts(1);
+			parts[0].mesh = dynamic_cast<NGScene::TGeometryNode *>(quad.GetPtr());
+			parts[0].material = view->GetColorMaterial(GetMarkColour(value));
+			parts[0].skinned = 0;
+			const SFBTransform placement = Translation(combat->CellToPosition(NWorld::TCombatCell(x, y)));
+			cellObjects.Get(x, y) = view->CreateDynamicObject(parts, new NGScene::CCFBTransform(placement), nullptr, NGScene::SCreateInfo());
 		}
 }
 
@@ -226,30 +239,53 @@ void CArenaOverlay::Reset()
 {
 	ClearMarks();
 	DropShape(&marker);
+	markerUnit = nullptr;
 	reachUnit = nullptr;
 }
 
-void CArenaOverlay::MakeMarker(NWorld::ICombat *combat, NGScene::CGameView *view, NWorld::ICombatBase *unit)
+void CArenaOverlay::MakeMarker(NRender::IRenderWorld *scene, NGScene::CGameView *view, NWorld::ICombatBase *unit)
 {
-	int32_t x = 0;
-	int32_t y = 0;
-	unit->GetCell(&x, &y);
-	const CVec3 *standing = unit->GetPosition();
-	CVec3 position = standing != nullptr ? *standing : combat->CellToPosition(NWorld::TCombatCell(x, y));
-	position.z += unit->IsLarge() ? MARKER_HEIGHT_LARGE : MARKER_HEIGHT;
-	marker = MakeShape(view, NGScene::CShapeGeometry::SPHERE, CVec3(MARKER_SIZE, MARKER_SIZE, MARKER_SIZE), position, MARKER_COLOUR);
+	if (!IsValid(scene) || !IsValid(view))
+		return;
+	CFuncBase<SFBTransform> *standing = scene->FindObjectValue(dynamic_cast<CObjectBase *>(unit));
+	const NDb::SCharacter *character = NDb::Get<NDb::SCharacter>(MARKER_CHARACTER);
+	if (standing == nullptr || character == nullptr || character->model.GetPtr() == nullptr)
+		return;
+	const NDb::SModel *model = character->model.GetPtr();
+	CObj<CTranslatePos> placement =
+		new CTranslatePos(standing, CVec3(0, 0, unit->IsLarge() ? MARKER_HEIGHT_LARGE : MARKER_HEIGHT));
+	CObj<NAnimation::CSkeletonAnimator> animator;
+	if (model->Skeleton)
+		animator = NAnimation::CreateSkeletonAnimator(NAnimation::SSkeletonKey{model->Skeleton->GetRecordNumber(), 0}, scene->GetTime());
+	NGScene::SAnimatedModel animated;
+	if (animator)
+	{
+		const int32_t animation = NVisit::FindAnimationByKind(character->animSet.GetPtr(), MARKER_ANIMATION);
+		if (animation >= 0)
+			animator->PlayAnimation(0, NAnimation::SAnimationKey{animation, 0}, true, 1.0f, 1.0f, -1);
+		animator->SetInputNode(placement);
+		animated.model = model;
+		animated.animator = animator;
+	}
+	nstl::vector<NGScene::SGeometryPart> parts;
+	view->CreateGeometryParts(model, &parts, animator ? 1 : 0, 0);
+	NGScene::SFixedPlacement fixed;
+	fixed.node = placement;
+	marker = view->CreateAnimatedObject(parts, fixed, NGScene::SObjectBound(), animator ? &animated : nullptr, NGScene::SCreateInfo(), nullptr);
 }
 
-void CArenaOverlay::UpdateSelection(NWorld::ICombat *combat, NGScene::CGameView *view, const SArenaMarkRequest &request)
+void CArenaOverlay::UpdateSelection(NWorld::ICombat *combat, NRender::IRenderWorld *scene, NGScene::CGameView *view, const SArenaMarkRequest &request)
 {
 	UpdateMarks(combat, view, request);
-	if (markerUnit.GetPtr() == request.unit)
+	// A unit whose object the render world has not made yet is tried again
+	// on the next frame.
+	if (markerUnit.GetPtr() == request.unit && (IsValid(marker) || request.unit == nullptr))
 		return;
 	DropShape(&marker);
 	markerUnit = request.unit;
 	if (!IsValid(combat) || !IsValid(request.unit))
 		return;
-	MakeMarker(combat, view, request.unit);
+	MakeMarker(scene, view, request.unit);
 }
 
 void CArenaOverlay::RemoveBlockedCells()

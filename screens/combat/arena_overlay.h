@@ -1,8 +1,8 @@
 #pragma once
-// The arena's overlays: coloured squares on the cells (where the active unit
-// can go, the cell under the cursor, the cells of the active unit and of its
-// target), a marker floating over the active unit and, on a developer
-// command, spheres on the blocked cells.
+// The arena's overlays: translucent squares on the cells (where the active
+// unit can go, the cell under the cursor, the cells of the active unit and of
+// its target), an animated marker floating over the active unit and following
+// it, and, on a developer command, spheres on the blocked cells.
 //
 // The state (SArenaOverlayState) is a plain record of the screen; CArenaOverlay
 // adds the operations. The reach grid of the active unit is computed once per
@@ -24,6 +24,10 @@
 namespace NGScene
 {
 class CGameView;
+}
+namespace NRender
+{
+class IRenderWorld;
 }
 
 namespace NUI
@@ -65,15 +69,22 @@ public:
 	// Heights of the marker over a large and a small unit.
 	static constexpr float MARKER_HEIGHT_LARGE = 4.0f;
 	static constexpr float MARKER_HEIGHT = 2.4f;
+	// The character record of the marker.
+	static constexpr int32_t MARKER_CHARACTER = 67;
+	// A mark's square: 2 by 2, this far above the cell's ground.
+	static constexpr float MARK_LIFT = 0.025f;
 
 	// The marks and the marker. The view may be null: the marks are then kept
-	// without scene objects.
-	void UpdateSelection(NWorld::ICombat *combat, NGScene::CGameView *view, const SArenaMarkRequest &request);
+	// without scene objects. The marker follows the unit's object in the
+	// render world; without one (or without a view) there is no marker, and
+	// the next call tries again.
+	void UpdateSelection(NWorld::ICombat *combat, NRender::IRenderWorld *scene, NGScene::CGameView *view, const SArenaMarkRequest &request);
 	void UpdateMarks(NWorld::ICombat *combat, NGScene::CGameView *view, const SArenaMarkRequest &request);
 	// Brings the shown squares in line with the grid.
 	void ShowMarks(NWorld::ICombat *combat, NGScene::CGameView *view, const CArray2D<int32_t> &grid);
 	void ClearMarks();
-	// ClearMarks and the marker and reach unit dropped; the marker unit stays.
+	// ClearMarks and the marker, its unit and the reach unit dropped, so that
+	// the next active unit gets a marker even when it was the last one.
 	void Reset();
 	// The spheres on the cells blocked for the marker unit (units not counted).
 	void ToggleBlockedCells(NWorld::ICombat *combat, NGScene::CGameView *view);
@@ -87,10 +98,12 @@ public:
 	// The cells the unit can walk to this turn as 1, and for a large unit the
 	// rest of its body at such a place as 2.
 	static void ComputeReachGrid(NWorld::ICombat *combat, NWorld::ICombatBase *unit, CArray2D<int32_t> *grid);
-	// The colour of a mark value (ARGB), 0 for none.
-	static uint32_t GetMarkColour(int32_t value);
+	// The colour of a mark value (red, green, blue, alpha), all 0 for none.
+	static CVec4 GetMarkColour(int32_t value);
 
 private:
-	void MakeMarker(NWorld::ICombat *combat, NGScene::CGameView *view, NWorld::ICombatBase *unit);
+	void MakeMarker(NRender::IRenderWorld *scene, NGScene::CGameView *view, NWorld::ICombatBase *unit);
+	// The shared square of the marks, built on first need.
+	CObjectBase *GetQuad();
 };
 } // namespace NUI

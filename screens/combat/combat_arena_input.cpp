@@ -273,7 +273,7 @@ void CCombatArenaScreen::UpdateInterface()
 		int32_t x = 0;
 		int32_t y = 0;
 		barUnit->GetCell(&x, &y);
-		overlay.UpdateSelection(pCombat, GetArenaView(), SArenaMarkRequest{pActiveUnit.GetPtr(), barUnit, x, y});
+		overlay.UpdateSelection(pCombat, GetArenaScene(), GetArenaView(), SArenaMarkRequest{pActiveUnit.GetPtr(), barUnit, x, y});
 		setShape(4);
 		return;
 	}
@@ -295,7 +295,7 @@ void CCombatArenaScreen::UpdateInterface()
 	SCombatCursorAction action;
 	ResolveAction(&action, PickAt(point));
 	tooltipText = action.hint;
-	overlay.UpdateSelection(pCombat, GetArenaView(), SArenaMarkRequest{pActiveUnit.GetPtr(), action.target, action.cell.x, action.cell.y});
+	overlay.UpdateSelection(pCombat, GetArenaScene(), GetArenaView(), SArenaMarkRequest{pActiveUnit.GetPtr(), action.target, action.cell.x, action.cell.y});
 	setShape(GetCursorShapeOfAction(action.kind));
 }
 
@@ -303,6 +303,12 @@ NGScene::CGameView *CCombatArenaScreen::GetArenaView()
 {
 	SCameraView *view = GetCurrentView();
 	return view != nullptr ? view->gameView.GetPtr() : nullptr;
+}
+
+NRender::IRenderWorld *CCombatArenaScreen::GetArenaScene()
+{
+	SCameraView *view = GetCurrentView();
+	return view != nullptr ? view->renderWorld.GetPtr() : nullptr;
 }
 
 // ---- Helpers of the handlers -----------------------------------------------------------

@@ -199,6 +199,7 @@ private:
 	void SetScreenText(const char16_t *text);
 	void ShowIcon(const char *name, bool show);
 	NGScene::CGameView *GetArenaView();
+	NRender::IRenderWorld *GetArenaScene();
 
 	// Observers.
 	bool OnMouseMove(const SGameMessage &message);

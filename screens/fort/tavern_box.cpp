@@ -9,6 +9,7 @@
 #include "screens/fort/town_box_placement.h"
 #include "world/kingdom/artifact.h"
 #include "world/kingdom/creature.h"
+#include "world/advmap/town_view_commands.h"
 #include "world/kingdom/hero.h"
 #include "world/rules/hero_rules.h"
 #include "world/state/world_interface.h"
@@ -59,7 +60,7 @@ bool CTavernBox::CanBuy(NWorld::CHero *hero) const
 {
 	if (!IsValid(hero) || !IsValid(pPlayer))
 		return false;
-	if (pPlayer->GetResources().nGold < HERO_PRICE)
+	if (pPlayer->GetResources().nGold < NWorld::GetHeroHirePrice(hero))
 		return false;
 	NWorld::ITown *town = pPlayer->GetTown();
 	return !(IsValid(town) && town->GetHero(false) != nullptr);
@@ -92,7 +93,7 @@ void CTavernBox::Select(int32_t face)
 	if (!IsValid(hero))
 		return;
 	if (IWindow *cost = GetChild("Cost", true))
-		cost->SetText(nstl::wstring(u"<center>") + Number(HERO_PRICE));
+		cost->SetText(nstl::wstring(u"<center>") + Number(NWorld::GetHeroHirePrice(hero)));
 	if (IWindow *desc = GetChild("Desc", true))
 		desc->SetText(DescribeHero(hero));
 }

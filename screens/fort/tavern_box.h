@@ -23,8 +23,6 @@ public:
 	static constexpr uint32_t CLASS_ID = 0x2D139400;
 	static constexpr int32_t BOX_RECORD = 138;
 	static constexpr int32_t SELECTION_PICTURE = 377;
-	// What a hero of the tavern costs, in gold.
-	static constexpr int32_t HERO_PRICE = 2500;
 	static constexpr const char *NAME = "TavernBox";
 
 	enum EFace : int32_t
@@ -38,8 +36,9 @@ public:
 	CTavernBox() { Subscribe(); }
 	CTavernBox(NWorld::IPlayer *player, IBuildInTownNotify *notify);
 
-	// The player's gold covers the price (exactly is enough) and the player's
-	// open town has no visiting hero.
+	// The player's gold covers the hero's price, the one the hiring command
+	// takes (exactly is enough), and the player's open town has no visiting
+	// hero.
 	bool CanBuy(NWorld::CHero *hero) const;
 	// "<hero> is a level <n> <class>with <stacks> creatures stacks.<br>with <artifacts> artifacts.",
 	// counting the artifacts worn and carried.

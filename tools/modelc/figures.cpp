@@ -42,6 +42,31 @@ const std::vector<SFigureBone> CAMERA_BONES = {
 	{"camera", 0, {0, -14, 8}, {0, 0, 0}, {0, 0, 0}},
 };
 
+// The arena's marker over the active unit: a pointer on one bone, its tip
+// at the bone and its base above, turning and bobbing as it waits.
+const std::vector<SFigureBone> MARKER_BONES = {
+	{"marker", -1, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+};
+constexpr float MARKER_RADIUS = 0.4f;
+constexpr float MARKER_LENGTH = 0.8f;
+
+// A cone turned upside down: tip at the origin, base cap at length.
+SBuildMesh MakePointer(float radius, float length, int segments)
+{
+	SBuildMesh mesh = MakeCone(radius, length, segments);
+	for (SBuildVertex &vertex : mesh.vertices)
+	{
+		vertex.position.z = length - vertex.position.z;
+		vertex.normal.z = -vertex.normal.z;
+		vertex.tangent.z = -vertex.tangent.z;
+		vertex.binormal = Cross(vertex.normal, vertex.tangent);
+	}
+	// The mirror turns the faces inside out: wind them the other way.
+	for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
+		std::swap(mesh.indices[i + 1], mesh.indices[i + 2]);
+	return mesh;
+}
+
 const std::vector<SFigureBone> *FindBones(const std::string &kind)
 {
 	if (kind == "figure")
@@ -50,6 +75,8 @@ const std::vector<SFigureBone> *FindBones(const std::string &kind)
 		return &BANNER_BONES;
 	if (kind == "camera")
 		return &CAMERA_BONES;
+	if (kind == "marker")
+		return &MARKER_BONES;
 	return FindCreatureBones(kind);
 }
 
@@ -197,7 +224,7 @@ bool MakeFigureFile(const std::string &kind, SFileInfo *file, std::string *error
 	const std::vector<SFigureBone> *bones = FindBones(kind);
 	if (bones == nullptr)
 	{
-		*error = "unknown figure \"" + kind + "\" (figure, banner, camera, humanoid, sprite, golem, beast, wyrm, leviathan or engine)";
+		*error = "unknown figure \"" + kind + "\" (figure, banner, camera, marker, humanoid, sprite, golem, beast, wyrm, leviathan or engine)";
 		return false;
 	}
 	*file = SFileInfo();
@@ -235,6 +262,13 @@ bool MakeFigureFile(const std::string &kind, SFileInfo *file, std::string *error
 		pole.BindRigidly(0);
 		body.Append(pole);
 	}
+	if (kind == "marker")
+	{
+		SBuildMesh pointer = MakePointer(MARKER_RADIUS, MARKER_LENGTH, 4);
+		pointer.Translate(place);
+		pointer.BindRigidly(0);
+		body.Append(pointer);
+	}
 	file->skeletons.push_back(skeleton);
 	SModel model;
 	model.name = kind.c_str();
@@ -266,7 +300,7 @@ bool MakeFigureAnimationFile(const std::string &kind, const std::string &motion,
 {
 	if (FindBones(kind) == nullptr)
 	{
-		*error = "unknown figure \"" + kind + "\" (figure, banner, camera, humanoid, sprite, golem, beast, wyrm, leviathan or engine)";
+		*error = "unknown figure \"" + kind + "\" (figure, banner, camera, marker, humanoid, sprite, golem, beast, wyrm, leviathan or engine)";
 		return false;
 	}
 	if (!(duration > 0))
@@ -291,6 +325,13 @@ bool MakeFigureAnimationFile(const std::string &kind, const std::string &motion,
 		known = MakeFigureMotion(motion, duration, &group);
 	else if (kind == "camera")
 		known = MakeCameraMotion(motion, duration, &group);
+	else if (kind == "marker" && motion == "spin")
+	{
+		STransformTrack &track = AddTrack(&group, "marker");
+		SetOrientationKeys(&track.orientation, duration, CVec3(0, 0, 1), {0, 90, 180, 270, 360});
+		SetPositionKeys(&track.position, duration, MARKER_BONES[0].offset, CVec3(0, 0, 1), {0, 0.25f, 0, 0.25f, 0});
+		known = true;
+	}
 	else
 		known = MakeCreatureMotion(kind, motion, duration, &group);
 	if (!known)

@@ -5,6 +5,7 @@
 //   a hand bone "Effect1" and a "camera" bone looking at it;
 // - "banner": a pole on bone "pole" with a flag on bone "flag";
 // - "camera": a cut-scene's camera rig, the bone "camera" on a root;
+// - "marker": the arena's pointer over the active unit, on bone "marker";
 // - the creatures' kinds of creature_figures.h, whose trim is a second mesh
 //   ("<kind>_trim").
 // Each figure's mesh leans wholly on one bone per body part.
@@ -24,7 +25,7 @@ bool MakeFigureFile(const std::string &kind, NAnimation::SFileInfo *file, std::s
 
 // The file of one animation of a figure: "idle00", "move", "attack" or
 // "death" (the figure), "wave" (the banner), "flight" and "subtitles"
-// (the camera), or a creature's motion (creature_figures.h). The animation runs for duration seconds; false with a
+// (the camera), "spin" (the marker), or a creature's motion (creature_figures.h). The animation runs for duration seconds; false with a
 // message for an unknown figure or motion.
 bool MakeFigureAnimationFile(const std::string &kind, const std::string &motion, float duration, NAnimation::SFileInfo *file, std::string *error);
 } // namespace NModelc

@@ -199,6 +199,29 @@ TEST_F(MSButtonTest, AThreeStateButtonStepsRoundItsStatesAndShowsItsNormalLookFo
 	EXPECT_EQ(speed->GetStateByName("fast"), 2);
 }
 
+// A text given from outside shows until the next look change, when the
+// look's own text comes back; a caption given at run time follows the
+// look's text through every look, as the record's caption does.
+TEST_F(MSButtonTest, AGivenTextLastsUntilTheNextLookAndACaptionThroughAll)
+{
+	CWindowMSButton *toggle = Button("Toggle");
+	ASSERT_NE(toggle, nullptr);
+	const nstl::wstring own = toggle->GetText();
+	toggle->SetText(u"For now");
+	EXPECT_EQ(toggle->GetText(), nstl::wstring(u"For now"));
+	Send("win_mouse_move", TOGGLE);
+	EXPECT_EQ(toggle->GetCurrentLook(), CWindowMSButton::LOOK_HOVER);
+	EXPECT_EQ(toggle->GetText(), own) << "the hover look shows its own text";
+
+	toggle->SetCaption(u" 7");
+	EXPECT_EQ(toggle->GetText(), own + nstl::wstring(u" 7"));
+	Send("win_mouse_move", EMPTY);
+	EXPECT_EQ(toggle->GetCurrentLook(), CWindowMSButton::LOOK_NORMAL);
+	EXPECT_EQ(toggle->GetText(), own + nstl::wstring(u" 7"));
+	toggle->Enable(false);
+	EXPECT_EQ(toggle->GetText(), own + nstl::wstring(u" 7"));
+}
+
 TEST_F(MSButtonTest, APressThatLeavesAndEndsOutsideRunsNothing)
 {
 	CWindowMSButton *toggle = Button("Toggle");

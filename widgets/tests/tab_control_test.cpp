@@ -105,6 +105,10 @@ TEST_F(TabControlTest, PressingAHeaderShowsItsPage)
 	EXPECT_EQ(tabs->GetActiveTab(), 0);
 	EXPECT_EQ(Shown(), (std::vector<int32_t>{1, 0, 0}));
 	EXPECT_EQ(HeaderStates(), (std::vector<int32_t>{1, 0, 0}));
+	// Through the presses, hovers and selections the headers keep their captions.
+	const char *captions[] = {"General", "Sound", "Other"};
+	for (int32_t i = 0; i < 3; ++i)
+		EXPECT_EQ(Narrow(Header(i)->GetText()), captions[i]) << i;
 }
 
 TEST_F(TabControlTest, TabsAddedAndFilledAtRunTime)

@@ -18,6 +18,12 @@ REGISTER_CLASS(NWorld::CHireHeroCmd::CLASS_ID, NWorld::CHireHeroCmd)
 
 namespace NWorld
 {
+namespace
+{
+// Every hero of the tavern costs the same: the records give heroes no price.
+constexpr int32_t HERO_HIRE_PRICE = 2500;
+} // namespace
+
 // ---- CShowBuildingUpgradeCmd --------------------------------------------------------
 
 CShowBuildingUpgradeCmd::CShowBuildingUpgradeCmd(ITown *town, const nstl::string &key, int32_t level)
@@ -150,6 +156,8 @@ int CBuildBalistaCmd::Serialize(IBinSaver &saver)
 
 // ---- CHireHeroCmd -------------------------------------------------------------------
 
+int32_t GetHeroHirePrice(const CHero *hero) { return IsValid(hero) ? HERO_HIRE_PRICE : 0; }
+
 CHireHeroCmd::CHireHeroCmd(IWorld *world, IPlayer *player, IAdvMapTown *town, CHero *hero)
 	: pWorld(world), pPlayer(player), pTown(town), pHero(hero)
 {
@@ -165,6 +173,13 @@ bool CHireHeroCmd::Execute()
 	// one behind in the tavern.
 	if (pPlayer->GetLastPooledHero() != pHero.GetPtr())
 		return false;
+	// The price the tavern shows is the price paid.
+	SResources resources = pPlayer->GetResources();
+	const int32_t price = GetHeroHirePrice(pHero);
+	if (resources.nGold < price)
+		return false;
+	resources.nGold -= price;
+	pPlayer->SetResources(resources);
 	pPlayer->TakePooledHero(pHero);
 	ExecuteCommand(pWorld->GetVersionTracker(), new CSetTownHero(pWorld, pTown, pHero, false));
 	return true;

@@ -129,6 +129,10 @@ private:
 	CPtr<CHero> pHero;
 };
 
+// What the tavern asks for a hero, in gold: the price the tavern shows and
+// the hiring command takes.
+int32_t GetHeroHirePrice(const CHero *hero);
+
 // The tavern's hero joins the player and stands in the town's visiting place.
 class CHireHeroCmd : public CWorldCmd
 {
@@ -142,9 +146,10 @@ public:
 
 	// False, changing nothing, when the world, the player, the town or the
 	// hero is gone, the town is not the player's, its visiting place is
-	// taken, or the hero is not the one the player's tavern offers. Otherwise
-	// the hero leaves the pool for the player's heroes and is placed at the
-	// town (CSetTownHero, run at once): true.
+	// taken, the hero is not the one the player's tavern offers, or the
+	// player's gold is below the hero's price. Otherwise the player pays the
+	// price, the hero leaves the pool for the player's heroes and is placed
+	// at the town (CSetTownHero, run at once): true.
 	bool Execute() override;
 
 	// Chunk 2 the world, 3 the player, 4 the town, 5 the hero.

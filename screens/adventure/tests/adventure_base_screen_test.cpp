@@ -1,12 +1,14 @@
 // The adventure base screen over the world of demo map 149: one camera view
 // for a map without a second floor, birds by the map's size and density
-// (a 64 x 64 map at density 3 gets 12), the weather effects, and the
-// ambience clock that starts at 10000 and restarts its step after loading.
+// (a 64 x 64 map at density 3 gets 12), the weather effects, a map that
+// starts underground, and the ambience clock that starts at 10000 and
+// restarts its step after loading.
 #include "screens/adventure/tests/adventure_test_game.h"
 
 #include "fileio/data_stream.h"
 #include "fileio/structure_saver.h"
 #include "screens/adventure/adventure_base_screen.h"
+#include "world/game/world_population.h"
 
 LINK_REGISTRATION_UNIT(UIWindowRecords)
 LINK_REGISTRATION_UNIT(UIPartRecords)
@@ -60,6 +62,25 @@ TEST_F(AdventureBaseScreenTest, BirdsFollowTheMapsSizeAndDensity)
 		EXPECT_EQ(screen->GetAmbientObjectCount(), int(demo->weather.size()));
 		EXPECT_EQ(screen->GetTicker().pTime->GetValue(), NUI::CAdventureBaseScreen::AMBIENCE_START_TIME);
 	}
+}
+
+// A map with a second floor that starts on it shows floor 1 first; the
+// weather stays above ground, so none is made, also not for floor 0.
+TEST_F(AdventureBaseScreenTest, AMapStartingUndergroundShowsItFirstWithoutWeather)
+{
+	const NDb::SAdvMapDesc *demo = game.setup.pMap;
+	ASSERT_FALSE(demo->weather.empty());
+	NDb::SAdvMapDesc *map = MakeMap(demo, demo->sizeX, 0);
+	map->hasSecondFloor = 1;
+	map->startFloor = 1;
+	NWorld::CreateFloorFromMap(map, World(), 1);
+	ASSERT_TRUE(World()->IsValidFloor(1));
+
+	CObj<NUI::CAdventureBaseScreen> screen = new NUI::CAdventureBaseScreen(map);
+	ASSERT_TRUE(screen->InitScreen(NUI::CAdventureScreen::SCREEN_RECORD, World()));
+	ASSERT_EQ(screen->GetCameraViewCount(), 2);
+	EXPECT_EQ(screen->GetCurrentCameraView(), 1);
+	EXPECT_EQ(screen->GetAmbientObjectCount(), 0);
 }
 
 TEST_F(AdventureBaseScreenTest, AfterLoadingTheClockStartsAfreshWithoutAJump)

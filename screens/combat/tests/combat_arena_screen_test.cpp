@@ -407,11 +407,11 @@ TEST_F(ArenaOverlayTest, TheCursorCellTheTargetAndTheActorAreMarked)
 	EXPECT_EQ(overlay.reachUnit.GetPtr(), nullptr);
 }
 
-// A mark or marker that is no longer shown leaves the scene: the scene's
-// combined parts hold on to what they draw, so a shape that was only let go
-// stayed drawn (red cells the cursor had left, a marker over every stack
-// that had been active).
-TEST_F(ArenaOverlayTest, AMarkOrMarkerNoLongerShownLeavesTheScene)
+// A mark that is no longer shown leaves the scene: the scene's combined
+// parts hold on to what they draw, so a mark that was only let go stayed
+// drawn (red cells the cursor had left). The marks are translucent squares
+// of one shared geometry.
+TEST_F(ArenaOverlayTest, AMarkNoLongerShownLeavesTheScene)
 {
 	StartBattle({{FOOTMAN, 5}}, false);
 	UntilOwnTurn(1000);
@@ -429,23 +429,18 @@ TEST_F(ArenaOverlayTest, AMarkOrMarkerNoLongerShownLeavesTheScene)
 	// The far corner is beyond a footman's walk: one red cell.
 	const int32_t farX = x < width / 2 ? width - 1 : 0;
 	const int32_t farY = height - 1 - y;
-	overlay.UpdateSelection(combat, view, NUI::SArenaMarkRequest{actor, nullptr, farX, farY});
+	overlay.UpdateSelection(combat, nullptr, view, NUI::SArenaMarkRequest{actor, nullptr, farX, farY});
 	ASSERT_EQ(overlay.marks.Get(farX, farY), NUI::CArenaOverlay::MARK_TARGET);
 	const CPtr<CObjectBase> red = overlay.cellObjects.Get(farX, farY).GetPtr();
-	const CPtr<CObjectBase> marker = overlay.marker.GetPtr();
 	ASSERT_TRUE(IsValid(red));
-	ASSERT_TRUE(IsValid(marker));
+	ASSERT_TRUE(IsValid(overlay.quad)) << "the marks' shared square";
+	const CPtr<CObjectBase> quad = overlay.quad.GetPtr();
 
-	overlay.UpdateSelection(combat, view, NUI::SArenaMarkRequest{actor, nullptr, x + 1, y});
+	overlay.UpdateSelection(combat, nullptr, view, NUI::SArenaMarkRequest{actor, nullptr, x + 1, y});
 	EXPECT_EQ(overlay.marks.Get(farX, farY), 0);
 	EXPECT_FALSE(IsValid(red)) << "the red cell the cursor left is gone from the scene";
-	EXPECT_TRUE(IsValid(marker)) << "the same active stack keeps its marker";
+	EXPECT_EQ(overlay.quad.GetPtr(), quad.GetPtr()) << "built once";
 
-	nstl::vector<CPtr<NWorld::ICombatBase>> enemies;
-	screen->GetEnemyArmy()->GetActiveUnits(&enemies);
-	ASSERT_FALSE(enemies.empty());
-	overlay.UpdateSelection(combat, view, NUI::SArenaMarkRequest{enemies[0], nullptr, 0, 0});
-	EXPECT_FALSE(IsValid(marker)) << "another unit's marker replaces the first";
 	const CPtr<CObjectBase> shown = overlay.cellObjects.Get(x, y).GetPtr();
 	overlay.Reset();
 	EXPECT_FALSE(IsValid(shown));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "fileio/data_stream.h"
 #include "fileio/resource_db.h"
@@ -27,6 +28,7 @@
 #include "transport/game_start.h"
 #include "transport/tests/replay_test_folder.h"
 #include "ui/ui_factory.h"
+#include "widgets/static_text.h"
 #include "ui/virtual_screen.h"
 #include "world/advmap/adv_map_town.h"
 #include "world/advmap/adv_map_town_hero_cmd.h"
@@ -432,7 +434,9 @@ TEST_F(FortScreenTest, TheTavernHiresThePooledHeroIntoTheVisitingPlace)
 		nstl::wstring(u"Aldric is a level 3 ") + NWorld::GetHeroClassName(2) + nstl::wstring(u"with 3 creatures stacks.<br>with 0 artifacts."));
 
 	CObj<CPostingNotify> notify = new CPostingNotify(World(), Human(), Transceiver());
-	SetGold(CTavernBox::HERO_PRICE - 1);
+	const int32_t price = NWorld::GetHeroHirePrice(pooled);
+	ASSERT_GT(price, 0);
+	SetGold(price - 1);
 	CTavernBox *box = dynamic_cast<CTavernBox *>(ShowTavernBox(screen->GetScreenWindow(), Human(), notify));
 	ASSERT_NE(box, nullptr);
 	EXPECT_FALSE(box->GetBuyButton()->IsEnabled()) << "nothing is selected yet";
@@ -441,15 +445,23 @@ TEST_F(FortScreenTest, TheTavernHiresThePooledHeroIntoTheVisitingPlace)
 	box->OnButtonDown(centre, 0);
 	EXPECT_EQ(box->GetSelectedFace(), CTavernBox::FACE_FIRST);
 	EXPECT_FALSE(box->GetBuyButton()->IsEnabled()) << "one gold short";
-	SetGold(CTavernBox::HERO_PRICE);
+	SetGold(price + 7);
 	box->OnButtonDown(centre, 0);
-	EXPECT_TRUE(box->GetBuyButton()->IsEnabled()) << "exactly the price";
+	EXPECT_TRUE(box->GetBuyButton()->IsEnabled());
+	// The price shown is the one the hire takes.
+	auto *cost = dynamic_cast<NWidgets::CWindowStaticText *>(box->GetChild("Cost", true));
+	ASSERT_NE(cost, nullptr);
+	nstl::wstring shown = u"<center>";
+	for (char digit : std::to_string(price))
+		shown += char16_t(digit);
+	EXPECT_EQ(cost->GetViewText(), shown);
 
 	EXPECT_TRUE(Post(screen, "buy_hero"));
 	EXPECT_EQ(screen->GetScreenWindow()->GetChild(CTavernBox::NAME, false), nullptr);
 	EXPECT_EQ(notify->nHeroes, 1);
 	RunSegment();
 	EXPECT_EQ(town->GetHero(false), pooled.GetPtr());
+	EXPECT_EQ(Human()->GetResources().nGold, 7) << "the hero's price is paid";
 	screen->Step(true);
 	ASSERT_NE(screen->GetHeroList(), nullptr);
 	EXPECT_EQ(screen->GetHeroList()->GetSelectedObject(), static_cast<CObjectBase *>(pooled.GetPtr()));

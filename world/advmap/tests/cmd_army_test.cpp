@@ -271,6 +271,11 @@ TEST_F(CArmyCommandsTest, TheTavernHeroIsHiredIntoTheVisitingPlace)
 	CHero *older = game.MakeHero(game.human);
 	game.human->PoolHero(older);
 	game.human->PoolHero(offered);
+	const int32_t price = GetHeroHirePrice(offered);
+	ASSERT_GT(price, 0);
+	SResources funds = game.human->GetResources();
+	funds.nGold = price - 1;
+	game.human->SetResources(funds);
 	game.tracker->CommitVersion();
 	ASSERT_EQ(game.human->GetLastPooledHero(), offered);
 
@@ -288,16 +293,22 @@ TEST_F(CArmyCommandsTest, TheTavernHeroIsHiredIntoTheVisitingPlace)
 		{"no player", nullptr, game.town, offered},
 		{"no town", game.human, nullptr, offered},
 		{"no hero", game.human, game.town, nullptr},
+		{"one gold short of the price", game.human, game.town, offered},
 	};
 	for (const SCase &test : refusals)
 	{
 		EXPECT_FALSE(ExecuteCommand(game.tracker, new CHireHeroCmd(game.world, test.player, test.town, test.hero))) << test.name;
 		EXPECT_EQ(game.human->GetLastPooledHero(), offered) << test.name;
 		EXPECT_EQ(game.town->GetHero(false), nullptr) << test.name;
+		EXPECT_EQ(game.human->GetResources().nGold, price - 1) << test.name;
 	}
 
+	// The tavern's price is what the hire takes.
+	funds.nGold = price + 30;
+	game.human->SetResources(funds);
 	const size_t heroes = game.human->GetHeroes().size();
 	EXPECT_TRUE(ExecuteCommand(game.tracker, new CHireHeroCmd(game.world, game.human, game.town, offered)));
+	EXPECT_EQ(game.human->GetResources().nGold, 30);
 	EXPECT_EQ(game.human->GetHeroes().size(), heroes + 1);
 	EXPECT_EQ(game.human->GetLastPooledHero(), older);
 	EXPECT_EQ(game.town->GetHero(false), offered);
