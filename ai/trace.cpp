@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_set>
 
 #include "misc/string_utils.h"
 
@@ -176,9 +178,28 @@ void PairTraceIntervals(nstl::vector<STraceHit> *entries, nstl::vector<STraceHit
 		entries->insert(entries->begin(), before);
 	if (exits->size() < entries->size())
 		exits->push_back(STraceHit{1e10f, CVec3(0, 0, 1)});
-	if (entries->size() != exits->size())
-		NStr::DebugTrace("trace does not support fragmented non closed models\n");
 }
+
+namespace
+{
+// An open model's crossings pair up when at most one end of the line lies
+// inside it; more unmatched crossings mean a model in pieces.
+bool IsFragmentedOpenTrace(size_t entries, size_t exits) { return entries > exits + 1 || exits > entries + 1; }
+
+// Said once per model: the same model is traced every frame, and the
+// message would drown the debugger output.
+void ReportFragmentedModel(const SConvexModel *model)
+{
+	static std::mutex lock;
+	static std::unordered_set<const SConvexModel *> reported;
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		if (!reported.insert(model).second)
+			return;
+	}
+	NStr::DebugTrace("trace does not support fragmented non closed models\n");
+}
+} // namespace
 
 void MergeTraceIntervals(nstl::vector<STraceInterval> *output, nstl::vector<STraceHit> *entries, nstl::vector<STraceHit> *exits,
 	const SHullOwner *owner, int32_t id, bool open)
@@ -207,6 +228,8 @@ void TraceSegment(CTracer &tracer, const SHullPartRef &part, bool open)
 	entries.clear();
 	exits.clear();
 	TraceHull(tracer, part, &entries, &exits);
+	if (open && IsFragmentedOpenTrace(entries.size(), exits.size()))
+		ReportFragmentedModel(part.model);
 	MergeTraceIntervals(tracer.output, &entries, &exits, part.owner, part.id, open);
 }
 
@@ -215,6 +238,8 @@ void TraceSegments(CTracer &tracer, const nstl::vector<SHullPartRef> &parts, boo
 	nstl::vector<STraceHit> entries, exits;
 	for (const SHullPartRef &part : parts)
 		TraceHull(tracer, part, &entries, &exits);
+	if (!parts.empty() && open && IsFragmentedOpenTrace(entries.size(), exits.size()))
+		ReportFragmentedModel(parts[0].model);
 	if (!parts.empty())
 		MergeTraceIntervals(tracer.output, &entries, &exits, parts[0].owner, parts[0].id, open);
 }

@@ -95,7 +95,8 @@ void TraceSegments(CTracer &tracer, const nstl::vector<SHullPartRef> &parts, boo
 void MergeTraceIntervals(nstl::vector<STraceInterval> *output, nstl::vector<STraceHit> *entries, nstl::vector<STraceHit> *exits,
 	const SHullOwner *owner, int32_t id, bool open);
 // Closed: nothing added (a message when the counts differ). Open: the line
-// may start or end inside, which adds a hit at -1e10 or +1e10.
+// may start or end inside, which adds a hit at -1e10 or +1e10; tracing a
+// model whose crossings still do not pair says so once per model.
 void PairTraceIntervals(nstl::vector<STraceHit> *entries, nstl::vector<STraceHit> *exits, bool open);
 
 bool TestSphereTriangle(const CVec3 &a, const CVec3 &b, const CVec3 &c, const CVec3 &centre, float radius);

@@ -18,7 +18,8 @@
 //
 // Before the benchmarks each screen's frame is counted once: draws (and of
 // them blended ones), pixels shaded, clears, for the scene and the interface
-// apart (every draw then waits for its pixel count, so this frame is not timed).
+// apart (every draw then waits for its pixel count, so this frame is not timed),
+// and the scene's overdraw: its pixels shaded over the screen's, against 2.
 //
 // Then a few frames of the map's view are timed draw by draw (each waited for,
 // the quickest of a few runs) and summed by program pair: where the scene's
@@ -99,6 +100,8 @@ constexpr int WIDTH = 1024;
 constexpr int HEIGHT = 768;
 constexpr int32_t DEMO_MAP = 149;
 constexpr uint32_t FRAME_MS = 16;
+// The most pixels a scene may shade, in screens, the shadow map's included.
+constexpr double OVERDRAW_TARGET = 2.0;
 
 using TClock = std::chrono::steady_clock;
 
@@ -381,7 +384,11 @@ void PrintDrawCounts(const char *name, SScreenRun *run)
 	NGfxDevice::SetGlDrawCounting(true);
 	NGScene::SDrawRequest request;
 	DrawScene(run, &request);
-	print("scene", NGfxDevice::GetGlDrawCounts());
+	const NGfxDevice::SGlDrawCounts scene = NGfxDevice::GetGlDrawCounts();
+	print("scene", scene);
+	const double overdraw = double(scene.pixels) / double(WIDTH * HEIGHT);
+	std::printf("%s scene overdraw: %.2f (pixels shaded / screen pixels; target %.1f: %s)\n", name, overdraw, OVERDRAW_TARGET,
+		overdraw <= OVERDRAW_TARGET ? "met" : "not met");
 	NGfxDevice::ResetGlDrawCounts();
 	DrawInterface(run, request);
 	print("interface", NGfxDevice::GetGlDrawCounts());

@@ -1,6 +1,7 @@
 #include "gfx/render_context.h"
 
 #include <cstring>
+#include <vector>
 
 #include "gfx/device_module.h"
 #include "gfx/device_state.h"
@@ -588,6 +589,19 @@ void ClearDepth(SRenderContext &context)
 void ClearColor(SRenderContext &context, uint32_t color)
 {
 	ClearWith(context, CLEAR_TARGET, color);
+}
+
+void ClearDepthOf(SRenderContext &context, const CTRect<float> *rectangles, size_t count, float depth)
+{
+	if (count == 0)
+		return;
+	std::vector<SGfxRect> rects(count);
+	for (size_t i = 0; i < count; ++i)
+		rects[i] = SGfxRect{int32_t(rectangles[i].left), int32_t(rectangles[i].top), int32_t(rectangles[i].right), int32_t(rectangles[i].bottom)};
+	context.Apply();
+	FlushDynamicTris();
+	if (IGfxDevice *device = GetDevice())
+		device->Clear(uint32_t(rects.size()), rects.data(), CLEAR_ZBUFFER, 0, depth, 0);
 }
 
 // --- Module state ---

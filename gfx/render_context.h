@@ -5,12 +5,14 @@
 // mask, and with which program. One context at a time is current on the
 // device; making a context current sends only what differs from what the
 // device already has, and while it is current its setters act at once.
+#include <cstddef>
 #include <cstdint>
 
 #include "gfx/geometry.h"
 #include "gfx/programs.h"
 #include "misc/matrix.h"
 #include "misc/object_base.h"
+#include "misc/vectors.h"
 
 namespace NGfx
 {
@@ -133,6 +135,10 @@ private:
 void ClearTarget(SRenderContext &context, uint32_t color);
 void ClearDepth(SRenderContext &context);
 void ClearColor(SRenderContext &context, uint32_t color);
+// Sets the depth (0 near, 1 far) of the given pixel rectangles alone and
+// leaves colour and stencil as they are: a clear shades no pixel, where a
+// quad written with depth always would shade every one of them.
+void ClearDepthOf(SRenderContext &context, const CTRect<float> *rectangles, size_t count, float depth);
 
 // The context current on the device (null after every reset).
 const SRenderContext *GetCurrentContext();

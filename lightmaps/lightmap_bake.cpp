@@ -32,7 +32,13 @@ SHMatrix Placement(CStaticPart *part)
 	return transform->GetValue().forward;
 }
 
-CVec3 BackColour(CStaticPart *) { return CVec3(0, 0, 0); }
+// Light from behind a surface shows through it in the material's specular
+// colour (leaves, cloth); a part drawn with the scene's material has none.
+CVec3 BackColour(CStaticPart *part)
+{
+	IMaterial *material = part->GetMaterial();
+	return IsValid(material) ? material->GetSpecularColor() : CVec3(0, 0, 0);
+}
 
 // The occluders' triangles, traced by the final quality's light set.
 CObj<IPhotonScene> MakeLightmapPhotonScene(const std::vector<SLMDrawMesh> &occluders)

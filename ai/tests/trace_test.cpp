@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "ai/convex_model.h"
 #include "ai/trace.h"
+#include "platform/debug_output.h"
 
 namespace NTraceTest
 {
@@ -274,6 +276,43 @@ TEST(Trace, AnOwnedModelWithMoreEntriesThanExitsPairsTheSmallerCount)
 	EXPECT_NEAR(out[0].exit.t, 0.6f, 1e-5f);
 	EXPECT_EQ(out[0].owner, &owner);
 	EXPECT_EQ(out[0].id, 7);
+}
+
+TEST(Trace, AnOpenModelInPiecesIsReportedOnceForManyTraces)
+{
+	// Two triangles facing +z, one above the other: a line going down enters
+	// twice and leaves never, which no start or end inside can pair.
+	const nstl::vector<CVec3> v = {CVec3(-1, -1, 0), CVec3(1, -1, 0), CVec3(0, 1, 0), CVec3(-1, -1, 1), CVec3(1, -1, 1), CVec3(0, 1, 1)};
+	// Kept for the whole run: a model at a reused address would count as reported.
+	static SConvexModel pieces, other;
+	BuildConvexModel(&pieces, {STriangle(0, 1, 2), STriangle(3, 4, 5)}, v);
+	BuildConvexModel(&other, {STriangle(0, 1, 2), STriangle(3, 4, 5)}, v);
+	SHullOwner owner;
+	int messages = 0;
+	const NPlatform::TDebugSink previous = NPlatform::SetDebugSink([&](const char *text) {
+		if (std::string(text).find("fragmented non closed models") != std::string::npos)
+			++messages;
+	});
+	nstl::vector<STraceInterval> out;
+	for (int i = 0; i < 100; ++i)
+	{
+		CTracer tracer(CVec3(0, 0, 3), CVec3(0, 0, -6), &out);
+		TraceSegment(tracer, SHullPartRef{&v, &pieces, SHMatrix::Identity(), &owner, 1}, true);
+	}
+	EXPECT_EQ(messages, 1);
+	for (int i = 0; i < 100; ++i)
+	{
+		CTracer tracer(CVec3(0, 0, 3), CVec3(0, 0, -6), &out);
+		TraceSegments(tracer, {SHullPartRef{&v, &other, SHMatrix::Identity(), &owner, 2}}, true);
+	}
+	EXPECT_EQ(messages, 2);
+	// A line through one piece only pairs with its far end: no message.
+	static SConvexModel single;
+	BuildConvexModel(&single, {STriangle(0, 1, 2)}, v);
+	CTracer tracer(CVec3(0, 0, 0.5f), CVec3(0, 0, -1), &out);
+	TraceSegment(tracer, SHullPartRef{&v, &single, SHMatrix::Identity(), &owner, 3}, true);
+	EXPECT_EQ(messages, 2);
+	NPlatform::SetDebugSink(previous);
 }
 
 TEST(Trace, SphereAgainstTriangle)

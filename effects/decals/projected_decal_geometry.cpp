@@ -1,7 +1,6 @@
 #include "effects/decals/projected_decal_geometry.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "effects/decals/decal_polygon.h"
 #include "fileio/bin_saver.h"
@@ -16,24 +15,6 @@ namespace NGScene
 {
 namespace
 {
-constexpr size_t MAX_DECAL_VERTICES = 65535;
-
-int32_t FloatBits(float value)
-{
-	int32_t bits;
-	std::memcpy(&bits, &value, 4);
-	return bits;
-}
-
-// The four sides of the square a point is inside of, compared as the float
-// patterns read as signed integers: bit 0 u > 0, 1 u < 1, 2 v > 0, 3 v < 1.
-uint32_t SquareFlags(float u, float v)
-{
-	static const int32_t one = FloatBits(1.0f);
-	const int32_t bu = FloatBits(u), bv = FloatBits(v);
-	return (bu > 0 ? 1u : 0u) | (bu < one ? 2u : 0u) | (bv > 0 ? 4u : 0u) | (bv < one ? 8u : 0u);
-}
-
 // (M')^T n: normals follow the placement.
 CVec3 TransposedTimes(const SHMatrix &m, const CVec3 &n)
 {
@@ -113,9 +94,9 @@ void CDecalGeometry::Build(const CObjectInfo &info)
 	{
 		world[i] = placed.forward.TransformPoint(info.positions[i]).GetXYZ() + lift;
 		image[i] = CVec2(projection.U(world[i]), projection.V(world[i]));
-		flags |= SquareFlags(image[i].x, image[i].y);
+		flags |= DecalSquareFlags(image[i].x, image[i].y);
 	}
-	if (flags != 15)
+	if (flags != DECAL_SQUARE_ALL_SIDES)
 		return;
 
 	TDecalPolygon polygon;
@@ -167,6 +148,8 @@ void CDecalGeometry::Build(const CObjectInfo &info)
 			SDecalVertex vertex;
 			vertex.position = polygon[k].position;
 			vertex.normal = polygon[k].normal;
+			vertex.tangentU = PackDecalTangent(projection.uAxis, vertex.normal);
+			vertex.tangentV = PackDecalTangent(projection.vAxis, vertex.normal);
 			vertex.u = polygon[k].u;
 			vertex.v = 1 - polygon[k].v;
 			mesh.vertices.push_back(vertex);
@@ -200,11 +183,12 @@ int CDecalGeometry::Serialize(IBinSaver &saver)
 namespace
 {
 CPtrFuncBase<CObjectInfo> *MakeProjectedDecal(CPtrFuncBase<CObjectInfo> *source, const SFBTransform &placement, const CVec3 &position,
-	const CVec3 &direction, float size)
+	const CVec3 &direction, float size, float angle)
 {
 	SDecalPlacement fixed;
 	fixed.transform = new CCFBTransform(placement);
-	return new CDecalGeometry(source, fixed, position, -direction, CVec2(size, size), 0, CVec2(0.5f, 0.5f), -0.4f, 0.2f);
+	return new CDecalGeometry(
+		source, fixed, position, -direction, CVec2(size, size), angle, CVec2(0.5f, 0.5f), DECAL_FACING_THRESHOLD, DECAL_DEPTH_TOLERANCE);
 }
 } // namespace
 

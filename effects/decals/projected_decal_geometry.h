@@ -6,10 +6,10 @@
 // geometry node: a new mesh there is decalled again.
 #include <cstdint>
 
-#include "effects/decals/decal_projection.h"
+#include "scene/decals/decal_projection.h"
 #include "fileio/value_nodes.h"
 #include "gfx/object_info.h"
-#include "scene/decals/decal_clipping.h"
+#include "scene/decals/decal_mesh.h"
 
 namespace NGScene
 {

@@ -5,7 +5,9 @@
 // over the very light set the bake used, with exact ray-box visibility; the
 // side of a box that faces the light is brighter than its far side by the
 // ratio the loop gives; the point light's shadow of the near box ends on the
-// floor where the box's far top edge puts it. Occluders are what the scene's
+// floor where the box's far top edge puts it; a floor whose material has a
+// specular colour takes the light from behind in that colour per channel,
+// as the loop adds it. Occluders are what the scene's
 // walk finds for each pass's camera: a part that is not solid casts no
 // shadow. The lightmaps are written to a file in a data folder of their
 // own, read back byte for byte and applied: each part draws through its
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console_buffer.h"
@@ -72,7 +75,24 @@ struct SArena
 	CObj<CPointLight> light;
 };
 
-void BuildArena(SArena *arena)
+// The shapes' material with a specular colour: the colour of light from behind.
+class CBackLitShapeMaterial : public CShapeMaterial
+{
+	OBJECT_NOCOPY_METHODS(CBackLitShapeMaterial);
+
+public:
+	CBackLitShapeMaterial() = default;
+	explicit CBackLitShapeMaterial(const CVec3 &colour)
+		: colour(colour)
+	{
+	}
+	CVec3 GetSpecularColor() const override { return colour; }
+
+private:
+	CVec3 colour;
+};
+
+void BuildArena(SArena *arena, const CVec3 &floorBackColour = CVec3(0, 0, 0))
 {
 	arena->view = new CGameView;
 	arena->owner = new CCTime;
@@ -90,7 +110,9 @@ void BuildArena(SArena *arena)
 		info.flags = uint32_t(CStaticPart::SHAPE_PASS_BITS) << 16;
 		info.owner = arena->owner.GetPtr();
 		info.id = BOXES[i].id;
-		arena->parts[i] = scene->CreateSimplePart(new CShapeGeometry(CShapeGeometry::BOX, BOXES[i].half), material, placement, info);
+		CObj<IMaterial> own = i == 0 && Length2(floorBackColour) > 0 ? new CBackLitShapeMaterial(floorBackColour) : nullptr;
+		arena->parts[i] = scene->CreateSimplePart(
+			new CShapeGeometry(CShapeGeometry::BOX, BOXES[i].half), own ? own.GetPtr() : material.GetPtr(), placement, info);
 	}
 }
 
@@ -125,13 +147,12 @@ bool HitsBox(const CVec3 &origin, const CVec3 &direction, float maxT)
 	return false;
 }
 
-struct SReference
-{
-	SLMLightSet lights;
-};
+// A point light's facing term with the pass colour's share added.
+float PointTerm(float a, const CVec3 &normal, float back) { return a + std::clamp(a * (normal.x + normal.y + normal.z), 0.0f, 1.0f) * back; }
 
-// Linear light at a surface point as the page passes sum it.
-float ReferenceLight(const SLMLightSet &lights, const CVec3 &point, const CVec3 &normal)
+// Linear light (red channel) at a surface point as the page passes sum it;
+// back is the red of the material's colour of light from behind.
+float ReferenceLight(const SLMLightSet &lights, const CVec3 &point, const CVec3 &normal, float back = 0)
 {
 	const CVec3 origin = point + normal * 0.002f;
 	float sum = 0;
@@ -139,8 +160,10 @@ float ReferenceLight(const SLMLightSet &lights, const CVec3 &point, const CVec3 
 	for (const CVec3 &d : lights.skyDirections)
 	{
 		const float facing = -Dot(normal, d);
-		if (facing > 0 && !HitsBox(origin, -d, 1000))
-			sum += facing * weight * lights.skyColour.x;
+		// Sky light from behind reaches the back where nothing stands behind it.
+		const float lit = facing > 0 ? facing : -facing * back;
+		if (lit > 0 && !HitsBox(facing > 0 ? origin : point - normal * 0.002f, -d, 1000))
+			sum += lit * weight * lights.skyColour.x;
 	}
 	for (const SLMPointLight &light : lights.pointLights)
 	{
@@ -151,7 +174,7 @@ float ReferenceLight(const SLMLightSet &lights, const CVec3 &point, const CVec3 
 		const float a = std::max(0.0f, -Dot(l, normal));
 		const CVec3 toLight = light.position - origin;
 		if (a > 0 && !HitsBox(origin, toLight, 0.999f))
-			sum += a * std::max(0.0f, 1 - q) * light.colour.x;
+			sum += PointTerm(a, normal, back) * std::max(0.0f, 1 - q) * light.colour.x;
 	}
 	// Surface lights as point lights that shine into their half-space only.
 	for (const SLMSurfaceLight &light : lights.surfaceLights)
@@ -166,7 +189,7 @@ float ReferenceLight(const SLMLightSet &lights, const CVec3 &point, const CVec3 
 		Normalize(&l);
 		const float a = std::max(0.0f, -Dot(l, normal));
 		if (a > 0 && !HitsBox(origin, light.position - origin, 0.999f))
-			sum += a * (1 - q) * light.colour.x;
+			sum += PointTerm(a, normal, back) * (1 - q) * light.colour.x;
 	}
 	return sum;
 }
@@ -266,17 +289,20 @@ struct SBakeCase
 	int closePercent; // texels within 4 bytes
 	float ratioTolerance; // of the lit to shadowed side ratio
 	float edgeTolerance; // world units
+	CVec3 floorBackColour; // the floor material's colour of light from behind
 };
 
 // The tiny arena baked in the case's quality: every open floor texel
 // against the loop over the very light set the bake used; the near box's
 // side that faces the point light against its far side by the loop's
 // ratio; the point light's shadow of the near box on the floor ending
-// where the ray over the box's far top edge meets the floor.
+// where the ray over the box's far top edge meets the floor. Red and green
+// of the floor each against the loop with its channel of the floor's back
+// colour.
 void ExpectBakeMatchesTheGeometry(const SBakeCase &c)
 {
 	SArena arena;
-	BuildArena(&arena);
+	BuildArena(&arena, c.floorBackColour);
 	for (int i = 0; i < 3; ++i)
 		ASSERT_TRUE(arena.parts[i]);
 	SLMFocus focus;
@@ -329,14 +355,17 @@ void ExpectBakeMatchesTheGeometry(const SBakeCase &c)
 			const CVec3 point(x, y, 0);
 			const uint32_t texel = lookup.At(0, point, up);
 			ASSERT_NE(texel, 0xDEADBEEFu) << x << " " << y;
-			const int baked = int((texel >> 16) & 255);
-			const int expected = ToByte(ReferenceLight(lights, point, up));
-			const int error = std::abs(baked - expected);
-			totalError += error;
-			close += error <= 4 ? 1 : 0;
-			++compared;
+			for (const auto &[shift, back] : {std::pair(16, c.floorBackColour.x), std::pair(8, c.floorBackColour.y)})
+			{
+				const int baked = int((texel >> shift) & 255);
+				const int expected = ToByte(ReferenceLight(lights, point, up, back));
+				const int error = std::abs(baked - expected);
+				totalError += error;
+				close += error <= 4 ? 1 : 0;
+				++compared;
+			}
 		}
-	ASSERT_GT(compared, 1000);
+	ASSERT_GT(compared, 2000);
 	::testing::Test::RecordProperty("floor_mean_error", std::to_string(totalError / compared));
 	::testing::Test::RecordProperty("floor_close", std::to_string(close) + "/" + std::to_string(compared));
 	EXPECT_LE(totalError / compared, c.meanError) << "mean error in bytes";
@@ -389,14 +418,22 @@ void ExpectBakeMatchesTheGeometry(const SBakeCase &c)
 
 TEST_F(ArenaBakeOverGl, PreviewBakeMatchesTheLightAndShadowsOfTheGeometry)
 {
-	ExpectBakeMatchesTheGeometry({LM_QUALITY_PREVIEW, 150, 1.0, 98, 0.06f, 0.15f});
+	ExpectBakeMatchesTheGeometry({LM_QUALITY_PREVIEW, 150, 1.0, 98, 0.06f, 0.15f, CVec3(0, 0, 0)});
+}
+
+// A floor whose material has a specular colour: the light the point light
+// sends from the floor's front is joined by the share the material's colour
+// passes through, per channel.
+TEST_F(ArenaBakeOverGl, PreviewBakeTakesTheFloorsColourOfLightFromBehind)
+{
+	ExpectBakeMatchesTheGeometry({LM_QUALITY_PREVIEW, 150, 1.0, 98, 0.06f, 0.15f, CVec3(0.6f, 0.25f, 0)});
 }
 
 // The final quality: 1,500 sky directions and the light the lit surfaces
 // send on (surface lights traced through the arena), the same checks.
 TEST_F(ArenaBakeOverGl, FinalBakeMatchesTheLightAndShadowsOfTheGeometry)
 {
-	ExpectBakeMatchesTheGeometry({LM_QUALITY_FINAL, 1500, 1.0, 98, 0.06f, 0.15f});
+	ExpectBakeMatchesTheGeometry({LM_QUALITY_FINAL, 1500, 1.0, 98, 0.06f, 0.15f, CVec3(0.5f, 0.2f, 0)});
 }
 
 namespace

@@ -1,18 +1,21 @@
 #pragma once
-// The geometry of a decal on one part: a value node whose value is the
-// part's triangles cut to the decal volume. The cut is made on the world
-// positions the part's vertices had when the decal was made (captured), so
-// the decal stays on the same triangles; its vertices are then placed on
-// the part's own positions now, in the part's space, so it moves and bends
-// with the part. It captures again when the part's vertex count changed,
-// and empties itself (letting the part go) once the part is gone.
+// The geometry of a decal on one part that moves or bends: a value node
+// whose value is the part's own triangles that the decal covers, whole and
+// unclipped (the material leaves the image outside its square, coordinates
+// kept within +/-15). Triangles are chosen, and image coordinates given, by
+// the world positions the part's vertices had when the decal was made
+// (captured), so the decal stays on the same triangles; the vertices are
+// the part's own positions now, in the part's space, with their normals and
+// skins, so the decal moves and bends with the part. It captures again when
+// the part's position count changed and empties itself (letting the part
+// go) once the part is gone.
 #include <cstdint>
 #include <vector>
 
 #include "fileio/value_nodes.h"
 #include "gfx/object_info.h"
 #include "misc/nstl/vector.h"
-#include "scene/decals/decal_clipping.h"
+#include "scene/decals/decal_mesh.h"
 #include "scene/decals/decal_types.h"
 
 namespace NGScene
@@ -21,13 +24,13 @@ class CPerPolyDecal : public CPtrFuncBase<CObjectInfo>
 {
 public:
 	CPerPolyDecal() = default;
-	// captured: world positions of the part's vertices (empty: taken at the first cut).
+	// captured: world positions of the part's positions (empty: taken at the first build).
 	CPerPolyDecal(CObjectBase *part, const std::vector<CVec3> &captured);
 
 	bool NeedUpdate() override;
 	void Recalc() override;
-	// Cuts the part's triangles, at the captured world positions, into the mesh.
-	virtual void ClipPart(const std::vector<CVec3> &positions, const std::vector<uint16_t> &triangles, std::vector<SDecalSource> *sources) = 0;
+	// The covered triangles of the source into the mesh, chosen on the captured positions.
+	virtual void Build(SDecalMesh *output, const CObjectInfo &source, const nstl::vector<CVec3> &captured) = 0;
 
 	CObjectBase *GetPart() const { return part.GetPtr(); }
 	const SDecalMesh &GetMesh() const { return mesh; }
@@ -36,52 +39,58 @@ public:
 
 protected:
 	CPtr<CObjectBase> part;
+	// Built again from the part after a load.
 	SDecalMesh mesh;
 	// The captured world positions.
 	nstl::vector<CVec3> partVertices;
 };
 
-// A decal thrown along a direction onto the part (all in world space).
+// A decal thrown along a direction onto the part (all in world space): the
+// triangles that face against the direction (by more than 0.4 of their
+// normal) with a corner within 0.2 of the centre's depth.
 class CPerPolyDecalGeometry : public CPerPolyDecal
 {
 	OBJECT_BASIC_METHODS(CPerPolyDecalGeometry);
 
 public:
 	CPerPolyDecalGeometry() = default;
+	// projection: the decal's direction negated; angle turns the image about it.
 	CPerPolyDecalGeometry(CObjectBase *part, const std::vector<CVec3> &vertices, const CVec3 &position, const CVec3 &projection, const CVec2 &size,
-		int32_t param, const CVec2 &texCentre)
-		: CPerPolyDecal(part, vertices), decalPosition(position), projection(projection), size(size), param(param), texCentre(texCentre)
+		float angle, const CVec2 &texCentre)
+		: CPerPolyDecal(part, vertices), decalPosition(position), projection(projection), size(size), angle(angle), texCentre(texCentre)
 	{
 	}
-	void ClipPart(const std::vector<CVec3> &positions, const std::vector<uint16_t> &triangles, std::vector<SDecalSource> *sources) override;
+	void Build(SDecalMesh *output, const CObjectInfo &source, const nstl::vector<CVec3> &captured) override;
 	int Serialize(IBinSaver &saver) override;
 
 private:
 	CVec3 decalPosition;
-	// The decal's direction, negated.
 	CVec3 projection;
 	CVec2 size;
-	int32_t param = 0;
+	float angle = 0;
 	CVec2 texCentre{0.5f, 0.5f};
 };
 
-// A decal spread around a point within a radius.
+// A decal spread around a point within a radius: each triangle maps the
+// image through a frame of its own (its normal and two tangents), shrunk
+// by the falloff 1 - h^2 at the height h over the centre in radii, which
+// the second tangent carries to the material.
 class CExplosionDecalGeometry : public CPerPolyDecal
 {
 	OBJECT_BASIC_METHODS(CExplosionDecalGeometry);
 
 public:
 	CExplosionDecalGeometry() = default;
-	CExplosionDecalGeometry(CObjectBase *part, const std::vector<CVec3> &vertices, const CVec3 &position, float radius, int32_t param)
-		: CPerPolyDecal(part, vertices), decalPosition(position), radius(radius), param(param)
+	CExplosionDecalGeometry(CObjectBase *part, const std::vector<CVec3> &vertices, const CVec3 &position, float radius, float angle)
+		: CPerPolyDecal(part, vertices), decalPosition(position), radius(radius), angle(angle)
 	{
 	}
-	void ClipPart(const std::vector<CVec3> &positions, const std::vector<uint16_t> &triangles, std::vector<SDecalSource> *sources) override;
+	void Build(SDecalMesh *output, const CObjectInfo &source, const nstl::vector<CVec3> &captured) override;
 	int Serialize(IBinSaver &saver) override;
 
 private:
 	CVec3 decalPosition;
 	float radius = 0;
-	int32_t param = 0;
+	float angle = 0;
 };
 } // namespace NGScene

@@ -12,19 +12,21 @@
 namespace NGScene
 {
 class IMaterial;
+class CObjectInfo;
 
-// A box of width and height size around position, thrown along direction
-// (depth 0.5 on either side); a zero direction is a spread around the point
-// within size.
+// An image of width and height size around position, thrown along
+// direction and turned by angle (radians) about it; a zero direction is a
+// spread around the point within the radius size. Saved as its 32 raw bytes.
 struct SDecalDesc
 {
 	CVec3 position;
 	CVec3 direction;
 	float size = 0;
-	int32_t param = 0;
+	float angle = 0;
 
 	bool IsExplosion() const { return !(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z > 0); }
 };
+static_assert(sizeof(SDecalDesc) == 32, "a decal description is saved as 32 raw bytes");
 
 // A part's owner and its number in it; index -1 takes no decals.
 struct SDecalKey
@@ -79,6 +81,9 @@ public:
 	// Positions and triangles (three position indices each); false while the
 	// geometry is not loaded.
 	virtual bool GetSurfaceGeometry(std::vector<CVec3> *positions, std::vector<uint16_t> *triangles) = 0;
+	// The description it draws now (positions, vertices with their normals,
+	// skins, triangles); null while the geometry is not loaded.
+	virtual CObjectInfo *GetSurfaceInfo() = 0;
 	// Its placement (identity for geometry already in world space).
 	virtual SHMatrix GetSurfacePlacement() const = 0;
 

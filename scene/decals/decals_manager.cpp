@@ -45,21 +45,20 @@ const std::vector<CVec3> *CDecalTarget::FindCaptured(const SDecalPartKey &key) c
 	return found == captured.end() ? nullptr : &found->second;
 }
 
-int CDecalTarget::Serialize(IBinSaver &saver)
+// The keys: a count in chunk countId, then each key's owner and index in
+// chunks entryId.
+void CDecalTarget::SerializeKeys(IBinSaver &saver, uint8_t countId, uint8_t entryId)
 {
-	saver.DataChunk(1, &desc, sizeof(SDecalDesc), 1);
-	saver.AddPtrVector(2, &parts);
-	// The keys: a count, then each key's owner and index.
 	int32_t count = static_cast<int32_t>(keys.size());
-	saver.DataChunk(3, &count, 4, 1);
+	saver.DataChunk(countId, &count, 4, 1);
 	if (saver.IsReading())
 	{
 		keys.clear();
-		count = std::clamp(count, 0, saver.CountChunks(4));
+		count = std::clamp(count, 0, saver.CountChunks(entryId));
 	}
 	for (int32_t i = 0; i < count; ++i)
 	{
-		if (!saver.StartChunk(4, i + 1))
+		if (!saver.StartChunk(entryId, i + 1))
 			continue;
 		CPtr<CObjectBase> owner = saver.IsReading() ? nullptr : const_cast<CObjectBase *>(keys[static_cast<size_t>(i)].owner);
 		int32_t index = saver.IsReading() ? -1 : keys[static_cast<size_t>(i)].index;
@@ -69,16 +68,21 @@ int CDecalTarget::Serialize(IBinSaver &saver)
 			keys.push_back(SDecalKey{owner.GetPtr(), index});
 		saver.FinishChunk();
 	}
-	// The captured positions: a count, then each part key and its positions.
+}
+
+// The captured positions: a count in chunk countId, then each part key and
+// its positions in chunks entryId.
+void CDecalTarget::SerializeCaptured(IBinSaver &saver, uint8_t countId, uint8_t entryId)
+{
 	int32_t capturedCount = static_cast<int32_t>(captured.size());
-	saver.DataChunk(5, &capturedCount, 4, 1);
+	saver.DataChunk(countId, &capturedCount, 4, 1);
 	if (saver.IsReading())
 	{
 		captured.clear();
-		capturedCount = std::clamp(capturedCount, 0, saver.CountChunks(6));
+		capturedCount = std::clamp(capturedCount, 0, saver.CountChunks(entryId));
 		for (int32_t i = 0; i < capturedCount; ++i)
 		{
-			if (!saver.StartChunk(6, i + 1))
+			if (!saver.StartChunk(entryId, i + 1))
 				continue;
 			CPtr<CObjectBase> owner, geometry;
 			int32_t index = -1;
@@ -90,25 +94,57 @@ int CDecalTarget::Serialize(IBinSaver &saver)
 			captured[SDecalPartKey{owner.GetPtr(), index, geometry.GetPtr()}].assign(positions.begin(), positions.end());
 			saver.FinishChunk();
 		}
+		return;
 	}
-	else
+	int32_t i = 0;
+	for (auto &[key, positions] : captured)
 	{
-		int32_t i = 0;
-		for (auto &[key, positions] : captured)
+		if (saver.StartChunk(entryId, ++i))
 		{
-			if (saver.StartChunk(6, ++i))
-			{
-				CPtr<CObjectBase> owner = const_cast<CObjectBase *>(key.owner), geometry = const_cast<CObjectBase *>(key.geometry);
-				int32_t index = key.index;
-				nstl::vector<CVec3> saved(positions.begin(), positions.end());
-				saver.AddPtr(2, &owner);
-				saver.DataChunk(3, &index, 4, 1);
-				saver.AddPtr(4, &geometry);
-				saver.AddRawVector(5, &saved);
-				saver.FinishChunk();
-			}
+			CPtr<CObjectBase> owner = const_cast<CObjectBase *>(key.owner), geometry = const_cast<CObjectBase *>(key.geometry);
+			int32_t index = key.index;
+			nstl::vector<CVec3> saved(positions.begin(), positions.end());
+			saver.AddPtr(2, &owner);
+			saver.DataChunk(3, &index, 4, 1);
+			saver.AddPtr(4, &geometry);
+			saver.AddRawVector(5, &saved);
+			saver.FinishChunk();
 		}
 	}
+}
+
+int CDecalTarget::Serialize(IBinSaver &saver)
+{
+	// Saves of the first layout hold the description in chunk 1 (never
+	// written since), the parts in 2, the keys in 3-4 and the captured
+	// positions in 5-6.
+	if (saver.IsReading() && saver.CountChunks(1) > 0)
+	{
+		saver.DataChunk(1, &desc, sizeof(SDecalDesc), 1);
+		saver.AddPtrVector(2, &parts);
+		SerializeKeys(saver, 3, 4);
+		SerializeCaptured(saver, 5, 6);
+		return 0;
+	}
+	// 2 description, 3 keys, 4 parts, 5 captured positions; the keys and
+	// positions hold their count in chunk 2 and their entries in chunks 1,
+	// as vectors do.
+	saver.DataChunk(2, &desc, sizeof(SDecalDesc), 1);
+	if (saver.StartChunk(3, 1))
+	{
+		SerializeKeys(saver, 2, 1);
+		saver.FinishChunk();
+	}
+	else if (saver.IsReading())
+		keys.clear();
+	saver.AddPtrVector(4, &parts);
+	if (saver.StartChunk(5, 1))
+	{
+		SerializeCaptured(saver, 2, 1);
+		saver.FinishChunk();
+	}
+	else if (saver.IsReading())
+		captured.clear();
 	return 0;
 }
 

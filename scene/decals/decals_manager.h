@@ -40,6 +40,9 @@ public:
 	int Serialize(IBinSaver &saver) override;
 
 private:
+	void SerializeKeys(IBinSaver &saver, uint8_t countId, uint8_t entryId);
+	void SerializeCaptured(IBinSaver &saver, uint8_t countId, uint8_t entryId);
+
 	SDecalDesc desc;
 	nstl::vector<SDecalKey> keys;
 	nstl::vector<CPtr<CObjectBase>> parts;

@@ -1,5 +1,7 @@
 #include "scene/textures/dxt_image.h"
 
+#include <algorithm>
+
 namespace NGScene
 {
 namespace
@@ -110,15 +112,15 @@ void DecodeDXTImage(int32_t format, int32_t width, int32_t height, const uint8_t
 	const int32_t blockBytes = GetDXTImageBlockBytes(format);
 	if (blockBytes == 0 || data == nullptr || dataSize <= 0)
 		return;
-	// The data's rows hold every block the width needs, partial ones included.
-	const int64_t stride = (int64_t(width) + 3) / 4;
-	const int32_t wholeX = width / 4;
-	const int32_t wholeY = height / 4;
+	// The data's rows hold every block the width needs, partial ones included;
+	// a partial block at the right or bottom edge gives the texels that exist.
+	const int32_t blocksX = (width + 3) / 4;
+	const int32_t blocksY = (height + 3) / 4;
 	uint32_t texels[16];
-	for (int32_t by = 0; by < wholeY; ++by)
-		for (int32_t bx = 0; bx < wholeX; ++bx)
+	for (int32_t by = 0; by < blocksY; ++by)
+		for (int32_t bx = 0; bx < blocksX; ++bx)
 		{
-			const int64_t offset = (int64_t(by) * stride + bx) * blockBytes;
+			const int64_t offset = (int64_t(by) * blocksX + bx) * blockBytes;
 			if (offset + blockBytes > dataSize)
 				return;
 			const uint8_t *block = data + offset;
@@ -132,8 +134,10 @@ void DecodeDXTImage(int32_t format, int32_t width, int32_t height, const uint8_t
 				else
 					DecodeInterpolatedAlpha(block, texels);
 			}
-			for (int r = 0; r < 4; ++r)
-				for (int c = 0; c < 4; ++c)
+			const int32_t rows = std::min(4, height - 4 * by);
+			const int32_t columns = std::min(4, width - 4 * bx);
+			for (int32_t r = 0; r < rows; ++r)
+				for (int32_t c = 0; c < columns; ++c)
 					(*image)[4 * by + r][4 * bx + c] = texels[r * 4 + c];
 		}
 }

@@ -5,10 +5,10 @@
 // colour half of every format follows the DXT1 rule: c0 > c1 gives four
 // colours, otherwise three and transparent black.
 //
-// Blocks are read row after row with as many blocks per row as the width
-// needs; only whole 4 x 4 blocks inside the image are decoded and only from
-// the bytes given: every other texel (a partial block at the right or
-// bottom edge, a block past the end of the data) is 0.
+// Blocks are read row after row with as many blocks per row (and rows) as
+// the size needs; a partial block at the right or bottom edge fills the
+// texels that exist (the 2 x 2 and 1 x 1 levels of a mip chain). Only the
+// bytes given are read: the texels of a block past the end of the data are 0.
 #include <cstdint>
 
 #include "misc/nstl/array2d.h"

@@ -212,20 +212,7 @@ void AddMaterialBatches(std::vector<SEffectBatch> *batches, SRenderLists &lists,
 
 void MaskCoveredPixels(NGfx::SRenderContext &context, const std::vector<CTRect<float>> &rectangles, float depth)
 {
-	if (rectangles.empty())
-		return;
-	float width = 0, height = 0;
-	NGfx::GetScreenSize(&width, &height);
-	NGfx::SRenderContext maskContext = context;
-	maskContext.SetBlendMode(NGfx::BLEND_KEEP);
-	maskContext.SetStencil(0, 0, -1);
-	{
-		NGfx::C2DQuadsRenderer quads(maskContext, CVec2(width, height), NGfx::QUADS_DEPTH_ALWAYS | NGfx::QUADS_COLOR);
-		for (const CTRect<float> &rectangle : rectangles)
-			quads.AddRect(rectangle, nullptr, rectangle, 0xFFFFFFFFu, depth);
-		quads.Flush();
-	}
-	context.Apply();
+	NGfx::ClearDepthOf(context, rectangles.data(), rectangles.size(), depth);
 }
 
 SLightPassResult DrawLightPass(NGfx::SRenderContext &context, const SLightPassInput &input)

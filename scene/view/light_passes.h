@@ -80,7 +80,7 @@ void ResetShadowTransform(float transform[16]);
 // The shadow map's batch matrix from the shadow transform for a map of n texels.
 SHMatrix MakeShadowBatchMatrix(const float transform[16], int32_t n);
 
-// Writes a depth into the rectangles (target pixels), colour kept: 0 the
+// Clears the depth of the rectangles (target pixels), colour kept: 0 the
 // nearest, which no later depth-tested pixel passes; 1 the farthest, as
 // after a clear.
 void MaskCoveredPixels(NGfx::SRenderContext &context, const std::vector<CTRect<float>> &rectangles, float depth = 0.0f);

@@ -52,9 +52,10 @@ struct SGlowRequest
 using TGlowAnimatorCreator = CPtrFuncBase<CParticleEffect> *(*)(const SGlowRequest &request);
 
 // The decal geometry of a part with a fixed placement (pass bit 0x1000): the
-// part's mesh placed in the world and cut exactly to the decal square.
+// part's mesh placed in the world and cut exactly to the decal square,
+// turned by the decal's angle.
 using TProjectedDecalCreator = CPtrFuncBase<CObjectInfo> *(*)(CPtrFuncBase<CObjectInfo> *source, const SFBTransform &placement,
-	const CVec3 &position, const CVec3 &direction, float size);
+	const CVec3 &position, const CVec3 &direction, float size, float angle);
 
 struct SObjectCreators
 {

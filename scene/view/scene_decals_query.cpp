@@ -169,7 +169,7 @@ CObjectBase *CGScene::BuildDecalGeometry(CObjectBase *target, const std::vector<
 		if (!IsValid(material))
 			return nullptr;
 		CObj<CPtrFuncBase<CObjectInfo>> geometry =
-			projected(part->GetGeometryNode(), part->GetTransform()->GetValue(), desc.position, desc.direction, desc.size);
+			projected(part->GetGeometryNode(), part->GetTransform()->GetValue(), desc.position, desc.direction, desc.size, desc.angle);
 		CObjectInfo *info = geometry ? geometry->GetValue() : nullptr;
 		if (!info || info->triangleCount == 0)
 			return nullptr;
@@ -179,21 +179,21 @@ CObjectBase *CGScene::BuildDecalGeometry(CObjectBase *target, const std::vector<
 		AddStaticPart(decalPart);
 		return decalPart;
 	}
-	// The decal is cut in world space on the positions captured when it was
-	// made, and its vertices placed like the part on the part's own positions.
+	// The decal's triangles are chosen in world space on the positions
+	// captured when it was made, and drawn on the part's own positions.
 	CObj<CPerPolyDecal> geometry;
 	IMaterial *drawn = nullptr;
 	if (desc.IsExplosion())
 	{
 		drawn = IsValid(material) ? material : nullptr;
 		if (drawn)
-			geometry = new CExplosionDecalGeometry(part, captured, desc.position, desc.size, desc.param);
+			geometry = new CExplosionDecalGeometry(part, captured, desc.position, desc.size, desc.angle);
 	}
 	else
 	{
 		drawn = GetDecalMaterial(material);
 		if (drawn)
-			geometry = new CPerPolyDecalGeometry(part, captured, desc.position, -desc.direction, CVec2(desc.size, desc.size), desc.param,
+			geometry = new CPerPolyDecalGeometry(part, captured, desc.position, -desc.direction, CVec2(desc.size, desc.size), desc.angle,
 				CVec2(0.5f, 0.5f));
 	}
 	if (!drawn || !geometry)

@@ -144,6 +144,11 @@ public:
 	}
 	SDecalKey GetDecalKey() const override { return SDecalKey{pOwner.GetPtr(), nIndex}; }
 	bool GetSurfaceGeometry(std::vector<CVec3> *positions, std::vector<uint16_t> *triangles) override;
+	CObjectInfo *GetSurfaceInfo() override
+	{
+		CObjectInfo *info = GetGeometry();
+		return IsValidObject(info) ? info : nullptr;
+	}
 	SHMatrix GetSurfacePlacement() const override;
 	const CObjectBase *GetSurfaceNode() const override { return pGeometry.GetPtr(); }
 	void HoldDecalPart(CObjectBase *decalPart) override;

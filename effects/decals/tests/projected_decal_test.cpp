@@ -21,6 +21,13 @@ using namespace NGScene;
 
 namespace
 {
+// A packed word back to a vector: (byte - 128) / 127 per component.
+CVec3 UnpackTangent(uint32_t packed)
+{
+	auto component = [&](int shift) { return (float((packed >> shift) & 255) - 128) / 127.0f; };
+	return CVec3(component(16), component(8), component(0));
+}
+
 using TPolygon = std::vector<CVec3>;
 
 // A terrain patch: 8 x 8 tiles of 2 x 2 units, heights at the corners.
@@ -215,7 +222,22 @@ TEST(ProjectedDecalTest, ClipsLikeThePlainReferenceOnBoxSphereAndTerrain)
 			EXPECT_NEAR(v.v, 1 - projection.V(v.position), 1e-4f);
 			EXPECT_GE(v.u, -1e-5f);
 			EXPECT_LE(v.u, 1 + 1e-5f);
+			// The tangents: the image axes laid into the surface, unit length, packed.
+			const CVec3 tangents[2] = {UnpackTangent(v.tangentU), UnpackTangent(v.tangentV)};
+			const CVec3 axes[2] = {uUnit, vUnit};
+			for (int k = 0; k < 2; ++k)
+			{
+				CVec3 along = axes[k] - v.normal * Dot(axes[k], v.normal);
+				Normalize(&along);
+				EXPECT_NEAR(tangents[k].x, along.x, 0.01f);
+				EXPECT_NEAR(tangents[k].y, along.y, 0.01f);
+				EXPECT_NEAR(tangents[k].z, along.z, 0.01f);
+			}
 		}
+		const nstl::vector<uint32_t> &tangentsU = FindEntryByKey16(*made, DECAL_TANGENT_U_ARRAY_KEY);
+		ASSERT_EQ(tangentsU.size(), made->positions.size());
+		for (size_t i = 0; i < tangentsU.size(); ++i)
+			EXPECT_EQ(tangentsU[i], decal->GetMesh().vertices[i].tangentU);
 	}
 }
 

@@ -3,8 +3,8 @@
 // texel matches exactly, alphas always do; on any block the shift-only
 // expansion stays within the low bits of libsquish's. Then the rules of our
 // own: white is 248, 252, 248, the interpolation truncates, the colour half
-// of DXT3 and DXT5 keeps the three-colour mode, whole blocks only, and
-// nothing is read past the data given.
+// of DXT3 and DXT5 keeps the three-colour mode, partial edge blocks give
+// the texels that exist, and nothing is read past the data given.
 #include <gtest/gtest.h>
 
 #include <squish.h>
@@ -193,7 +193,52 @@ TEST(DxtImage, ColourHalvesOfDxt3AndDxt5KeepTheThreeColourMode)
 	EXPECT_EQ(alpha[3].r, 0);
 }
 
-TEST(DxtImage, OnlyWholeBlocksInsideTheImageAndTheDataAreDecoded)
+TEST(DxtImage, PartialEdgeBlocksMatchLibsquish)
+{
+	// The small levels of a mip chain and sizes with partial blocks at the
+	// right and bottom: every texel that exists equals libsquish's decode.
+	struct SSize
+	{
+		int32_t width, height;
+	};
+	const SSize sizes[] = {{1, 1}, {2, 2}, {2, 1}, {3, 3}, {6, 6}, {6, 8}, {5, 9}, {8, 2}};
+	std::mt19937 random(36);
+	for (int32_t format : {1, 3, 5})
+		for (const SSize &size : sizes)
+		{
+			const int blocks = ((size.width + 3) / 4) * ((size.height + 3) / 4);
+			std::vector<uint8_t> data;
+			for (int b = 0; b < blocks; ++b)
+			{
+				uint16_t c0 = SmallColour(random), c1 = SmallColour(random);
+				if (c0 < c1)
+					std::swap(c0, c1);
+				if (c0 == c1)
+					c0 = uint16_t(c1 + 1);
+				const std::vector<uint8_t> block = RandomBlock(random, format, c0, c1);
+				data.insert(data.end(), block.begin(), block.end());
+			}
+			CArray2D<uint32_t> image;
+			DecodeDXTImage(format, size.width, size.height, data.data(), int32_t(data.size()), &image);
+			ASSERT_EQ(image.GetSizeX(), size.width);
+			ASSERT_EQ(image.GetSizeY(), size.height);
+			const int flags = format == 1 ? squish::kDxt1 : (format <= 3 ? squish::kDxt3 : squish::kDxt5);
+			std::vector<uint8_t> rgba(size_t(4 * size.width * size.height));
+			squish::DecompressImage(rgba.data(), size.width, size.height, data.data(), flags);
+			for (int32_t y = 0; y < size.height; ++y)
+				for (int32_t x = 0; x < size.width; ++x)
+				{
+					const SRGBA ours = Ours(image[y][x]);
+					const uint8_t *theirs = &rgba[size_t(4 * (y * size.width + x))];
+					ASSERT_EQ(ours.r, theirs[0]) << format << " " << size.width << "x" << size.height << " " << x << "," << y;
+					ASSERT_EQ(ours.g, theirs[1]);
+					ASSERT_EQ(ours.b, theirs[2]);
+					ASSERT_EQ(ours.a, theirs[3]);
+				}
+		}
+}
+
+TEST(DxtImage, BlocksPastTheDataOrOfAnotherFormatStayZero)
 {
 	// A 6 x 8 image: two blocks a row (the second partial), two rows.
 	std::vector<uint8_t> data(4 * 8);
@@ -205,26 +250,15 @@ TEST(DxtImage, OnlyWholeBlocksInsideTheImageAndTheDataAreDecoded)
 	}
 	CArray2D<uint32_t> image;
 	DecodeDXTImage(1, 6, 8, data.data(), int32_t(data.size()), &image);
-	ASSERT_EQ(image.GetSizeX(), 6);
-	ASSERT_EQ(image.GetSizeY(), 8);
 	EXPECT_EQ(image[0][0], 0xFFF80000u);
+	EXPECT_EQ(image[0][5], 0xFF00FC00u);
 	// The second block row starts at the third block of the data.
 	EXPECT_EQ(image[4][0], 0xFF0000F8u);
-	for (int y = 0; y < 8; ++y)
-		for (int x = 4; x < 6; ++x)
-			EXPECT_EQ(image[y][x], 0u);
 	// Data that ends inside the second row: that row stays 0.
 	DecodeDXTImage(1, 6, 8, data.data(), 20, &image);
 	EXPECT_EQ(image[0][0], 0xFFF80000u);
 	EXPECT_EQ(image[4][0], 0u);
-	// A 6 x 6 image: only its top-left 4 x 4.
-	DecodeDXTImage(1, 6, 6, data.data(), int32_t(data.size()), &image);
-	EXPECT_EQ(image[3][3], 0xFFF80000u);
-	EXPECT_EQ(image[4][3], 0u);
-	EXPECT_EQ(image[3][4], 0u);
-	// Below 4 rows, or an unknown format: nothing.
-	DecodeDXTImage(1, 8, 3, data.data(), int32_t(data.size()), &image);
-	EXPECT_EQ(image[0][0], 0u);
+	// An unknown format: nothing.
 	DecodeDXTImage(9, 4, 4, data.data(), int32_t(data.size()), &image);
 	EXPECT_EQ(image[0][0], 0u);
 }

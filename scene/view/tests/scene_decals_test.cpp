@@ -1,11 +1,12 @@
 // Decals in the scene: the volume finds the parts of candidate owners it
-// touches, a thrown decal cuts per-polygon geometry (an explosion cuts
+// touches, a thrown decal takes whole per-polygon geometry (an explosion
 // around its point), the decal is laid again on a part its owner re-creates,
 // and the manager is saved with the scene. Post processes bound to parts run
 // after the main passes with the parts drawn and in view.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "fileio/data_stream.h"
 #include "fileio/structure_saver.h"
@@ -58,7 +59,7 @@ CPerPolyDecal *GeometryOf(CObjectBase *decalPart)
 }
 } // namespace
 
-TEST(SceneDecals, ThrownDecalCutsTheFacingTrianglesInsideItsBox)
+TEST(SceneDecals, ThrownDecalTakesTheWholeFacingTrianglesUnderIt)
 {
 	CObj<CGScene> scene = new CGScene;
 	CObj<COwner> owner = new COwner;
@@ -71,18 +72,26 @@ TEST(SceneDecals, ThrownDecalCutsTheFacingTrianglesInsideItsBox)
 	CPerPolyDecal *geometry = GeometryOf(decal->GetDecalPart(0));
 	ASSERT_TRUE(dynamic_cast<CPerPolyDecalGeometry *>(geometry));
 	const SDecalMesh &mesh = geometry->GetMesh();
-	ASSERT_FALSE(mesh.vertices.empty());
+	// The two triangles of the top face, whole, on the box's own vertices;
+	// the image's 1.5-unit square around (0.5, 0) spans one unit of u.
+	ASSERT_EQ(mesh.triangles.size(), 6u);
+	ASSERT_EQ(mesh.vertices.size(), 4u);
 	for (const SDecalVertex &v : mesh.vertices)
 	{
-		// Only the top face, lifted off it, inside the 1.5-unit square around (0.5, 0).
-		EXPECT_NEAR(v.position.z, 2 + DECAL_LIFT, 1e-5f);
+		EXPECT_EQ(v.position.z, 2.0f);
 		EXPECT_NEAR(v.normal.z, 1, 1e-5f);
-		EXPECT_GE(v.position.x, 0.5f - 0.75f - 1e-4f);
-		EXPECT_LE(v.position.x, 0.5f + 0.75f + 1e-4f);
-		EXPECT_GE(v.u, -1e-4f);
-		EXPECT_LE(v.u, 1 + 1e-4f);
-		// u runs with x across the square.
-		EXPECT_NEAR(v.u, 0.5f + (v.position.x - 0.5f) / 1.5f, 1e-4f);
+		EXPECT_NEAR(std::fabs(v.u - 0.5f) * 1.5f, std::fabs(v.position.x - 0.5f), 1e-4f);
+		EXPECT_NEAR(std::fabs(v.v - 0.5f) * 1.5f, std::fabs(v.position.y), 1e-4f);
+	}
+	// Turned a quarter by the description's angle: u and v change places.
+	SDecalDesc turned = DownDecal();
+	turned.angle = 1.5707964f;
+	CObj<CDecal> quarter = scene->CreateDecal(scene->CreateDecalTarget({owner.GetPtr()}, turned), MakeDecalMaterial());
+	ASSERT_EQ(quarter->GetLaidCount(), 1);
+	for (const SDecalVertex &v : GeometryOf(quarter->GetDecalPart(0))->GetMesh().vertices)
+	{
+		EXPECT_NEAR(std::fabs(v.u - 0.5f) * 1.5f, std::fabs(v.position.y), 1e-4f);
+		EXPECT_NEAR(std::fabs(v.v - 0.5f) * 1.5f, std::fabs(v.position.x - 0.5f), 1e-4f);
 	}
 	// The decal part is drawn with the decal material and takes no decals itself.
 	CStaticPart *decalPart = dynamic_cast<CStaticPart *>(decal->GetDecalPart(0));
@@ -154,14 +163,14 @@ TEST(SceneDecals, ADecalOnAMovingPartMovesWithIt)
 	CDynamicPart *decalPart = dynamic_cast<CDynamicPart *>(decal->GetDecalPart(0));
 	ASSERT_TRUE(decalPart);
 	EXPECT_EQ(decalPart->GetTransform(), transform.GetPtr());
-	// Cut in the part's own space: moving the part leaves the cut as it is.
+	// Made of the part's own triangles (its top face): it moves with the part.
 	MakeFBTransformPos(&placement, CVec3(50, 0, 0));
 	transform->SetValue(placement);
 	transform->IncrementVersion();
 	AdvanceFrameRing();
 	scene->UpdateParts();
-	EXPECT_NEAR(decalPart->GetWorldBound().centre.x, 50.5f, 1e-3f);
-	EXPECT_NEAR(decalPart->GetWorldBound().centre.z, 2 + DECAL_LIFT, 1e-3f);
+	EXPECT_NEAR(decalPart->GetWorldBound().centre.x, 50, 1e-3f);
+	EXPECT_NEAR(decalPart->GetWorldBound().centre.z, 2, 1e-3f);
 }
 
 TEST(SceneDecals, OnlyPartsOfCandidatesWithAnIndexAreFound)
@@ -289,7 +298,10 @@ TEST(SceneDecals, DecalsAreSavedWithTheScene)
 	ASSERT_EQ(loadedDecal->GetLaidCount(), 1);
 	CPerPolyDecal *geometry = GeometryOf(loadedDecal->GetDecalPart(0));
 	ASSERT_TRUE(geometry);
-	EXPECT_EQ(geometry->GetMesh().vertices.size(), GeometryOf(decal->GetDecalPart(0))->GetMesh().vertices.size());
+	// Built again from the part on the positions captured before the save.
+	ASSERT_TRUE(geometry->GetValue());
+	EXPECT_EQ(geometry->GetValue()->positions.size(), GeometryOf(decal->GetDecalPart(0))->GetMesh().vertices.size());
+	EXPECT_EQ(geometry->GetCaptured().size(), GeometryOf(decal->GetDecalPart(0))->GetCaptured().size());
 	EXPECT_EQ(GetDecalKey(loadedDecal->GetLaidTarget(0)).index, 0);
 }
 
