@@ -80,9 +80,16 @@ uint32_t GetPartBatchKey(const CStaticPart *part)
 	return (PointerWord(part->GetLightmapTexture()) ^ static_cast<uint32_t>(part->GetMaterialParam()) ^ opacityBits) + PointerWord(part->GetMaterial());
 }
 
-CPerMaterialCombiner::CPerMaterialCombiner() : watchA(new CAnimationWatch(this, true)), watchB(new CAnimationWatch(this, false)) {}
-
-CAnimationWatch *CPerMaterialCombiner::GetWatch(bool withAnimation) const { return withAnimation ? watchA.GetPtr() : watchB.GetPtr(); }
+// The watches are made when first asked for, not by the constructor: the
+// watches point back at their combiner, so a pair made by the reset in place
+// that destroys a combiner's contents would keep its memory for ever.
+CAnimationWatch *CPerMaterialCombiner::GetWatch(bool withAnimation) const
+{
+	CObj<CAnimationWatch> &watch = withAnimation ? watchA : watchB;
+	if (!watch)
+		watch = new CAnimationWatch(const_cast<CPerMaterialCombiner *>(this), withAnimation);
+	return watch.GetPtr();
+}
 
 void CPerMaterialCombiner::AddPart(CStaticPart *part)
 {

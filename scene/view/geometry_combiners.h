@@ -34,7 +34,7 @@ class CPerMaterialCombiner : public CFuncBase<nstl::vector<CPtr<CStaticPart>>>
 public:
 	// Made with its two watches: A follows every node that moves or deforms
 	// the parts, B only what changes their triangles' vertices.
-	CPerMaterialCombiner();
+	CPerMaterialCombiner() = default;
 	// Appends the part; the next refresh sorts again.
 	void AddPart(CStaticPart *part);
 	// Nothing when the part is not listed.
@@ -51,8 +51,8 @@ public:
 
 private:
 	uint8_t changed = 0;
-	CObj<CAnimationWatch> watchA;
-	CObj<CAnimationWatch> watchB;
+	mutable CObj<CAnimationWatch> watchA;
+	mutable CObj<CAnimationWatch> watchB;
 };
 
 // The value nodes that move or deform the parts of a per-material combiner,
