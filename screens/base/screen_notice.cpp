@@ -20,6 +20,11 @@ bool ShowScreenNotice(const nstl::wstring &text)
 
 void InstallSavedGameNotices()
 {
-	SetSavedGameNotice([](const nstl::wstring &text, bool) { ShowScreenNotice(text); });
+	// A box over the map holds the game until it is answered: only a save or
+	// a load that failed is worth that.
+	SetSavedGameNotice([](const nstl::wstring &text, bool failed) {
+		if (failed)
+			ShowScreenNotice(text);
+	});
 }
 } // namespace NUI
