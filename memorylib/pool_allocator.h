@@ -110,7 +110,7 @@ private:
 	void *AllocateSlow(std::size_t size) noexcept;
 	void ReserveArea();
 	bool CarveChunk(int sizeClass);
-	// The next not yet handed out block of the class's newest chunk.
+	// The highest untouched block of the class's newest chunk; blocks are carved from the top down.
 	void *TakeCarved(int sizeClass)
 	{
 		const std::uintptr_t block = carveNext[sizeClass];

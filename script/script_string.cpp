@@ -100,7 +100,7 @@ struct SJoinedParts
 	uint8_t unused[3];
 	uint32_t count;
 	CStringTable *table;     // allocates the text when it is first read
-	mutable const char *text; // null until then
+	mutable const char *text; // the joined text, built on its first read
 	const TString *const *Parts() const { return reinterpret_cast<const TString *const *>(this + 1); }
 };
 
