@@ -1,6 +1,6 @@
 // The classes the game creates by id (records of the data, saved games,
-// replays, the interface's windows, effects), kept linked into r7 and into
-// the test that checks the game can make them.
+// replays, the interface's windows, effects), kept linked into r7, into the
+// test that checks the game can make them and into the saved-game fuzz target.
 #include "misc/class_registry.h"
 
 DEFINE_REGISTRATION_UNIT(GameClasses)
