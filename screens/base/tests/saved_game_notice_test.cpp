@@ -8,6 +8,7 @@
 #include "main/saved_games.h"
 #include "screens/base/base_screen.h"
 #include "screens/base/screen_notice.h"
+#include "screens/base/tests/plain_screen_test_support.h"
 #include "screens/boxes/message_box.h"
 #include "screens/boxes/tests/boxes_screen_fixture.h"
 
@@ -24,14 +25,7 @@ namespace NSavedGameNoticeTest
 {
 namespace
 {
-class CPlainScreen : public NUI::CBaseScreen
-{
-	OBJECT_NOCOPY_METHODS(CPlainScreen);
-
-public:
-	void SetWindow(NUI::IWindow *window) { screenWindow = window; }
-	void SetTime(uint32_t time) { screenTime = time; }
-};
+using NPlainScreenTest::CPlainScreen;
 
 // The base part as a save writes it.
 std::string SavedBytes(CPlainScreen *screen)
