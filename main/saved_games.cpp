@@ -471,4 +471,9 @@ TInputCommandMatcher SetInputCommandMatcher(TInputCommandMatcher matcher)
 	return previous;
 }
 
-void SetSavedGameNotice(TSavedGameNotice notice) { savedGameNotice = notice; }
+TSavedGameNotice SetSavedGameNotice(TSavedGameNotice notice)
+{
+	const TSavedGameNotice previous = savedGameNotice;
+	savedGameNotice = notice;
+	return previous;
+}

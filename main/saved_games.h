@@ -53,7 +53,8 @@ bool LoadSavedGame(CMemoryStream &data, const nstl::string &shownPath, void (*pr
 // Where the outcome of a save or a load is shown to the player besides the
 // console: the screens install it. failed is true for a refusal.
 using TSavedGameNotice = void (*)(const nstl::wstring &text, bool failed);
-void SetSavedGameNotice(TSavedGameNotice notice);
+// Answers the notice installed before.
+TSavedGameNotice SetSavedGameNotice(TSavedGameNotice notice);
 
 // The common part of the save command: the save name and the progress calls.
 class CICSaveBase : public IInterfaceCommand

@@ -339,6 +339,7 @@ void CBaseScreen::Draw(bool active)
 	view2D->Flush();
 	// The models shown in windows, over the windows that hold them.
 	DrawWindowObjects();
+	notice.Draw(screenTime, &visitor);
 	if (tooltip && tooltip->IsVisible())
 		tooltip->Draw(&visitor);
 	// The console over all of the screen, only the cursor over it.

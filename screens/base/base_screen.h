@@ -26,6 +26,7 @@
 #include "scene2d/scene_2d.h"
 #include "screens/boxes/tooltip_window.h"
 #include "screens/cameras/camera.h"
+#include "screens/base/notice_text.h"
 #include "screens/base/screen_overlays.h"
 #include "ui/window.h"
 #include "ui/window_interfaces.h"
@@ -99,6 +100,8 @@ private:
 // The drawing of an icon whose projected point is given; false once its life is over.
 bool ComputeFloatingIconFrame(const SFloatingIcon &icon, uint32_t now, const CVec2 &projected, const CVec2 &screenSize,
 	SFloatingIconFrame *frame);
+// Draws the icon where and as opaque as the frame says.
+void DrawFloatingIconFrame(CUIVisitor *visitor, NGScene::CIconOutliner *icon, const SFloatingIconFrame &frame);
 
 class CBaseScreen : public IInterfaceBase, public NInput::CGMORegContainer
 {
@@ -173,6 +176,9 @@ public:
 	NGScene::C2DGameView *GetView2D() const { return view2D.GetPtr(); }
 	NGScene::CGameView *GetWindowObjectsView() const { return windowObjectsView.GetPtr(); }
 	CFloatingIconList &GetFloatingIcons() { return floatingIcons; }
+	// A short notice over the screen that holds nothing up (see CNoticeText).
+	void ShowNoticeText(const nstl::wstring &text) { notice.Show(text, screenTime); }
+	const CNoticeText &GetNoticeText() const { return notice; }
 	NInput::CGMORegContainer &GetPriorityObservers() { return priorityObservers; }
 	// The figures the statistics overlay shows: the frame's so far, the last frame's time.
 	SFrameStatistics GatherFrameStatistics() const;
@@ -231,6 +237,8 @@ protected:
 	CObj<CWindowTooltip> tooltip;
 	CFloatingIconList floatingIcons;
 	NInput::CGMORegContainer priorityObservers;
+	// Not saved: see CNoticeText.
+	CNoticeText notice;
 };
 
 // Pushes a screen whose initialisation succeeded; otherwise writes a console

@@ -78,15 +78,18 @@ void CFloatingIconList::Draw(uint32_t now, CUIVisitor *visitor, const NGScene::S
 			continue;
 		}
 		if (visible && it->icon)
-		{
-			const float width = static_cast<float>(it->icon->GetTextureWidth());
-			const float height = static_cast<float>(it->icon->GetTextureHeight());
-			const uint32_t a = static_cast<uint32_t>(frame.opacity);
-			SRectList rects;
-			rects.Add(frame.point.x, frame.point.y, width, height, 0, 0, width, height, (a << 24) | (a << 16) | (a << 8) | a);
-			visitor->DrawTexture(it->icon, ICON_BLEND_MODE, rects);
-		}
+			DrawFloatingIconFrame(visitor, it->icon, frame);
 		++it;
 	}
+}
+
+void DrawFloatingIconFrame(CUIVisitor *visitor, NGScene::CIconOutliner *icon, const SFloatingIconFrame &frame)
+{
+	const float width = static_cast<float>(icon->GetTextureWidth());
+	const float height = static_cast<float>(icon->GetTextureHeight());
+	const uint32_t a = static_cast<uint32_t>(frame.opacity);
+	SRectList rects;
+	rects.Add(frame.point.x, frame.point.y, width, height, 0, 0, width, height, (a << 24) | (a << 16) | (a << 8) | a);
+	visitor->DrawTexture(icon, ICON_BLEND_MODE, rects);
 }
 } // namespace NUI

@@ -18,13 +18,24 @@ bool ShowScreenNotice(const nstl::wstring &text)
 	return screen != nullptr && ShowNotice(screen->GetScreenWindow(), text);
 }
 
+bool ShowScreenNoticeText(const nstl::wstring &text)
+{
+	CBaseScreen *screen = dynamic_cast<CBaseScreen *>(GetTopScreen());
+	if (screen == nullptr)
+		return false;
+	screen->ShowNoticeText(text);
+	return true;
+}
+
 void InstallSavedGameNotices()
 {
 	// A box over the map holds the game until it is answered: only a save or
-	// a load that failed is worth that.
+	// a load that failed is worth that; a success floats by.
 	SetSavedGameNotice([](const nstl::wstring &text, bool failed) {
 		if (failed)
 			ShowScreenNotice(text);
+		else
+			ShowScreenNoticeText(text);
 	});
 }
 } // namespace NUI

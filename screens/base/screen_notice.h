@@ -1,7 +1,8 @@
 #pragma once
 // Short notices to the player over the screen on top (a save written or
 // refused, a game loaded, a button that does nothing here): a message box
-// with an OK button, as the game shows its other messages.
+// with an OK button, as the game shows its other messages, or a passing
+// notice where a box would only hold the game up.
 #include <cstdint>
 
 #include "misc/nstl/string.h"
@@ -17,6 +18,10 @@ class IWindow;
 bool ShowNotice(IWindow *window, const nstl::wstring &text);
 // Shows the text over the top screen; false when no screen can show it.
 bool ShowScreenNotice(const nstl::wstring &text);
-// The saves and loads of the shell tell their outcome through ShowScreenNotice.
+// Shows the text as the top screen's passing notice, which holds nothing up;
+// false when no screen can show it.
+bool ShowScreenNoticeText(const nstl::wstring &text);
+// The saves and loads of the shell tell a failure through ShowScreenNotice,
+// a success through ShowScreenNoticeText.
 void InstallSavedGameNotices();
 } // namespace NUI

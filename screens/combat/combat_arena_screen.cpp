@@ -380,7 +380,9 @@ void CCombatArenaScreen::Step(bool active)
 			pTransceiver->AddCommand(new NWorld::CSetGridLevelCmd(pCombat, show ? 1 : 0));
 		bGridSyncPending = false;
 	}
-	if (pCombat->IsFinished() && !pCombat->IsBusy() && !bCloseSent)
+	// The shown time trails the battle's by a segment or more: the last blow's
+	// deaths are seen out before the end stops the clock or closes the battle.
+	if (pCombat->IsFinished() && !pCombat->IsBusy() && !bCloseSent && pTransceiver->GetDisplayTime() >= pCombat->GetBusyUntil())
 	{
 		// The awards are shown first and the dialog's exit posts the close;
 		// without the dialog's window the battle closes at once.

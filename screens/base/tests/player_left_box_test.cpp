@@ -1,6 +1,7 @@
 // Another player of a network game has left: whatever screen is on top says
 // so in a message box, since the console that also says it is mostly closed.
 #include "screens/base/base_screen.h"
+#include "screens/base/tests/plain_screen_test_support.h"
 #include "screens/boxes/message_box.h"
 #include "screens/boxes/tests/boxes_screen_fixture.h"
 #include "world/state/transceiver_interface.h"
@@ -18,14 +19,7 @@ namespace NPlayerLeftBoxTest
 {
 namespace
 {
-class CPlainScreen : public NUI::CBaseScreen
-{
-	OBJECT_NOCOPY_METHODS(CPlainScreen);
-
-public:
-	void SetWindow(NUI::IWindow *window) { screenWindow = window; }
-};
-
+using NPlainScreenTest::CPlainScreen;
 using NBoxesTest::BoxesScreenTest;
 
 TEST_F(BoxesScreenTest, APlayerWhoLeftIsNamedInABoxOnTheScreenOnTop)

@@ -129,6 +129,30 @@ TEST_F(CombatEndDialogTest, AWonBattleShowsTheExperienceAndReturnsToTheMapWithou
 	EXPECT_NE(World()->FindHero(hero), nullptr) << "the winner stays on the map";
 }
 
+// The blow that ends the battle is seen to its end: the end dialog, which
+// stops the battle's clock, opens only once the shown time has passed the
+// death of every beaten stack, so no killed figure stands under it.
+TEST_F(CombatEndDialogTest, TheEndDialogOpensOnlyAfterTheLastDeathsWereShown)
+{
+	NUI::CCombatArenaScreen *arena = OpenArena();
+	ASSERT_NE(arena, nullptr);
+	NWorld::ICombatArmy *enemy = arena->GetEnemyArmy();
+	ASSERT_TRUE(IsValid(enemy));
+	nstl::vector<CPtr<NWorld::ICombatBase>> units;
+	enemy->GetUnits(&units);
+	ASSERT_FALSE(units.empty());
+	const uint32_t killedAt = static_cast<uint32_t>(arena->GetCombat()->GetTime());
+	KillSide(arena, enemy);
+	ASSERT_NE(UntilDialog(arena), nullptr);
+	const uint32_t shown = arena->GetTransceiver()->GetDisplayTime();
+	for (const CPtr<NWorld::ICombatBase> &unit : units)
+	{
+		ASSERT_TRUE(IsValid(unit) && unit->IsDead());
+		EXPECT_GT(unit->GetBusyUntil(), killedAt) << "the death is played";
+		EXPECT_GE(shown, unit->GetBusyUntil()) << "the death has been shown when the dialog opens";
+	}
+}
+
 TEST_F(CombatEndDialogTest, ALostBattleShowsTheDefeatAndTheHeroLeavesTheMap)
 {
 	NUI::CCombatArenaScreen *arena = OpenArena();

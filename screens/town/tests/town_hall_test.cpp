@@ -206,15 +206,27 @@ TEST_F(TownHallTest, AfterTheInformationWindowClosesOneClickOnCloseLeavesTheHall
 				hall->ProcessMessage(posted);
 		}
 	};
-	click(hall->GetEntry("fort"));
-	IWindow *info = hall->GetScreenWindow()->GetChild("BuildingInfo", true);
-	ASSERT_NE(info, nullptr);
-	click(info->GetChild("Cancel", true));
-	ASSERT_EQ(hall->GetScreenWindow()->GetChild("BuildingInfo", true), nullptr);
-	EXPECT_TRUE(GetInterfaceCommandQueue().empty());
-	click(hall->GetScreenWindow()->GetChild("Close", true));
-	EXPECT_EQ(GetInterfaceCommandQueue().size(), 1u) << "the hall closes on the first click";
-	EXPECT_EQ(noting->Count("CUpgradeTownBuildingCmd"), 0);
+	// The window closed by its "Cancel", or by the key that closes windows.
+	for (const bool byKey : {false, true})
+	{
+		GetInterfaceCommandQueue().clear();
+		click(hall->GetEntry("fort"));
+		IWindow *info = hall->GetScreenWindow()->GetChild("BuildingInfo", true);
+		ASSERT_NE(info, nullptr);
+		if (byKey)
+		{
+			EXPECT_TRUE(hall->ProcessMessage(Message("close_window", 0, GMK_KEY_WINDOW_EVENT)));
+			for (const SGameMessage &posted : TakePosted())
+				hall->ProcessMessage(posted);
+		}
+		else
+			click(info->GetChild("Cancel", true));
+		ASSERT_EQ(hall->GetScreenWindow()->GetChild("BuildingInfo", true), nullptr) << byKey;
+		EXPECT_TRUE(GetInterfaceCommandQueue().empty()) << byKey;
+		click(hall->GetScreenWindow()->GetChild("Close", true));
+		EXPECT_EQ(GetInterfaceCommandQueue().size(), 1u) << "the hall closes on the first click " << byKey;
+		EXPECT_EQ(noting->Count("CUpgradeTownBuildingCmd"), 0);
+	}
 }
 
 TEST_F(TownHallTest, AClickOutsideTheEntriesOrOverAnOpenWindowIsLeftToTheWindows)

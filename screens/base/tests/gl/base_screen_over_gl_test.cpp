@@ -2,7 +2,8 @@
 // headless on EGL (llvmpipe) at 320 x 240: the statistics key lays its
 // overlay over the top-left corner and takes it away again, and the
 // screenshot key writes a TGA file whose pixels, as ImageMagick reads them,
-// are the frame's with the gamma ramp; the screen's tooltip shows and hides. Skips where no EGL context can be made.
+// are the frame's with the gamma ramp; the screen's tooltip shows and hides,
+// and a passing notice floats over it and leaves. Skips where no EGL context can be made.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -156,7 +157,7 @@ TEST(BaseScreenOverGl, StatisticsKeyShowsTheOverlayAndScreenshotKeyWritesTheFram
 	const fs::path previousFolder = fs::current_path();
 	fs::current_path(root / "run");
 
-	std::vector<uint32_t> plain, withStats, again, tipped, untipped;
+	std::vector<uint32_t> plain, withStats, again, tipped, untipped, noticed, noticeOver;
 	CArray2D<uint32_t> shown;
 	{
 		CObj<CPlainScreen> screen = new CPlainScreen();
@@ -184,6 +185,10 @@ TEST(BaseScreenOverGl, StatisticsKeyShowsTheOverlayAndScreenshotKeyWritesTheFram
 		tipped = Step(screen, 1120);
 		screen->HideTooltip();
 		untipped = Step(screen, 1160);
+		// A passing notice (a save written) floats over the middle and leaves by itself.
+		screen->ShowNoticeText(nstl::wstring(u"Game saved: quick"));
+		noticed = Step(screen, 1200);
+		noticeOver = Step(screen, 1160 + NUI::NOTICE_DURATION);
 		NUI::SetMLFontTable(previousFonts);
 	}
 	fs::current_path(previousFolder);
@@ -199,6 +204,10 @@ TEST(BaseScreenOverGl, StatisticsKeyShowsTheOverlayAndScreenshotKeyWritesTheFram
 	EXPECT_GT(inside, 100) << "the tooltip is drawn over the screen";
 	CountDifferences(plain, untipped, WIDTH, HEIGHT, &inside, &outside);
 	EXPECT_EQ(inside, 0) << "a hidden tooltip is not drawn";
+	CountDifferences(plain, noticed, WIDTH, HEIGHT, &inside, &outside);
+	EXPECT_GT(inside, 40) << "the notice is drawn over the screen";
+	CountDifferences(plain, noticeOver, WIDTH, HEIGHT, &inside, &outside);
+	EXPECT_EQ(inside, 0) << "the notice has left";
 
 	std::vector<fs::path> files;
 	for (const fs::directory_entry &entry : fs::directory_iterator(root / "screenshots"))

@@ -1,0 +1,56 @@
+#include "screens/base/notice_text.h"
+
+#include "screens/base/base_screen.h"
+#include "screens/base/ui_visitor.h"
+
+namespace NUI
+{
+namespace
+{
+// The frame behind the map's floating texts, and their blend mode.
+constexpr int32_t FLOATING_TEXT_FRAME = 1819;
+
+SFloatingIcon AsFloatingIcon(NGScene::CIconOutliner *icon, uint32_t startTime)
+{
+	SFloatingIcon floating;
+	floating.startTime = startTime;
+	floating.duration = NOTICE_DURATION;
+	floating.drift = CVec2(0, NOTICE_DRIFT_Y);
+	floating.icon = icon;
+	return floating;
+}
+} // namespace
+
+void CNoticeText::Show(const nstl::wstring &shown, uint32_t now)
+{
+	text = shown;
+	nstl::vector<NGScene::SIconOutlinerItem> items;
+	NGScene::SIconOutlinerItems::AddText(&items, u"<left><font face=TahomaBold size=24>" + shown, CVec2(0, 0), 0);
+	NGScene::SIconOutlinerItems::AddIndexed(&items, FLOATING_TEXT_FRAME);
+	icon = new NGScene::CIconOutliner(0, 2, 0, 0);
+	icon->SetItems(items);
+	startTime = now;
+}
+
+bool CNoticeText::IsShown(uint32_t now) const
+{
+	SFloatingIconFrame frame;
+	return icon && ComputeFloatingIconFrame(AsFloatingIcon(icon, startTime), now, CVec2(0, 0), CVec2(0, 0), &frame);
+}
+
+void CNoticeText::Draw(uint32_t now, CUIVisitor *visitor)
+{
+	if (!icon)
+		return;
+	const CVec2 screen = visitor->GetScreenSize();
+	const CVec2 point((screen.x - static_cast<float>(icon->GetTextureWidth())) * 0.5f, screen.y * NOTICE_TOP);
+	SFloatingIconFrame frame;
+	if (!ComputeFloatingIconFrame(AsFloatingIcon(icon, startTime), now, point, screen, &frame))
+	{
+		icon = nullptr;
+		text.clear();
+		return;
+	}
+	DrawFloatingIconFrame(visitor, icon, frame);
+}
+} // namespace NUI
