@@ -196,8 +196,10 @@ TEST(TerrainTracker, BuildsNothingUntilDirtyAndThenOnlyTheDirtyPatches)
 	EXPECT_EQ(maker.made[0].flags, TERRAIN_GROUND_FLAGS);
 	EXPECT_TRUE(tracker->GetBuiltObjects(0, 0).empty());
 	// Sand covers tiles 0 to 7: in patch (1, 0) only its blend into column 8
-	// shows; grass, carrying the sand's weight too, draws every tile.
-	EXPECT_EQ(maker.made[0].geometry->GetValue()->triangles.size(), 8u * 4);
+	// shows, the three triangles of each tile that touch its weight (the
+	// fourth, between the two bare corners, is too light to show a pixel);
+	// grass, carrying the sand's weight too, draws every tile.
+	EXPECT_EQ(maker.made[0].geometry->GetValue()->triangles.size(), 8u * 3);
 	EXPECT_EQ(maker.made[1].geometry->GetValue()->triangles.size(), 64u * 4);
 
 	// Rebuilt patches drop what they made before.
