@@ -201,6 +201,9 @@ TEST(TerrainTracker, BuildsNothingUntilDirtyAndThenOnlyTheDirtyPatches)
 	// grass, carrying the sand's weight too, draws every tile.
 	EXPECT_EQ(maker.made[0].geometry->GetValue()->triangles.size(), 8u * 3);
 	EXPECT_EQ(maker.made[1].geometry->GetValue()->triangles.size(), 64u * 4);
+	// Grass has every triangle of the sand: only grass casts the shadow.
+	EXPECT_FALSE(maker.made[0].solid);
+	EXPECT_TRUE(maker.made[1].solid);
 
 	// Rebuilt patches drop what they made before.
 	CPtr<CPtrFuncBase<NGScene::CObjectInfo>> old = maker.made[0].geometry;
