@@ -373,7 +373,7 @@ CObjectBase *CSetRender::CreatePatchObject(CTerrainMaterialCreator *material, CP
 	info.id = options.extra;
 	// Rebuilt patches let their old parts go, so they are moving parts at a fixed place.
 	const CObj<NGScene::CCFBTransform> placement = new NGScene::CCFBTransform(SFBTransform());
-	return pView->GetScene()->CreateDynamicPart(geometry, drawn, placement, NGScene::MakePartInfo(info, false, true, 0));
+	return pView->GetScene()->CreateDynamicPart(geometry, drawn, placement, NGScene::MakePartInfo(info, false, options.solid, 0));
 }
 
 CObjectBase *CSetRender::CreateSwayingGroundObject(CPtrFuncBase<NGScene::CObjectInfo> *geometry, NGScene::IMaterial *material,

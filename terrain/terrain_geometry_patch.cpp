@@ -1,6 +1,9 @@
 #include "terrain/terrain_geometry_patch.h"
 
+#include <algorithm>
+
 #include "fileio/bin_saver.h"
+#include "gfx/gfx_device.h"
 #include "gfx/mesh_data.h"
 #include "misc/class_registry.h"
 #include "terrain/patch_layers.h"
@@ -16,6 +19,19 @@ constexpr float UV_STEP = 0.125f; // a texture repeats once per patch
 
 uint32_t WeightColour(int weight) { return (uint32_t(weight) << 24) | 0x00FFFFFFu; }
 
+// The layer programs drop every pixel whose weight is at most 0.375 of full
+// (even under an opaque texel); 95 / 255 lies below it with room for the
+// interpolation's rounding. A triangle whose three weights are all this low
+// shows nothing and is left out. The fixed-function layers add the weight to
+// the texture's alpha instead and do draw such triangles.
+constexpr int HIDDEN_WEIGHT = 95;
+
+int CentreWeight(const CArray2D<uint8_t> &weights, int c, int r)
+{
+	const int m = PATCH_TILE_MARGIN;
+	return (weights[r + m][c + m] + weights[r + m][c + m + 1] + weights[r + m + 1][c + m] + weights[r + m + 1][c + m + 1]) / 4;
+}
+
 CVec3 NormalAt(const CTerrainPatchInfo &info, int r, int c)
 {
 	if (!info.normals.IsInside(c, r))
@@ -23,6 +39,27 @@ CVec3 NormalAt(const CTerrainPatchInfo &info, int r, int c)
 	return info.normals[r][c];
 }
 } // namespace
+
+void GetShownTriangles(TShownTriangles *shown, const CArray2D<uint8_t> &tileClasses, const CArray2D<uint8_t> &weights)
+{
+	shown->fill(0);
+	if (tileClasses.GetSizeX() != PATCH_TILE_SIDE || tileClasses.GetSizeY() != PATCH_TILE_SIDE || weights.GetSizeX() != PATCH_CORNER_SIDE ||
+		weights.GetSizeY() != PATCH_CORNER_SIDE)
+		return;
+	const int m = PATCH_TILE_MARGIN;
+	const bool dropHidden = !NGfx::IsFixedFunctionOnly();
+	for (int r = 0; r < PATCH_SIDE; ++r)
+		for (int c = 0; c < PATCH_SIDE; ++c)
+		{
+			if (tileClasses[r + m][c + m] != TILE_PLAIN)
+				continue;
+			const int centre = CentreWeight(weights, c, r);
+			const int corner[4] = {weights[r + m][c + m], weights[r + m][c + m + 1], weights[r + m + 1][c + m + 1], weights[r + m + 1][c + m]};
+			for (int k = 0; k < 4; ++k)
+				if (!dropHidden || std::max({centre, corner[k], corner[(k + 1) % 4]}) > HIDDEN_WEIGHT)
+					(*shown)[PATCH_SIDE * r + c] |= uint8_t(1u << k);
+		}
+}
 
 CTerrainGeometryPatch::CTerrainGeometryPatch(CTerrainPatchInfo *info, const CArray2D<uint8_t> &_tileClasses,
 	const CArray2D<uint8_t> &_weights)
@@ -40,7 +77,9 @@ bool CTerrainGeometryPatch::BuildMesh(CMeshData *mesh) const
 		return false;
 	const CTerrainPatchInfo &info = *pInfo;
 	const int m = PATCH_TILE_MARGIN;
-	auto drawn = [&](int c, int r) { return tileClasses[r + m][c + m] == TILE_PLAIN; };
+	TShownTriangles shown;
+	GetShownTriangles(&shown, tileClasses, weights);
+	auto drawn = [&](int c, int r) { return c >= 0 && r >= 0 && c < PATCH_SIDE && r < PATCH_SIDE && shown[PATCH_SIDE * r + c] != 0; };
 	SKeyedVertexArray colours;
 	colours.key = VERTEX_COLOUR_KEY;
 	int cornerIndex[CORNERS * CORNERS];
@@ -76,15 +115,13 @@ bool CTerrainGeometryPatch::BuildMesh(CMeshData *mesh) const
 			centre.normal = NormalAt(info, 9 + 2 * r, 9 + 2 * c);
 			centre.u = (float(c) + 0.5f) * UV_STEP;
 			centre.v = (float(r) + 0.5f) * UV_STEP;
-			const int weight = (weights[r + m][c + m] + weights[r + m][c + m + 1] + weights[r + m + 1][c + m] +
-				weights[r + m + 1][c + m + 1]) / 4;
 			const uint16_t w = uint16_t(mesh->vertices.size());
 			mesh->vertices.push_back(centre);
-			colours.values.push_back(WeightColour(weight));
-			mesh->triangles.push_back(STriangle(w, p00, p10));
-			mesh->triangles.push_back(STriangle(w, p10, p11));
-			mesh->triangles.push_back(STriangle(w, p11, p01));
-			mesh->triangles.push_back(STriangle(w, p01, p00));
+			colours.values.push_back(WeightColour(CentreWeight(weights, c, r)));
+			const uint16_t fan[4] = {p00, p10, p11, p01};
+			for (int k = 0; k < 4; ++k)
+				if (shown[PATCH_SIDE * r + c] & (1 << k))
+					mesh->triangles.push_back(STriangle(w, fan[k], fan[(k + 1) % 4]));
 		}
 	mesh->keyedArrays.push_back(colours);
 	return !mesh->triangles.empty();

@@ -4,11 +4,13 @@
 // with the layer's blend weight in the alpha of every vertex colour. The mesh
 // is built once, the first time the node's value is read, from the patch
 // snapshot it refers to.
+#include <array>
 #include <cstdint>
 
 #include "fileio/value_nodes.h"
 #include "gfx/object_info.h"
 #include "misc/nstl/array2d.h"
+#include "terrain/patch_layers.h"
 #include "terrain/terrain_patch_info.h"
 
 class CMeshData;
@@ -17,6 +19,14 @@ namespace NRender
 {
 // The key of the vertex colours in a geometry description; their alpha is the blend weight.
 constexpr int32_t VERTEX_COLOUR_KEY = NGScene::VERTEX_COLOUR_ARRAY_KEY;
+
+// The triangles a layer's mesh keeps, per tile of the patch (row-major, 8 x
+// 8): bit k for the fan's triangle from the centre over corners k and k + 1
+// of (c, r), (c + 1, r), (c + 1, r + 1), (c, r + 1). A plain tile of the
+// layer keeps every triangle but those whose three weights are too low for
+// the layer's programs to show a pixel of them.
+using TShownTriangles = std::array<uint8_t, PATCH_SIDE * PATCH_SIDE>;
+void GetShownTriangles(TShownTriangles *shown, const CArray2D<uint8_t> &tileClasses, const CArray2D<uint8_t> &weights);
 
 class CTerrainGeometryPatch : public CPtrFuncBase<NGScene::CObjectInfo>
 {

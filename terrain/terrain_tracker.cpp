@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "fileio/bin_saver.h"
 #include "misc/class_registry.h"
@@ -169,10 +170,37 @@ void CTerrainTracker::BuildPatch(int32_t column, int32_t row, SPatch *patch)
 	// Later layers accumulate first: a layer's weight includes the coverage
 	// of every later one, so an earlier layer never leaves a gap under the
 	// partial coverage of a later one.
+	struct SGroundLayer
+	{
+		CArray2D<uint8_t> weights, previous, drawn;
+		bool solid = true;
+	};
+	std::vector<SGroundLayer> grounds(info.layers.size());
 	CArray2D<uint8_t> weights(PATCH_CORNER_SIDE, PATCH_CORNER_SIDE);
 	weights.FillEvery(0);
-	CArray2D<uint8_t> previous;
-	CArray2D<uint8_t> drawn;
+	for (size_t i = info.layers.size(); i-- > 0;)
+	{
+		const NVisit::STerrainLayer &layer = info.layers[i];
+		if (!layer.pTile || NVisit::GetTerrainLayerClass(layer.GetType()) != 0)
+			continue;
+		AccumulateLayer(&weights, &grounds[i].previous, &grounds[i].drawn, classes, layer.mask, x0, y0);
+		grounds[i].weights = weights;
+	}
+	// The layers of a patch draw the same triangles where they overlap: the
+	// shadow map and the solid traces take each triangle from one of them,
+	// the first layer (the highest weights) first.
+	TShownTriangles solidTriangles{};
+	for (SGroundLayer &ground : grounds)
+	{
+		TShownTriangles shown;
+		GetShownTriangles(&shown, ground.drawn, ground.weights);
+		ground.solid = false;
+		for (size_t t = 0; t < shown.size(); ++t)
+		{
+			ground.solid = ground.solid || (shown[t] & ~solidTriangles[t]) != 0;
+			solidTriangles[t] |= shown[t];
+		}
+	}
 	for (size_t i = info.layers.size(); i-- > 0;)
 	{
 		const NVisit::STerrainLayer &layer = info.layers[i];
@@ -190,23 +218,24 @@ void CTerrainTracker::BuildPatch(int32_t column, int32_t row, SPatch *patch)
 		}
 		if (layerClass != 0)
 			continue;
+		SGroundLayer &ground = grounds[i];
 		CTerrainMaterialCreator *material = GetTerrainMaterialCreator(layer.pTile->GetRecordNumber());
-		AccumulateLayer(&weights, &previous, &drawn, classes, layer.mask, x0, y0);
-		CObj<CTerrainGeometryPatch> ground = new CTerrainGeometryPatch(snapshot, drawn, weights);
+		CObj<CTerrainGeometryPatch> groundPatch = new CTerrainGeometryPatch(snapshot, ground.drawn, ground.weights);
 		STerrainObjectOptions options;
 		options.flags = TERRAIN_GROUND_FLAGS;
+		options.solid = ground.solid;
 		patch->built.push_back(material);
-		patch->built.push_back(ground.GetPtr());
-		if (CObjectBase *object = MakeObject(maker, material, ground, options))
+		patch->built.push_back(groundPatch.GetPtr());
+		if (CObjectBase *object = MakeObject(maker, material, groundPatch, options))
 			patch->built.push_back(object);
 		if (maker != nullptr)
 		{
 			STerrainLayerBuild groundLayer;
 			groundLayer.layer = &layer;
 			groundLayer.material = material;
-			groundLayer.drawn = &drawn;
-			groundLayer.weights = &weights;
-			groundLayer.previous = &previous;
+			groundLayer.drawn = &ground.drawn;
+			groundLayer.weights = &ground.weights;
+			groundLayer.previous = &ground.previous;
 			maker->AddLayerFeatures(build, groundLayer);
 		}
 	}

@@ -32,6 +32,9 @@ struct STerrainObjectOptions
 	int16_t value = 0;
 	CObjectBase *owner = nullptr;
 	int32_t extra = 0;
+	// False: drawn, but neither a shadow caster nor hit by solid traces (another
+	// object of the patch has the same triangles).
+	bool solid = true;
 };
 // The options of the textured ground of a layer.
 constexpr int16_t TERRAIN_GROUND_FLAGS = 16;

@@ -156,6 +156,50 @@ TEST(TerrainGeometryPatch, OneTileIsFiveVerticesAndACentreOnTheDiagonal)
 	EXPECT_EQ(mesh.keyedArrays[0].values[1] >> 24, 80u);
 }
 
+// The layer programs drop every pixel of weight 0.375 or less: a triangle
+// of the fan whose three weights (two corners and the centre, their mean)
+// are all at most 95 is left out.
+TEST(TerrainGeometryPatch, TrianglesTooLightToShowAPixelAreLeftOut)
+{
+	struct SCase
+	{
+		// Corners (c, r), (c + 1, r), (c + 1, r + 1), (c, r + 1).
+		uint8_t corners[4];
+		uint8_t shown;
+	};
+	const SCase cases[] = {
+		{{255, 255, 255, 255}, 0xF},
+		{{95, 95, 95, 95}, 0x0},
+		{{96, 95, 95, 95}, 0x9},
+		{{0, 0, 255, 0}, 0x6},
+		{{0, 0, 0, 96}, 0xC},
+		// A light centre (380 / 4 = 95): every triangle still has a heavy corner.
+		{{190, 0, 190, 0}, 0xF},
+		{{0, 0, 0, 0}, 0x0},
+	};
+	const NVisit::STerrainInfo info = Flat(16, 16);
+	CObj<CTerrainPatchInfo> snapshot = Snapshot(info, 0, 0);
+	CArray2D<uint8_t> classes = Grid(PATCH_TILE_SIDE, TILE_LEFT_OUT);
+	classes[2 + PATCH_TILE_MARGIN][1 + PATCH_TILE_MARGIN] = TILE_PLAIN;
+	for (const SCase &test : cases)
+	{
+		CArray2D<uint8_t> weights = Grid(PATCH_CORNER_SIDE, 0);
+		weights[2 + 5][1 + 5] = test.corners[0];
+		weights[2 + 5][2 + 5] = test.corners[1];
+		weights[3 + 5][2 + 5] = test.corners[2];
+		weights[3 + 5][1 + 5] = test.corners[3];
+		TShownTriangles shown;
+		GetShownTriangles(&shown, classes, weights);
+		EXPECT_EQ(shown[PATCH_SIDE * 2 + 1], test.shown) << int(test.corners[0]) << " " << int(test.corners[1]);
+		CMeshData mesh;
+		EXPECT_EQ(CTerrainGeometryPatch(snapshot, classes, weights).BuildMesh(&mesh), test.shown != 0);
+		size_t count = 0;
+		for (int k = 0; k < 4; ++k)
+			count += (test.shown >> k) & 1;
+		EXPECT_EQ(mesh.triangles.size(), count);
+	}
+}
+
 TEST(TerrainGeometryPatch, ALayerThatDrawsNothingGivesAnEmptyDescription)
 {
 	const NVisit::STerrainInfo info = Flat(16, 16);

@@ -31,13 +31,14 @@ public:
 		NRender::CTerrainMaterialCreator *material;
 		CPtrFuncBase<NGScene::CObjectInfo> *geometry;
 		int16_t flags;
+		bool solid;
 	};
 	std::vector<SMade> made;
 
 	CObjectBase *CreatePatchObject(NRender::CTerrainMaterialCreator *material, CPtrFuncBase<NGScene::CObjectInfo> *geometry,
 		const NRender::STerrainObjectOptions &options) override
 	{
-		made.push_back({material, geometry, options.flags});
+		made.push_back({material, geometry, options.flags, options.solid});
 		return nullptr;
 	}
 };

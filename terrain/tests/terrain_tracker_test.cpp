@@ -196,9 +196,14 @@ TEST(TerrainTracker, BuildsNothingUntilDirtyAndThenOnlyTheDirtyPatches)
 	EXPECT_EQ(maker.made[0].flags, TERRAIN_GROUND_FLAGS);
 	EXPECT_TRUE(tracker->GetBuiltObjects(0, 0).empty());
 	// Sand covers tiles 0 to 7: in patch (1, 0) only its blend into column 8
-	// shows; grass, carrying the sand's weight too, draws every tile.
-	EXPECT_EQ(maker.made[0].geometry->GetValue()->triangles.size(), 8u * 4);
+	// shows, the three triangles of each tile that touch its weight (the
+	// fourth, between the two bare corners, is too light to show a pixel);
+	// grass, carrying the sand's weight too, draws every tile.
+	EXPECT_EQ(maker.made[0].geometry->GetValue()->triangles.size(), 8u * 3);
 	EXPECT_EQ(maker.made[1].geometry->GetValue()->triangles.size(), 64u * 4);
+	// Grass has every triangle of the sand: only grass casts the shadow.
+	EXPECT_FALSE(maker.made[0].solid);
+	EXPECT_TRUE(maker.made[1].solid);
 
 	// Rebuilt patches drop what they made before.
 	CPtr<CPtrFuncBase<NGScene::CObjectInfo>> old = maker.made[0].geometry;
