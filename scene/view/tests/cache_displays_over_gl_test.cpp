@@ -12,6 +12,7 @@
 #include "gfx/render_context.h"
 #include "gfx/screen_textures.h"
 #include "gfx/tests/gl/headless_gl_device.h"
+#include "platform/gfxdevice/gl/tests/picture_compare.h"
 #include "scene/particles/screen_texture_display.h"
 #include "scene/scene_registration.h"
 #include "scene/view/game_view.h"
@@ -55,14 +56,6 @@ int CountNear(const std::vector<uint32_t> &frame, uint32_t wanted)
 	for (uint32_t pixel : frame)
 		count += Near(pixel, wanted) ? 1 : 0;
 	return count;
-}
-
-int CountDiffering(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b)
-{
-	int count = 0;
-	for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-		count += Near(a[i], b[i]) ? 0 : 1;
-	return count + int(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
 }
 
 void SetLinearDisplay(float value)
@@ -121,9 +114,9 @@ TEST_F(CacheDisplaysOverGl, TheLinearBufferShowsOverTheFrameOnlyWhileAsked)
 
 	// The still geometry has no linear buffer: nothing is laid over.
 	SetLinearDisplay(0.5f);
-	EXPECT_EQ(CountDiffering(DrawFrame(view), plain), 0);
+	EXPECT_EQ(NGfxTest::CountDiffering(DrawFrame(view), plain), 0);
 	SetLinearDisplay(0);
-	EXPECT_EQ(CountDiffering(DrawFrame(view), plain), 0);
+	EXPECT_EQ(NGfxTest::CountDiffering(DrawFrame(view), plain), 0);
 }
 
 TEST_F(CacheDisplaysOverGl, AScreenTextureShowsByItsNumber)
