@@ -194,6 +194,14 @@ bool SameTransform(const SFBTransform &a, const SFBTransform &b)
 	return std::memcmp(&a, &b, sizeof(SFBTransform)) == 0;
 }
 
+bool IsBackBufferDepthSize(CTexture *texture)
+{
+	IGfxSurface *depth = GetBackBufferDepthSurface();
+	SSurfaceDesc desc;
+	return depth != nullptr && depth->GetDesc(&desc) == GFX_OK && int32_t(desc.width) == texture->GetWidth() &&
+		int32_t(desc.height) == texture->GetHeight();
+}
+
 // The depth surface made for exactly this size, else the smallest larger one.
 IGfxSurface *FindDepthSurface(int32_t size)
 {
@@ -479,6 +487,9 @@ void SRenderContext::BindTarget()
 		if (!IsValid(targetTexture))
 			return;
 		IGfxSurface *depth = FindDepthSurface(targetTexture->GetWidth());
+		// A screen-sized target pairs with the back buffer's depth surface.
+		if (depth == nullptr && IsBackBufferDepthSize(targetTexture))
+			depth = GetBackBufferDepthSurface();
 		TGfxPtr<IGfxSurface> surface = GetSurfaceLevel(targetTexture, targetLevel);
 		if (surface && depth != nullptr)
 			BindPair(surface.Get(), depth);

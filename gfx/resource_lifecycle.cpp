@@ -3,6 +3,7 @@
 #include "gfx/gfx_device.h"
 #include "gfx/render_target_sets.h"
 #include "gfx/resource_stats.h"
+#include "gfx/screen_textures.h"
 #include "gfx/texture_lock.h"
 #include "gfx/texture_pages.h"
 #include "gfx/texture_registry.h"
@@ -48,6 +49,7 @@ void ReleaseLayerResources()
 	if (bufferHooks.unlockAllBuffers != nullptr)
 		bufferHooks.unlockAllBuffers();
 	ReleaseCacheViewTexture();
+	ReleaseScreenTextures();
 	// Dropping the layer's references destroys the dynamic textures for their users.
 	GetDynamicTextureList().clear();
 	if (bufferHooks.releaseBuffers != nullptr)

@@ -4,12 +4,14 @@
 #include "gfx/gfx_device.h"
 #include "gfx/quads_renderer.h"
 #include "gfx/render_context.h"
+#include "gfx/screen_textures.h"
 #include "gfx/texture.h"
 
 namespace NGScene
 {
-void ShowScreenTexture(const CTRect<float> &rect, int32_t mode, NGfx::CTexture *texture)
+void ShowScreenTexture(const CTRect<float> &rect, int32_t mode, int32_t number)
 {
+	NGfx::CTexture *texture = NGfx::GetScreenTexture(number);
 	if (!IsValid(texture))
 		return;
 	NGfx::SRenderContext context;

@@ -6,11 +6,6 @@
 
 #include "misc/vectors.h"
 
-namespace NGfx
-{
-class CTexture;
-}
-
 namespace NGScene
 {
 enum EScreenTextureMode : int32_t
@@ -20,7 +15,8 @@ enum EScreenTextureMode : int32_t
 	SCREEN_TEXTURE_ALPHA = 2,
 };
 
-// Draws the whole texture over the rectangle (screen units of the current
-// mode), stencil off; a null or dead texture draws nothing.
-void ShowScreenTexture(const CTRect<float> &rect, int32_t mode, NGfx::CTexture *texture);
+// Draws the whole screen texture of that number over the rectangle (screen
+// units of the current mode), stencil off; a number the device has no
+// texture for draws nothing.
+void ShowScreenTexture(const CTRect<float> &rect, int32_t mode, int32_t number);
 } // namespace NGScene

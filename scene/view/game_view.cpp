@@ -497,8 +497,9 @@ void CGameView::Draw(const SDrawRequest &request)
 		cropped.BuildClipPlanes();
 	}
 	CTransformStack &view = whole ? camera : cropped;
+	// A default context: faces turned away are culled; a two-sided material's
+	// parts bring their triangles reversed as well.
 	NGfx::SRenderContext context;
-	context.SetCullMode(0);
 	if (request.target)
 		context.SetTargetTexture(request.target, 0);
 	// The time the scene's shaders animate by, in units of 1024 ms.

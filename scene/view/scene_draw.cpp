@@ -7,6 +7,7 @@
 #include "gfx/gfx_device.h"
 #include "gfx/quads_renderer.h"
 #include "gfx/render_target_sets.h"
+#include "gfx/resource_stats.h"
 #include "gfx/texture.h"
 #include "scene/scene_registration.h"
 #include "scene/culling.h"
@@ -63,6 +64,9 @@ void DrawCacheDisplays(const NGfx::SRenderContext &context, int32_t passType)
 		show(NGfx::GetPageTexture(), CVec2(1600, 1200));
 	if (flags.showCacheTranspLM && passType == PASS_LIGHT)
 		show(NGfx::GetNamedTexture(&particleLightTarget), CVec2(800, 600));
+	// Mode 1 shows the still geometry's linear buffer, mode 2 the dynamic one's.
+	if (flags.showCacheLinear == 1 || flags.showCacheLinear == 2)
+		show(NGfx::GetCacheViewTexture(flags.showCacheLinear == 2), CVec2(1024, 768));
 }
 } // namespace
 

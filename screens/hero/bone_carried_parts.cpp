@@ -12,6 +12,9 @@ namespace NUI
 {
 namespace
 {
+// Any id but 0 makes the view keep the part's index in the id.
+constexpr int32_t PART_ID = 1;
+
 const NAnimation::SSkeleton *GetFileSkeleton(const NAnimation::SFileInfo *info)
 {
 	if (info == nullptr || info->models.empty() || info->models[0].skeleton < 0 ||
@@ -83,10 +86,15 @@ CObjectBase *MakeBoneCarriedObject(NGScene::CGameView *view, const NDb::SModel *
 			continue;
 		rests->push_back(rest);
 		entry.skinned = 0;
-		nstl::vector<NGScene::SGeometryPart> one;
-		one.push_back(entry);
+		// The entry alone at its part's place in the list: the view writes
+		// that place into the part's id (beside a caller id that is not 0),
+		// so a trace of the view tells which part it hit.
+		nstl::vector<NGScene::SGeometryPart> one(static_cast<size_t>(part) + 1);
+		one[static_cast<size_t>(part)] = entry;
+		NGScene::SCreateInfo info;
+		info.id = PART_ID;
 		// Moving parts that never settle into the scene's still geometry.
-		node->Add(view->CreateDynamicObject(one, placement, nullptr, NGScene::SCreateInfo()));
+		node->Add(view->CreateDynamicObject(one, placement, nullptr, info));
 	}
 	return node;
 }

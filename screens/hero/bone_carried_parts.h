@@ -34,7 +34,8 @@ CFuncBase<SFBTransform> *MakeBonePlacement(const NAnimation::SFileInfo *info, co
 	int32_t bone, CObj<NGScene::CCFBTransform> *rest);
 // Every entry of the list with a material, as an object of its own on its
 // bone's placement, gathered in one render node (no reference taken; null
-// without a view, animator or file). The parts' rest placements go to *rests.
+// without a view, animator or file); the view's trace finds the part index
+// in bits 24 to 31 of a hit part's id. The parts' rest placements go to *rests.
 CObjectBase *MakeBoneCarriedObject(NGScene::CGameView *view, const NDb::SModel *model, NAnimation::CSkeletonAnimator *animator,
 	const NAnimation::SFileInfo *info, nstl::vector<NGScene::SGeometryPart> parts, nstl::vector<CObj<NGScene::CCFBTransform>> *rests);
 // Takes an object made above out of sight before it is let go: the scene's

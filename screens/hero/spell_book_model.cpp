@@ -1,12 +1,9 @@
 #include "screens/hero/spell_book_model.h"
 
 #include <cmath>
-#include <limits>
 
-#include "anim/mesh_streams.h"
 #include "anim/model_file_loaders.h"
 #include "anim/model_file_object.h"
-#include "misc/ray_triangle.h"
 #include "scene/decals/post_colorer.h"
 #include "screens/hero/bone_carried_parts.h"
 #include "scene/materials/material_params.h"
@@ -30,6 +27,9 @@ constexpr float CAMERA_DISTANCE = 17;
 constexpr float CAMERA_FOV = 50;
 constexpr float CAMERA_NEAR = 0.1f;
 constexpr float CAMERA_FAR = 200;
+// Picking traces this far along the ray through the cursor, in both part lists.
+constexpr float PICK_LENGTH = 1000;
+constexpr int32_t PICK_LISTS = 3;
 const CVec2 BOOK_SCREEN(1024, 768);
 // The lifted bookmark: a little toward the spine and up off the page.
 const CVec3 BOOKMARK_LIFT(-0.27f, 0, 0.55f);
@@ -72,17 +72,6 @@ bool IsRestLabelPart(int32_t part)
 		if (rest == part)
 			return true;
 	return false;
-}
-
-
-// A point by a row matrix: the point as a row, the translation in the last row.
-CVec3 ByRowMatrix(const NAnimation::SRowMatrix &m, const CVec3 &p)
-{
-	CVec3 r;
-	r.x = p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0];
-	r.y = p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1];
-	r.z = p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2];
-	return r;
 }
 } // namespace
 
@@ -188,62 +177,6 @@ bool CSpellBookModel::IsPartShown(int32_t part) const
 	return part >= 0 && part < static_cast<int32_t>(shownParts.size()) && shownParts[static_cast<size_t>(part)] != 0;
 }
 
-nstl::vector<CVec3> CSpellBookModel::GetPartTriangles(int32_t part)
-{
-	nstl::vector<CVec3> corners;
-	const NDb::SModel *model = NDb::Get<NDb::SModel>(MODEL);
-	if (!animator || model == nullptr || !model->Geometry || !IsPartShown(part))
-		return corners;
-	const NAnimation::SFileInfo *info = GetGeometryInfo();
-	if (info == nullptr || info->models.empty())
-		return corners;
-	const NAnimation::SModel &file = info->models[0];
-	if (part >= static_cast<int32_t>(file.meshBindings.size()) || file.skeleton < 0 || file.skeleton >= static_cast<int32_t>(info->skeletons.size()))
-		return corners;
-	const int32_t meshIndex = file.meshBindings[static_cast<size_t>(part)];
-	if (meshIndex < 0 || meshIndex >= static_cast<int32_t>(info->meshes.size()))
-		return corners;
-	const NAnimation::SMesh &mesh = info->meshes[static_cast<size_t>(meshIndex)];
-	const NAnimation::SSkeleton &skeleton = info->skeletons[static_cast<size_t>(file.skeleton)];
-	nstl::vector<CVec3> positions;
-	nstl::vector<NAnimation::SMeshTriangle> triangles;
-	nstl::vector<NAnimation::SSkinVertex> skin;
-	nstl::string error;
-	if (!NAnimation::BuildPositionStream(mesh, &positions) || !NAnimation::BuildTriangles(mesh, -1, &triangles, &error) ||
-		!NAnimation::BuildSkinStreams(skeleton, mesh, &skin, static_cast<int32_t>(positions.size()), &error))
-		return corners;
-	// The pose of the clock's time (a new pose is a new version, which the
-	// bone-carried parts follow): each vertex where its bones carry it.
-	animator->Refresh();
-	if (animator->NeedUpdate())
-	{
-		animator->Recalc();
-		animator->IncrementVersion();
-	}
-	nstl::vector<CVec3> placed(positions.size());
-	for (size_t v = 0; v < positions.size(); ++v)
-	{
-		CVec3 sum(0, 0, 0);
-		float weights = 0;
-		for (int k = 0; k < 4 && v < skin.size(); ++k)
-		{
-			const float weight = skin[v].weights[k];
-			const int bone = skin[v].bones[k];
-			SHMatrix world;
-			if (weight <= 0 || bone >= static_cast<int>(skeleton.bones.size()) || !animator->GetBoneMatrix(bone, &world))
-				continue;
-			const CVec4 p = world.TransformPoint(ByRowMatrix(skeleton.bones[static_cast<size_t>(bone)].inverseWorld, positions[v]));
-			sum += CVec3(p.x, p.y, p.z) * weight;
-			weights += weight;
-		}
-		placed[v] = weights > 0 ? sum * (1.0f / weights) : positions[v] + BOOK_POSITION;
-	}
-	for (const NAnimation::SMeshTriangle &triangle : triangles)
-		for (uint16_t index : {triangle.i1, triangle.i2, triangle.i3})
-			corners.push_back(index < placed.size() ? placed[index] : CVec3(0, 0, 0));
-	return corners;
-}
-
 const NAnimation::SFileInfo *CSpellBookModel::GetGeometryInfo()
 {
 	return GetModelGeometryInfo(NDb::Get<NDb::SModel>(MODEL), &geometry);
@@ -260,7 +193,7 @@ CObjectBase *CSpellBookModel::MakeObject(nstl::vector<NGScene::SGeometryPart> pa
 
 int32_t CSpellBookModel::PickPart(const CVec2 &point)
 {
-	if (!object)
+	if (!object || !gameView)
 		return -1;
 	CTransformStack view;
 	view.SetPerspectiveForScreen(BOOK_SCREEN, CAMERA_FOV, CAMERA_NEAR, CAMERA_FAR, CVec2(0, 0));
@@ -268,22 +201,12 @@ int32_t CSpellBookModel::PickPart(const CVec2 &point)
 	CVec3 direction, origin;
 	view.ScreenToWorldDir(&direction, &origin, BOOK_SCREEN, point);
 	Normalize(&direction);
-	float best = std::numeric_limits<float>::max();
-	int32_t found = -1;
-	for (int32_t part = 0; part < PART_COUNT; ++part)
-	{
-		const nstl::vector<CVec3> corners = GetPartTriangles(part);
-		for (size_t i = 0; i + 2 < corners.size(); i += 3)
-		{
-			float t = 0;
-			if (IntersectRayTriangle(origin, direction, corners[i], corners[i + 1], corners[i + 2], &t) && t < best)
-			{
-				best = t;
-				found = part;
-			}
-		}
-	}
-	return found;
+	float fraction = 1;
+	CVec3 normal;
+	NGScene::SPartInfo hit;
+	if (!gameView->Trace(origin, origin + direction * PICK_LENGTH, &fraction, &normal, PICK_LISTS, &hit, nullptr, false))
+		return -1;
+	return static_cast<int32_t>(static_cast<uint32_t>(hit.id) >> 24);
 }
 
 void CSpellBookModel::SetHighlight(int32_t part)

@@ -79,8 +79,6 @@ public:
 	static SHMatrix GetCameraPlacement();
 	// The model part under a point in virtual units, or -1.
 	int32_t PickPart(const CVec2 &point);
-	// Where a part's triangles are now, in world space (empty for none).
-	nstl::vector<CVec3> GetPartTriangles(int32_t part);
 	// The frame drawn over the label part under the cursor (-1: none).
 	void SetHighlight(int32_t part);
 	int32_t GetHighlight() const { return nHighlight; }

@@ -7,6 +7,7 @@
 #include "fileio/data_stream.h"
 #include "fileio/structure_saver.h"
 #include "gfx/tests/draw_test_support.h"
+#include "gfx/screen_textures.h"
 #include "gfx/texture_lock.h"
 #include "misc/class_registry.h"
 #include "scene/nodes/scene_nodes.h"
@@ -331,17 +332,24 @@ TEST_F(ParticleDeviceTest, EffectRecordsChooseTheirProgramsAndStages)
 	EXPECT_NE(Device()->GetBoundTexture(1), nullptr);
 }
 
-// A screen texture shown as it is, blended, or its alpha as grey (a program
-// of its own); unknown modes draw as mode 0; no texture draws nothing.
+// A screen texture, found by its number, shown as it is, blended, or its
+// alpha as grey (a program of its own); unknown modes draw as mode 0; a
+// number without a texture draws nothing.
 TEST_F(ParticleDeviceTest, ScreenTexturesShowInTheirModes)
 {
-	CObj<NGfx::CTexture> texture = NGfx::MakeTexture(4, 4, 1, 6, NGfx::TEXTURE_MANAGED, 0);
+	NGfx::CTexture *texture = NGfx::GetScreenTexture(0);
+	ASSERT_TRUE(IsValid(texture));
+	NGfxDevice::SSurfaceDesc depth;
+	ASSERT_EQ(NGfx::GetBackBufferDepthSurface()->GetDesc(&depth), NGfxDevice::GFX_OK);
+	EXPECT_EQ(texture->GetWidth(), int32_t(depth.width));
+	EXPECT_EQ(texture->GetHeight(), int32_t(depth.height));
+	EXPECT_NE(NGfx::GetScreenTexture(1), texture);
 	const CTRect<float> rect(10, 20, 110, 70);
 	uint32_t shaders[4] = {};
 	for (int32_t mode = 0; mode < 4; ++mode)
 	{
 		const size_t before = Device()->GetDraws().size();
-		ShowScreenTexture(rect, mode, texture);
+		ShowScreenTexture(rect, mode, 0);
 		ASSERT_EQ(Device()->GetDraws().size(), before + 1) << mode;
 		shaders[mode] = Device()->GetDraws().back().pixelShader;
 	}
@@ -349,7 +357,8 @@ TEST_F(ParticleDeviceTest, ScreenTexturesShowInTheirModes)
 	EXPECT_NE(shaders[2], shaders[0]);
 	EXPECT_EQ(shaders[3], shaders[0]);
 	const size_t before = Device()->GetDraws().size();
-	ShowScreenTexture(rect, 0, nullptr);
+	ShowScreenTexture(rect, 0, NGfx::SCREEN_TEXTURE_COUNT);
+	ShowScreenTexture(rect, 0, -1);
 	EXPECT_EQ(Device()->GetDraws().size(), before);
 }
 

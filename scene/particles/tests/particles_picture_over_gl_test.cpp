@@ -185,7 +185,8 @@ void BuildScene(SScene *scene, NGfx::CTexture *disc)
 		const SFBTransform none;
 		scene->clouds[i] = gscene->CreateParticles(new CTestEffectNode(effect), new CCFBTransform(none), BoundAround(centres[i], 12), 0xFFFF, 0);
 	}
-	// A zigzag ribbon: two vertices per corner, two triangles per segment.
+	// A zigzag ribbon: two vertices per corner, two triangles per segment,
+	// facing up to the camera (the view culls faces turned away).
 	CObj<CRibbonGeometry> ribbon = new CRibbonGeometry;
 	std::vector<int16_t> indices;
 	for (int i = 0; i <= 6; ++i)
@@ -196,7 +197,7 @@ void BuildScene(SScene *scene, NGfx::CTexture *disc)
 		if (i > 0)
 		{
 			const int16_t v = int16_t(2 * i);
-			for (int16_t index : {int16_t(v - 2), int16_t(v - 1), v, v, int16_t(v - 1), int16_t(v + 1)})
+			for (int16_t index : {int16_t(v - 2), v, int16_t(v - 1), v, int16_t(v + 1), int16_t(v - 1)})
 				indices.push_back(index);
 		}
 	}

@@ -325,9 +325,11 @@ public:
 };
 
 // The screen point (virtual units) at which the book shows the part, found
-// by picking over a grid; false when none is.
+// by picking over a grid after the book was drawn (as every frame draws it
+// before the cursor picks); false when none is.
 bool FindBookPart(NUI::CSpellBook *book, int32_t part, CVec2 *point)
 {
+	book->GetModel().Draw(CVec2(1024, 768));
 	for (int y = 4; y < 768; y += 8)
 		for (int x = 4; x < 1024; x += 8)
 			if (book->GetModel().PickPart(CVec2(float(x), float(y))) == part)

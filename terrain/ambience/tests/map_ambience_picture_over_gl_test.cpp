@@ -262,7 +262,8 @@ TEST(MapAmbiencePictureOverGl, WaterSurfSwayingTreesAndBirdsDrawTheReferencePict
 		}
 
 		// Two birds at their flight height over the map, flown on a little.
-		std::vector<CVec3> wings = {CVec3(-1.2f, -0.5f, 0), CVec3(0, 0.4f, 0), CVec3(0, -0.2f, 0), CVec3(0, -0.2f, 0), CVec3(0, 0.4f, 0), CVec3(1.2f, -0.5f, 0)};
+		// Their wings face the sky (and the camera): the view culls faces turned away.
+		std::vector<CVec3> wings = {CVec3(-1.2f, -0.5f, 0), CVec3(0, -0.2f, 0), CVec3(0, 0.4f, 0), CVec3(0, -0.2f, 0), CVec3(1.2f, -0.5f, 0), CVec3(0, 0.4f, 0)};
 		for (int i = 0; i < 2; ++i)
 		{
 			CObj<NRender::CBirdsPlacer> placer = new NRender::CBirdsPlacer(2.0f * SIDE, 2.0f * SIDE, clock, 0.002f, 9.0f);
