@@ -179,14 +179,14 @@ void CStaticPart::SetOpacity(float value)
 {
 	fOpacity = value > 1 ? 1 : (value > 0 ? value : 0);
 	if (CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(pCombined.GetPtr()))
-		combined->MarkChanged();
+		combined->MarkBindingChanged();
 }
 
 void CStaticPart::SetMaterialParam(int32_t value)
 {
 	nMaterialParam = value;
 	if (CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(pCombined.GetPtr()))
-		combined->MarkChanged();
+		combined->MarkBindingChanged();
 }
 
 CNonePart::CNonePart(CPtrFuncBase<CObjectInfo> *geometry, uint32_t colour) : CStaticPart(geometry, new CCFBTransform(SFBTransform()), colour) {}
@@ -639,6 +639,14 @@ void CMeshCombiner::MarkChanged()
 	dirty = 1;
 	boundValid = false;
 	// A replaced geometry node may start at the version the old one had.
+	if (CCombinerSet *set = dynamic_cast<CCombinerSet *>(pLightmapped.GetPtr()))
+		set->GetPerMaterialCombiner()->MarkChanged();
+}
+
+void CMeshCombiner::MarkBindingChanged()
+{
+	dirty = 1;
+	// The lightmapped parts are sorted by batch keys, which the binding feeds.
 	if (CCombinerSet *set = dynamic_cast<CCombinerSet *>(pLightmapped.GetPtr()))
 		set->GetPerMaterialCombiner()->MarkChanged();
 }

@@ -401,6 +401,9 @@ public:
 	void MarkChanged();
 	// The next draw takes the parts' flags and material groups again.
 	void MarkGroupsChanged() { dirty = 1; }
+	// A part's opacity or parameter word changed: its material groups (and
+	// the order of the lightmapped parts) are made again, its vertices stay.
+	void MarkBindingChanged();
 	// One entry per part and the material groups, brought up to date when
 	// parts came or left or a part's flags or material binding changed.
 	void UpdateGroups();
