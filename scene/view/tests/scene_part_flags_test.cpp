@@ -268,14 +268,23 @@ TEST(ScenePartFlags, ADynamicGeometryPartFollowsItsGeometryAndItsBoundNode)
 	EXPECT_EQ(combined, there->staticParts.otherParts[0].GetPtr());
 }
 
+namespace
+{
+// A solid unit box of the scene at a place, drawn with the material.
+CStaticPart *SolidBox(CGScene *scene, IMaterial *material, const CVec3 &place)
+{
+	SPartInfo info;
+	info.flags = SOLID;
+	return scene->CreateSimplePart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), material, At(place), info);
+}
+} // namespace
+
 TEST(ScenePartFlags, OpacityAndParameterWordReachThePartsBucket)
 {
 	CObj<CGameView> view = new CGameView;
 	CGScene *scene = view->GetScene();
 	CObj<IMaterial> material = Material(false, false, CVec3(0, 0, 0));
-	SPartInfo info;
-	info.flags = SOLID;
-	CObj<CStaticPart> part = scene->CreateSimplePart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), material, At(CVec3(8, 8, 0)), info);
+	CObj<CStaticPart> part = SolidBox(scene, material, CVec3(8, 8, 0));
 	ASSERT_TRUE(part);
 	SetOpacity(part, -1);
 	EXPECT_EQ(part->GetOpacity(), 0.0f);
@@ -305,12 +314,10 @@ TEST(ScenePartFlags, ANewOpacityOrParameterWordRegroupsThePartsButKeepsTheirVert
 	CObj<CGameView> view = new CGameView;
 	CGScene *scene = view->GetScene();
 	CObj<IMaterial> material = Material(false, false, CVec3(0, 0, 0));
-	SPartInfo info;
-	info.flags = SOLID;
 	CObj<CStaticPart> parts[3];
 	for (int i = 0; i < 3; ++i)
 	{
-		parts[i] = scene->CreateSimplePart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), material, At(CVec3(8.0f + i, 8, 0)), info);
+		parts[i] = SolidBox(scene, material, CVec3(8.0f + i, 8, 0));
 		ASSERT_TRUE(parts[i]);
 	}
 	CTransformStack camera;
