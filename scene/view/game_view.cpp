@@ -137,7 +137,7 @@ void CGScene::UpdateParts()
 			dynamicParts.erase(dynamicParts.begin() + static_cast<long>(i));
 			continue;
 		}
-		dynamicParts[i]->UpdatePlacement(root.GetPtr());
+		dynamicParts[i]->UpdatePlacement(root.GetPtr(), lightState.GetPtr());
 		++i;
 	}
 	if (--maintenanceCountdown < 0)
@@ -176,7 +176,7 @@ void CGScene::PlacePendingSkinned()
 		}
 		// A part made without a bound is placed by its skinned vertices.
 		const SBound bound = part->GetBound().radius > 0 ? part->GetBound() : part->GetWorldBound();
-		CMeshCombiner::FindOrCreate(root->FindCell(bound.centre, bound.radius)->movingParts, part)->AddPart(part);
+		CMeshCombiner::FindOrCreate(root->FindCell(bound.centre, bound.radius)->movingParts, part, lightState.GetPtr(), false)->AddPart(part);
 		pendingSkinned.erase(pendingSkinned.begin() + static_cast<long>(i));
 	}
 }
@@ -200,7 +200,7 @@ void CGScene::UpdateAnimatedParts()
 			animatedParts.erase(animatedParts.begin() + static_cast<long>(i));
 			continue;
 		}
-		part->UpdatePlacement(root.GetPtr());
+		part->UpdatePlacement(root.GetPtr(), lightState.GetPtr());
 		++i;
 	}
 }
@@ -270,7 +270,7 @@ void CGScene::AddStaticPart(CStaticPart *part)
 	CObjectInfo *info = part->GetGeometry();
 	const SBound local = info ? info->GetBound() : SBound();
 	CVolumeNode *cell = root->FindCellForBound(part->GetTransform(), local);
-	CMeshCombiner::FindOrCreate(cell->staticParts, part)->AddPart(part);
+	CMeshCombiner::FindOrCreate(cell->staticParts, part, lightState.GetPtr(), true)->AddPart(part);
 	if (IsValid(decals))
 		decals->AddTarget(part);
 }

@@ -108,6 +108,20 @@ void CPerMaterialCombiner::RemovePart(CStaticPart *part)
 		}
 }
 
+bool CPerMaterialCombiner::DropDeadParts()
+{
+	const size_t held = value.size();
+	for (size_t i = 0; i < value.size();)
+		if (IsValid(value[i]))
+			++i;
+		else
+			value.erase(value.begin() + static_cast<long>(i));
+	if (value.size() == held)
+		return false;
+	changed = 1;
+	return true;
+}
+
 void CPerMaterialCombiner::Recalc()
 {
 	changed = 0;

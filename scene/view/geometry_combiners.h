@@ -39,6 +39,8 @@ public:
 	void AddPart(CStaticPart *part);
 	// Nothing when the part is not listed.
 	void RemovePart(CStaticPart *part);
+	// Drops the parts their owners let go; answers whether there were any.
+	bool DropDeadParts();
 	// The next refresh counts as a change (a part's geometry node or lightmap was replaced).
 	void MarkChanged() { changed = 1; }
 	bool NeedUpdate() override { return changed != 0; }

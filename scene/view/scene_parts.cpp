@@ -179,14 +179,14 @@ void CStaticPart::SetOpacity(float value)
 {
 	fOpacity = value > 1 ? 1 : (value > 0 ? value : 0);
 	if (CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(pCombined.GetPtr()))
-		combined->MarkChanged();
+		combined->MarkBindingChanged();
 }
 
 void CStaticPart::SetMaterialParam(int32_t value)
 {
 	nMaterialParam = value;
 	if (CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(pCombined.GetPtr()))
-		combined->MarkChanged();
+		combined->MarkBindingChanged();
 }
 
 CNonePart::CNonePart(CPtrFuncBase<CObjectInfo> *geometry, uint32_t colour) : CStaticPart(geometry, new CCFBTransform(SFBTransform()), colour) {}
@@ -424,14 +424,24 @@ std::vector<SBlockPlace> PlaceInBlocks(const std::vector<int32_t> &vertexCounts,
 	return places;
 }
 
+CMeshCombiner::CMeshCombiner() : pPerMaterial(new CPerMaterialCombiner) {}
+
+namespace
+{
+CPerMaterialCombiner *PerMaterial(const CObj<CObjectBase> &held) { return static_cast<CPerMaterialCombiner *>(held.GetPtr()); }
+} // namespace
+
+const nstl::vector<CPtr<CStaticPart>> &CMeshCombiner::Parts() const { return PerMaterial(pPerMaterial)->GetValue(); }
+
 bool CMeshCombiner::HoldsParts() const
 {
+	const nstl::vector<CPtr<CStaticPart>> &parts = Parts();
 	return std::any_of(parts.begin(), parts.end(), [](const CPtr<CStaticPart> &part) { return IsValid(part); });
 }
 
 void CMeshCombiner::AddPart(CStaticPart *part)
 {
-	parts.push_back(part);
+	PerMaterial(pPerMaterial)->AddPart(part);
 	part->SetCombinedPart(this);
 	changed = true;
 	dirty = 1;
@@ -440,33 +450,35 @@ void CMeshCombiner::AddPart(CStaticPart *part)
 
 void CMeshCombiner::RemovePart(CStaticPart *part)
 {
-	for (size_t i = 0; i < parts.size(); ++i)
-		if (parts[i].GetPtr() == part)
-		{
-			if (part->GetCombinedPart() == this)
-				part->SetCombinedPart(nullptr);
-			parts.erase(parts.begin() + static_cast<long>(i));
-			transformVersions.clear();
-			geometryVersions.clear();
-			changed = true;
-			dirty = 1;
-			boundValid = false;
-			return;
-		}
+	const nstl::vector<CPtr<CStaticPart>> &parts = Parts();
+	if (std::none_of(parts.begin(), parts.end(), [part](const CPtr<CStaticPart> &p) { return p.GetPtr() == part; }))
+		return;
+	if (part->GetCombinedPart() == this)
+		part->SetCombinedPart(nullptr);
+	PerMaterial(pPerMaterial)->RemovePart(part);
+	transformVersions.clear();
+	geometryVersions.clear();
+	changed = true;
+	dirty = 1;
+	boundValid = false;
 }
 
-CMeshCombiner *CMeshCombiner::FindOrCreate(SPartHolder &holder, const CStaticPart *part)
+CMeshCombiner *CMeshCombiner::FindOrCreate(SPartHolder &holder, const CStaticPart *part, CFuncBase<SPerVertexLightState> *lighting, bool settled,
+	int32_t key)
 {
 	const bool alphaTested = part && part->IsAlphaTested();
 	nstl::vector<CObj<CCombinedPart>> &list = alphaTested ? holder.alphaTestedParts : holder.otherParts;
 	for (auto &candidate : list)
 	{
 		CMeshCombiner *c = dynamic_cast<CMeshCombiner *>(candidate.GetPtr());
-		if (c && !c->IsFull())
+		if (c && !c->IsFull() && c->key == key)
 			return c;
 	}
 	CMeshCombiner *combiner = new CMeshCombiner;
 	combiner->alphaTested = alphaTested;
+	combiner->key = key;
+	combiner->pLighting = lighting;
+	combiner->settled = settled ? 1 : 0;
 	list.push_back(combiner);
 	holder.allParts.push_back(combiner);
 	return combiner;
@@ -483,7 +495,7 @@ void CDynamicPart::SetCombiner(CMeshCombiner *next)
 		next->AddPart(this);
 }
 
-void CDynamicPart::UpdatePlacement(CVolumeNode *root)
+void CDynamicPart::UpdatePlacement(CVolumeNode *root, CFuncBase<SPerVertexLightState> *lighting)
 {
 	CObjectInfo *info = GetGeometry();
 	CFuncBase<SFBTransform> *transform = GetTransform();
@@ -504,16 +516,16 @@ void CDynamicPart::UpdatePlacement(CVolumeNode *root)
 		if (frameCounter == 3 && !neverSettles && !NeverSettles())
 		{
 			settled = true;
-			SetCombiner(CMeshCombiner::FindOrCreate(root->FindCellForBound(transform, localBound)->staticParts, this));
+			SetCombiner(CMeshCombiner::FindOrCreate(root->FindCellForBound(transform, localBound)->staticParts, this, lighting, true));
 		}
 		return;
 	}
 	frameCounter = 0;
 	settled = false;
-	SetCombiner(CMeshCombiner::FindOrCreate(root->FindCellForBound(transform, localBound)->movingParts, this));
+	SetCombiner(CMeshCombiner::FindOrCreate(root->FindCellForBound(transform, localBound)->movingParts, this, lighting, false));
 }
 
-void CDynamicGeometryPart::UpdatePlacement(CVolumeNode *root)
+void CDynamicGeometryPart::UpdatePlacement(CVolumeNode *root, CFuncBase<SPerVertexLightState> *lighting)
 {
 	CFuncBase<SFBTransform> *transform = GetTransform();
 	CPtrFuncBase<CObjectInfo> *geometry = GetGeometryNode();
@@ -565,7 +577,7 @@ void CDynamicGeometryPart::UpdatePlacement(CVolumeNode *root)
 		return;
 	placementState = wanted;
 	CVolumeNode *cell = root->FindCell(bound.centre, bound.radius);
-	SetCombiner(CMeshCombiner::FindOrCreate(wanted == 1 ? cell->movingParts : cell->staticParts, this));
+	SetCombiner(CMeshCombiner::FindOrCreate(wanted == 1 ? cell->movingParts : cell->staticParts, this, lighting, wanted != 1));
 }
 
 int CDynamicGeometryPart::Serialize(IBinSaver &saver)
@@ -592,6 +604,7 @@ int CDynamicPart::Serialize(IBinSaver &saver)
 
 SBound CMeshCombiner::GetBound()
 {
+	const nstl::vector<CPtr<CStaticPart>> &parts = Parts();
 	if (boundValid)
 		return bound;
 	CVec3 lo(1e38f, 1e38f, 1e38f), hi(-1e38f, -1e38f, -1e38f);
@@ -630,8 +643,17 @@ void CMeshCombiner::MarkChanged()
 		set->GetPerMaterialCombiner()->MarkChanged();
 }
 
-void CMeshCombiner::UpdateLightmapped(CLightStateNode *lightState)
+void CMeshCombiner::MarkBindingChanged()
 {
+	dirty = 1;
+	// The lightmapped parts are sorted by batch keys, which the binding feeds.
+	if (CCombinerSet *set = dynamic_cast<CCombinerSet *>(pLightmapped.GetPtr()))
+		set->GetPerMaterialCombiner()->MarkChanged();
+}
+
+void CMeshCombiner::UpdateLightmapped(CFuncBase<SPerVertexLightState> *lightState)
+{
+	const nstl::vector<CPtr<CStaticPart>> &parts = Parts();
 	CCombinerSet *set = dynamic_cast<CCombinerSet *>(pLightmapped.GetPtr());
 	const bool any = std::any_of(parts.begin(), parts.end(), [](const CPtr<CStaticPart> &part) { return DrawnThroughCombiners(part); });
 	if (!set && !any)
@@ -718,8 +740,11 @@ int CMeshCombiner::GetVertexCount() const
 	return count;
 }
 
-void CMeshCombiner::Update(CLightStateNode *lightState)
+void CMeshCombiner::Update(CFuncBase<SPerVertexLightState> *given)
 {
+	if (!IsValid(pLighting) && given)
+		pLighting = given;
+	CFuncBase<SPerVertexLightState> *lightState = pLighting.GetPtr();
 	if (lightState)
 	{
 		lightState->Refresh();
@@ -730,13 +755,10 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 		}
 	}
 	// Parts their owners let go leave; the rest are built again without them.
-	const size_t held = parts.size();
-	for (size_t i = 0; i < parts.size();)
-		if (IsValid(parts[i]))
-			++i;
-		else
-			parts.erase(parts.begin() + static_cast<long>(i));
-	if (parts.size() != held)
+	// The blocks keep the parts in the order they came: blended materials
+	// drawn from the blocks depend on it, so the list is never sorted here.
+	CPerMaterialCombiner *perMaterial = PerMaterial(pPerMaterial);
+	if (perMaterial->DropDeadParts())
 	{
 		transformVersions.clear();
 		geometryVersions.clear();
@@ -744,6 +766,7 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 		dirty = 1;
 		boundValid = false;
 	}
+	const nstl::vector<CPtr<CStaticPart>> &parts = perMaterial->GetValue();
 	// A moving part's vertices follow its transform, a changing geometry's its geometry.
 	transformVersions.resize(parts.size(), 0);
 	geometryVersions.resize(parts.size(), 0);
@@ -852,6 +875,7 @@ void CMeshCombiner::Update(CLightStateNode *lightState)
 
 int32_t CMeshCombiner::AddToTransparent(CTransparentRenderer *renderer, CTransformStack &clip, const SSelectionMask &selection, IMaterial *material)
 {
+	const nstl::vector<CPtr<CStaticPart>> &parts = Parts();
 	const CVec3 depth = renderer->GetCameraFrame()->depthDirection;
 	int32_t visibleCount = 0;
 	for (const auto &pointer : blocks)
@@ -879,6 +903,7 @@ int32_t CMeshCombiner::AddToTransparent(CTransparentRenderer *renderer, CTransfo
 
 void CMeshCombiner::UpdateGroups()
 {
+	const nstl::vector<CPtr<CStaticPart>> &parts = Parts();
 	if (!dirty && entries.size() == parts.size())
 		return;
 	dirty = 0;
@@ -908,6 +933,7 @@ void CMeshCombiner::UpdateGroups()
 
 int32_t CMeshCombiner::PartIndex(const CStaticPart *part) const
 {
+	const nstl::vector<CPtr<CStaticPart>> &parts = Parts();
 	for (size_t i = 0; i < parts.size(); ++i)
 		if (parts[i].GetPtr() == part)
 			return IsValid(part) ? static_cast<int32_t>(i) : -1;
@@ -936,6 +962,7 @@ int SMaterialGroup::Serialize(IBinSaver &saver)
 
 int32_t CMeshCombiner::AddToRenderLists(SRenderLists &lists, CTransformStack &clip, const SSelectionMask &selection, IMaterial *material)
 {
+	const nstl::vector<CPtr<CStaticPart>> &parts = Parts();
 	UpdateGroups();
 	int32_t visibleCount = 0;
 	for (const auto &pointer : blocks)
@@ -975,6 +1002,7 @@ int32_t CMeshCombiner::AddToRenderLists(SRenderLists &lists, CTransformStack &cl
 bool CMeshCombiner::FindElement(const CStaticPart *part, CPtrFuncBase<NGfx::CGeometry> **vertices,
 	CFuncBase<std::vector<NGfx::STriListRange>> **triLists, int32_t *element, CVec4 *sphere)
 {
+	const nstl::vector<CPtr<CStaticPart>> &parts = Parts();
 	for (const auto &pointer : blocks)
 		for (size_t e = 0; e < pointer->elementParts.size(); ++e)
 			if (parts[pointer->elementParts[e]].GetPtr() == part)
@@ -1055,20 +1083,30 @@ void CBlockTriLists::Set(std::vector<uint16_t> &&newIndices, const std::vector<i
 
 int CMeshCombiner::Serialize(IBinSaver &saver)
 {
-	saver.AddPtrVector(1, &parts);
-	saver.DataChunk(2, &alphaTested, 1, 1);
+	saver.AddObj(2, &pPerMaterial);
+	saver.DataChunk(3, &key, 4, 1);
+	saver.DataChunk(4, partMask.data(), sizeof(partMask), 1);
+	saver.DataChunk(5, &occlusionFrame, 4, 1);
+	saver.DataChunk(6, hiddenSet.data(), sizeof(hiddenSet), 1);
 	nstl::vector<SCombinedEntry> savedEntries(entries.begin(), entries.end());
 	saver.AddRawVector(7, &savedEntries);
 	nstl::vector<SMaterialGroup> savedGroups(materialGroups.begin(), materialGroups.end());
 	saver.AddVector(8, &savedGroups);
+	saver.AddObj(9, &pLighting);
 	saver.Add(10, &dirty);
+	saver.Add(11, &settled);
+	saver.DataChunk(12, &alphaTested, 1, 1);
 	if (saver.IsReading())
 	{
+		// A chunk naming an object of another kind reads as none.
+		if (!dynamic_cast<CPerMaterialCombiner *>(pPerMaterial.GetPtr()))
+			pPerMaterial = new CPerMaterialCombiner;
 		entries.assign(savedEntries.begin(), savedEntries.end());
 		materialGroups.assign(savedGroups.begin(), savedGroups.end());
 		// Entries that do not name a group of their own part list are made again.
-		dirty = dirty || entries.size() != parts.size() ||
+		dirty = dirty || entries.size() != Parts().size() ||
 				std::any_of(entries.begin(), entries.end(), [this](const SCombinedEntry &e) { return e.group < 0 || size_t(e.group) >= materialGroups.size(); });
+		settled = settled ? 1 : 0;
 		changed = true;
 		boundValid = false;
 		lightVersion = 0;

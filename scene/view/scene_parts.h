@@ -307,7 +307,7 @@ public:
 	{
 	}
 	// Once per frame, before the walk.
-	virtual void UpdatePlacement(CVolumeNode *root);
+	virtual void UpdatePlacement(CVolumeNode *root, CFuncBase<SPerVertexLightState> *lighting);
 	CMeshCombiner *GetCombiner() const { return combiner.GetPtr(); }
 	// In a static holder (settled), a moving one, or nowhere.
 	bool IsSettled() const { return settled; }
@@ -340,7 +340,7 @@ public:
 		: CDynamicPart(geometry, transform, colour, false), pBound(bound)
 	{
 	}
-	void UpdatePlacement(CVolumeNode *root) override;
+	void UpdatePlacement(CVolumeNode *root, CFuncBase<SPerVertexLightState> *lighting) override;
 	CVersioningBase *GetWatchedGeometryNode() const override { return GetGeometryNode(); }
 	// Its geometry, then its transform when it has one, with animation or without.
 	void AddWatchedNodes(CAnimationWatch *watch, bool withAnimation) override;
@@ -360,7 +360,9 @@ private:
 
 // The combined part of one holder of a cell: up to 256 static parts drawn
 // from one vertex array, rebuilt when a part came or left, a part's
-// transform moved or the lights changed. Parts that carry a lightmap are
+// transform moved or the lights changed. Its parts are listed by its
+// per-material combiner, in the order they came, which is the order of its
+// blocks, entries and material groups. Parts that carry a lightmap are
 // drawn instead through the geometry combiners: a per-material combiner of
 // those parts, its vertex combiner and its two index combiners, each rebuilt
 // by the value-node rule when what feeds it changed.
@@ -371,25 +373,47 @@ class CMeshCombiner : public CCombinedPart
 public:
 	static constexpr int MAX_PARTS = 256;
 
+	// Made with an empty per-material combiner.
+	CMeshCombiner();
 	// Parts their owners let go no longer count.
 	bool HoldsParts() const override;
-	bool IsFull() const { return static_cast<int>(parts.size()) >= MAX_PARTS; }
-	int GetPartCount() const { return static_cast<int>(parts.size()); }
-	CStaticPart *GetPart(int index) const { return parts[index].GetPtr(); }
+	bool IsFull() const { return GetPartCount() >= MAX_PARTS; }
+	int GetPartCount() const { return static_cast<int>(Parts().size()); }
+	CStaticPart *GetPart(int index) const { return Parts()[index].GetPtr(); }
+	// A CPerMaterialCombiner (scene/view/geometry_combiners.h) listing the parts.
+	CObjectBase *GetPerMaterialCombiner() const { return pPerMaterial.GetPtr(); }
+	// Combined parts of one list are told apart by their key (the scene's are all 0).
+	int32_t GetKey() const { return key; }
+	// 1 in a cell's static holder, 0 in its moving one.
+	uint8_t IsSettled() const { return settled; }
+	// The scene's light-state node the parts are lit by (null until given).
+	CFuncBase<SPerVertexLightState> *GetLightingNode() const { return pLighting.GetPtr(); }
+	// Kept with the combined part and saved: a mask of its parts, and the
+	// parts (in the per-material combiner's order) hidden in the occlusion
+	// frame named.
+	using TPartBits = std::array<uint32_t, 8>;
+	const TPartBits &GetPartMask() const { return partMask; }
+	int32_t GetOcclusionFrame() const { return occlusionFrame; }
+	const TPartBits &GetHiddenSet() const { return hiddenSet; }
 	void AddPart(CStaticPart *part);
 	void RemovePart(CStaticPart *part);
 	// The next update builds the vertices again (a part's geometry changed).
 	void MarkChanged();
 	// The next draw takes the parts' flags and material groups again.
 	void MarkGroupsChanged() { dirty = 1; }
+	// A part's opacity or parameter word changed: its material groups (and
+	// the order of the lightmapped parts) are made again, its vertices stay.
+	void MarkBindingChanged();
 	// One entry per part and the material groups, brought up to date when
 	// parts came or left or a part's flags or material binding changed.
 	void UpdateGroups();
 	const std::vector<SCombinedEntry> &GetEntries() const { return entries; }
 	const std::vector<SMaterialGroup> &GetMaterialGroups() const { return materialGroups; }
-	// The first combined part with room of the holder's list the part goes
-	// to (alpha-tested or other), or a new one.
-	static CMeshCombiner *FindOrCreate(SPartHolder &holder, const CStaticPart *part);
+	// The first combined part with room and the key of the holder's list the
+	// part goes to (alpha-tested or other), or a new one lit by the lighting
+	// node; settled tells a static holder from a moving one.
+	static CMeshCombiner *FindOrCreate(SPartHolder &holder, const CStaticPart *part, CFuncBase<SPerVertexLightState> *lighting, bool settled,
+		int32_t key = 0);
 	// In a cell's alpha-tested list: its parts are drawn by the transparent
 	// renderer, each visible element a group of its own.
 	bool IsAlphaTested() const { return alphaTested; }
@@ -399,8 +423,9 @@ public:
 	// The bound of every part's world bound, computed on floats.
 	SBound GetBound();
 	// Rebuilds the vertices and indices when a part was added or left (its
-	// owner let it go) or the light state's version moved.
-	void Update(CLightStateNode *lightState);
+	// owner let it go) or the light state's version moved. A combined part made without a
+	// lighting node takes the one given.
+	void Update(CFuncBase<SPerVertexLightState> *lightState);
 	// One group per block in the render lists (its bound grows their box even
 	// when it is out of view), with the block's parts that the selection takes
 	// and the clip volume sees as the visible elements of the material.
@@ -420,6 +445,12 @@ public:
 		int32_t *element, CVec4 *sphere);
 	// The scene's frame number of the last walk that drew this combined part.
 	int32_t lastDrawnFrame = 0;
+	// Chunks 2 the per-material combiner, 3 the key, 4 the part mask, 5 the
+	// occlusion frame, 6 the hidden set, 7 the entries, 8 the material groups,
+	// 9 the lighting node, 10 dirty, 11 settled, 12 alpha-tested. A chunk that
+	// does not hold what it should is refused: a foreign per-material combiner
+	// or lighting node reads as a new empty one or none, entries that do not
+	// match the parts are made again.
 	int Serialize(IBinSaver &saver) override;
 
 private:
@@ -436,7 +467,7 @@ private:
 		CObj<CObjectBase> transparentHolder;
 	};
 	// Lists the lightmapped parts in the combiners (made on first need).
-	void UpdateLightmapped(CLightStateNode *lightState);
+	void UpdateLightmapped(CFuncBase<SPerVertexLightState> *lightState);
 	// The part's index in the list, -1 when it is not listed or not alive.
 	int32_t PartIndex(const CStaticPart *part) const;
 	int32_t AddLightmappedToRenderLists(SRenderLists &lists, CTransformStack &clip, const SSelectionMask &selection, IMaterial *material);
@@ -445,9 +476,17 @@ private:
 	void AddGroupItems(SRenderLists &lists, int32_t group, const std::vector<int32_t> &groupOrder,
 		const std::vector<std::array<uint32_t, 8>> &visible, IMaterial *material);
 
-	// Plain references: a part lives as long as its owner holds it, and a
-	// released part leaves at the next update.
-	nstl::vector<CPtr<CStaticPart>> parts;
+	const nstl::vector<CPtr<CStaticPart>> &Parts() const;
+
+	// Plain references in the per-material combiner: a part lives as long as
+	// its owner holds it, and a released part leaves at the next update.
+	CObj<CObjectBase> pPerMaterial;
+	int32_t key = 0;
+	TPartBits partMask{};
+	int32_t occlusionFrame = 0;
+	TPartBits hiddenSet{};
+	CObj<CFuncBase<SPerVertexLightState>> pLighting;
+	uint8_t settled = 0;
 	// A CCombinerSet (scene/view/geometry_combiners.h): the parts with a lightmap.
 	CObj<CObjectBase> pLightmapped;
 	// The transform versions the vertices were made with, one per part, and

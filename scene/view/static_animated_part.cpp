@@ -142,7 +142,7 @@ void CAnimatedPart::Detach()
 	placementState = 2;
 }
 
-void CAnimatedPart::UpdatePlacement(CVolumeNode *root)
+void CAnimatedPart::UpdatePlacement(CVolumeNode *root, CFuncBase<SPerVertexLightState> *lighting)
 {
 	if (!root || !IsValidObject(GetGeometry()))
 	{
@@ -173,7 +173,7 @@ void CAnimatedPart::UpdatePlacement(CVolumeNode *root)
 	placementState = wanted;
 	const SBound &bound = GetBound();
 	CVolumeNode *cell = root->FindCell(bound.centre, bound.radius);
-	CMeshCombiner *next = CMeshCombiner::FindOrCreate(wanted == 1 ? cell->movingParts : cell->staticParts, this);
+	CMeshCombiner *next = CMeshCombiner::FindOrCreate(wanted == 1 ? cell->movingParts : cell->staticParts, this, lighting, wanted != 1);
 	CMeshCombiner *now = dynamic_cast<CMeshCombiner *>(GetCombinedPart());
 	if (now == next)
 		return;

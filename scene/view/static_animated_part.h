@@ -68,7 +68,7 @@ public:
 	{
 	}
 	// Once per frame, before the walk.
-	void UpdatePlacement(CVolumeNode *root);
+	void UpdatePlacement(CVolumeNode *root, CFuncBase<SPerVertexLightState> *lighting);
 	// 2 not placed, 1 in a moving holder, 0 in a static one.
 	int32_t GetPlacementState() const { return placementState; }
 	int Serialize(IBinSaver &saver) override;

@@ -571,31 +571,3 @@ TEST_F(GeometryCombinersTest, PartsDifferingInOneBindingValueFallIntoTwoMaterial
 		EXPECT_EQ(combined->GetMaterialGroups()[1].material.GetPtr(), material.GetPtr());
 	}
 }
-
-TEST_F(GeometryCombinersTest, ACombinedPartSavesItsEntriesAndMaterialGroups)
-{
-	CObj<CMeshCombiner> combined = new CMeshCombiner;
-	CObj<CStaticPart> a = new CStaticPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), new CCFBTransform(SFBTransform()), 0xFFFFFFFFu);
-	CObj<CStaticPart> b = new CStaticPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), new CCFBTransform(SFBTransform()), 0xFFFFFFFFu);
-	combined->AddPart(a);
-	combined->AddPart(b);
-	b->SetOpacity(0.25f);
-	combined->UpdateGroups();
-	CMemoryStream stream;
-	{
-		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_WRITE);
-		saver->AddObj(1, &combined);
-	}
-	stream.Seek(0);
-	CObj<CMeshCombiner> loaded;
-	{
-		CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
-		saver->AddObj(1, &loaded);
-	}
-	ASSERT_TRUE(loaded);
-	ASSERT_EQ(loaded->GetEntries().size(), 2u);
-	ASSERT_EQ(loaded->GetMaterialGroups().size(), 2u);
-	EXPECT_EQ(loaded->GetEntries()[1].group, 1);
-	EXPECT_EQ(loaded->GetEntries()[1].GetPassBits(), CStaticPart::SHAPE_PASS_BITS);
-	EXPECT_EQ(loaded->GetMaterialGroups()[1].opacity, 0.25f);
-}

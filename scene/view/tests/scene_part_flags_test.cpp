@@ -268,14 +268,23 @@ TEST(ScenePartFlags, ADynamicGeometryPartFollowsItsGeometryAndItsBoundNode)
 	EXPECT_EQ(combined, there->staticParts.otherParts[0].GetPtr());
 }
 
+namespace
+{
+// A solid unit box of the scene at a place, drawn with the material.
+CStaticPart *SolidBox(CGScene *scene, IMaterial *material, const CVec3 &place)
+{
+	SPartInfo info;
+	info.flags = SOLID;
+	return scene->CreateSimplePart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), material, At(place), info);
+}
+} // namespace
+
 TEST(ScenePartFlags, OpacityAndParameterWordReachThePartsBucket)
 {
 	CObj<CGameView> view = new CGameView;
 	CGScene *scene = view->GetScene();
 	CObj<IMaterial> material = Material(false, false, CVec3(0, 0, 0));
-	SPartInfo info;
-	info.flags = SOLID;
-	CObj<CStaticPart> part = scene->CreateSimplePart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), material, At(CVec3(8, 8, 0)), info);
+	CObj<CStaticPart> part = SolidBox(scene, material, CVec3(8, 8, 0));
 	ASSERT_TRUE(part);
 	SetOpacity(part, -1);
 	EXPECT_EQ(part->GetOpacity(), 0.0f);
@@ -298,5 +307,47 @@ TEST(ScenePartFlags, OpacityAndParameterWordReachThePartsBucket)
 			EXPECT_EQ(lists.GetBucket(b).word, 7);
 		}
 	EXPECT_EQ(found, 1);
+}
+
+TEST(ScenePartFlags, ANewOpacityOrParameterWordRegroupsThePartsButKeepsTheirVertices)
+{
+	CObj<CGameView> view = new CGameView;
+	CGScene *scene = view->GetScene();
+	CObj<IMaterial> material = Material(false, false, CVec3(0, 0, 0));
+	CObj<CStaticPart> parts[3];
+	for (int i = 0; i < 3; ++i)
+	{
+		parts[i] = SolidBox(scene, material, CVec3(8.0f + i, 8, 0));
+		ASSERT_TRUE(parts[i]);
+	}
+	CTransformStack camera;
+	camera.SetOrthographic(200, 200, -100, 100);
+	camera.BuildClipPlanes();
+	SRenderLists first;
+	AdvanceFrameRing();
+	scene->FillRenderLists(camera, first, SSelectionMask());
+	CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(parts[0]->GetCombinedPart());
+	ASSERT_TRUE(combined);
+	ASSERT_EQ(combined->GetBlockCount(), 1);
+	const CVersioningBase *vertices = combined->GetBlockGeometry(0).nodes[0].GetPtr();
+	ASSERT_EQ(combined->GetMaterialGroups().size(), 1u);
+	const struct
+	{
+		const char *name;
+		void (*change)(CObjectBase *part);
+	} cases[] = {
+		{"opacity", [](CObjectBase *part) { SetOpacity(part, 0.5f); }},
+		{"parameter word", [](CObjectBase *part) { SetMaterialParam(part, 3); }},
+	};
+	size_t groups = 1;
+	for (const auto &c : cases)
+	{
+		c.change(parts[groups]);
+		SRenderLists lists;
+		AdvanceFrameRing();
+		scene->FillRenderLists(camera, lists, SSelectionMask());
+		EXPECT_EQ(combined->GetMaterialGroups().size(), ++groups) << c.name;
+		EXPECT_EQ(combined->GetBlockGeometry(0).nodes[0].GetPtr(), vertices) << c.name << ": the vertices were built again";
+	}
 }
 } // namespace NScenePartFlagsTest
