@@ -5,6 +5,7 @@
 #include <new>
 
 #include "misc/nstl/hash_map.h"
+#include "script/script_storage.h"
 
 namespace NScript
 {
@@ -59,6 +60,11 @@ public:
 	{
 		if (block == nullptr)
 			return;
+		if (IsLargeStorage(bytes))
+		{
+			ReleaseStorage(block, bytes);
+			return;
+		}
 		if (bytes < BIG_NODE_BLOCK_BYTES && keptBytes + bytes <= KEEP_BYTES)
 		{
 			// One entry per size: the look-up scans the entries.
@@ -148,7 +154,15 @@ int32_t CTableMap::NewNode()
 		if (capacity < 4)
 			capacity = 4;
 		SNode *grown;
-		if (capacity * sizeof(SNode) >= BIG_NODE_BLOCK_BYTES && nodes != nullptr)
+		if (IsLargeStorage(capacity * sizeof(SNode)))
+		{
+			// Filled soon after: on large pages.
+			grown = static_cast<SNode *>(AllocateStorage(capacity * sizeof(SNode)));
+			if (nodeCount > 0)
+				memcpy(static_cast<void *>(grown), nodes, size_t(nodeCount) * sizeof(SNode));
+			NodeBlocks().Give(nodes, size_t(nodeCapacity) * sizeof(SNode));
+		}
+		else if (capacity * sizeof(SNode) >= BIG_NODE_BLOCK_BYTES && nodes != nullptr)
 		{
 			// Large blocks move without a copy (the system remaps their pages).
 			grown = static_cast<SNode *>(realloc(static_cast<void *>(nodes), capacity * sizeof(SNode)));

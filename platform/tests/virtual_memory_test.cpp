@@ -33,4 +33,22 @@ TEST(VirtualMemory, ReservationFailureCanBeInjected)
 	NPlatform::ReleaseAddressSpace(base, 0x10000);
 	EXPECT_FALSE(NPlatform::CommitMemory(nullptr, 0x10000));
 }
+
+// Sizes below, at and above whole large pages: aligned, zero-filled and
+// writable to the last byte asked for.
+TEST(VirtualMemory, LargePageBlocksAreAlignedZeroedAndWritable)
+{
+	for (const std::size_t size : {std::size_t(100), NPlatform::LARGE_PAGE_BYTES, NPlatform::LARGE_PAGE_BYTES * 3 + 5})
+	{
+		char *block = static_cast<char *>(NPlatform::AllocateLargePageBlock(size));
+		ASSERT_NE(block, nullptr);
+		EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % NPlatform::LARGE_PAGE_BYTES, 0u);
+		EXPECT_EQ(block[0], 0);
+		EXPECT_EQ(block[size - 1], 0);
+		std::memset(block, 0x5a, size);
+		EXPECT_EQ(block[size - 1], 0x5a);
+		NPlatform::ReleaseLargePageBlock(block, size);
+	}
+	EXPECT_EQ(NPlatform::AllocateLargePageBlock(0), nullptr);
+}
 } // namespace

@@ -177,6 +177,27 @@ TEST(ScriptStrings, TextsOfEqualTextHashAreDistinctRecords)
 	EXPECT_EQ(s.L->strings.Find("item151515151521", 16), nullptr);
 }
 
+// Enough strings that the index and the record blocks are large ones (on
+// large pages), past many growths: every text is found again as its record.
+TEST(ScriptStrings, ManyStringsAreFoundAgainAfterGrowths)
+{
+	CScriptState s;
+	const size_t before = s.L->strings.size();
+	std::vector<TString *> records;
+	for (int i = 0; i < 300000; ++i)
+		records.push_back(NewString(s.L, ("item" + std::to_string(i) + ":" + std::to_string(i * 2)).c_str()));
+	EXPECT_EQ(s.L->strings.size(), before + records.size());
+	for (int i = 0; i < 300000; i += 7)
+	{
+		const std::string text = "item" + std::to_string(i) + ":" + std::to_string(i * 2);
+		ASSERT_EQ(NewString(s.L, text.c_str()), records[i]) << text;
+		ASSERT_EQ(s.L->strings.Find(text.c_str(), text.size()), records[i]) << text;
+		ASSERT_STREQ(records[i]->GetText(), text.c_str());
+	}
+	EXPECT_EQ(s.L->strings.Find("item300000:600000", 17), nullptr);
+	EXPECT_EQ(s.L->strings.size(), before + records.size());
+}
+
 TEST(ScriptPools, FreedSlotsAreReusedLastFreedFirst)
 {
 	ObjectPool<CallInfo> pool;
@@ -251,6 +272,43 @@ TEST(ScriptTables, VisitingOrderMatchesTheReferenceMap)
 	}
 	EXPECT_TRUE(found);
 	EXPECT_EQ(ours, expected);
+}
+
+// A table whose nodes are one large block still visits and reads as the
+// core library's map does.
+TEST(ScriptTables, LargeTableMatchesTheReferenceMap)
+{
+	struct SHash
+	{
+		uint32_t operator()(double d) const { return HashNumberKey(d); }
+	};
+	nstl::hash_map<double, int, SHash, nstl::equal_to<double>> reference;
+	CTableMap map;
+	for (int i = 0; i < 200000; ++i)
+	{
+		const double key = (i * 7919) % 300007;
+		reference[key] = i;
+		map.Write(map.GetOrInsertNumber(key), MakeNumber(i));
+	}
+	ASSERT_EQ(map.size(), reference.size());
+	EXPECT_EQ(map.bucket_count(), reference.bucket_count());
+	TObject key = NilObject;
+	TObject next;
+	TObject value;
+	bool found = true;
+	size_t visited = 0;
+	auto expected = reference.begin();
+	while (map.Next(&key, &next, &value, &found))
+	{
+		ASSERT_TRUE(expected != reference.end());
+		ASSERT_EQ(next.value.n, expected->first);
+		ASSERT_EQ(value.value.n, expected->second);
+		EXPECT_EQ(map.GetNumber(next.value.n)->value.n, expected->second);
+		++expected;
+		++visited;
+		key = next;
+	}
+	EXPECT_EQ(visited, reference.size());
 }
 
 // The collector's erasure of a nil entry keeps a traversal standing on it going.

@@ -1,0 +1,30 @@
+#include "script/script_storage.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "platform/virtual_memory.h"
+
+namespace NScript
+{
+bool IsLargeStorage(size_t bytes)
+{
+	return bytes >= NPlatform::LARGE_PAGE_BYTES;
+}
+
+void *AllocateStorage(size_t bytes)
+{
+	void *block = IsLargeStorage(bytes) ? NPlatform::AllocateLargePageBlock(bytes) : calloc(bytes, 1);
+	if (block == nullptr)
+		throw std::bad_alloc();
+	return block;
+}
+
+void ReleaseStorage(void *block, size_t bytes)
+{
+	if (IsLargeStorage(bytes))
+		NPlatform::ReleaseLargePageBlock(block, bytes);
+	else
+		free(block);
+}
+} // namespace NScript
