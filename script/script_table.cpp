@@ -118,6 +118,26 @@ uint32_t HashKey(const TObject *key)
 	}
 }
 
+void CBucketHeads::Release()
+{
+	if (IsLargeStorage(size_t(count) * sizeof(int32_t)))
+		ReleaseStorage(heads, size_t(count) * sizeof(int32_t));
+	else
+		delete[] heads;
+	heads = nullptr;
+	count = 0;
+}
+
+void CBucketHeads::Reset(uint32_t n)
+{
+	Release();
+	const size_t bytes = size_t(n) * sizeof(int32_t);
+	heads = IsLargeStorage(bytes) ? static_cast<int32_t *>(AllocateStorage(bytes)) : new int32_t[n];
+	count = n;
+	// All bits set: -1 in every head.
+	memset(static_cast<void *>(heads), 0xFF, bytes);
+}
+
 CTableMap::CTableMap(uint32_t requestedBuckets)
 {
 	SetBuckets(nstl::NextHashPrime(requestedBuckets));
@@ -130,8 +150,7 @@ CTableMap::~CTableMap()
 
 void CTableMap::SetBuckets(uint32_t bucketCount)
 {
-	buckets.clear();
-	buckets.resize(bucketCount, -1);
+	buckets.Reset(bucketCount);
 	if (allocationCount != nullptr)
 		*allocationCount += int64_t(bucketCount) * int64_t(sizeof(int32_t));
 	// ceil(2^64 / d): (magic * h) scaled by d keeps the remainder in the high word.
@@ -197,7 +216,7 @@ void CTableMap::FreeNode(int32_t node)
 // new bucket; erased entries are dropped on the way.
 void CTableMap::Rehash(uint32_t bucketCount)
 {
-	nstl::vector<int32_t> old;
+	CBucketHeads old;
 	old.swap(buckets);
 	SetBuckets(bucketCount);
 	for (int32_t &head : old)
