@@ -7,9 +7,11 @@
 
 namespace NScript
 {
+// From half a large page on: the rest of the page is address space only
+// until something is written there.
 bool IsLargeStorage(size_t bytes)
 {
-	return bytes >= NPlatform::LARGE_PAGE_BYTES;
+	return bytes >= NPlatform::LARGE_PAGE_BYTES / 2;
 }
 
 void *AllocateStorage(size_t bytes)

@@ -83,6 +83,35 @@ STextHashes AppendHashes(STextHashes first, STextHashes second, size_t secondLen
 		first.find * PowerOf(FIND_MULTIPLIER, secondLength) + second.find};
 }
 
+namespace
+{
+// Record-list chunks allocated one by one before they come in batches.
+constexpr size_t SINGLE_CHUNKS = 8;
+constexpr size_t CHUNK_BATCH_BYTES = NPlatform::LARGE_PAGE_BYTES;
+} // namespace
+
+TString **CStringTable::CRecordList::NewChunk()
+{
+	if (chunks.size() < SINGLE_CHUNKS)
+		return static_cast<TString **>(::operator new(CHUNK * sizeof(TString *)));
+	constexpr size_t PER_BATCH = CHUNK_BATCH_BYTES / (CHUNK * sizeof(TString *));
+	const size_t inBatch = (chunks.size() - SINGLE_CHUNKS) % PER_BATCH;
+	if (inBatch == 0)
+		batches.push_back(static_cast<TString **>(AllocateStorage(CHUNK_BATCH_BYTES)));
+	return batches.back() + inBatch * CHUNK;
+}
+
+void CStringTable::CRecordList::clear()
+{
+	for (size_t k = 0; k < chunks.size() && k < SINGLE_CHUNKS; ++k)
+		::operator delete(chunks[k]);
+	for (TString **batch : batches)
+		ReleaseStorage(batch, CHUNK_BATCH_BYTES);
+	chunks.clear();
+	batches.clear();
+	count = 0;
+}
+
 CStringTable::CStringTable() : slotShift(64 - __builtin_ctzll(FIRST_SLOTS))
 {
 	slots = static_cast<SSlot *>(AllocateStorage(FIRST_SLOTS * sizeof(SSlot)));
@@ -307,7 +336,7 @@ void *CStringTable::AllocateRecord(size_t bytes)
 	constexpr size_t SMALL_BLOCK_BYTES = 64 * 1024;
 	// Past this many small blocks a table makes strings in bulk: its blocks
 	// are then large ones on large pages.
-	constexpr size_t SMALL_BLOCKS = 32;
+	constexpr size_t SMALL_BLOCKS = 8;
 	// Kept hashes and the parts of joined texts are read as 8-byte words.
 	bytes = (bytes + alignof(uint64_t) - 1) & ~(alignof(uint64_t) - 1);
 	if (bytes > SMALL_BLOCK_BYTES / 4)

@@ -138,7 +138,10 @@ class CStringTable
 		static constexpr size_t CHUNK_SHIFT = 12;
 		static constexpr size_t CHUNK = size_t(1) << CHUNK_SHIFT;
 		nstl::vector<TString **> chunks;
+		// Past the first few, chunks come many to a large block.
+		nstl::vector<TString **> batches;
 		size_t count = 0;
+		TString **NewChunk();
 
 	public:
 		CRecordList() = default;
@@ -150,17 +153,11 @@ class CStringTable
 		void push_back(TString *s)
 		{
 			if ((count & (CHUNK - 1)) == 0 && (count >> CHUNK_SHIFT) == chunks.size())
-				chunks.push_back(static_cast<TString **>(::operator new(CHUNK * sizeof(TString *))));
+				chunks.push_back(NewChunk());
 			chunks[count >> CHUNK_SHIFT][count & (CHUNK - 1)] = s;
 			++count;
 		}
-		void clear()
-		{
-			for (TString **chunk : chunks)
-				::operator delete(chunk);
-			chunks.clear();
-			count = 0;
-		}
+		void clear();
 	};
 	CRecordList order;
 	nstl::vector<SGrowth> growths;

@@ -11,9 +11,6 @@ namespace NScript
 {
 namespace
 {
-// Node blocks from this size on grow in place with realloc and are not kept.
-constexpr size_t BIG_NODE_BLOCK_BYTES = 1u << 20;
-
 // Node blocks of released tables and of outgrown ones, kept by size for the
 // next table that grows to that size: tables grow through the same prime
 // sizes, so a script that keeps building tables reuses warm memory instead
@@ -60,12 +57,13 @@ public:
 	{
 		if (block == nullptr)
 			return;
+		// Large blocks are not kept: they go back to the system whole.
 		if (IsLargeStorage(bytes))
 		{
 			ReleaseStorage(block, bytes);
 			return;
 		}
-		if (bytes < BIG_NODE_BLOCK_BYTES && keptBytes + bytes <= KEEP_BYTES)
+		if (keptBytes + bytes <= KEEP_BYTES)
 		{
 			// One entry per size: the look-up scans the entries.
 			for (SSize &size : sizes)
@@ -172,29 +170,12 @@ int32_t CTableMap::NewNode()
 		uint64_t capacity = buckets.size() > nodeCapacity ? buckets.size() : uint64_t(nodeCapacity) * 2;
 		if (capacity < 4)
 			capacity = 4;
-		SNode *grown;
-		if (IsLargeStorage(capacity * sizeof(SNode)))
-		{
-			// Filled soon after: on large pages.
-			grown = static_cast<SNode *>(AllocateStorage(capacity * sizeof(SNode)));
-			if (nodeCount > 0)
-				memcpy(static_cast<void *>(grown), nodes, size_t(nodeCount) * sizeof(SNode));
-			NodeBlocks().Give(nodes, size_t(nodeCapacity) * sizeof(SNode));
-		}
-		else if (capacity * sizeof(SNode) >= BIG_NODE_BLOCK_BYTES && nodes != nullptr)
-		{
-			// Large blocks move without a copy (the system remaps their pages).
-			grown = static_cast<SNode *>(realloc(static_cast<void *>(nodes), capacity * sizeof(SNode)));
-			if (grown == nullptr)
-				throw std::bad_alloc();
-		}
-		else
-		{
-			grown = static_cast<SNode *>(NodeBlocks().Take(capacity * sizeof(SNode)));
-			if (nodeCount > 0)
-				memcpy(static_cast<void *>(grown), nodes, size_t(nodeCount) * sizeof(SNode));
-			NodeBlocks().Give(nodes, size_t(nodeCapacity) * sizeof(SNode));
-		}
+		// Large blocks are filled soon after they are made: on large pages.
+		const size_t bytes = capacity * sizeof(SNode);
+		SNode *grown = static_cast<SNode *>(IsLargeStorage(bytes) ? AllocateStorage(bytes) : NodeBlocks().Take(bytes));
+		if (nodeCount > 0)
+			memcpy(static_cast<void *>(grown), nodes, size_t(nodeCount) * sizeof(SNode));
+		NodeBlocks().Give(nodes, size_t(nodeCapacity) * sizeof(SNode));
 		nodes = grown;
 		if (allocationCount != nullptr)
 			*allocationCount += int64_t(capacity - nodeCapacity) * int64_t(sizeof(SNode));
