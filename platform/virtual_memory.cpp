@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <sys/mman.h>
 
 namespace NPlatform
@@ -56,6 +57,23 @@ void *AllocateLargePageBlock(std::size_t size)
 	// Advice only: without large pages the block works the same.
 	madvise(block, bytes, MADV_HUGEPAGE);
 	return block;
+}
+
+void *GrowLargePageBlock(void *block, std::size_t oldSize, std::size_t newSize)
+{
+	const std::size_t oldBytes = WholeLargePages(oldSize);
+	if (WholeLargePages(newSize) <= oldBytes)
+		return block;
+	void *grown = AllocateLargePageBlock(newSize);
+	if (grown == nullptr)
+		return nullptr;
+	// Both starts are aligned to a large page, so whole large pages move.
+	if (mremap(block, oldBytes, oldBytes, MREMAP_MAYMOVE | MREMAP_FIXED, grown) == MAP_FAILED)
+	{
+		std::memcpy(grown, block, oldSize);
+		munmap(block, oldBytes);
+	}
+	return grown;
 }
 
 void ReleaseLargePageBlock(void *block, std::size_t size)

@@ -24,6 +24,11 @@ constexpr std::size_t LARGE_PAGE_BYTES = std::size_t(2) << 20;
 // the system may back with large pages. Null when there is no memory.
 void *AllocateLargePageBlock(std::size_t size);
 
+// The block grown to newSize bytes, its contents kept: the old pages move to
+// the start of the new block instead of being copied. Null when there is no
+// memory (the old block then stays as it was).
+void *GrowLargePageBlock(void *block, std::size_t oldSize, std::size_t newSize);
+
 // Returns a block of AllocateLargePageBlock (size as asked) to the system.
 void ReleaseLargePageBlock(void *block, std::size_t size);
 

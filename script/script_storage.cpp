@@ -22,6 +22,14 @@ void *AllocateStorage(size_t bytes)
 	return block;
 }
 
+void *GrowLargeStorage(void *block, size_t oldBytes, size_t newBytes)
+{
+	void *grown = NPlatform::GrowLargePageBlock(block, oldBytes, newBytes);
+	if (grown == nullptr)
+		throw std::bad_alloc();
+	return grown;
+}
+
 void ReleaseStorage(void *block, size_t bytes)
 {
 	if (IsLargeStorage(bytes))

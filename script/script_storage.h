@@ -8,6 +8,9 @@ namespace NScript
 {
 // A zero-filled block of bytes; throws std::bad_alloc when there is no memory.
 void *AllocateStorage(size_t bytes);
+// A large block of AllocateStorage grown to newBytes (also large), its
+// contents kept without a copy; throws std::bad_alloc when there is no memory.
+void *GrowLargeStorage(void *block, size_t oldBytes, size_t newBytes);
 // Returns a block of AllocateStorage (bytes as asked).
 void ReleaseStorage(void *block, size_t bytes);
 // Whether blocks of this size are on large pages.

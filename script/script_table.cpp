@@ -170,13 +170,20 @@ int32_t CTableMap::NewNode()
 		uint64_t capacity = buckets.size() > nodeCapacity ? buckets.size() : uint64_t(nodeCapacity) * 2;
 		if (capacity < 4)
 			capacity = 4;
-		// Large blocks are filled soon after they are made: on large pages.
+		// Large blocks are filled soon after they are made: on large pages;
+		// a large block grows by moving its pages, not by a copy.
 		const size_t bytes = capacity * sizeof(SNode);
-		SNode *grown = static_cast<SNode *>(IsLargeStorage(bytes) ? AllocateStorage(bytes) : NodeBlocks().Take(bytes));
-		if (nodeCount > 0)
-			memcpy(static_cast<void *>(grown), nodes, size_t(nodeCount) * sizeof(SNode));
-		NodeBlocks().Give(nodes, size_t(nodeCapacity) * sizeof(SNode));
-		nodes = grown;
+		const size_t oldBytes = size_t(nodeCapacity) * sizeof(SNode);
+		if (IsLargeStorage(oldBytes))
+			nodes = static_cast<SNode *>(GrowLargeStorage(nodes, oldBytes, bytes));
+		else
+		{
+			SNode *grown = static_cast<SNode *>(IsLargeStorage(bytes) ? AllocateStorage(bytes) : NodeBlocks().Take(bytes));
+			if (nodeCount > 0)
+				memcpy(static_cast<void *>(grown), nodes, size_t(nodeCount) * sizeof(SNode));
+			NodeBlocks().Give(nodes, oldBytes);
+			nodes = grown;
+		}
 		if (allocationCount != nullptr)
 			*allocationCount += int64_t(capacity - nodeCapacity) * int64_t(sizeof(SNode));
 		nodeCapacity = static_cast<uint32_t>(capacity);
