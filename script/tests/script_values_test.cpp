@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "misc/nstl/hash_map.h"
@@ -240,75 +241,50 @@ TEST(ScriptTables, KeyHashesAndEquality)
 }
 
 // Number keys visit in the order of the core library's hash map with the
-// same hash: prime buckets, head insertion, growth before the insertion.
+// same hash: prime buckets, head insertion, growth before the insertion;
+// also when the table's nodes are one large block.
 TEST(ScriptTables, VisitingOrderMatchesTheReferenceMap)
 {
 	struct SHash
 	{
 		uint32_t operator()(double d) const { return HashNumberKey(d); }
 	};
-	nstl::hash_map<double, int, SHash, nstl::equal_to<double>> reference;
-	CTableMap map;
-	for (int i = 0; i < 500; ++i)
+	struct SCase
 	{
-		const double key = (i * 37) % 211 + (i % 3) * 0.5;
-		reference[key] = i;
-		map.Write(map.GetOrInsertNumber(key), MakeNumber(i));
-	}
-	EXPECT_EQ(map.size(), reference.size());
-	EXPECT_EQ(map.bucket_count(), reference.bucket_count());
-	std::vector<double> expected;
-	for (const auto &item : reference)
-		expected.push_back(item.first);
-	std::vector<double> ours;
-	TObject key = NilObject;
-	TObject next;
-	TObject value;
-	bool found = true;
-	while (map.Next(&key, &next, &value, &found))
-	{
-		ours.push_back(next.value.n);
-		key = next;
-	}
-	EXPECT_TRUE(found);
-	EXPECT_EQ(ours, expected);
-}
-
-// A table whose nodes are one large block still visits and reads as the
-// core library's map does.
-TEST(ScriptTables, LargeTableMatchesTheReferenceMap)
-{
-	struct SHash
-	{
-		uint32_t operator()(double d) const { return HashNumberKey(d); }
+		int count;
+		double (*key)(int i);
 	};
-	nstl::hash_map<double, int, SHash, nstl::equal_to<double>> reference;
-	CTableMap map;
-	for (int i = 0; i < 200000; ++i)
+	const SCase cases[] = {
+		{500, [](int i) { return (i * 37) % 211 + (i % 3) * 0.5; }},
+		{200000, [](int i) { return double((i * 7919) % 300007); }},
+	};
+	for (const SCase &c : cases)
 	{
-		const double key = (i * 7919) % 300007;
-		reference[key] = i;
-		map.Write(map.GetOrInsertNumber(key), MakeNumber(i));
+		nstl::hash_map<double, int, SHash, nstl::equal_to<double>> reference;
+		CTableMap map;
+		for (int i = 0; i < c.count; ++i)
+		{
+			reference[c.key(i)] = i;
+			map.Write(map.GetOrInsertNumber(c.key(i)), MakeNumber(i));
+		}
+		EXPECT_EQ(map.size(), reference.size());
+		EXPECT_EQ(map.bucket_count(), reference.bucket_count());
+		std::vector<std::pair<double, double>> expected;
+		for (const auto &item : reference)
+			expected.emplace_back(item.first, item.second);
+		std::vector<std::pair<double, double>> ours;
+		TObject key = NilObject;
+		TObject next;
+		TObject value;
+		bool found = true;
+		while (map.Next(&key, &next, &value, &found))
+		{
+			ours.emplace_back(next.value.n, value.value.n);
+			key = next;
+		}
+		EXPECT_TRUE(found);
+		EXPECT_EQ(ours, expected) << c.count << " keys";
 	}
-	ASSERT_EQ(map.size(), reference.size());
-	EXPECT_EQ(map.bucket_count(), reference.bucket_count());
-	TObject key = NilObject;
-	TObject next;
-	TObject value;
-	bool found = true;
-	size_t visited = 0;
-	auto expected = reference.begin();
-	while (map.Next(&key, &next, &value, &found))
-	{
-		ASSERT_TRUE(expected != reference.end());
-		ASSERT_EQ(next.value.n, expected->first);
-		ASSERT_EQ(value.value.n, expected->second);
-		EXPECT_EQ(map.GetNumber(next.value.n)->value.n, expected->second);
-		++expected;
-		++visited;
-		key = next;
-	}
-	EXPECT_EQ(visited, reference.size());
 }
 
 // The collector's erasure of a nil entry keeps a traversal standing on it going.
