@@ -22,6 +22,14 @@ void *AllocateStorage(size_t bytes)
 	return block;
 }
 
+void *AllocateRawStorage(size_t bytes)
+{
+	void *block = IsLargeStorage(bytes) ? NPlatform::AllocateLargePageBlock(bytes) : malloc(bytes);
+	if (block == nullptr)
+		throw std::bad_alloc();
+	return block;
+}
+
 void *GrowLargeStorage(void *block, size_t oldBytes, size_t newBytes)
 {
 	void *grown = NPlatform::GrowLargePageBlock(block, oldBytes, newBytes);

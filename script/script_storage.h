@@ -8,6 +8,9 @@ namespace NScript
 {
 // A zero-filled block of bytes; throws std::bad_alloc when there is no memory.
 void *AllocateStorage(size_t bytes);
+// The same without the zeros where they would cost a write (small blocks):
+// a block that is written before it is read need not touch its pages now.
+void *AllocateRawStorage(size_t bytes);
 // A large block of AllocateStorage grown to newBytes (also large), its
 // contents kept without a copy; throws std::bad_alloc when there is no memory.
 void *GrowLargeStorage(void *block, size_t oldBytes, size_t newBytes);

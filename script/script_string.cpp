@@ -97,7 +97,7 @@ TString **CStringTable::CRecordList::NewChunk()
 	constexpr size_t PER_BATCH = CHUNK_BATCH_BYTES / (CHUNK * sizeof(TString *));
 	const size_t inBatch = (chunks.size() - SINGLE_CHUNKS) % PER_BATCH;
 	if (inBatch == 0)
-		batches.push_back(static_cast<TString **>(AllocateStorage(CHUNK_BATCH_BYTES)));
+		batches.push_back(static_cast<TString **>(AllocateRawStorage(CHUNK_BATCH_BYTES)));
 	return batches.back() + inBatch * CHUNK;
 }
 
@@ -342,7 +342,7 @@ void *CStringTable::AllocateRecord(size_t bytes)
 	if (bytes > SMALL_BLOCK_BYTES / 4)
 	{
 		// A long text gets a block of its own; the current block stays open.
-		char *block = static_cast<char *>(AllocateStorage(bytes));
+		char *block = static_cast<char *>(AllocateRawStorage(bytes));
 		blocks.push_back(block);
 		blockSizes.push_back(bytes);
 		return block;
@@ -350,7 +350,7 @@ void *CStringTable::AllocateRecord(size_t bytes)
 	if (bytes > blockLeft)
 	{
 		const size_t size = blocks.size() < SMALL_BLOCKS ? SMALL_BLOCK_BYTES : NPlatform::LARGE_PAGE_BYTES;
-		blockPosition = static_cast<char *>(AllocateStorage(size));
+		blockPosition = static_cast<char *>(AllocateRawStorage(size));
 		blocks.push_back(blockPosition);
 		blockSizes.push_back(size);
 		blockLeft = size;
