@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <climits>
+#include <memory>
 
 #include "fileio/data_stream.h"
 
@@ -347,11 +348,15 @@ class CMatchFinder
 {
 public:
 	// One per thread: small enough to clear for every input, kept so that
-	// no input pays for allocating it.
+	// no input pays for allocating it. Made on first use: as thread storage
+	// of its own, its 40 KB were cleared at the start of every thread and
+	// program, also of those that never compress.
 	static CMatchFinder &ForThisThread()
 	{
-		static thread_local CMatchFinder finder;
-		return finder;
+		static thread_local std::unique_ptr<CMatchFinder> finder;
+		if (!finder)
+			finder = std::make_unique<CMatchFinder>();
+		return *finder;
 	}
 
 	void Start(const uint8_t *input, int n)

@@ -4,7 +4,9 @@
 #include <new>
 
 #include "misc/nstl/hash_map.h"
+#include "platform/virtual_memory.h"
 #include "script/script_state.h"
+#include "script/script_storage.h"
 
 namespace NScript
 {
@@ -81,14 +83,46 @@ STextHashes AppendHashes(STextHashes first, STextHashes second, size_t secondLen
 		first.find * PowerOf(FIND_MULTIPLIER, secondLength) + second.find};
 }
 
-CStringTable::CStringTable() : slots(FIRST_SLOTS, SSlot{0, 0}), slotShift(64 - __builtin_ctzll(FIRST_SLOTS))
+namespace
 {
+// Record-list chunks allocated one by one before they come in batches.
+constexpr size_t SINGLE_CHUNKS = 8;
+constexpr size_t CHUNK_BATCH_BYTES = NPlatform::LARGE_PAGE_BYTES;
+} // namespace
+
+TString **CStringTable::CRecordList::NewChunk()
+{
+	if (chunks.size() < SINGLE_CHUNKS)
+		return static_cast<TString **>(::operator new(CHUNK * sizeof(TString *)));
+	constexpr size_t PER_BATCH = CHUNK_BATCH_BYTES / (CHUNK * sizeof(TString *));
+	const size_t inBatch = (chunks.size() - SINGLE_CHUNKS) % PER_BATCH;
+	if (inBatch == 0)
+		batches.push_back(static_cast<TString **>(AllocateRawStorage(CHUNK_BATCH_BYTES)));
+	return batches.back() + inBatch * CHUNK;
+}
+
+void CStringTable::CRecordList::clear()
+{
+	for (size_t k = 0; k < chunks.size() && k < SINGLE_CHUNKS; ++k)
+		::operator delete(chunks[k]);
+	for (TString **batch : batches)
+		ReleaseStorage(batch, CHUNK_BATCH_BYTES);
+	chunks.clear();
+	batches.clear();
+	count = 0;
+}
+
+CStringTable::CStringTable() : slotShift(64 - __builtin_ctzll(FIRST_SLOTS))
+{
+	slots = static_cast<SSlot *>(AllocateStorage(FIRST_SLOTS * sizeof(SSlot)));
+	slotCount = FIRST_SLOTS;
 	bucketCount = nstl::NextHashPrime(FIRST_BUCKETS_REQUEST);
 }
 
 CStringTable::~CStringTable()
 {
 	Clear();
+	ReleaseStorage(slots, slotCount * sizeof(SSlot));
 }
 
 namespace
@@ -160,9 +194,9 @@ const char *JoinedTextOf(const TString *s)
 
 template <class Equal> size_t CStringTable::Probe(uint64_t find, size_t length, Equal equal) const
 {
-	const size_t mask = slots.size() - 1;
-	const uint32_t tag = static_cast<uint32_t>(find);
-	for (size_t i = SlotOf(find);; i = (i + 1) & mask)
+	const size_t mask = slotCount - 1;
+	const uint32_t tag = TagOf(find);
+	for (size_t i = SlotOf(tag);; i = (i + 1) & mask)
 	{
 		const SSlot &slot = slots[i];
 		if (slot.number == 0)
@@ -252,36 +286,43 @@ TString *CStringTable::Insert(size_t i, STextHashes hashes, size_t length, size_
 	s->flag = 0;
 	s->SetNodeHint(~0u);
 	order.push_back(s);
-	if ((order.size() + 1) * 4 > slots.size() * 3)
+	if ((order.size() + 1) * 4 > slotCount * 3)
 	{
-		// The growth places the records before this one, whose text the
-		// caller has not written yet.
-		GrowSlots(order.size() - 1);
-		const size_t mask = slots.size() - 1;
-		for (i = SlotOf(hashes.find); slots[i].number != 0; i = (i + 1) & mask)
+		GrowSlots();
+		const size_t mask = slotCount - 1;
+		for (i = SlotOf(TagOf(hashes.find)); slots[i].number != 0; i = (i + 1) & mask)
 		{
 		}
 	}
-	slots[i] = SSlot{static_cast<uint32_t>(hashes.find), static_cast<uint32_t>(order.size())};
+	slots[i] = SSlot{TagOf(hashes.find), static_cast<uint32_t>(order.size())};
 	return s;
 }
 
-// The records in insertion order lie mostly in order in memory, so the
-// growth reads them in order and writes the new slots.
-void CStringTable::GrowSlots(size_t records)
+// The growth reads no record. Taken from just after an empty slot (where no
+// probe run wraps around), the old slots come in the order of their places,
+// so the new slots are written front to back.
+void CStringTable::GrowSlots()
 {
-	nstl::vector<SSlot> grown(slots.size() * 2, SSlot{0, 0});
-	grown.swap(slots);
+	SSlot *const old = slots;
+	const size_t oldCount = slotCount;
+	slots = static_cast<SSlot *>(AllocateStorage(oldCount * 2 * sizeof(SSlot)));
+	slotCount = oldCount * 2;
 	--slotShift;
-	const size_t mask = slots.size() - 1;
-	for (size_t k = 0; k < records; ++k)
+	const size_t mask = slotCount - 1;
+	size_t start = 0;
+	while (old[start].number != 0)
+		++start;
+	for (size_t k = 1; k <= oldCount; ++k)
 	{
-		const uint64_t find = HashesOf(order[k]).find;
-		size_t i = SlotOf(find);
+		const SSlot slot = old[(start + k) & (oldCount - 1)];
+		if (slot.number == 0)
+			continue;
+		size_t i = SlotOf(slot.tag);
 		while (slots[i].number != 0)
 			i = (i + 1) & mask;
-		slots[i] = SSlot{static_cast<uint32_t>(find), static_cast<uint32_t>(k + 1)};
+		slots[i] = slot;
 	}
+	ReleaseStorage(old, oldCount * sizeof(SSlot));
 }
 
 void CStringTable::SetBucketCount(size_t n)
@@ -292,21 +333,27 @@ void CStringTable::SetBucketCount(size_t n)
 
 void *CStringTable::AllocateRecord(size_t bytes)
 {
-	constexpr size_t BLOCK_BYTES = 64 * 1024;
+	constexpr size_t SMALL_BLOCK_BYTES = 64 * 1024;
+	// Past this many small blocks a table makes strings in bulk: its blocks
+	// are then large ones on large pages.
+	constexpr size_t SMALL_BLOCKS = 8;
 	// Kept hashes and the parts of joined texts are read as 8-byte words.
 	bytes = (bytes + alignof(uint64_t) - 1) & ~(alignof(uint64_t) - 1);
-	if (bytes > BLOCK_BYTES / 4)
+	if (bytes > SMALL_BLOCK_BYTES / 4)
 	{
 		// A long text gets a block of its own; the current block stays open.
-		char *block = static_cast<char *>(::operator new(bytes));
+		char *block = static_cast<char *>(AllocateRawStorage(bytes));
 		blocks.push_back(block);
+		blockSizes.push_back(bytes);
 		return block;
 	}
 	if (bytes > blockLeft)
 	{
-		blockPosition = static_cast<char *>(::operator new(BLOCK_BYTES));
+		const size_t size = blocks.size() < SMALL_BLOCKS ? SMALL_BLOCK_BYTES : NPlatform::LARGE_PAGE_BYTES;
+		blockPosition = static_cast<char *>(AllocateRawStorage(size));
 		blocks.push_back(blockPosition);
-		blockLeft = BLOCK_BYTES;
+		blockSizes.push_back(size);
+		blockLeft = size;
 	}
 	void *memory = blockPosition;
 	blockPosition += bytes;
@@ -365,11 +412,11 @@ void CStringTable::ReserveBuckets(size_t n)
 
 void CStringTable::Clear()
 {
-	for (SSlot &slot : slots)
-		slot = SSlot{0, 0};
-	for (char *block : blocks)
-		::operator delete(block);
+	memset(static_cast<void *>(slots), 0, slotCount * sizeof(SSlot));
+	for (size_t k = 0; k < blocks.size(); ++k)
+		ReleaseStorage(blocks[k], blockSizes[k]);
 	blocks.clear();
+	blockSizes.clear();
 	order.clear();
 	growths.clear();
 	blockPosition = nullptr;

@@ -114,8 +114,9 @@ inline STextHashes HashesOf(const TString *s)
 // built then, by replaying the insertions and growths.
 class CStringTable
 {
-	// A slot names its record by insertion number; the low half of the
-	// record's 64-bit hash rules out most others without reading them.
+	// A slot names its record by insertion number; the high half of the
+	// record's 64-bit hash places it and rules out most others without
+	// reading them.
 	struct SSlot
 	{
 		uint32_t tag;
@@ -128,7 +129,8 @@ class CStringTable
 		size_t at;
 		size_t bucketCount;
 	};
-	nstl::vector<SSlot> slots; // a power of two, at most three quarters full
+	SSlot *slots = nullptr; // a power of two of them, at most three quarters full
+	size_t slotCount = 0;
 	// Records in insertion order, in chunks that stay where they are: the
 	// list grows without copying what it holds.
 	class CRecordList
@@ -136,7 +138,10 @@ class CStringTable
 		static constexpr size_t CHUNK_SHIFT = 12;
 		static constexpr size_t CHUNK = size_t(1) << CHUNK_SHIFT;
 		nstl::vector<TString **> chunks;
+		// Past the first few, chunks come many to a large block.
+		nstl::vector<TString **> batches;
 		size_t count = 0;
+		TString **NewChunk();
 
 	public:
 		CRecordList() = default;
@@ -148,17 +153,11 @@ class CStringTable
 		void push_back(TString *s)
 		{
 			if ((count & (CHUNK - 1)) == 0 && (count >> CHUNK_SHIFT) == chunks.size())
-				chunks.push_back(static_cast<TString **>(::operator new(CHUNK * sizeof(TString *))));
+				chunks.push_back(NewChunk());
 			chunks[count >> CHUNK_SHIFT][count & (CHUNK - 1)] = s;
 			++count;
 		}
-		void clear()
-		{
-			for (TString **chunk : chunks)
-				::operator delete(chunk);
-			chunks.clear();
-			count = 0;
-		}
+		void clear();
 	};
 	CRecordList order;
 	nstl::vector<SGrowth> growths;
@@ -166,17 +165,16 @@ class CStringTable
 	// Records are never freed one by one (strings live as long as the
 	// state), so they are carved from large blocks instead of allocated each.
 	nstl::vector<char *> blocks;
-	char *blockPosition = nullptr;
+	nstl::vector<size_t> blockSizes;	char *blockPosition = nullptr;
 	size_t blockLeft = 0;
 
 	int slotShift = 0; // 64 - log2 of the slot count
-	// The top bits of the mixed hash.
-	size_t SlotOf(uint64_t find) const
-	{
-		return static_cast<size_t>(((find ^ (find >> 29)) * 0x9E3779B97F4A7C15ull) >> slotShift);
-	}
-	// Doubles the slots and places the first `records` records.
-	void GrowSlots(size_t records);
+	static uint32_t TagOf(uint64_t find) { return static_cast<uint32_t>(find >> 32); }
+	// The top bits of the mixed tag: a slot's place follows from the slot
+	// alone, and doubling the slots maps place p to 2p or 2p + 1.
+	size_t SlotOf(uint32_t tag) const { return static_cast<size_t>((uint64_t(tag) * 0x9E3779B97F4A7C15ull) >> slotShift); }
+	// Doubles the slots and places the old slots' records again.
+	void GrowSlots();
 	TString *RecordAt(size_t i) const { return slots[i].number == 0 ? nullptr : order[slots[i].number - 1]; }
 	void *AllocateRecord(size_t bytes);
 	void SetBucketCount(size_t n);

@@ -5,14 +5,12 @@
 #include <new>
 
 #include "misc/nstl/hash_map.h"
+#include "script/script_storage.h"
 
 namespace NScript
 {
 namespace
 {
-// Node blocks from this size on grow in place with realloc and are not kept.
-constexpr size_t BIG_NODE_BLOCK_BYTES = 1u << 20;
-
 // Node blocks of released tables and of outgrown ones, kept by size for the
 // next table that grows to that size: tables grow through the same prime
 // sizes, so a script that keeps building tables reuses warm memory instead
@@ -59,7 +57,13 @@ public:
 	{
 		if (block == nullptr)
 			return;
-		if (bytes < BIG_NODE_BLOCK_BYTES && keptBytes + bytes <= KEEP_BYTES)
+		// Large blocks are not kept: they go back to the system whole.
+		if (IsLargeStorage(bytes))
+		{
+			ReleaseStorage(block, bytes);
+			return;
+		}
+		if (keptBytes + bytes <= KEEP_BYTES)
 		{
 			// One entry per size: the look-up scans the entries.
 			for (SSize &size : sizes)
@@ -112,6 +116,26 @@ uint32_t HashKey(const TObject *key)
 	}
 }
 
+void CBucketHeads::Release()
+{
+	if (IsLargeStorage(size_t(count) * sizeof(int32_t)))
+		ReleaseStorage(heads, size_t(count) * sizeof(int32_t));
+	else
+		delete[] heads;
+	heads = nullptr;
+	count = 0;
+}
+
+void CBucketHeads::Reset(uint32_t n)
+{
+	Release();
+	const size_t bytes = size_t(n) * sizeof(int32_t);
+	heads = IsLargeStorage(bytes) ? static_cast<int32_t *>(AllocateStorage(bytes)) : new int32_t[n];
+	count = n;
+	// All bits set: -1 in every head.
+	memset(static_cast<void *>(heads), 0xFF, bytes);
+}
+
 CTableMap::CTableMap(uint32_t requestedBuckets)
 {
 	SetBuckets(nstl::NextHashPrime(requestedBuckets));
@@ -124,8 +148,7 @@ CTableMap::~CTableMap()
 
 void CTableMap::SetBuckets(uint32_t bucketCount)
 {
-	buckets.clear();
-	buckets.resize(bucketCount, -1);
+	buckets.Reset(bucketCount);
 	if (allocationCount != nullptr)
 		*allocationCount += int64_t(bucketCount) * int64_t(sizeof(int32_t));
 	// ceil(2^64 / d): (magic * h) scaled by d keeps the remainder in the high word.
@@ -147,22 +170,20 @@ int32_t CTableMap::NewNode()
 		uint64_t capacity = buckets.size() > nodeCapacity ? buckets.size() : uint64_t(nodeCapacity) * 2;
 		if (capacity < 4)
 			capacity = 4;
-		SNode *grown;
-		if (capacity * sizeof(SNode) >= BIG_NODE_BLOCK_BYTES && nodes != nullptr)
-		{
-			// Large blocks move without a copy (the system remaps their pages).
-			grown = static_cast<SNode *>(realloc(static_cast<void *>(nodes), capacity * sizeof(SNode)));
-			if (grown == nullptr)
-				throw std::bad_alloc();
-		}
+		// Large blocks are filled soon after they are made: on large pages;
+		// a large block grows by moving its pages, not by a copy.
+		const size_t bytes = capacity * sizeof(SNode);
+		const size_t oldBytes = size_t(nodeCapacity) * sizeof(SNode);
+		if (IsLargeStorage(oldBytes))
+			nodes = static_cast<SNode *>(GrowLargeStorage(nodes, oldBytes, bytes));
 		else
 		{
-			grown = static_cast<SNode *>(NodeBlocks().Take(capacity * sizeof(SNode)));
+			SNode *grown = static_cast<SNode *>(IsLargeStorage(bytes) ? AllocateStorage(bytes) : NodeBlocks().Take(bytes));
 			if (nodeCount > 0)
 				memcpy(static_cast<void *>(grown), nodes, size_t(nodeCount) * sizeof(SNode));
-			NodeBlocks().Give(nodes, size_t(nodeCapacity) * sizeof(SNode));
+			NodeBlocks().Give(nodes, oldBytes);
+			nodes = grown;
 		}
-		nodes = grown;
 		if (allocationCount != nullptr)
 			*allocationCount += int64_t(capacity - nodeCapacity) * int64_t(sizeof(SNode));
 		nodeCapacity = static_cast<uint32_t>(capacity);
@@ -183,7 +204,7 @@ void CTableMap::FreeNode(int32_t node)
 // new bucket; erased entries are dropped on the way.
 void CTableMap::Rehash(uint32_t bucketCount)
 {
-	nstl::vector<int32_t> old;
+	CBucketHeads old;
 	old.swap(buckets);
 	SetBuckets(bucketCount);
 	for (int32_t &head : old)

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "misc/nstl/vector.h"
 #include "script/script_string.h"
@@ -62,6 +63,34 @@ inline bool KeysEqual(const TObject *a, const TObject *b)
 	}
 }
 
+// The bucket heads of a table map (-1: an empty bucket). A large array is
+// taken on large pages, as the nodes are.
+class CBucketHeads
+{
+	int32_t *heads = nullptr;
+	uint32_t count = 0;
+
+	void Release();
+
+public:
+	CBucketHeads() = default;
+	CBucketHeads(const CBucketHeads &) = delete;
+	CBucketHeads &operator=(const CBucketHeads &) = delete;
+	~CBucketHeads() { Release(); }
+	// n empty buckets in place of these.
+	void Reset(uint32_t n);
+	void swap(CBucketHeads &other)
+	{
+		std::swap(heads, other.heads);
+		std::swap(count, other.count);
+	}
+	size_t size() const { return count; }
+	int32_t &operator[](size_t i) { return heads[i]; }
+	int32_t operator[](size_t i) const { return heads[i]; }
+	int32_t *begin() { return heads; }
+	int32_t *end() { return heads + count; }
+};
+
 class CTableMap
 {
 public:
@@ -74,7 +103,7 @@ public:
 	};
 
 private:
-	nstl::vector<int32_t> buckets; // head node per bucket, -1 when empty
+	CBucketHeads buckets; // head node per bucket
 	// Nodes in one block, as many as buckets (see the block cache).
 	SNode *nodes = nullptr;
 	uint32_t nodeCount = 0;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "misc/nstl/hash_map.h"
@@ -177,6 +178,27 @@ TEST(ScriptStrings, TextsOfEqualTextHashAreDistinctRecords)
 	EXPECT_EQ(s.L->strings.Find("item151515151521", 16), nullptr);
 }
 
+// Enough strings that the index and the record blocks are large ones (on
+// large pages), past many growths: every text is found again as its record.
+TEST(ScriptStrings, ManyStringsAreFoundAgainAfterGrowths)
+{
+	CScriptState s;
+	const size_t before = s.L->strings.size();
+	std::vector<TString *> records;
+	for (int i = 0; i < 300000; ++i)
+		records.push_back(NewString(s.L, ("item" + std::to_string(i) + ":" + std::to_string(i * 2)).c_str()));
+	EXPECT_EQ(s.L->strings.size(), before + records.size());
+	for (int i = 0; i < 300000; i += 7)
+	{
+		const std::string text = "item" + std::to_string(i) + ":" + std::to_string(i * 2);
+		ASSERT_EQ(NewString(s.L, text.c_str()), records[i]) << text;
+		ASSERT_EQ(s.L->strings.Find(text.c_str(), text.size()), records[i]) << text;
+		ASSERT_STREQ(records[i]->GetText(), text.c_str());
+	}
+	EXPECT_EQ(s.L->strings.Find("item300000:600000", 17), nullptr);
+	EXPECT_EQ(s.L->strings.size(), before + records.size());
+}
+
 TEST(ScriptPools, FreedSlotsAreReusedLastFreedFirst)
 {
 	ObjectPool<CallInfo> pool;
@@ -219,38 +241,50 @@ TEST(ScriptTables, KeyHashesAndEquality)
 }
 
 // Number keys visit in the order of the core library's hash map with the
-// same hash: prime buckets, head insertion, growth before the insertion.
+// same hash: prime buckets, head insertion, growth before the insertion;
+// also when the table's nodes are one large block.
 TEST(ScriptTables, VisitingOrderMatchesTheReferenceMap)
 {
 	struct SHash
 	{
 		uint32_t operator()(double d) const { return HashNumberKey(d); }
 	};
-	nstl::hash_map<double, int, SHash, nstl::equal_to<double>> reference;
-	CTableMap map;
-	for (int i = 0; i < 500; ++i)
+	struct SCase
 	{
-		const double key = (i * 37) % 211 + (i % 3) * 0.5;
-		reference[key] = i;
-		map.Write(map.GetOrInsertNumber(key), MakeNumber(i));
-	}
-	EXPECT_EQ(map.size(), reference.size());
-	EXPECT_EQ(map.bucket_count(), reference.bucket_count());
-	std::vector<double> expected;
-	for (const auto &item : reference)
-		expected.push_back(item.first);
-	std::vector<double> ours;
-	TObject key = NilObject;
-	TObject next;
-	TObject value;
-	bool found = true;
-	while (map.Next(&key, &next, &value, &found))
+		int count;
+		double (*key)(int i);
+	};
+	const SCase cases[] = {
+		{500, [](int i) { return (i * 37) % 211 + (i % 3) * 0.5; }},
+		{200000, [](int i) { return double((i * 7919) % 300007); }},
+	};
+	for (const SCase &c : cases)
 	{
-		ours.push_back(next.value.n);
-		key = next;
+		nstl::hash_map<double, int, SHash, nstl::equal_to<double>> reference;
+		CTableMap map;
+		for (int i = 0; i < c.count; ++i)
+		{
+			reference[c.key(i)] = i;
+			map.Write(map.GetOrInsertNumber(c.key(i)), MakeNumber(i));
+		}
+		EXPECT_EQ(map.size(), reference.size());
+		EXPECT_EQ(map.bucket_count(), reference.bucket_count());
+		std::vector<std::pair<double, double>> expected;
+		for (const auto &item : reference)
+			expected.emplace_back(item.first, item.second);
+		std::vector<std::pair<double, double>> ours;
+		TObject key = NilObject;
+		TObject next;
+		TObject value;
+		bool found = true;
+		while (map.Next(&key, &next, &value, &found))
+		{
+			ours.emplace_back(next.value.n, value.value.n);
+			key = next;
+		}
+		EXPECT_TRUE(found);
+		EXPECT_EQ(ours, expected) << c.count << " keys";
 	}
-	EXPECT_TRUE(found);
-	EXPECT_EQ(ours, expected);
 }
 
 // The collector's erasure of a nil entry keeps a traversal standing on it going.
