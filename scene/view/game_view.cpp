@@ -56,7 +56,10 @@ template <class TVisit> void WalkLiveCells(CVolumeNode *cell, TVisit &visit)
 }
 } // namespace
 
-CGScene::CGScene() : root(CreateRootCell()), lightState(new CLightStateNode), material(new CShapeMaterial), cameraPosition(new CCVec4) {}
+CGScene::CGScene() : root(CreateRootCell()), lightState(new CLightStateNode), material(new CShapeMaterial), cameraPosition(new CCVec4)
+{
+	GetParticleMaterial();
+}
 
 void CGScene::SetSunAndAmbient(CFuncBase<CVec3> *diffuse, CFuncBase<CVec3> *sunColor, const CVec3 &direction, const CVec3 &shadowDirection,
 	float shadowRange, float, CFuncBase<CVec3> *ambient, CFuncBase<CVec3> *backLight, CFuncBase<CVec3> *secondDiffuse,
@@ -295,6 +298,7 @@ int CGScene::Serialize(IBinSaver &saver)
 	saver.AddObj(21, &decals);
 	transparent.SerializeChunks(saver, 7, 8, 17, 12);
 	saver.AddObj(9, &lightAnimator);
+	saver.AddObj(16, &particleMaterial);
 	saver.AddObj(25, &sunFlares);
 	saver.AddObj(26, &flareClock);
 	saver.DataChunk(27, &flareState.lastTime, 4, 1);

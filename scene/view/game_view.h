@@ -135,6 +135,11 @@ public:
 		return transparent.CreatePolyline(geometryNode, indices, color, depthTest);
 	}
 	CSceneTransparent &GetTransparent() { return transparent; }
+	// What the render lists draw lit particles with (their bucket 0): the
+	// generic material, alpha-tested, over the transparency cache page. Made
+	// again while missing: the render world installs the material factory,
+	// and a scene made before it has none yet.
+	IMaterial *GetParticleMaterial();
 	// Particle quads the last frame drew.
 	int32_t GetParticleQuads() const { return particleQuads; }
 
@@ -283,6 +288,7 @@ private:
 	nstl::vector<CPtr<CAnimatedPart>> animatedParts;
 	nstl::vector<CPtr<CDynamicPart>> dynamicParts;
 	CObj<CShapeMaterial> material;
+	CObj<IMaterial> particleMaterial;
 	CObj<CFuncBase<CVec4>> cameraPosition;
 	SSelectionMask lastSelection;
 	int32_t frameNumber = 0;

@@ -103,7 +103,7 @@ void CGScene::WalkVisible(CTransformStack &clip, SRenderLists &lists, const SSel
 					drawnParts += c->AddToTransparent(transparentRenderer, clip, selection, material.GetPtr());
 					drawnCombined += c->GetBlockCount();
 				}
-		transparent.AddCellParticles(visible, transparentRenderer, &lists, clip, selection.any, selection.all, 3);
+		transparent.AddCellParticles(visible, transparentRenderer, &lists, clip, selection.any, selection.all, 3, GetParticleMaterial());
 	});
 }
 
