@@ -8,38 +8,15 @@
 #include "misc/class_registry.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/view/game_view.h"
+#include "scene/view/tests/arriving_geometry.h"
 
 using namespace NGScene;
+using namespace NGScene::NTest;
 
 namespace NSceneLoadingTest
 {
 namespace
 {
-class CPlainMaterial : public IMaterial
-{
-	OBJECT_NOCOPY_METHODS(CPlainMaterial);
-};
-
-// A geometry node that has no object until the test says its file arrived;
-// it counts how often it was asked to build.
-class CArrivingBox : public CPtrFuncBase<CObjectInfo>
-{
-	OBJECT_NOCOPY_METHODS(CArrivingBox);
-
-public:
-	bool arrived = false;
-	float half = 1;
-	int asked = 0;
-	void Recalc() override
-	{
-		++asked;
-		if (!arrived)
-			return;
-		CObj<CShapeGeometry> shape = new CShapeGeometry(CShapeGeometry::BOX, CVec3(half, half, half));
-		pValue = shape->GetValue();
-	}
-};
-
 // A geometry loaded without a triangle.
 class CEmptyGeometry : public CPtrFuncBase<CObjectInfo>
 {
