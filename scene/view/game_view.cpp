@@ -240,11 +240,13 @@ int32_t CGScene::CountLoading(ILoadingCounter *counter)
 			counter->Report();
 		++count;
 	};
+	// Moving parts that settled among the still ones are counted with their list.
 	auto visit = [&](CVolumeNode *cell) {
 		for (const CPtr<CCombinedPart> &combined : cell->staticParts.allParts)
 			if (CMeshCombiner *c = dynamic_cast<CMeshCombiner *>(combined.GetPtr()); IsValid(c))
 				for (int p = 0; p < c->GetPartCount(); ++p)
-					touch(c->GetPart(p));
+					if (!dynamic_cast<CDynamicPart *>(c->GetPart(p)))
+						touch(c->GetPart(p));
 	};
 	WalkLiveCells(root.GetPtr(), visit);
 	for (const auto &part : pendingStatic)

@@ -3,6 +3,7 @@
 // asks every part for its geometry.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "misc/class_registry.h"
@@ -151,6 +152,20 @@ TEST(SceneLoading, TheLoadingCountAsksEveryPartForItsGeometry)
 	EXPECT_TRUE(scene->IsPrecachePending());
 	scene->SetPrecachePending(false);
 	EXPECT_FALSE(scene->IsPrecachePending());
+
+	// A moving part that settled among the still parts of its cell is still counted once.
+	moving->arrived = pending->arrived = true;
+	for (int frame = 0; frame < 5; ++frame)
+	{
+		AdvanceFrameRing();
+		scene->UpdateParts();
+	}
+	CVolumeNode *cell = scene->GetRoot()->FindCell(CVec3(40, 20, 0), std::sqrt(3.0f));
+	ASSERT_EQ(cell->staticParts.allParts.size(), 1u);
+	ASSERT_EQ(cell->staticParts.allParts.front().GetPtr(), c->GetCombinedPart());
+	CCounting settled;
+	EXPECT_EQ(scene->CountLoading(&settled), 3);
+	EXPECT_EQ(settled.reports, 3);
 }
 // The frame's precache wait: the parts whose files come after a few asks are
 // all loaded and placed before the frame goes on, the receiver told the
