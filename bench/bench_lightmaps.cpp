@@ -22,6 +22,7 @@
 #include "lightmaps/lightmap_bake.h"
 #include "lightmaps/lightmap_geometry.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
+#include "scene/view/render_wrapper.h"
 
 using namespace NGScene;
 
@@ -157,7 +158,8 @@ bool Setup()
 		AddBoxTriangles(box, &vertices, &indices);
 	// The texels the bake makes: the same layout, pages and densities.
 	std::vector<CObj<CStaticPart>> parts;
-	CollectLightmapParts(scene, arena->owner, 0, &parts);
+	CRenderWrapper render(scene);
+	CollectLightmapParts(render, arena->owner, 0, &parts);
 	std::vector<SLMPage> pages;
 	for (const CObj<CStaticPart> &part : parts)
 		LayoutLightmapPart(&pages, arena->focus, part);

@@ -5,18 +5,19 @@
 #include "lightmaps/lightmap_bake.h"
 #include "lightmaps/lightmap_geometry.h"
 #include "lightmaps/lightmap_texture.h"
+#include "scene/view/render_wrapper.h"
 
 namespace NGScene
 {
-int32_t CreateLightmapTextures(CGScene *scene, CObjectBase *owner, CLightmapsHolder *holder)
+int32_t CreateLightmapTextures(IRender &render, CObjectBase *owner, CLightmapsHolder *holder)
 {
-	if (!IsValid(scene) || !IsValid(holder))
+	if (!IsValid(holder))
 		return 0;
 	std::vector<CObj<CLightmapTexture>> textures;
 	for (const CArray2D<uint32_t> &image : holder->images)
 		textures.push_back(new CLightmapTexture(image));
 	std::vector<CObj<CStaticPart>> parts;
-	CollectLightmapParts(scene, owner, 0, &parts);
+	CollectLightmapParts(render, owner, 0, &parts);
 	int32_t applied = 0;
 	for (const CObj<CStaticPart> &part : parts)
 	{
@@ -32,6 +33,14 @@ int32_t CreateLightmapTextures(CGScene *scene, CObjectBase *owner, CLightmapsHol
 		++applied;
 	}
 	return applied;
+}
+
+int32_t CreateLightmapTextures(CGScene *scene, CObjectBase *owner, CLightmapsHolder *holder)
+{
+	if (!IsValid(scene))
+		return 0;
+	CRenderWrapper render(scene);
+	return CreateLightmapTextures(render, owner, holder);
 }
 
 int32_t RunViewLightmapPasses(CGameView *view, CObjectBase *owner, CLightmapsHolder *holder)

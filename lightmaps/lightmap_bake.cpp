@@ -8,6 +8,7 @@
 #include "gfx/mesh_data.h"
 #include "lightmaps/lightmap_geometry.h"
 #include "lightmaps/lightmap_part.h"
+#include "scene/view/render_wrapper.h"
 #include "scene/lights/triangle_scene.h"
 
 namespace NGScene
@@ -17,6 +18,14 @@ namespace
 constexpr float FULL_DENSITY = 10.0f;
 constexpr uint8_t PART_FLAG_NO_LIGHTMAP = 8;
 constexpr int32_t ID_FILTER_MASK = 0xFFFFFF;
+
+// A stack whose walk sees the whole of an arena.
+CTransformStack WholeArenaStack()
+{
+	CTransformStack stack;
+	stack.SetOrthographic(1000, 1000, -1000, 1000);
+	return stack;
+}
 
 SBound BoundOfPart(CStaticPart *part) { return part->GetWorldBound(); }
 
@@ -77,22 +86,34 @@ float LightmapTexelDensity(const SLMFocus &focus, const SBound &bound)
 
 int32_t LightmapDensityLevel(float density) { return int32_t(std::lround(std::log(4.0f * density))); }
 
-void CollectLightmapParts(CGScene *scene, CObjectBase *owner, int32_t idFilter, std::vector<CObj<CStaticPart>> *parts)
+void CollectLightmapParts(IRender &render, CObjectBase *owner, int32_t idFilter, std::vector<CObj<CStaticPart>> *parts)
 {
 	parts->clear();
-	if (!IsValid(scene))
-		return;
 	// Still parts only: moving and skinned parts keep their per-vertex light.
 	// The render world places the fixed meshes of its objects as moving parts
 	// over a constant placement (so that a rebuilt object leaves nothing
 	// behind): those stand still and are baked too.
+	const auto isStill = [](CStaticPart *part) {
+		if (!IsValid(part))
+			return false;
+		if (typeid(*part) == typeid(CStaticPart) || typeid(*part) == typeid(CNonePart))
+			return true;
+		return typeid(*part) == typeid(CDynamicPart) && dynamic_cast<CCFBTransform *>(part->GetTransform()) != nullptr;
+	};
+	// The parts in the tree, in the order of its walk.
 	std::vector<CStaticPart *> still;
-	for (int i = 0; i < scene->GetPartCount(); ++i)
-		if (CStaticPart *part = scene->GetPart(i); IsValid(part) && typeid(*part) == typeid(CStaticPart))
-			still.push_back(part);
-	for (int i = 0; i < scene->GetDynamicPartCount(); ++i)
-		if (CDynamicPart *part = scene->GetDynamicPart(i); IsValid(part) && typeid(*part) == typeid(CDynamicPart) &&
-			dynamic_cast<CCFBTransform *>(part->GetTransform()) != nullptr)
+	CTransformStack arena = WholeArenaStack();
+	std::vector<SHZGroupEntry> entries;
+	render.CollectGroups(arena, &entries, 2, 0xFFFF, 0);
+	for (const SHZGroupEntry &entry : entries)
+		for (size_t i = 0; i < entry.elements.size(); ++i)
+			if (CStaticPart *part = dynamic_cast<CStaticPart *>(entry.elements[i].GetPtr()); entry.IsSelected(int(i)) && isStill(part))
+				still.push_back(part);
+	// Then those still waiting for their geometry, which is waited for below.
+	std::vector<CObjectBase *> unplaced;
+	render.CollectParts(&unplaced);
+	for (CObjectBase *object : unplaced)
+		if (CStaticPart *part = dynamic_cast<CStaticPart *>(object); isStill(part))
 			still.push_back(part);
 	for (CStaticPart *part : still)
 	{
@@ -203,36 +224,36 @@ void CompleteSingleTriangleQuads(const nstl::vector<NLightmap::SQuadPlace> &quad
 	}
 }
 
-void CollectLightmapOccluders(CGScene *scene, std::vector<SLMDrawMesh> *occluders)
+void CollectLightmapOccluders(IRender &render, std::vector<SLMDrawMesh> *occluders)
 {
 	occluders->clear();
-	if (!IsValid(scene))
-		return;
-	for (int i = 0; i < scene->GetPartCount(); ++i)
-	{
-		CStaticPart *part = scene->GetPart(i);
-		if (!IsValid(part))
-			continue;
-		CPtrFuncBase<CObjectInfo> *geometry = SourceGeometry(part);
-		if (!IsValid(geometry))
-			continue;
-		CObjectInfo *info = geometry->GetValue();
-		SLMDrawMesh mesh;
-		if (IsValidObject(info) && MakeLMDrawMesh(*info, Placement(part), CVec3(0, 0, 0), &mesh))
-			occluders->push_back(std::move(mesh));
-	}
+	CTransformStack arena = WholeArenaStack();
+	std::vector<SHZGroupEntry> entries;
+	render.CollectGroups(arena, &entries, 0, 0xFFFF, 0);
+	for (const SHZGroupEntry &entry : entries)
+		for (size_t i = 0; i < entry.elements.size(); ++i)
+		{
+			CStaticPart *part = dynamic_cast<CStaticPart *>(entry.elements[i].GetPtr());
+			if (!entry.IsSelected(int(i)) || !IsValid(part))
+				continue;
+			CPtrFuncBase<CObjectInfo> *geometry = SourceGeometry(part);
+			if (!IsValid(geometry))
+				continue;
+			CObjectInfo *info = geometry->GetValue();
+			SLMDrawMesh mesh;
+			if (IsValidObject(info) && MakeLMDrawMesh(*info, Placement(part), CVec3(0, 0, 0), &mesh))
+				occluders->push_back(std::move(mesh));
+		}
 }
 
-void FillLightmapOccluders(CGScene *scene, CTransformStack &camera, SRenderLists &lists)
+void FillLightmapOccluders(IRender &render, CTransformStack &camera, SRenderLists &lists)
 {
-	if (!IsValid(scene))
-		return;
-	SSelectionMask solid;
-	solid.all = 0x8000;
-	scene->FillRenderLists(camera, lists, solid);
+	const CVec4 eye = camera.GetBackward().TransformVec4(CVec4(0, 0, 0, 1));
+	const CVec3 point = eye.w != 0 ? CVec3(eye.x / eye.w, eye.y / eye.w, eye.z / eye.w) : CVec3(0, 0, 0);
+	render.RenderGeometry(camera, point, lists, 2);
 }
 
-bool BakeLightmapPage(CGScene *scene, const SLMLightSet &lights, SLMPage *page)
+bool BakeLightmapPage(IRender &render, const SLMLightSet &lights, SLMPage *page)
 {
 	CVec3 lo(1e38f, 1e38f, 1e38f), hi(-1e38f, -1e38f, -1e38f);
 	std::vector<SLMDrawMesh> parts;
@@ -248,7 +269,7 @@ bool BakeLightmapPage(CGScene *scene, const SLMLightSet &lights, SLMPage *page)
 		CObj<CLMGeometryGen> generator = new CLMGeometryGen(SourceGeometry(entry.part), true, entry.offset[0], entry.offset[1], entry.density);
 		bakingParts.push_back(new CLMPart(entry.part, generator, combiner));
 		CObj<CIBCombiner> triangles = new CIBCombiner(combiner, 1);
-		CObj<CVBCombiner> vertices = new CVBCombiner(combiner, 0, IsValid(scene) ? scene->GetLightState() : nullptr);
+		CObj<CVBCombiner> vertices = new CVBCombiner(combiner, 0, render.GetLightState());
 		triangles->Refresh();
 		vertices->Refresh();
 		if (vertices->GetValue() == nullptr)
@@ -264,7 +285,7 @@ bool BakeLightmapPage(CGScene *scene, const SLMLightSet &lights, SLMPage *page)
 	}
 	SLMPageInput input;
 	input.parts = &parts;
-	input.occluders = [scene](CTransformStack &camera, SRenderLists &lists) { FillLightmapOccluders(scene, camera, lists); };
+	input.occluders = [&render](CTransformStack &camera, SRenderLists &lists) { FillLightmapOccluders(render, camera, lists); };
 	input.centre = (lo + hi) * 0.5f;
 	input.radius = std::max(Length(hi - lo) * 0.5f, 1e-3f);
 	input.lights = &lights;
@@ -333,18 +354,17 @@ CObj<CLightmapsHolder> BuildLightmapsHolder(std::vector<SLMPage> *pages)
 	return holder;
 }
 
-void MakeLightmapLightSet(CGScene *scene, int32_t quality, SLMLightSet *lights)
+void MakeLightmapLightSet(IRender &render, int32_t quality, SLMLightSet *lights)
 {
 	*lights = SLMLightSet();
-	CLightStateNode *state = IsValid(scene) ? scene->GetLightState() : nullptr;
+	CLightStateNode *state = render.GetLightState();
 	if (!IsValid(state))
 		return;
 	// The scene's box for the light set's traces: what a walk of the whole
 	// arena's box finds.
-	CTransformStack everything;
-	everything.SetOrthographic(1000, 1000, -1000, 1000);
+	CTransformStack everything = WholeArenaStack();
 	SRenderLists all;
-	FillLightmapOccluders(scene, everything, all);
+	FillLightmapOccluders(render, everything, all);
 	const CVec3 lo = all.boundMin.x <= all.boundMax.x ? all.boundMin : CVec3(0, 0, 0);
 	const CVec3 hi = all.boundMin.x <= all.boundMax.x ? all.boundMax : CVec3(0, 0, 0);
 	state->Refresh();
@@ -353,37 +373,43 @@ void MakeLightmapLightSet(CGScene *scene, int32_t quality, SLMLightSet *lights)
 	if (quality == LM_QUALITY_FINAL)
 	{
 		std::vector<SLMDrawMesh> occluders;
-		CollectLightmapOccluders(scene, &occluders);
+		CollectLightmapOccluders(render, &occluders);
 		traced = MakeLightmapPhotonScene(occluders);
 	}
 	FillLightmapLightSet(lights, &skyCounter, state->GetValue(), quality, traced.GetPtr(), (lo + hi) * 0.5f, Length(hi - lo) * 0.5f);
 }
 
-CObj<CLightmapsHolder> GenerateLightmaps(CGScene *scene, CObjectBase *owner, int32_t idFilter, const SLMFocus &focus, int32_t quality)
+CObj<CLightmapsHolder> GenerateLightmaps(IRender &render, CObjectBase *owner, int32_t idFilter, const SLMFocus &focus, int32_t quality)
 {
 	if (!NGfx::EnableLightmapCalc())
 	{
 		GetConsoleOut() << "Lightmap generation requires gfx_lm_calc = 1 and hw supporting fp32 textures" << CConsoleStream::EndLine;
 		return nullptr;
 	}
-	if (!IsValid(scene))
-		return nullptr;
-	// Every part the scene places (and so every occluder) exists before the walks.
-	scene->UpdateParts();
-	std::vector<CObj<CStaticPart>> parts;
-	CollectLightmapParts(scene, owner, idFilter, &parts);
 	SLMLightSet lights;
-	MakeLightmapLightSet(scene, quality, &lights);
+	MakeLightmapLightSet(render, quality, &lights);
+	std::vector<CObj<CStaticPart>> parts;
+	CollectLightmapParts(render, owner, idFilter, &parts);
 	std::vector<SLMPage> pages;
 	for (const CObj<CStaticPart> &part : parts)
 		LayoutLightmapPart(&pages, focus, part);
 	for (SLMPage &page : pages)
-		if (!BakeLightmapPage(scene, lights, &page))
+		if (!BakeLightmapPage(render, lights, &page))
 		{
 			GetConsoleOut() << "Lightmap generation requires gfx_lm_calc = 1 and hw supporting fp32 textures" << CConsoleStream::EndLine;
 			return nullptr;
 		}
 	return BuildLightmapsHolder(&pages);
+}
+
+CObj<CLightmapsHolder> GenerateLightmaps(CGScene *scene, CObjectBase *owner, int32_t idFilter, const SLMFocus &focus, int32_t quality)
+{
+	if (!IsValid(scene))
+		return nullptr;
+	// Every part the scene places (and so every occluder) is in its tree before the walks.
+	scene->UpdateParts();
+	CRenderWrapper render(scene);
+	return GenerateLightmaps(render, owner, idFilter, focus, quality);
 }
 
 CObj<CLightmapsHolder> GenerateViewLightmaps(CGameView *view, CObjectBase *owner, int32_t idFilter, const SLMFocus &focus, int32_t quality)

@@ -15,6 +15,7 @@
 #include "lightmaps/lightmap_page_passes.h"
 #include "lightmaps/lightmap_regions.h"
 #include "lightmaps/lightmaps_holder.h"
+#include "scene/decals/render_interface.h"
 #include "scene/view/game_view.h"
 #include "terrain/lightmap_layout.h"
 
@@ -53,9 +54,10 @@ int32_t LightmapDensityLevel(float density);
 
 // The still parts of the owner (and, with a non-zero filter, of that id in
 // the low 24 bits) whose material takes lightmaps, whose flags do not
-// exclude them (8) and whose geometry is ready and not marked "noLM", in the
-// scene's order.
-void CollectLightmapParts(CGScene *scene, CObjectBase *owner, int32_t idFilter, std::vector<CObj<CStaticPart>> *parts);
+// exclude them (8) and whose geometry is ready and not marked "noLM": those
+// of the tree in the order of its walk, then those still waiting for their
+// geometry (waited for here).
+void CollectLightmapParts(IRender &render, CObjectBase *owner, int32_t idFilter, std::vector<CObj<CStaticPart>> *parts);
 // Places the part into the first page of its level with room, or a new
 // page. A part whose layout cannot be made is skipped with a console line
 // (the layout lowers the density until the part fits a page first).
@@ -64,23 +66,25 @@ bool LayoutLightmapPart(std::vector<SLMPage> *pages, const SLMFocus &focus, CSta
 // texels of quads that hold a single triangle; the scene's walk gives the
 // occluders of each pass and its light state lights the page's vertices.
 // False when the device has no lightmap targets.
-bool BakeLightmapPage(CGScene *scene, const SLMLightSet &lights, SLMPage *page);
+bool BakeLightmapPage(IRender &render, const SLMLightSet &lights, SLMPage *page);
 // Packs the entries' images into atlases and maps each part's full id to
 // its atlas, corner and density.
 CObj<CLightmapsHolder> BuildLightmapsHolder(std::vector<SLMPage> *pages);
 // What casts shadows while baking: the solid parts (pass bit 0x8000) the
 // scene's walk finds for the camera.
-void FillLightmapOccluders(CGScene *scene, CTransformStack &camera, SRenderLists &lists);
+void FillLightmapOccluders(IRender &render, CTransformStack &camera, SRenderLists &lists);
 // The occluders' triangles in world space, for the final quality's traces.
-void CollectLightmapOccluders(CGScene *scene, std::vector<SLMDrawMesh> *occluders);
+void CollectLightmapOccluders(IRender &render, std::vector<SLMDrawMesh> *occluders);
 
 // The light set a bake of the quality uses: the sky and point lights of
 // the scene's light state and, in the final quality, the surface lights
 // traced through its occluders within the box the scene's walk finds.
-void MakeLightmapLightSet(CGScene *scene, int32_t quality, SLMLightSet *lights);
+void MakeLightmapLightSet(IRender &render, int32_t quality, SLMLightSet *lights);
 
 // The whole bake; null (with a console line) when lightmap mode cannot be
 // turned on. Quality 0 preview, 1 final; any other bakes with no light.
+CObj<CLightmapsHolder> GenerateLightmaps(IRender &render, CObjectBase *owner, int32_t idFilter, const SLMFocus &focus, int32_t quality);
+// The scene's bake: its new parts placed first, then the bake through its render wrapper.
 CObj<CLightmapsHolder> GenerateLightmaps(CGScene *scene, CObjectBase *owner, int32_t idFilter, const SLMFocus &focus, int32_t quality);
 CObj<CLightmapsHolder> GenerateViewLightmaps(CGameView *view, CObjectBase *owner, int32_t idFilter, const SLMFocus &focus, int32_t quality);
 

@@ -44,6 +44,7 @@
 #include "platform/gfxdevice/gl/gl_backend.h"
 #include "platform/gfxdevice/gl/tests/picture_compare.h"
 #include "platform/gfxdevice/gl/tests/png_file.h"
+#include "scene/view/render_wrapper.h"
 #include "scene/view/game_view.h"
 #include "scene/view/geometry_combiners.h"
 
@@ -322,7 +323,8 @@ void ExpectBakeMatchesTheGeometry(const SBakeCase &c)
 	}
 	// The reference lights: the light set the bake made.
 	SLMLightSet lights;
-	MakeLightmapLightSet(arena.view->GetScene(), c.quality, &lights);
+	CRenderWrapper render(arena.view->GetScene());
+	MakeLightmapLightSet(render, c.quality, &lights);
 	ASSERT_EQ(lights.skyDirections.size(), c.skyDirections);
 	ASSERT_EQ(lights.pointLights.size(), 1u);
 	EXPECT_NEAR(lights.pointLights[0].colour.x, std::pow(0.8f, 2.4f), 1e-4f);
@@ -620,7 +622,8 @@ TEST_F(ArenaBakeOverGl, PartsWhoseGeometryIsMarkedNoLMAreNotBaked)
 	// As the mesh loader marks a model named "..._noLM".
 	arena.parts[1]->GetGeometryNode()->GetValue()->lightmapped = false;
 	std::vector<CObj<CStaticPart>> parts;
-	CollectLightmapParts(arena.view->GetScene(), arena.owner, 0, &parts);
+	CRenderWrapper render(arena.view->GetScene());
+	CollectLightmapParts(render, arena.owner, 0, &parts);
 	ASSERT_EQ(parts.size(), 2u);
 	EXPECT_EQ(parts[0].GetPtr(), arena.parts[0].GetPtr());
 	EXPECT_EQ(parts[1].GetPtr(), arena.parts[2].GetPtr());

@@ -9,6 +9,8 @@
 #include "lightmaps/lightmap_bake.h"
 #include "lightmaps/lightmap_geometry.h"
 #include "lightmaps/lightmap_regions.h"
+#include "scene/view/render_wrapper.h"
+#include "scene/view/tests/arriving_geometry.h"
 
 using namespace NGScene;
 
@@ -116,7 +118,8 @@ TEST(LightmapPages, PartsOfDifferentLevelsNeverShareAPage)
 	info.flags |= 8;
 	excluded->SetInfo(info);
 	std::vector<CObj<CStaticPart>> parts;
-	CollectLightmapParts(scene, owner, 0, &parts);
+	CRenderWrapper render(scene);
+	CollectLightmapParts(render, owner, 0, &parts);
 	ASSERT_EQ(parts.size(), 3u);
 	SLMFocus focus;
 	focus.centre = CVec3(0, 0, 0);
@@ -131,9 +134,35 @@ TEST(LightmapPages, PartsOfDifferentLevelsNeverShareAPage)
 	EXPECT_EQ(pages[1].entries.size(), 1u);
 	EXPECT_EQ(pages[1].entries[0].part->GetInfo().id, 2);
 	// The id filter keeps the low 24 bits' match only.
-	CollectLightmapParts(scene, owner, 3, &parts);
+	CollectLightmapParts(render, owner, 3, &parts);
 	ASSERT_EQ(parts.size(), 1u);
 	EXPECT_EQ(parts[0]->GetInfo().id, 3);
+}
+
+TEST(LightmapPages, PartsStillWaitingForTheirGeometryAndPartsInWorldSpaceAreBakedToo)
+{
+	CObj<CGameView> view = new CGameView;
+	CObj<CCTime> owner = new CCTime, stranger = new CCTime;
+	CGScene *scene = view->GetScene();
+	static CObj<CShapeMaterial> material = new CShapeMaterial;
+	SPartInfo info;
+	info.flags = uint32_t(CStaticPart::SHAPE_PASS_BITS) << 16;
+	info.owner = owner;
+	info.id = 1;
+	CObj<NTest::CArrivingBox> loading = new NTest::CArrivingBox, strangers = new NTest::CArrivingBox;
+	CObj<CStaticPart> pending = scene->CreateSimplePart(loading, material, SFBTransform(), info);
+	info.id = 2;
+	CObj<CStaticPart> none = scene->CreateNonePart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), material, info);
+	info.owner = stranger;
+	CObj<CStaticPart> other = scene->CreateSimplePart(strangers, material, SFBTransform(), info);
+	ASSERT_EQ(scene->GetPendingStaticCount(), 2);
+	loading->arrived = strangers->arrived = true;
+	CRenderWrapper render(scene);
+	std::vector<CObj<CStaticPart>> parts;
+	CollectLightmapParts(render, owner, 0, &parts);
+	ASSERT_EQ(parts.size(), 2u);
+	EXPECT_EQ(parts[0].GetPtr(), none.GetPtr());
+	EXPECT_EQ(parts[1].GetPtr(), pending.GetPtr());
 }
 
 TEST(LightmapPages, APartTooLargeForAPageIsLaidOutAtALowerDensity)
@@ -142,7 +171,8 @@ TEST(LightmapPages, APartTooLargeForAPageIsLaidOutAtALowerDensity)
 	CObj<CCTime> owner = new CCTime;
 	AddBox(view->GetScene(), owner, 1, CVec3(0, 0, 0), CVec3(200, 200, 1));
 	std::vector<CObj<CStaticPart>> parts;
-	CollectLightmapParts(view->GetScene(), owner, 0, &parts);
+	CRenderWrapper render(view->GetScene());
+	CollectLightmapParts(render, owner, 0, &parts);
 	ASSERT_EQ(parts.size(), 1u);
 	SLMFocus focus;
 	focus.centre = CVec3(0, 0, 0);

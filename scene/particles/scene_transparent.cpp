@@ -55,7 +55,7 @@ void CSceneTransparent::Update(CVolumeNode *root)
 }
 
 void CSceneTransparent::AddCellParticles(CVolumeNode *cell, CTransparentRenderer *renderer, SRenderLists *lists, const CTransformStack &clip,
-	uint16_t any, uint16_t all, int32_t walkFlags)
+	uint16_t any, uint16_t all, int32_t walkFlags, IMaterial *particleMaterial)
 {
 	if (!cell || !renderer)
 		return;
@@ -69,6 +69,8 @@ void CSceneTransparent::AddCellParticles(CVolumeNode *cell, CTransparentRenderer
 			continue;
 		if ((walkFlags & 8) || (set->GetFlags() & CParticles::FLAG_LIT))
 		{
+			if (lists)
+				lists->SetParticleMaterial(particleMaterial);
 			SLitParticlesAdder adder(lists, &clip);
 			renderer->AddParticles(set, true, bound, lists ? &adder : nullptr);
 		}

@@ -37,10 +37,11 @@ public:
 	// Once per frame before the walk: every live set placed, the dead and
 	// finished ones dropped.
 	void Update(CVolumeNode *root);
-	// The particle sets of one visible cell (walk flags 1 still, 2 moving).
-	// Lit sets give their records to the render lists through the adder.
+	// The particle sets of one visible cell (walk flags 1 still, 2 moving,
+	// 8 every set lit). Lit sets give their records to the render lists
+	// through the adder, drawn there with the particle material.
 	void AddCellParticles(CVolumeNode *cell, CTransparentRenderer *renderer, SRenderLists *lists, const CTransformStack &clip, uint16_t any,
-		uint16_t all, int32_t walkFlags);
+		uint16_t all, int32_t walkFlags, IMaterial *particleMaterial);
 	// A renderer for a frame, lit by the fake light texture's colours; with a
 	// light target of lightWidth x lightHeight (the light pass) its lit
 	// particles read their own blocks of it instead.

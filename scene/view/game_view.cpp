@@ -56,7 +56,10 @@ template <class TVisit> void WalkLiveCells(CVolumeNode *cell, TVisit &visit)
 }
 } // namespace
 
-CGScene::CGScene() : root(CreateRootCell()), lightState(new CLightStateNode), material(new CShapeMaterial), cameraPosition(new CCVec4) {}
+CGScene::CGScene() : root(CreateRootCell()), lightState(new CLightStateNode), material(new CShapeMaterial), cameraPosition(new CCVec4)
+{
+	GetParticleMaterial();
+}
 
 void CGScene::SetSunAndAmbient(CFuncBase<CVec3> *diffuse, CFuncBase<CVec3> *sunColor, const CVec3 &direction, const CVec3 &shadowDirection,
 	float shadowRange, float, CFuncBase<CVec3> *ambient, CFuncBase<CVec3> *backLight, CFuncBase<CVec3> *secondDiffuse,
@@ -237,11 +240,13 @@ int32_t CGScene::CountLoading(ILoadingCounter *counter)
 			counter->Report();
 		++count;
 	};
+	// Moving parts that settled among the still ones are counted with their list.
 	auto visit = [&](CVolumeNode *cell) {
 		for (const CPtr<CCombinedPart> &combined : cell->staticParts.allParts)
 			if (CMeshCombiner *c = dynamic_cast<CMeshCombiner *>(combined.GetPtr()); IsValid(c))
 				for (int p = 0; p < c->GetPartCount(); ++p)
-					touch(c->GetPart(p));
+					if (!dynamic_cast<CDynamicPart *>(c->GetPart(p)))
+						touch(c->GetPart(p));
 	};
 	WalkLiveCells(root.GetPtr(), visit);
 	for (const auto &part : pendingStatic)
@@ -295,6 +300,7 @@ int CGScene::Serialize(IBinSaver &saver)
 	saver.AddObj(21, &decals);
 	transparent.SerializeChunks(saver, 7, 8, 17, 12);
 	saver.AddObj(9, &lightAnimator);
+	saver.AddObj(16, &particleMaterial);
 	saver.AddObj(25, &sunFlares);
 	saver.AddObj(26, &flareClock);
 	saver.DataChunk(27, &flareState.lastTime, 4, 1);

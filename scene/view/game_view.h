@@ -135,21 +135,39 @@ public:
 		return transparent.CreatePolyline(geometryNode, indices, color, depthTest);
 	}
 	CSceneTransparent &GetTransparent() { return transparent; }
+	// What the render lists draw lit particles with (their bucket 0): the
+	// generic material, alpha-tested, over the transparency cache page. Made
+	// again while missing: the render world installs the material factory,
+	// and a scene made before it has none yet.
+	IMaterial *GetParticleMaterial();
 	// Particle quads the last frame drew.
 	int32_t GetParticleQuads() const { return particleQuads; }
 
 	// One frame: the frame stamp advances once, one walk fills the render
 	// lists and the pass type's opaque pass draws them.
 	void Draw(const SSceneDraw &draw);
+	// Walk flags: the still set, the moving set, every particle set lit.
+	static constexpr int32_t WALK_STILL = 1;
+	static constexpr int32_t WALK_MOVING = 2;
+	static constexpr int32_t WALK_LIGHT_ALL_PARTICLES = 8;
 	// The draw walk from a cell: the selected visible elements of every
-	// combined part of the cells the clip volume sees go to the lists.
-	// With a transparent renderer the particle sets of those cells go to it.
+	// combined part of the flags' sets in the cells the clip volume sees go
+	// to the lists. With a transparent renderer the particle sets of those
+	// cells go to it. Only the frame's walk (no flag 8) stamps what it saw.
 	void WalkVisible(CTransformStack &clip, SRenderLists &lists, const SSelectionMask &selection, CVolumeNode *cell,
-		CTransparentRenderer *transparentRenderer = nullptr);
-	// What a camera other than the view's sees (a lightmap bake's height-map
-	// and cube-face cameras): the draw walk from the root into the lists,
-	// leaving the last frame's figures as they were.
-	void FillRenderLists(CTransformStack &camera, SRenderLists &lists, const SSelectionMask &selection);
+		CTransparentRenderer *transparentRenderer = nullptr, int32_t walkFlags = WALK_STILL | WALK_MOVING);
+	// What a camera other than the view's sees (the sun's shadow camera, a
+	// lightmap bake's height-map and cube-face cameras): the solid parts of
+	// the still set (kind 0), the moving set (1) or both (2), and the solid
+	// particle sets lit into the lists, their quads facing a camera at the
+	// point; the last frame's figures stay as they were. Answers how many
+	// parts went to the lists.
+	int32_t RenderGeometry(CTransformStack &clip, const CVec3 &point, SRenderLists &lists, int32_t kind);
+	// The live parts of the scene's lists that no combined part holds yet.
+	void CollectUnplacedParts(std::vector<CObjectBase *> *parts) const;
+	// After the opaque pass: the post processes with the last draw's
+	// selection, then the polylines.
+	void RenderView(const SFBTransform &camera, NGfx::SRenderContext &context);
 	// The per-frame update before the walk: dynamic parts placed again, dead ones dropped.
 	void UpdateParts();
 
@@ -283,6 +301,9 @@ private:
 	nstl::vector<CPtr<CAnimatedPart>> animatedParts;
 	nstl::vector<CPtr<CDynamicPart>> dynamicParts;
 	CObj<CShapeMaterial> material;
+	CObj<IMaterial> particleMaterial;
+	// The clip volume of the draw in progress (null between draws).
+	CTransformStack *drawClip = nullptr;
 	CObj<CFuncBase<CVec4>> cameraPosition;
 	SSelectionMask lastSelection;
 	int32_t frameNumber = 0;

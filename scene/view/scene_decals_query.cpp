@@ -1,16 +1,16 @@
 // The scene's side of decals and post processes: the decal query (finding
 // the parts a decal volume touches, building the part that carries a decal
-// on one of them), the group collection the occlusion query walks, and the
+// on one of them, through the render wrapper's group collection), and the
 // post-process pass after the main passes of a frame.
 #include <algorithm>
 #include <cmath>
 
 #include "misc/class_registry.h"
-#include "scene/culling.h"
 #include "scene/decals/decal_geometry.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/view/decal_material.h"
 #include "scene/view/game_view.h"
+#include "scene/view/render_wrapper.h"
 
 LINK_REGISTRATION_UNIT(SceneDecals)
 LINK_REGISTRATION_UNIT(SceneDecalGeometry)
@@ -29,76 +29,6 @@ constexpr uint16_t OCCLUDER_PASS_BIT = 0x1000;
 // A decal part is drawn but neither solid (traces, shadows) nor an occluder.
 constexpr uint16_t DECAL_PASS_BITS = 0x4000;
 constexpr uint16_t DETAIL_PASS_BITS = 0x0FFF;
-
-// The oc-tree's combined parts as the occlusion query and the decal volume see them.
-class COcclusionSource : public IHZSource
-{
-public:
-	explicit COcclusionSource(CGScene *scene) : scene(scene) {}
-
-	void CollectGroups(CTransformStack &clip, std::vector<SHZGroupEntry> *entries, int32_t kind, uint16_t any, uint16_t all) override
-	{
-		if (kind < 0 || kind > 2 || !scene->GetRoot())
-			return;
-		SSelectionMask selection;
-		selection.any = any;
-		selection.all = all;
-		WalkVisibleCells(scene->GetRoot(), clip, [&](CVolumeNode *cell) {
-			SPartHolder *holders[2] = {kind != 1 ? &cell->staticParts : nullptr, kind != 0 ? &cell->movingParts : nullptr};
-			for (SPartHolder *holder : holders)
-			{
-				if (!holder)
-					continue;
-				for (auto &combined : holder->otherParts)
-				{
-					CMeshCombiner *c = dynamic_cast<CMeshCombiner *>(combined.GetPtr());
-					if (!IsValid(c) || !c->HoldsParts())
-						continue;
-					const SBound bound = c->GetBound();
-					if (!clip.PushClipMask(CVec4(bound.centre, bound.radius)))
-						continue;
-					const bool planesLeft = clip.GetClipMask() != 0;
-					SHZGroupEntry entry;
-					entry.combined = c;
-					entry.boundCentre = bound.centre;
-					const int count = std::min(c->GetPartCount(), CMeshCombiner::MAX_PARTS);
-					for (int i = 0; i < count; ++i)
-					{
-						CStaticPart *part = c->GetPart(i);
-						entry.elements.push_back(part);
-						CVec4 sphere(0, 0, 0, 0);
-						if (IsValid(part))
-						{
-							const SBound b = part->GetWorldBound();
-							sphere = CVec4(b.centre, b.radius);
-							if (selection.Selects(part->GetPassBits()) && (!planesLeft || clip.IsSphereVisible(sphere)))
-								entry.Select(i);
-							if (part->GetPassBits() & OCCLUDER_PASS_BIT)
-								entry.hides[i >> 5] |= 1u << (i & 31);
-						}
-						entry.spheres.push_back(sphere);
-					}
-					entries->push_back(std::move(entry));
-					clip.PopClipMask();
-				}
-			}
-		});
-	}
-
-	bool GetWorldGeometry(CObjectBase *element, std::vector<CVec3> *positions, std::vector<uint16_t> *triangles) override
-	{
-		CStaticPart *part = dynamic_cast<CStaticPart *>(element);
-		if (!IsValid(part) || !part->GetSurfaceGeometry(positions, triangles))
-			return false;
-		const SHMatrix placement = part->GetSurfacePlacement();
-		for (CVec3 &p : *positions)
-			p = placement.TransformPoint(p).GetXYZ();
-		return true;
-	}
-
-private:
-	CGScene *scene;
-};
 
 // Every selected part of the entries, once.
 void AppendSelected(const std::vector<SHZGroupEntry> &entries, const TDecalCandidates &candidates, std::vector<CPtr<CObjectBase>> *parts)
@@ -138,7 +68,7 @@ void CGScene::FindPartsInVolume(const SDecalDesc &desc, const TDecalCandidates &
 {
 	// Every part in its cell first.
 	UpdateParts();
-	COcclusionSource source(this);
+	CRenderWrapper source(this);
 	std::vector<SHZGroupEntry> entries;
 	if (desc.IsExplosion())
 		FindPartsVisibleFromPoint(source, desc.position, desc.size, &entries, 2, DECAL_SELECT_ANY, DECAL_SELECT_ALL);

@@ -16,6 +16,7 @@
 #include "scene/view/frame_statistics.h"
 #include "scene/view/game_view.h"
 #include "scene/view/light_passes.h"
+#include "scene/view/render_wrapper.h"
 
 namespace NGScene
 {
@@ -28,6 +29,9 @@ constexpr int CAMERA_DEPTH_CONSTANT = 9;
 // The light pass lights lit particles in blocks of this target.
 NGfx::SNamedTexture particleLightTarget{CObj<NGfx::CTexture>(), nstl::string("ParticleLight")};
 constexpr int32_t PARTICLE_LIGHT_SIDE = 512;
+
+// Only solid parts cast shadows and occlude a bake.
+constexpr uint16_t SOLID_PASS_BIT = 0x8000;
 
 SFBTransform CurrentPair(const CTransformStack &stack)
 {
@@ -46,6 +50,13 @@ CVec4 CameraPosition(const CTransformStack &camera)
 	if (eye.w != 0)
 		eye = CVec4(eye.x / eye.w, eye.y / eye.w, eye.z / eye.w, 1.0f);
 	return eye;
+}
+
+// The centre of a camera's depth-0 plane in world space.
+CVec3 StackOrigin(const CTransformStack &stack)
+{
+	const CVec4 origin = stack.GetBackward().TransformVec4(CVec4(0, 0, 0, 1));
+	return origin.w != 0 ? CVec3(origin.x / origin.w, origin.y / origin.w, origin.z / origin.w) : CVec3(0, 0, 0);
 }
 
 // The debug displays of the texture pages ("gfx_showcache_*") over the frame.
@@ -79,57 +90,90 @@ void ClearTarget(NGfx::SRenderContext &context, const SClearInfo &clear)
 }
 
 void CGScene::WalkVisible(CTransformStack &clip, SRenderLists &lists, const SSelectionMask &selection, CVolumeNode *cell,
-	CTransparentRenderer *transparentRenderer)
+	CTransparentRenderer *transparentRenderer, int32_t walkFlags)
 {
-	WalkVisibleCells(cell, clip, [&](CVolumeNode *visible) {
-		visible->lastDrawnFrame = frameNumber;
-		for (SPartHolder *holder : {&visible->movingParts, &visible->staticParts})
-			for (auto &combined : holder->otherParts)
-			{
-				CMeshCombiner *c = dynamic_cast<CMeshCombiner *>(combined.GetPtr());
-				if (!c || !c->HoldsParts())
-					continue;
-				c->Update(lightState.GetPtr());
-				c->lastDrawnFrame = frameNumber;
-				drawnParts += c->AddToRenderLists(lists, clip, selection, material.GetPtr());
-				drawnCombined += c->GetBlockCount();
-			}
-		// Alpha-tested parts are blended after the opaque passes, sorted with the particles.
-		if (transparentRenderer)
-			for (SPartHolder *holder : {&visible->movingParts, &visible->staticParts})
-				for (auto &combined : holder->alphaTestedParts)
+	const bool stamp = (walkFlags & WALK_LIGHT_ALL_PARTICLES) == 0;
+	// The moving set first, then the still set, each when the flags ask for it.
+	const auto sets = [walkFlags](CVolumeNode *visible, int index) -> SPartHolder * {
+		if (index == 0)
+			return (walkFlags & WALK_MOVING) ? &visible->movingParts : nullptr;
+		return (walkFlags & WALK_STILL) ? &visible->staticParts : nullptr;
+	};
+	// Each live combined part of one vector of the chosen sets, updated and stamped.
+	const auto eachCombined = [&](CVolumeNode *visible, nstl::vector<CObj<CCombinedPart>> SPartHolder::*parts, auto &&add) {
+		for (int index = 0; index < 2; ++index)
+			if (SPartHolder *holder = sets(visible, index))
+				for (auto &combined : holder->*parts)
 				{
 					CMeshCombiner *c = dynamic_cast<CMeshCombiner *>(combined.GetPtr());
 					if (!c || !c->HoldsParts())
 						continue;
 					c->Update(lightState.GetPtr());
-					c->lastDrawnFrame = frameNumber;
-					drawnParts += c->AddToTransparent(transparentRenderer, clip, selection, material.GetPtr());
+					if (stamp)
+						c->lastDrawnFrame = frameNumber;
+					drawnParts += add(c);
 					drawnCombined += c->GetBlockCount();
 				}
-		transparent.AddCellParticles(visible, transparentRenderer, &lists, clip, selection.any, selection.all, 3);
+	};
+	WalkVisibleCells(cell, clip, [&](CVolumeNode *visible) {
+		if (stamp)
+			visible->lastDrawnFrame = frameNumber;
+		eachCombined(visible, &SPartHolder::otherParts, [&](CMeshCombiner *c) { return c->AddToRenderLists(lists, clip, selection, material.GetPtr()); });
+		// Alpha-tested parts are blended after the opaque passes, sorted with the particles.
+		if (transparentRenderer)
+			eachCombined(visible, &SPartHolder::alphaTestedParts,
+				[&](CMeshCombiner *c) { return c->AddToTransparent(transparentRenderer, clip, selection, material.GetPtr()); });
+		transparent.AddCellParticles(visible, transparentRenderer, &lists, clip, selection.any, selection.all, walkFlags, GetParticleMaterial());
 	});
 }
 
-void CGScene::FillRenderLists(CTransformStack &camera, SRenderLists &lists, const SSelectionMask &selection)
+int32_t CGScene::RenderGeometry(CTransformStack &clip, const CVec3 &point, SRenderLists &lists, int32_t kind)
 {
+	static constexpr int32_t KIND_WALK_FLAGS[3] = {WALK_LIGHT_ALL_PARTICLES | WALK_STILL, WALK_LIGHT_ALL_PARTICLES | WALK_MOVING,
+		WALK_LIGHT_ALL_PARTICLES | WALK_STILL | WALK_MOVING};
+	if (kind < 0 || kind > 2 || !root)
+		return 0;
+	// The particles' quads face a small orthographic camera at the point.
+	CTransformStack particleCamera;
+	particleCamera.SetOrthographic(1.0f, 1.0f, -1000.0f, 1000.0f);
+	SHMatrix placement = SHMatrix::Identity();
+	placement.m[0][3] = point.x;
+	placement.m[1][3] = point.y;
+	placement.m[2][3] = point.z;
+	particleCamera.SetCamera(placement);
+	CObj<CTransparentRenderer> renderer = transparent.MakeRenderer(particleCamera, &lightState->GetValue());
+	SSelectionMask solid;
+	solid.any = SOLID_PASS_BIT;
+	solid.all = 0;
 	const int drawn = drawnParts, combined = drawnCombined;
-	WalkVisible(camera, lists, selection, root.GetPtr());
+	WalkVisible(clip, lists, solid, root.GetPtr(), renderer, KIND_WALK_FLAGS[kind]);
+	renderer->CloseGeometry();
+	const int32_t found = drawnParts - drawn;
 	drawnParts = drawn;
 	drawnCombined = combined;
+	return found;
 }
 
-// After the opaque pass: the polylines, then what the transparent renderer
-// collected (premultiplied, back to front, lit by the fake particle light
-// texture); the overdraw pass counts the transparent elements into the stencil.
+void CGScene::RenderView(const SFBTransform &camera, NGfx::SRenderContext &context)
+{
+	// Outside a draw every part is taken as in view.
+	CTransformStack everything;
+	RunPostProcesses(context, camera, drawClip ? *drawClip : everything, lastSelection);
+	if (context.targetKind == NGfx::TARGET_REGISTER)
+		context.SetTargetSlot(0);
+	context.SetTransform(camera);
+	transparent.DrawPolylines(context);
+}
+
+// After the opaque pass and the view's post processes and polylines: what
+// the transparent renderer collected (premultiplied, back to front, lit by
+// the fake particle light texture); the overdraw pass counts the
+// transparent elements into the stencil.
 void CGScene::DrawTransparent(NGfx::SRenderContext &context, const CTransformStack &camera, CTransparentRenderer *renderer, const SSceneDraw &draw)
 {
-	if (draw.passType == PASS_LIGHTMAP)
+	if (draw.passType == PASS_LIGHTMAP || draw.drawOption == 0 || !renderer)
 		return;
 	context.SetTransform(CurrentPair(camera));
-	transparent.DrawPolylines(context);
-	if (draw.drawOption == 0 || !renderer)
-		return;
 	STranspDrawParams params;
 	params.context = &context;
 	params.fixedFunction = NGfx::IsFixedFunctionOnly();
@@ -197,6 +241,8 @@ void CGScene::Draw(const SSceneDraw &draw)
 	particleLight = draw.passType == PASS_LIGHT ? NGfx::GetNamedTexture(&particleLightTarget) : nullptr;
 	const int32_t lightSide = IsValid(particleLight) ? PARTICLE_LIGHT_SIDE : 0;
 	CObj<CTransparentRenderer> transparentRenderer = transparent.MakeRenderer(*draw.camera, &lightState->GetValue(), lightSide, lightSide);
+	CRenderWrapper render(this);
+	drawClip = draw.clip;
 	WalkVisible(*draw.clip, lists, draw.selection, root.GetPtr(), transparentRenderer);
 	transparentRenderer->CloseGeometry();
 	// The box of the lists takes in the particle systems' box; an empty box
@@ -253,16 +299,11 @@ void CGScene::Draw(const SSceneDraw &draw)
 				input.shadowParams[i] = light->GetShadowParams()[i];
 			input.shadowDirection = light->GetShadowDirection();
 			input.shadowRange = light->GetShadowRange();
-			// The casters: solid parts of both sets the shadow camera sees.
-			input.shadowGeometry = [this](const CTransformStack &shadowCamera, SRenderLists &casters) {
+			// The casters: what the shadow camera sees of both sets, solid only.
+			input.shadowGeometry = [this, &render](const CTransformStack &shadowCamera, SRenderLists &casters) {
 				CTransformStack clip = shadowCamera;
-				SSelectionMask solid = lastSelection;
-				solid.all |= 0x8000;
-				const int drawn = drawnParts, combined = drawnCombined;
-				WalkVisible(clip, casters, solid, root.GetPtr());
-				shadowCasters = drawnParts - drawn;
-				drawnParts = drawn;
-				drawnCombined = combined;
+				render.RenderGeometry(clip, StackOrigin(shadowCamera), casters, 2);
+				shadowCasters = render.GetLastGeometryParts();
 			};
 			// The sun's cloud shadows: its texture node's value under the cloud mover's matrix.
 			if (auto *cloud = dynamic_cast<CPtrFuncBase<NGfx::CTexture> *>(light->RefreshCloudTexture()))
@@ -289,8 +330,8 @@ void CGScene::Draw(const SSceneDraw &draw)
 		default:
 			break;
 		}
+		render.RenderView(camera, context);
 		DrawTransparent(context, *draw.camera, transparentRenderer, draw);
-		RunPostProcesses(context, camera, *draw.clip, draw.selection);
 	}
 	NGfx::SetFillMode(false);
 	particleQuads = transparentRenderer->GetTotalQuads();
@@ -315,6 +356,7 @@ void CGScene::Draw(const SSceneDraw &draw)
 	if (draw.passType == PASS_LIGHT && draw.clear.mode != 0 && draw.coveredPixels && IsValid(light))
 		MaskCoveredPixels(context, *draw.coveredPixels, 1.0f);
 	particleLight = nullptr;
+	drawClip = nullptr;
 	lastTriangles = lists.triangleCount;
 	const SPerVertexLightState &lights = lightState->GetValue();
 	AddSceneDrawStats(lists.triangleCount, transparentRenderer->GetParticleSystemCount(), particleQuads,

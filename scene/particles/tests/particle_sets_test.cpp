@@ -104,7 +104,7 @@ TEST(ParticleSets, FinishedOrMissingEffectsLeaveTheScene)
 		EXPECT_NE(entry.GetPtr(), sets[1].GetPtr());
 	CTransformStack camera;
 	CObj<CTransparentRenderer> renderer = scene.MakeRenderer(camera, nullptr);
-	scene.AddCellParticles(sets[0]->GetCell(), renderer, nullptr, camera, 0xFFFF, 0, 3);
+	scene.AddCellParticles(sets[0]->GetCell(), renderer, nullptr, camera, 0xFFFF, 0, 3, nullptr);
 	EXPECT_EQ(renderer->GetRecordCount(), 1);
 	EXPECT_EQ(renderer->GetTotalQuads(), 1);
 	// Released by their creator: dropped at the next update.

@@ -51,6 +51,8 @@ protected:
 TEST_F(GameViewMaterialsTest, OneMaterialPerColourAndRecordWhileItLives)
 {
 	CObj<CGameView> view = new CGameView;
+	// The scene's particle material is the one made with the view.
+	EXPECT_EQ(madeCount, 1);
 	const NDb::SMaterial *record = NDb::GetOrCreate<NDb::SMaterial>(42);
 	CObj<IMaterial> grey = view->GetColorMaterial(CVec4(0.5f, 0.5f, 0.5f, 1.0f));
 	CObj<IMaterial> glass = view->GetColorMaterial(CVec4(0.5f, 0.5f, 0.5f, 0.999f));
@@ -61,7 +63,7 @@ TEST_F(GameViewMaterialsTest, OneMaterialPerColourAndRecordWhileItLives)
 	EXPECT_EQ(view->GetColorMaterial(CVec4(0.5f, 0.5f, 0.5f, 0.999f)), glass.GetPtr());
 	EXPECT_EQ(view->GetMaterial(record), rock.GetPtr());
 	EXPECT_EQ(view->GetMaterial(nullptr), nullptr);
-	EXPECT_EQ(madeCount, 3);
+	EXPECT_EQ(madeCount, 4);
 
 	// Parameters are filled with the view's own sky adapter.
 	NDb::SMaterial water;

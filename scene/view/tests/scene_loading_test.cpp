@@ -3,43 +3,21 @@
 // asks every part for its geometry.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "misc/class_registry.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/view/game_view.h"
+#include "scene/view/tests/arriving_geometry.h"
 
 using namespace NGScene;
+using namespace NGScene::NTest;
 
 namespace NSceneLoadingTest
 {
 namespace
 {
-class CPlainMaterial : public IMaterial
-{
-	OBJECT_NOCOPY_METHODS(CPlainMaterial);
-};
-
-// A geometry node that has no object until the test says its file arrived;
-// it counts how often it was asked to build.
-class CArrivingBox : public CPtrFuncBase<CObjectInfo>
-{
-	OBJECT_NOCOPY_METHODS(CArrivingBox);
-
-public:
-	bool arrived = false;
-	float half = 1;
-	int asked = 0;
-	void Recalc() override
-	{
-		++asked;
-		if (!arrived)
-			return;
-		CObj<CShapeGeometry> shape = new CShapeGeometry(CShapeGeometry::BOX, CVec3(half, half, half));
-		pValue = shape->GetValue();
-	}
-};
-
 // A geometry loaded without a triangle.
 class CEmptyGeometry : public CPtrFuncBase<CObjectInfo>
 {
@@ -174,6 +152,20 @@ TEST(SceneLoading, TheLoadingCountAsksEveryPartForItsGeometry)
 	EXPECT_TRUE(scene->IsPrecachePending());
 	scene->SetPrecachePending(false);
 	EXPECT_FALSE(scene->IsPrecachePending());
+
+	// A moving part that settled among the still parts of its cell is still counted once.
+	moving->arrived = pending->arrived = true;
+	for (int frame = 0; frame < 5; ++frame)
+	{
+		AdvanceFrameRing();
+		scene->UpdateParts();
+	}
+	CVolumeNode *cell = scene->GetRoot()->FindCell(CVec3(40, 20, 0), std::sqrt(3.0f));
+	ASSERT_EQ(cell->staticParts.allParts.size(), 1u);
+	ASSERT_EQ(cell->staticParts.allParts.front().GetPtr(), c->GetCombinedPart());
+	CCounting settled;
+	EXPECT_EQ(scene->CountLoading(&settled), 3);
+	EXPECT_EQ(settled.reports, 3);
 }
 // The frame's precache wait: the parts whose files come after a few asks are
 // all loaded and placed before the frame goes on, the receiver told the

@@ -192,9 +192,9 @@ TEST(ScenePartFlags, AlphaTestedPartsGoToTheTransparentRendererNotTheOpaqueLists
 	ASSERT_TRUE(holder->GetTransparentRange(record.param, &range));
 	EXPECT_EQ(range.triCount, 12);
 	EXPECT_EQ(holder->GetTransparentPositions().size(), 24u);
-	// Walks without a renderer (shadow casters, lightmap cameras) leave them out.
+	// The walks of the shadow casters and lightmap cameras leave them out of their lists.
 	SRenderLists casters;
-	scene->FillRenderLists(camera, casters, SSelectionMask());
+	scene->RenderGeometry(camera, CVec3(0, 0, 0), casters, 2);
 	EXPECT_EQ(casters.GetGroupCount(), 1);
 }
 
@@ -297,7 +297,7 @@ TEST(ScenePartFlags, OpacityAndParameterWordReachThePartsBucket)
 	camera.BuildClipPlanes();
 	AdvanceFrameRing();
 	SRenderLists lists;
-	scene->FillRenderLists(camera, lists, SSelectionMask());
+	scene->RenderGeometry(camera, CVec3(0, 0, 0), lists, 0);
 	int found = 0;
 	for (int32_t b = 0; b < lists.GetBucketCount(); ++b)
 		if (!lists.GetBucket(b).items.empty())
