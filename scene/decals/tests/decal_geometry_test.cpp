@@ -330,7 +330,9 @@ TEST(DecalGeometry, TheImageSquareAndTheExplosionFrameWhereTheyAreKnown)
 				EXPECT_EQ(value->packedVertices[i].v, 1024);
 			}
 			if (value->positions[i] == centre + tangent * 2.0f)
+			{
 				EXPECT_EQ(value->packedVertices[i].u, 2048);
+			}
 		}
 	}
 	// A thrown decal far beside the square: every corner beyond one side, nothing kept.
