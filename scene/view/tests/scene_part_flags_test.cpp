@@ -325,7 +325,7 @@ TEST(ScenePartFlags, ANewOpacityOrParameterWordRegroupsThePartsButKeepsTheirVert
 	camera.BuildClipPlanes();
 	SRenderLists first;
 	AdvanceFrameRing();
-	scene->FillRenderLists(camera, first, SSelectionMask());
+	scene->RenderGeometry(camera, CVec3(0, 0, 0), first, 0);
 	CMeshCombiner *combined = dynamic_cast<CMeshCombiner *>(parts[0]->GetCombinedPart());
 	ASSERT_TRUE(combined);
 	ASSERT_EQ(combined->GetBlockCount(), 1);
@@ -345,7 +345,7 @@ TEST(ScenePartFlags, ANewOpacityOrParameterWordRegroupsThePartsButKeepsTheirVert
 		c.change(parts[groups]);
 		SRenderLists lists;
 		AdvanceFrameRing();
-		scene->FillRenderLists(camera, lists, SSelectionMask());
+		scene->RenderGeometry(camera, CVec3(0, 0, 0), lists, 0);
 		EXPECT_EQ(combined->GetMaterialGroups().size(), ++groups) << c.name;
 		EXPECT_EQ(combined->GetBlockGeometry(0).nodes[0].GetPtr(), vertices) << c.name << ": the vertices were built again";
 	}
