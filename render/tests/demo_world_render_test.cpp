@@ -17,6 +17,9 @@
 #include "fileio/record_checks.h"
 #include "fileio/record_source.h"
 #include "misc/class_registry.h"
+#include "ai/ai_map.h"
+#include "ai/convex_hull.h"
+#include "ai/geometry_info.h"
 #include "effects/faders/object_fader.h"
 #include "render/object_builders.h"
 #include "render/render_sounds.h"
@@ -374,6 +377,102 @@ TEST_F(DemoWorldRenderTest, TheDemoBattleIsDrawnWithoutAPlaceholder)
 		AdvanceFrameRing();
 	}
 	EXPECT_EQ(arena->GetPlaceholderCount(), 0) << "the arena through the battle";
+}
+
+// The vertices of the object's one hull in the AI map, and whether it is a
+// skinned hull.
+struct SUnitHull
+{
+	bool found = false;
+	bool skinned = false;
+	std::vector<CVec3> vertices;
+};
+
+SUnitHull FindUnitHull(NAI::CAIMap *map, CObjectBase *unit)
+{
+	SUnitHull hull;
+	nstl::vector<CPtr<NAI::CConvexHull>> hulls;
+	SBound everywhere;
+	everywhere.centre = CVec3(300, 300, 0);
+	everywhere.halfSize = CVec3(500, 500, 500);
+	everywhere.radius = 900;
+	map->CollectHulls(&hulls, everywhere, -1, 0);
+	for (const CPtr<NAI::CConvexHull> &each : hulls)
+	{
+		if (!IsValid(each) || each->GetOwner().owner.GetPtr() != unit)
+			continue;
+		hull.found = true;
+		hull.skinned = dynamic_cast<NAI::CDynamicConvexHull *>(each.GetPtr()) != nullptr;
+		if (const NAI::CGeometryInfo *geometry = each->GetGeometry())
+			for (const auto &part : geometry->parts)
+				hull.vertices.insert(hull.vertices.end(), part.second.vertices.begin(), part.second.vertices.end());
+	}
+	return hull;
+}
+
+// A unit drawn with a skeleton offers the AI map a skinned hull that follows
+// the skeleton the render world of the same view plays: its vertices stand
+// where the unit does (the pose carries the placement) and move with its
+// limbs as the idle animation plays.
+TEST_F(DemoWorldRenderTest, AUnitsCollisionShapeFollowsTheSkeletonItIsDrawnWith)
+{
+	NTransportTest::CGameFolder folder;
+	SLocalGame game;
+	ASSERT_TRUE(CreateLocalGame(149, 1, true, &game));
+	IWorld *world = game.setup.pWorld;
+	IPlayer *player = game.setup.players[0];
+	ASSERT_FALSE(player->GetHeroes().empty());
+	IAdvMapHero *hero = world->FindHero(player->GetHeroes()[0]);
+	CAdvMapMonster *monster = FirstMonster(world);
+	ASSERT_TRUE(hero != nullptr && monster != nullptr);
+	ASSERT_TRUE(StartAdventureCombat(world, monster, hero));
+	const CObj<ICombat> combat = player->GetCombat();
+	ASSERT_NE(combat.GetPtr(), nullptr);
+	world->GetVersionTracker()->CommitVersion();
+	nstl::vector<CPtr<ICombatBase>> units;
+	combat->GetArmy(0)->GetActiveUnits(&units);
+	ASSERT_FALSE(units.empty());
+	ICombatBase *unit = units[0];
+	CObjectBase *unitObject = dynamic_cast<CObjectBase *>(unit);
+
+	const CObj<NGScene::CGameView> view = new NGScene::CGameView;
+	const CObj<CSetRender> arena = new CSetRender(combat->GetSyncSource(), view);
+	const CObj<NAI::CAIMap> map = NAI::CreateAIMap();
+	map->SetSkeletonSource(arena);
+	NAI::CAIMapSyncDst destination;
+	destination.Init(combat->GetSyncSource(), map);
+	std::map<uint32_t, SUnitHull> seen;
+	for (uint32_t time = 0; time <= 1200; time += 100)
+	{
+		arena->Update(nullptr, time);
+		destination.Sync();
+		map->Update(true);
+		if (time == 400 || time == 1200)
+			seen[time] = FindUnitHull(map, unitObject);
+		AdvanceFrameRing();
+	}
+	const CVec3 at = *unit->GetPosition();
+	for (const auto &[time, hull] : seen)
+	{
+		SCOPED_TRACE(time);
+		ASSERT_TRUE(hull.found);
+		EXPECT_TRUE(hull.skinned);
+		ASSERT_FALSE(hull.vertices.empty());
+		CVec3 low = hull.vertices[0], high = hull.vertices[0];
+		for (const CVec3 &v : hull.vertices)
+		{
+			low = CVec3(std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z));
+			high = CVec3(std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z));
+		}
+		EXPECT_LT(std::fabs((low.x + high.x) * 0.5f - at.x), 2.0f) << "stands where the unit does";
+		EXPECT_LT(std::fabs((low.y + high.y) * 0.5f - at.y), 2.0f);
+		EXPECT_GT(high.z - low.z, 0.5f) << "a body, not a point";
+	}
+	ASSERT_EQ(seen[400].vertices.size(), seen[1200].vertices.size());
+	float moved = 0;
+	for (size_t i = 0; i < seen[400].vertices.size(); ++i)
+		moved = std::max(moved, Length(seen[1200].vertices[i] - seen[400].vertices[i]));
+	EXPECT_GT(moved, 0.01f) << "the limbs moved the shape";
 }
 
 // Every record that a record of the demo data names is defined by the data
