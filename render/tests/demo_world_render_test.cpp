@@ -184,6 +184,57 @@ TEST_F(DemoWorldRenderTest, AFigurePlaysTheAnimationOfEachKeyWithItsSoundsAndHid
 	EXPECT_GT(largest, 0.05f) << "no bone moved a vertex";
 }
 
+// A move whose animation names a sound of its own repeats that sound every
+// length of the animation up to the next key; an animation that cannot be
+// played (no file) repeats it every 800 ms.
+TEST_F(DemoWorldRenderTest, AMovesOwnSoundRepeatsEveryLengthOfItsAnimationOr800MsWithoutOne)
+{
+	NDb::SSound *sound = dynamic_cast<NDb::SSound *>(NDb::GetOrCreateRecord(0x4E118380, SOUND_FOOTSTEP)->pRecord.GetPtr());
+	ASSERT_NE(sound, nullptr);
+	NDb::SAnimSet *set = NDb::Get<NDb::SAnimSet>(NRenderTest::HERO_FIGURE);
+	ASSERT_NE(set, nullptr);
+	NDb::SAnimSet::SNamedAnimation *move = nullptr;
+	for (NDb::SAnimSet::SNamedAnimation &entry : set->animations)
+		if (entry.name == "move")
+			move = &entry;
+	ASSERT_TRUE(move != nullptr && move->animation);
+	NDb::SBasicSkelAnim *playable = move->animation.GetPtr();
+	// A record of its own number, with no animation file behind it.
+	NDb::SBasicSkelAnim *unplayable = dynamic_cast<NDb::SBasicSkelAnim *>(NDb::GetOrCreateRecord(NDb::SBasicSkelAnim::typeID, 990301)->pRecord.GetPtr());
+	ASSERT_NE(unplayable, nullptr);
+	for (NDb::SBasicSkelAnim *animation : {playable, unplayable})
+	{
+		SCOPED_TRACE(animation == playable ? "playable" : "no file");
+		animation->sound = sound;
+		move->animation = animation;
+		const CObj<NWorld::CWorldSyncSrc> source = new NWorld::CWorldSyncSrc;
+		const CObj<NGScene::CGameView> view = new NGScene::CGameView;
+		const CObj<CSetRender> world = new CSetRender(source, view);
+		const CObj<NRenderTest::CFigure> figure = new NRenderTest::CFigure;
+		const CObj<NVisit::CAnimationPath> path = new NVisit::CAnimationPath({CVec3(0, 0, 0), CVec3(8, 0, 0)}, 0.004f);
+		figure->keys = {NRenderTest::FigureKey(1000, NVisit::ANIMATION_MOVE, CVec3(0, 0, 0), path),
+			NRenderTest::FigureKey(3000, NVisit::ANIMATION_IDLE, CVec3(8, 0, 0))};
+		source->Add(figure);
+		world->Update(nullptr, 0);
+		ASSERT_TRUE(figure->command && figure->command->IsExecuted());
+		NAnimation::CSkeletonAnimator *animator = nullptr;
+		for (const CObj<CObjectBase> &made : figure->command->GetSceneObjects())
+			if (auto *found = dynamic_cast<NAnimation::CSkeletonAnimator *>(made.GetPtr()); found != nullptr && animator == nullptr)
+				animator = found;
+		ASSERT_NE(animator, nullptr);
+		uint32_t step = 800;
+		if (animation == playable)
+		{
+			ASSERT_EQ(animator->GetAnimationCount(), 2);
+			step = uint32_t(std::trunc(animator->GetDuration(0) * 1000.0f));
+			ASSERT_GT(step, 0u);
+			ASSERT_NE(step, 800u) << "the two cases would not tell apart";
+		}
+		// Sounds at 1000, 1000 + step, ... before 3000.
+		EXPECT_EQ(GetSoundCount(world->GetSoundSceneObject()), int((2000 + step - 1) / step));
+	}
+}
+
 // The figure's attack marks "B_cut" and "E_cut": a key cut at both plays
 // the attack from its begin mark and stops it once the stretch between the
 // marks has passed; without the cut the attack runs up to the next key.
