@@ -227,7 +227,9 @@ TEST_F(RenderOperationsTest, BothSkeletonAnimatorsPlayEveryKeyAndAWalkCarriesThe
 			EXPECT_EQ(animator->GetMoveAnimation(), test.moveAnimation) << test.name;
 			// At the path's own speed.
 			if (test.path != nullptr)
+			{
 				EXPECT_FLOAT_EQ(animator->GetMoveSpeed(), 0.004f) << test.name;
+			}
 		}
 		EXPECT_EQ(world->GetPlaceholderCount(), 0);
 	}
