@@ -392,25 +392,39 @@ CAdvMapMonster *FirstMonster(IWorld *world)
 	return nullptr;
 }
 
+// The battle of map 149's first hero against its first monster band.
+struct SDemoBattle
+{
+	NTransportTest::CGameFolder folder;
+	SLocalGame game;
+	// Held: the end of the battle takes it from the player.
+	CObj<ICombat> combat;
+
+	void Start()
+	{
+		ASSERT_TRUE(CreateLocalGame(149, 1, true, &game));
+		IWorld *world = game.setup.pWorld;
+		IPlayer *player = game.setup.players[0];
+		ASSERT_FALSE(player->GetHeroes().empty());
+		IAdvMapHero *hero = world->FindHero(player->GetHeroes()[0]);
+		CAdvMapMonster *monster = FirstMonster(world);
+		ASSERT_TRUE(hero != nullptr && monster != nullptr);
+		ASSERT_TRUE(StartAdventureCombat(world, monster, hero));
+		combat = player->GetCombat();
+		ASSERT_NE(combat.GetPtr(), nullptr);
+		world->GetVersionTracker()->CommitVersion();
+	}
+};
+
 // The units of both sides, the hero and the scattered rocks of the arena
 // have models: no placeholder while the battle starts, while the computer
 // fights it to its end (attacks, hits, deaths, casts), nor at any time of it.
 TEST_F(DemoWorldRenderTest, TheDemoBattleIsDrawnWithoutAPlaceholder)
 {
-	NTransportTest::CGameFolder folder;
-	SLocalGame game;
-	ASSERT_TRUE(CreateLocalGame(149, 1, true, &game));
-	IWorld *world = game.setup.pWorld;
-	IPlayer *player = game.setup.players[0];
-	ASSERT_FALSE(player->GetHeroes().empty());
-	IAdvMapHero *hero = world->FindHero(player->GetHeroes()[0]);
-	CAdvMapMonster *monster = FirstMonster(world);
-	ASSERT_TRUE(hero != nullptr && monster != nullptr);
-	ASSERT_TRUE(StartAdventureCombat(world, monster, hero));
-	// Held: the end of the battle takes it from the player.
-	const CObj<ICombat> combat = player->GetCombat();
-	ASSERT_NE(combat.GetPtr(), nullptr);
-	world->GetVersionTracker()->CommitVersion();
+	SDemoBattle battle;
+	ASSERT_NO_FATAL_FAILURE(battle.Start());
+	IWorld *world = battle.game.setup.pWorld;
+	const CObj<ICombat> &combat = battle.combat;
 
 	const CObj<NGScene::CGameView> view = new NGScene::CGameView;
 	const CObj<CSetRender> arena = new CSetRender(combat->GetSyncSource(), view);
@@ -467,19 +481,9 @@ SUnitHull FindUnitHull(NAI::CAIMap *map, CObjectBase *unit)
 // limbs as the idle animation plays.
 TEST_F(DemoWorldRenderTest, AUnitsCollisionShapeFollowsTheSkeletonItIsDrawnWith)
 {
-	NTransportTest::CGameFolder folder;
-	SLocalGame game;
-	ASSERT_TRUE(CreateLocalGame(149, 1, true, &game));
-	IWorld *world = game.setup.pWorld;
-	IPlayer *player = game.setup.players[0];
-	ASSERT_FALSE(player->GetHeroes().empty());
-	IAdvMapHero *hero = world->FindHero(player->GetHeroes()[0]);
-	CAdvMapMonster *monster = FirstMonster(world);
-	ASSERT_TRUE(hero != nullptr && monster != nullptr);
-	ASSERT_TRUE(StartAdventureCombat(world, monster, hero));
-	const CObj<ICombat> combat = player->GetCombat();
-	ASSERT_NE(combat.GetPtr(), nullptr);
-	world->GetVersionTracker()->CommitVersion();
+	SDemoBattle battle;
+	ASSERT_NO_FATAL_FAILURE(battle.Start());
+	const CObj<ICombat> &combat = battle.combat;
 	nstl::vector<CPtr<ICombatBase>> units;
 	combat->GetArmy(0)->GetActiveUnits(&units);
 	ASSERT_FALSE(units.empty());

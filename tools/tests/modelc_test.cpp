@@ -145,6 +145,19 @@ protected:
 		err->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 		return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 	}
+	// The vertex positions of a description line's one flat mesh, which has
+	// no collision shapes (model number 9).
+	void FlatMeshPositions(const std::string &line, nstl::vector<CVec3> *positions) const
+	{
+		std::ofstream(tmp / "flat.txt") << line;
+		std::string err;
+		ASSERT_EQ(Run("demo flat.txt -o out", &err), 0) << err;
+		SFileInfo info;
+		ASSERT_TRUE(ReadModel(tmp / "out" / "Geometries" / "9", &info, &err)) << err;
+		ASSERT_EQ(info.meshes.size(), 1u);
+		EXPECT_FALSE(fs::exists(tmp / "out" / "AIGeometries" / "9"));
+		ASSERT_TRUE(BuildPositionStream(info.meshes[0], positions));
+	}
 	static bool ReadModel(const fs::path &path, SFileInfo *info, std::string *error)
 	{
 		std::ifstream in(path, std::ios::binary);
@@ -461,15 +474,9 @@ TEST_F(CModelcTest, APartsModelHasOneMeshPerShapeAtItsOffset)
 // edges from its outer corner, without collision shapes.
 TEST_F(CModelcTest, AGridLaysItsLinesFlatAroundItsCells)
 {
-	std::ofstream(tmp / "grid.txt") << "grid 9 2 1 2 0.1 10 20 5  # two cells\n";
-	std::string err;
-	ASSERT_EQ(Run("demo grid.txt -o out", &err), 0) << err;
-	SFileInfo info;
-	ASSERT_TRUE(ReadModel(tmp / "out" / "Geometries" / "9", &info, &err)) << err;
-	ASSERT_EQ(info.meshes.size(), 1u);
-	EXPECT_FALSE(fs::exists(tmp / "out" / "AIGeometries" / "9"));
 	nstl::vector<CVec3> positions;
-	ASSERT_TRUE(BuildPositionStream(info.meshes[0], &positions));
+	ASSERT_NO_FATAL_FAILURE(FlatMeshPositions("grid 9 2 1 2 0.1 10 20 5  # two cells\n", &positions));
+	std::string err;
 	// Three lines across x and two across y, a quad each.
 	EXPECT_EQ(positions.size(), 20u);
 	CVec3 low(1e9f, 1e9f, 1e9f), high(-1e9f, -1e9f, -1e9f);
@@ -498,15 +505,9 @@ TEST_F(CModelcTest, AGridLaysItsLinesFlatAroundItsCells)
 // lines, and the cells' centres lie clear of them.
 TEST_F(CModelcTest, AHexagonalGridLaysOneLineAlongEachEdgeOfItsCells)
 {
-	std::ofstream(tmp / "hex.txt") << "hexgrid 9 2 2 4 0.1 10 20 5  # two rows of two cells\n";
-	std::string err;
-	ASSERT_EQ(Run("demo hex.txt -o out", &err), 0) << err;
-	SFileInfo info;
-	ASSERT_TRUE(ReadModel(tmp / "out" / "Geometries" / "9", &info, &err)) << err;
-	ASSERT_EQ(info.meshes.size(), 1u);
-	EXPECT_FALSE(fs::exists(tmp / "out" / "AIGeometries" / "9"));
 	nstl::vector<CVec3> positions;
-	ASSERT_TRUE(BuildPositionStream(info.meshes[0], &positions));
+	ASSERT_NO_FATAL_FAILURE(FlatMeshPositions("hexgrid 9 2 2 4 0.1 10 20 5  # two rows of two cells\n", &positions));
+	std::string err;
 	// 24 sides, of which the two cells of a row share one each and the rows
 	// three: 19 lines, a quad each.
 	ASSERT_EQ(positions.size(), 19u * 4);
