@@ -181,6 +181,12 @@ CObjectBase *CAIMap::AddSkinnedAIGeometry(NDb::SAIGeometry *geometry, CObjectBas
 	return hull;
 }
 
+CObjectBase *CAIMap::FindSkeletonPose(CObjectBase *object)
+{
+	auto *source = dynamic_cast<NVisit::ISkeletonSource *>(pSkeletonSource.GetPtr());
+	return source != nullptr && IsValidObject(pSkeletonSource) ? source->FindSkeletonPose(object) : nullptr;
+}
+
 void CAIMap::SetHullParam(CObjectBase *object, int32_t tag)
 {
 	CConvexHull *hull = dynamic_cast<CConvexHull *>(object);

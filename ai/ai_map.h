@@ -86,6 +86,11 @@ public:
 	CObjectBase *AddSkinnedAIGeometry(NDb::SAIGeometry *geometry, CObjectBase *animator, int32_t skeletonRecord, int32_t model, CObjectBase *record,
 		int32_t kind, int32_t mask) override;
 	void SetHullParam(CObjectBase *hull, int32_t tag) override;
+	// Answered by the skeleton source (the view's render world), not saved:
+	// the view installs it again with the map.
+	CObjectBase *FindSkeletonPose(CObjectBase *object) override;
+	// An object that is an NVisit::ISkeletonSource, or null.
+	void SetSkeletonSource(CObjectBase *source) { pSkeletonSource = source; }
 
 	// Set by the synchronisation destination around each Visit.
 	void SetCurrent(nstl::vector<CObj<CObjectBase>> *entry, CObjectBase *object)
@@ -114,6 +119,7 @@ private:
 
 	nstl::vector<CObj<CObjectBase>> *pCurrentEntry = nullptr;
 	CObjectBase *pCurrentObject = nullptr;
+	CPtr<CObjectBase> pSkeletonSource;
 	CObj<CVolumeNode> pRoot;
 	nstl::list<CPtr<CDynamicConvexHull>> dynamicHulls;
 	int32_t nTrackerMask = 0;

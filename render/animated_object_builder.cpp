@@ -189,6 +189,8 @@ void BuildAnimatedObject(CSetRender *world, const SAnimatedObjectDesc &desc, nst
 			SetTime(each, 1);
 			out->push_back(each);
 		}
+		// What the owner's skinned collision shapes follow from now on.
+		world->FollowSkeleton(desc.tag.owner, animators.still);
 		for (size_t i = 0; i < desc.keys.size(); ++i)
 		{
 			if (desc.keys[i].kind == KIND_HIDDEN)

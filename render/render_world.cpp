@@ -154,6 +154,26 @@ CFuncBase<SFBTransform> *CSetRender::FindObjectValue(CObjectBase *object)
 	return objectAnimators[found->second].animator.GetPtr();
 }
 
+void CSetRender::FollowSkeleton(CObjectBase *owner, CFuncBase<NAnimation::SGrannySkeletonPose> *animator)
+{
+	SObjectAnimator *shared = GetObjectAnimator(owner);
+	if (shared == nullptr)
+		return;
+	if (!IsValidObject(shared->skeleton))
+		shared->skeleton = new CSkeletonPoseFollower;
+	shared->skeleton->Follow(animator);
+}
+
+CObjectBase *CSetRender::FindSkeletonPose(CObjectBase *object)
+{
+	IndexObjectAnimators();
+	const auto found = animatorIndex.find(object);
+	if (found == animatorIndex.end() || found->second >= objectAnimators.size())
+		return nullptr;
+	CSkeletonPoseFollower *skeleton = objectAnimators[found->second].skeleton.GetPtr();
+	return IsValidObject(skeleton) && skeleton->IsFollowing() ? skeleton : nullptr;
+}
+
 SObjectAnimator *CSetRender::GetObjectAnimator(CObjectBase *owner)
 {
 	IndexObjectAnimators();

@@ -14,6 +14,7 @@
 #include "misc/matrix.h"
 #include "misc/nstl/vector.h"
 #include "render/occluder_fading.h"
+#include "render/skeleton_pose_follower.h"
 #include "render/sync_destination.h"
 #include "render/timeline_nodes.h"
 #include "terrain/ambience/wind.h"
@@ -79,6 +80,9 @@ struct SObjectAnimator
 	CPtr<CObjectBase> object;
 	CObj<CSimpleAnimator> animator;
 	CObj<CVec3Convertor> position;
+	// The pose of the skeleton its newest animated mesh plays (made on
+	// first use; not saved: the object's next build hands it its animator).
+	CObj<CSkeletonPoseFollower> skeleton;
 	// Chunks 2 object, 3 animator, 4 position.
 	int Serialize(IBinSaver &saver);
 };
@@ -89,6 +93,7 @@ bool IsLightmapFileName(const nstl::string &name);
 
 class CSetRender : public IRenderWorld,
 				   public NVisit::IRenderVisitor,
+				   public NVisit::ISkeletonSource,
 				   public NVisit::ITerrainPatchVisitor,
 				   public ITerrainObjectMaker
 {
@@ -158,6 +163,10 @@ public:
 	CCTime *GetEffectClock() const { return effectClock.pTime.GetPtr(); }
 	// The shared transform node of the owner (made on first use) with its position node.
 	SObjectAnimator *GetObjectAnimator(CObjectBase *owner);
+	// The owner's skeleton pose follows this animator from now on.
+	void FollowSkeleton(CObjectBase *owner, CFuncBase<NAnimation::SGrannySkeletonPose> *animator);
+	// NVisit::ISkeletonSource: null until an animated mesh of the object was built.
+	CObjectBase *FindSkeletonPose(CObjectBase *object) override;
 	// The tracker of a terrain information node (made on first use); null for another kind of node.
 	CTerrainTracker *GetTerrainTracker(CObjectBase *terrain);
 	void AddFadeRecord(const SFadeRecord &record) { fadeRecords.push_back(record); }

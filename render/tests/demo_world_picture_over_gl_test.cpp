@@ -31,6 +31,8 @@
 #include "transport/single_player_transceiver.h"
 #include "transport/tests/replay_test_folder.h"
 #include "world/state/sync_source.h"
+#include "world/state/version_tracker.h"
+#include "world/view/arena_town_base.h"
 #include "world/game/tests/demo_world_test_support.h"
 
 using namespace NGfxDevice;
@@ -116,6 +118,50 @@ TEST_F(DemoWorldPictureTest, TheDemoMapDrawsItsReferencePicturesAtTwoWorldTimes)
 	EXPECT_TRUE(NGfxTest::MatchesReference(start, {REFERENCES + "demo_world_start.png", "demo_world_start_actual.png", "RENDER_PICTURE_WRITE", WIDTH, HEIGHT}));
 	EXPECT_TRUE(NGfxTest::MatchesReference(later, {REFERENCES + "demo_world_later.png", "demo_world_later_actual.png", "RENDER_PICTURE_WRITE", WIDTH, HEIGHT}));
 	EXPECT_GT(NGfxTest::CountDiffering(start, later), 50) << "the heroes stand elsewhere";
+	NGfxTest::CloseHeadlessGlDevice();
+}
+
+// Arena 13, whose cells are hexagons in rows, seen from above: its grid's
+// lines run around the hexagonal cells where the combat puts them, over the
+// battles' ground, beside the banner pole.
+TEST_F(DemoWorldPictureTest, TheHexagonalArenaDrawsItsGridAroundItsCells)
+{
+	TGfxPtr<IGfxSystem> system;
+	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "320x240", NGfxTest::EShaders::PROGRAMMABLE);
+	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
+		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
+	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
+	std::vector<uint32_t> frame;
+	{
+		const CObj<NWorld::CRMVersionTracker> tracker = NWorld::CreateVersionTracker();
+		const CObj<NWorld::CArenaTownBase> arena = new NWorld::CArenaTownBase(tracker);
+		ASSERT_NE(arena->CreateObjectSet(13, false), nullptr);
+		tracker->CommitVersion();
+		CObj<NGScene::CGameView> view = new NGScene::CGameView;
+		view->SetAmbient(CVec3(0.3f, 0.3f, 0.35f), CVec3(0.9f, 0.85f, 0.75f), CVec3(0.4f, 0.5f, -0.75f));
+		CObj<NRender::CSetRender> world = new NRender::CSetRender(arena->GetSyncSource(), view);
+		NGScene::SDrawRequest request;
+		// South of the cells' first rows, looking down over them to the north.
+		CVec3 dir(0.0f, 0.8f, -1.0f);
+		Normalize(&dir);
+		MakeMatrixLookDir(&request.camera, CVec3(310, 290, 22), dir);
+		request.fovDegrees = 70;
+		request.nearZ = 1;
+		request.farZ = 200;
+		request.screen = CVec2(WIDTH, HEIGHT);
+		request.clearColour = 0xFF405070u;
+		for (uint32_t time : {0u, 100u, 200u})
+		{
+			world->Update(&request.camera, time);
+			view->Draw(request);
+			EXPECT_EQ(GFX_OK, NGfx::EndFrame());
+			AdvanceFrameRing();
+		}
+		frame = NGfxTest::CaptureFrame(WIDTH, HEIGHT);
+		world = nullptr;
+		view = nullptr;
+	}
+	EXPECT_TRUE(NGfxTest::MatchesReference(frame, {REFERENCES + "hexagonal_arena.png", "hexagonal_arena_actual.png", "RENDER_PICTURE_WRITE", WIDTH, HEIGHT}));
 	NGfxTest::CloseHeadlessGlDevice();
 }
 

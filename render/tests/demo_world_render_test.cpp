@@ -17,6 +17,9 @@
 #include "fileio/record_checks.h"
 #include "fileio/record_source.h"
 #include "misc/class_registry.h"
+#include "ai/ai_map.h"
+#include "ai/convex_hull.h"
+#include "ai/geometry_info.h"
 #include "effects/faders/object_fader.h"
 #include "render/object_builders.h"
 #include "render/render_sounds.h"
@@ -181,6 +184,57 @@ TEST_F(DemoWorldRenderTest, AFigurePlaysTheAnimationOfEachKeyWithItsSoundsAndHid
 	EXPECT_GT(largest, 0.05f) << "no bone moved a vertex";
 }
 
+// A move whose animation names a sound of its own repeats that sound every
+// length of the animation up to the next key; an animation that cannot be
+// played (no file) repeats it every 800 ms.
+TEST_F(DemoWorldRenderTest, AMovesOwnSoundRepeatsEveryLengthOfItsAnimationOr800MsWithoutOne)
+{
+	NDb::SSound *sound = dynamic_cast<NDb::SSound *>(NDb::GetOrCreateRecord(0x4E118380, SOUND_FOOTSTEP)->pRecord.GetPtr());
+	ASSERT_NE(sound, nullptr);
+	NDb::SAnimSet *set = NDb::Get<NDb::SAnimSet>(NRenderTest::HERO_FIGURE);
+	ASSERT_NE(set, nullptr);
+	NDb::SAnimSet::SNamedAnimation *move = nullptr;
+	for (NDb::SAnimSet::SNamedAnimation &entry : set->animations)
+		if (entry.name == "move")
+			move = &entry;
+	ASSERT_TRUE(move != nullptr && move->animation);
+	NDb::SBasicSkelAnim *playable = move->animation.GetPtr();
+	// A record of its own number, with no animation file behind it.
+	NDb::SBasicSkelAnim *unplayable = dynamic_cast<NDb::SBasicSkelAnim *>(NDb::GetOrCreateRecord(NDb::SBasicSkelAnim::typeID, 990301)->pRecord.GetPtr());
+	ASSERT_NE(unplayable, nullptr);
+	for (NDb::SBasicSkelAnim *animation : {playable, unplayable})
+	{
+		SCOPED_TRACE(animation == playable ? "playable" : "no file");
+		animation->sound = sound;
+		move->animation = animation;
+		const CObj<NWorld::CWorldSyncSrc> source = new NWorld::CWorldSyncSrc;
+		const CObj<NGScene::CGameView> view = new NGScene::CGameView;
+		const CObj<CSetRender> world = new CSetRender(source, view);
+		const CObj<NRenderTest::CFigure> figure = new NRenderTest::CFigure;
+		const CObj<NVisit::CAnimationPath> path = new NVisit::CAnimationPath({CVec3(0, 0, 0), CVec3(8, 0, 0)}, 0.004f);
+		figure->keys = {NRenderTest::FigureKey(1000, NVisit::ANIMATION_MOVE, CVec3(0, 0, 0), path),
+			NRenderTest::FigureKey(3000, NVisit::ANIMATION_IDLE, CVec3(8, 0, 0))};
+		source->Add(figure);
+		world->Update(nullptr, 0);
+		ASSERT_TRUE(figure->command && figure->command->IsExecuted());
+		NAnimation::CSkeletonAnimator *animator = nullptr;
+		for (const CObj<CObjectBase> &made : figure->command->GetSceneObjects())
+			if (auto *found = dynamic_cast<NAnimation::CSkeletonAnimator *>(made.GetPtr()); found != nullptr && animator == nullptr)
+				animator = found;
+		ASSERT_NE(animator, nullptr);
+		uint32_t step = 800;
+		if (animation == playable)
+		{
+			ASSERT_EQ(animator->GetAnimationCount(), 2);
+			step = uint32_t(std::trunc(animator->GetDuration(0) * 1000.0f));
+			ASSERT_GT(step, 0u);
+			ASSERT_NE(step, 800u) << "the two cases would not tell apart";
+		}
+		// Sounds at 1000, 1000 + step, ... before 3000.
+		EXPECT_EQ(GetSoundCount(world->GetSoundSceneObject()), int((2000 + step - 1) / step));
+	}
+}
+
 // The figure's attack marks "B_cut" and "E_cut": a key cut at both plays
 // the attack from its begin mark and stops it once the stretch between the
 // marks has passed; without the cut the attack runs up to the next key.
@@ -338,25 +392,39 @@ CAdvMapMonster *FirstMonster(IWorld *world)
 	return nullptr;
 }
 
+// The battle of map 149's first hero against its first monster band.
+struct SDemoBattle
+{
+	NTransportTest::CGameFolder folder;
+	SLocalGame game;
+	// Held: the end of the battle takes it from the player.
+	CObj<ICombat> combat;
+
+	void Start()
+	{
+		ASSERT_TRUE(CreateLocalGame(149, 1, true, &game));
+		IWorld *world = game.setup.pWorld;
+		IPlayer *player = game.setup.players[0];
+		ASSERT_FALSE(player->GetHeroes().empty());
+		IAdvMapHero *hero = world->FindHero(player->GetHeroes()[0]);
+		CAdvMapMonster *monster = FirstMonster(world);
+		ASSERT_TRUE(hero != nullptr && monster != nullptr);
+		ASSERT_TRUE(StartAdventureCombat(world, monster, hero));
+		combat = player->GetCombat();
+		ASSERT_NE(combat.GetPtr(), nullptr);
+		world->GetVersionTracker()->CommitVersion();
+	}
+};
+
 // The units of both sides, the hero and the scattered rocks of the arena
 // have models: no placeholder while the battle starts, while the computer
 // fights it to its end (attacks, hits, deaths, casts), nor at any time of it.
 TEST_F(DemoWorldRenderTest, TheDemoBattleIsDrawnWithoutAPlaceholder)
 {
-	NTransportTest::CGameFolder folder;
-	SLocalGame game;
-	ASSERT_TRUE(CreateLocalGame(149, 1, true, &game));
-	IWorld *world = game.setup.pWorld;
-	IPlayer *player = game.setup.players[0];
-	ASSERT_FALSE(player->GetHeroes().empty());
-	IAdvMapHero *hero = world->FindHero(player->GetHeroes()[0]);
-	CAdvMapMonster *monster = FirstMonster(world);
-	ASSERT_TRUE(hero != nullptr && monster != nullptr);
-	ASSERT_TRUE(StartAdventureCombat(world, monster, hero));
-	// Held: the end of the battle takes it from the player.
-	const CObj<ICombat> combat = player->GetCombat();
-	ASSERT_NE(combat.GetPtr(), nullptr);
-	world->GetVersionTracker()->CommitVersion();
+	SDemoBattle battle;
+	ASSERT_NO_FATAL_FAILURE(battle.Start());
+	IWorld *world = battle.game.setup.pWorld;
+	const CObj<ICombat> &combat = battle.combat;
 
 	const CObj<NGScene::CGameView> view = new NGScene::CGameView;
 	const CObj<CSetRender> arena = new CSetRender(combat->GetSyncSource(), view);
@@ -374,6 +442,92 @@ TEST_F(DemoWorldRenderTest, TheDemoBattleIsDrawnWithoutAPlaceholder)
 		AdvanceFrameRing();
 	}
 	EXPECT_EQ(arena->GetPlaceholderCount(), 0) << "the arena through the battle";
+}
+
+// The vertices of the object's one hull in the AI map, and whether it is a
+// skinned hull.
+struct SUnitHull
+{
+	bool found = false;
+	bool skinned = false;
+	std::vector<CVec3> vertices;
+};
+
+SUnitHull FindUnitHull(NAI::CAIMap *map, CObjectBase *unit)
+{
+	SUnitHull hull;
+	nstl::vector<CPtr<NAI::CConvexHull>> hulls;
+	SBound everywhere;
+	everywhere.centre = CVec3(300, 300, 0);
+	everywhere.halfSize = CVec3(500, 500, 500);
+	everywhere.radius = 900;
+	map->CollectHulls(&hulls, everywhere, -1, 0);
+	for (const CPtr<NAI::CConvexHull> &each : hulls)
+	{
+		if (!IsValid(each) || each->GetOwner().owner.GetPtr() != unit)
+			continue;
+		hull.found = true;
+		hull.skinned = dynamic_cast<NAI::CDynamicConvexHull *>(each.GetPtr()) != nullptr;
+		if (const NAI::CGeometryInfo *geometry = each->GetGeometry())
+			for (const auto &part : geometry->parts)
+				hull.vertices.insert(hull.vertices.end(), part.second.vertices.begin(), part.second.vertices.end());
+	}
+	return hull;
+}
+
+// A unit drawn with a skeleton offers the AI map a skinned hull that follows
+// the skeleton the render world of the same view plays: its vertices stand
+// where the unit does (the pose carries the placement) and move with its
+// limbs as the idle animation plays.
+TEST_F(DemoWorldRenderTest, AUnitsCollisionShapeFollowsTheSkeletonItIsDrawnWith)
+{
+	SDemoBattle battle;
+	ASSERT_NO_FATAL_FAILURE(battle.Start());
+	const CObj<ICombat> &combat = battle.combat;
+	nstl::vector<CPtr<ICombatBase>> units;
+	combat->GetArmy(0)->GetActiveUnits(&units);
+	ASSERT_FALSE(units.empty());
+	ICombatBase *unit = units[0];
+	CObjectBase *unitObject = dynamic_cast<CObjectBase *>(unit);
+
+	const CObj<NGScene::CGameView> view = new NGScene::CGameView;
+	const CObj<CSetRender> arena = new CSetRender(combat->GetSyncSource(), view);
+	const CObj<NAI::CAIMap> map = NAI::CreateAIMap();
+	map->SetSkeletonSource(arena);
+	NAI::CAIMapSyncDst destination;
+	destination.Init(combat->GetSyncSource(), map);
+	std::map<uint32_t, SUnitHull> seen;
+	for (uint32_t time = 0; time <= 1200; time += 100)
+	{
+		arena->Update(nullptr, time);
+		destination.Sync();
+		map->Update(true);
+		if (time == 400 || time == 1200)
+			seen[time] = FindUnitHull(map, unitObject);
+		AdvanceFrameRing();
+	}
+	const CVec3 at = *unit->GetPosition();
+	for (const auto &[time, hull] : seen)
+	{
+		SCOPED_TRACE(time);
+		ASSERT_TRUE(hull.found);
+		EXPECT_TRUE(hull.skinned);
+		ASSERT_FALSE(hull.vertices.empty());
+		CVec3 low = hull.vertices[0], high = hull.vertices[0];
+		for (const CVec3 &v : hull.vertices)
+		{
+			low = CVec3(std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z));
+			high = CVec3(std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z));
+		}
+		EXPECT_LT(std::fabs((low.x + high.x) * 0.5f - at.x), 2.0f) << "stands where the unit does";
+		EXPECT_LT(std::fabs((low.y + high.y) * 0.5f - at.y), 2.0f);
+		EXPECT_GT(high.z - low.z, 0.5f) << "a body, not a point";
+	}
+	ASSERT_EQ(seen[400].vertices.size(), seen[1200].vertices.size());
+	float moved = 0;
+	for (size_t i = 0; i < seen[400].vertices.size(); ++i)
+		moved = std::max(moved, Length(seen[1200].vertices[i] - seen[400].vertices[i]));
+	EXPECT_GT(moved, 0.01f) << "the limbs moved the shape";
 }
 
 // Every record that a record of the demo data names is defined by the data

@@ -225,6 +225,11 @@ TEST_F(RenderOperationsTest, BothSkeletonAnimatorsPlayEveryKeyAndAWalkCarriesThe
 				EXPECT_EQ(animator->GetAnimation(i).key.fileRecord, animators[0]->GetAnimation(i).key.fileRecord) << test.name;
 			}
 			EXPECT_EQ(animator->GetMoveAnimation(), test.moveAnimation) << test.name;
+			// At the path's own speed (0.004 units a millisecond).
+			if (test.path != nullptr)
+			{
+				EXPECT_FLOAT_EQ(animator->GetMoveSpeed(), 4.0f) << test.name;
+			}
 		}
 		EXPECT_EQ(world->GetPlaceholderCount(), 0);
 	}

@@ -216,6 +216,8 @@ public:
 	const SPlayingAnimation &GetAnimation(int index) const { return animations[index]; }
 	bool IsAnimatingFlag() const { return animating; }
 	int GetMoveAnimation() const { return moveAnimation; }
+	// The speed along its facing, in units a second, that the move animation carries the pose.
+	float GetMoveSpeed() const { return moveSpeed; }
 	const SBoneTrack &GetBoneTrack(int bone) const { return boneTracks[bone]; }
 	bool IsAnimating(uint32_t time);
 

@@ -50,6 +50,8 @@ void SCameraView::Init(CSyncSrc<NVisit::IVisObj> *worldSource)
 	gameView = new NGScene::CGameView();
 	renderWorld = worldSource != nullptr ? new NRender::CSetRender(worldSource, gameView) : nullptr;
 	aiMap = NAI::CreateAIMap();
+	// Skinned collision shapes follow the skeletons the render world draws.
+	aiMap->SetSkeletonSource(renderWorld);
 	if (worldSource != nullptr)
 		aiSync.Init(worldSource, aiMap);
 }
@@ -62,7 +64,10 @@ int SCameraView::Serialize(IBinSaver &saver)
 	saver.AddPtr(6, &source);
 	// The AI map's synchronisation is no saved object: attached again to the same source.
 	if (saver.IsReading() && source && aiMap)
+	{
+		aiMap->SetSkeletonSource(renderWorld);
 		aiSync.Init(source, aiMap);
+	}
 	return 0;
 }
 

@@ -136,21 +136,25 @@ bool MakeLine(std::istringstream &in, const std::string &command, int number, st
 	}
 	if (command == "parts")
 		return MakeParts(in, id, files, error);
-	if (command == "grid")
+	if (command == "grid" || command == "hexgrid")
 	{
+		const bool hexagonal = command == "hexgrid";
 		int columns = 0, rows = 0;
 		float cell = 0, line = 0;
-		CVec3 corner;
-		if (!(in >> columns >> rows >> cell >> line >> corner.x >> corner.y >> corner.z) || columns <= 0 || rows <= 0 ||
-			columns > 64 || rows > 64 || cell <= 0 || line <= 0 || line >= cell)
+		CVec3 place;
+		// A hexagon's side is its width over the square root of 3: its lines stay below half the width.
+		if (!(in >> columns >> rows >> cell >> line >> place.x >> place.y >> place.z) || columns <= 0 || rows <= 0 ||
+			columns > 64 || rows > 64 || cell <= 0 || line <= 0 || line >= (hexagonal ? cell * 0.5f : cell))
 		{
-			*error = "grid needs columns and rows (1 to 64), a cell side, a line width below it and a corner x y z";
+			*error = hexagonal ? "hexgrid needs columns and rows (1 to 64), a cell width, a line width below half of it and the "
+								 "first cell's centre x y z"
+							   : "grid needs columns and rows (1 to 64), a cell side, a line width below it and a corner x y z";
 			return false;
 		}
 		// Flat lines over the ground: nothing to collide with, so no collision shapes.
-		SBuildMesh build = MakeGrid(columns, rows, cell, line);
-		build.Translate(corner);
-		files->push_back(SDemoFile{"Geometries/" + id, MakeShapeFile(command, build)});
+		SBuildMesh build = hexagonal ? MakeHexGrid(columns, rows, cell, line) : MakeGrid(columns, rows, cell, line);
+		build.Translate(place);
+		files->push_back(SDemoFile{"Geometries/" + id, MakeShapeFile("grid", build)});
 		return true;
 	}
 	if (command == "book")

@@ -11,6 +11,10 @@
 //   grid N COLUMNS ROWS CELL LINE X Y Z -> Geometries/N: the flat
 //                                      lines of a grid of square cells, its outer
 //                                      corner at X Y Z
+//   hexgrid N COLUMNS ROWS WIDTH LINE X Y Z -> Geometries/N: the flat lines
+//                                      of a grid of hexagonal cells in rows
+//                                      (odd rows shifted half a cell), the
+//                                      centre of its first cell at X Y Z
 //   figure N KIND [X Y Z]           -> Geometries/N, Skeletons/N, AIGeometries/N,
 //                                      standing at X Y Z (default the origin)
 //   parted_figure N KIND [X Y Z]    -> the same with each bone's piece a part of its own

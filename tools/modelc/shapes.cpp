@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 
 namespace NModelc
 {
@@ -64,6 +66,39 @@ SBuildMesh MakeGrid(int columns, int rows, float cell, float line)
 		AddQuad(&mesh, CVec3(cell * static_cast<float>(i) - half, -half, 0), CVec3(line, 0, 0), CVec3(0, depth + line, 0));
 	for (int j = 0; j <= rows; ++j)
 		AddQuad(&mesh, CVec3(-half, cell * static_cast<float>(j) - half, 0), CVec3(width + line, 0, 0), CVec3(0, line, 0));
+	return mesh;
+}
+
+SBuildMesh MakeHexGrid(int columns, int rows, float width, float line)
+{
+	SBuildMesh mesh;
+	const float radius = width / std::sqrt(3.0f);
+	const float rowStep = radius * 1.5f;
+	// Three lines meet at a corner at 120 degrees: each runs on past it by
+	// this much, so that their outer sides meet.
+	const float overrun = line * 0.5f / std::sqrt(3.0f);
+	// A corner as whole thousandths of a unit, so that neighbours name a shared edge alike.
+	const auto key = [](const CVec3 &p) { return std::make_pair(std::lround(p.x * 1000.0f), std::lround(p.y * 1000.0f)); };
+	std::set<std::pair<std::pair<long, long>, std::pair<long, long>>> laid;
+	for (int row = 0; row < rows; ++row)
+		for (int column = 0; column < columns; ++column)
+		{
+			const CVec3 centre(width * (static_cast<float>(column) + 0.5f * static_cast<float>(row & 1)), rowStep * static_cast<float>(row), 0);
+			for (int side = 0; side < 6; ++side)
+			{
+				const float a = PI / 6 + PI / 3 * static_cast<float>(side);
+				const float b = a + PI / 3;
+				const CVec3 from = centre + CVec3(std::cos(a), std::sin(a), 0) * radius;
+				const CVec3 to = centre + CVec3(std::cos(b), std::sin(b), 0) * radius;
+				if (!laid.insert(std::minmax(key(from), key(to))).second)
+					continue;
+				CVec3 along = to - from;
+				const float length = Length(along);
+				Normalize(&along);
+				const CVec3 across(-along.y, along.x, 0);
+				AddQuad(&mesh, from - along * overrun - across * (line * 0.5f), along * (length + 2 * overrun), across * line);
+			}
+		}
 	return mesh;
 }
 

@@ -24,6 +24,12 @@ SBuildMesh MakeCragPiece(const float heights[4], int variant);
 // centred on the cells' edges; the grid's outer corner at the origin, cells
 // along +x and +y.
 SBuildMesh MakeGrid(int columns, int rows, float cell, float line);
+// The lines of a grid of columns x rows hexagonal cells `width` across
+// their flat sides (pointed at +y and -y), lying flat at z = 0 like the
+// square grid's: rows width * sqrt(3) / 2 apart along +y, odd rows shifted
+// half a cell along +x, the centre of cell (0, 0) at the origin. An edge
+// two cells share is laid once.
+SBuildMesh MakeHexGrid(int columns, int rows, float width, float line);
 
 // An upright cone (a pyramid for few segments) on a base cap; at least 3 segments.
 SBuildMesh MakeCone(float radius, float height, int segments);

@@ -145,6 +145,19 @@ protected:
 		err->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 		return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 	}
+	// The vertex positions of a description line's one flat mesh, which has
+	// no collision shapes (model number 9).
+	void FlatMeshPositions(const std::string &line, nstl::vector<CVec3> *positions) const
+	{
+		std::ofstream(tmp / "flat.txt") << line;
+		std::string err;
+		ASSERT_EQ(Run("demo flat.txt -o out", &err), 0) << err;
+		SFileInfo info;
+		ASSERT_TRUE(ReadModel(tmp / "out" / "Geometries" / "9", &info, &err)) << err;
+		ASSERT_EQ(info.meshes.size(), 1u);
+		EXPECT_FALSE(fs::exists(tmp / "out" / "AIGeometries" / "9"));
+		ASSERT_TRUE(BuildPositionStream(info.meshes[0], positions));
+	}
 	static bool ReadModel(const fs::path &path, SFileInfo *info, std::string *error)
 	{
 		std::ifstream in(path, std::ios::binary);
@@ -461,15 +474,9 @@ TEST_F(CModelcTest, APartsModelHasOneMeshPerShapeAtItsOffset)
 // edges from its outer corner, without collision shapes.
 TEST_F(CModelcTest, AGridLaysItsLinesFlatAroundItsCells)
 {
-	std::ofstream(tmp / "grid.txt") << "grid 9 2 1 2 0.1 10 20 5  # two cells\n";
-	std::string err;
-	ASSERT_EQ(Run("demo grid.txt -o out", &err), 0) << err;
-	SFileInfo info;
-	ASSERT_TRUE(ReadModel(tmp / "out" / "Geometries" / "9", &info, &err)) << err;
-	ASSERT_EQ(info.meshes.size(), 1u);
-	EXPECT_FALSE(fs::exists(tmp / "out" / "AIGeometries" / "9"));
 	nstl::vector<CVec3> positions;
-	ASSERT_TRUE(BuildPositionStream(info.meshes[0], &positions));
+	ASSERT_NO_FATAL_FAILURE(FlatMeshPositions("grid 9 2 1 2 0.1 10 20 5  # two cells\n", &positions));
+	std::string err;
 	// Three lines across x and two across y, a quad each.
 	EXPECT_EQ(positions.size(), 20u);
 	CVec3 low(1e9f, 1e9f, 1e9f), high(-1e9f, -1e9f, -1e9f);
@@ -489,6 +496,50 @@ TEST_F(CModelcTest, AGridLaysItsLinesFlatAroundItsCells)
 		std::ofstream(tmp / "bad.txt") << bad;
 		EXPECT_EQ(Run("demo bad.txt -o bad", &err), 1) << bad;
 		EXPECT_NE(err.find("grid needs"), std::string::npos) << err;
+	}
+}
+
+// A hexagonal grid: one line along each edge of its cells, an edge two cells
+// share laid once; every corner of every cell, where the combat puts the
+// cells (rows 2 * sqrt(3) apart, odd rows shifted half a cell), lies on the
+// lines, and the cells' centres lie clear of them.
+TEST_F(CModelcTest, AHexagonalGridLaysOneLineAlongEachEdgeOfItsCells)
+{
+	nstl::vector<CVec3> positions;
+	ASSERT_NO_FATAL_FAILURE(FlatMeshPositions("hexgrid 9 2 2 4 0.1 10 20 5  # two rows of two cells\n", &positions));
+	std::string err;
+	// 24 sides, of which the two cells of a row share one each and the rows
+	// three: 19 lines, a quad each.
+	ASSERT_EQ(positions.size(), 19u * 4);
+	// Each line's middle: the middle of its quad.
+	std::vector<CVec3> middles;
+	for (size_t i = 0; i < positions.size(); i += 4)
+		middles.push_back((positions[i] + positions[i + 1] + positions[i + 2] + positions[i + 3]) * 0.25f);
+	const float radius = 4 / std::sqrt(3.0f);
+	const float rowStep = 2 * std::sqrt(3.0f);
+	for (int row = 0; row < 2; ++row)
+		for (int column = 0; column < 2; ++column)
+		{
+			const CVec3 centre(10 + 4 * (column + 0.5f * (row & 1)), 20 + rowStep * row, 5);
+			for (int side = 0; side < 6; ++side)
+			{
+				const float a = 3.14159265f / 6 + 3.14159265f / 3 * side, b = a + 3.14159265f / 3;
+				const CVec3 edgeMiddle = centre + CVec3(std::cos(a) + std::cos(b), std::sin(a) + std::sin(b), 0) * (radius * 0.5f);
+				int found = 0;
+				for (const CVec3 &middle : middles)
+					found += Length(middle - edgeMiddle) < 1e-3f ? 1 : 0;
+				EXPECT_EQ(found, 1) << row << " " << column << " side " << side;
+			}
+			for (const CVec3 &p : positions)
+				EXPECT_GT(Length(p - centre), radius * 0.8f) << row << " " << column;
+		}
+	for (const CVec3 &p : positions)
+		EXPECT_NEAR(p.z, 5, 1e-4f);
+	for (const char *bad : {"hexgrid 10 0 1 4 0.1 0 0 0\n", "hexgrid 10 2 1 4 2 0 0 0\n", "hexgrid 10 2 1 4 0.1 0 0\n"})
+	{
+		std::ofstream(tmp / "bad.txt") << bad;
+		EXPECT_EQ(Run("demo bad.txt -o bad", &err), 1) << bad;
+		EXPECT_NE(err.find("hexgrid needs"), std::string::npos) << err;
 	}
 }
 } // namespace

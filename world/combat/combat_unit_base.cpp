@@ -52,7 +52,14 @@ void CCombatBase::VisitAI(NVisit::IAIVisitor *visitor)
 	// what the screens pick.
 	if (visitor == nullptr || geometry == nullptr || IsDead())
 		return;
-	visitor->AddAIGeometry(geometry->AIGeometry.GetPtr(), MakeFigurePlacement(vPosition, fDirection).forward, nullptr, 0, -1);
+	// A unit drawn with a skeleton is met where its limbs are as it moves;
+	// the view's skeleton pose stands where the unit does, so the shape
+	// needs no placement of its own.
+	CObjectBase *pose = model->Skeleton ? visitor->FindSkeletonPose(static_cast<CObjectBase *>(this)) : nullptr;
+	if (pose != nullptr)
+		visitor->AddSkinnedAIGeometry(geometry->AIGeometry.GetPtr(), pose, model->Skeleton->GetRecordNumber(), 0, nullptr, 0, -1);
+	else
+		visitor->AddAIGeometry(geometry->AIGeometry.GetPtr(), MakeFigurePlacement(vPosition, fDirection).forward, nullptr, 0, -1);
 }
 
 void CCombatBase::VisitRender(NVisit::IRenderVisitor *visitor)

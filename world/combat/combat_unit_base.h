@@ -121,6 +121,10 @@ private:
 	int32_t DrawBelow(int32_t range);
 	bool IsLuckOff();
 
+	// A model whose collision shape would stand in for the drawn one's, and
+	// its animations. No unit is given one (each offers the shape of the
+	// model it is drawn with); the fields stay empty but are saved, and a
+	// set one would be read back and used.
 	NDb::CRecordRef<NDb::SModel> modelRecord;
 	NDb::CRecordRef<NDb::SAnimSet> animSetRecord;
 	CVec3 vPosition;

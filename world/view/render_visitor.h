@@ -121,11 +121,31 @@ public:
 		(void)geometry, (void)animator, (void)skeletonRecord, (void)model, (void)owner, (void)kind, (void)mask;
 		return nullptr;
 	}
+	// The node of the skeleton pose the view draws the object with (a node
+	// for AddSkinnedAIGeometry), or null while the view draws it with none.
+	virtual CObjectBase *FindSkeletonPose(CObjectBase *object)
+	{
+		(void)object;
+		return nullptr;
+	}
 	// Makes every part of a hull that the operations above answered report
 	// tag instead of its own id; anything else is ignored.
 	virtual void SetHullParam(CObjectBase *hull, int32_t tag)
 	{
 		(void)hull, (void)tag;
 	}
+};
+
+// Seam: the view that draws the world's animated objects (the render world)
+// answers the pose of an object's skeleton; the AI map of the same view asks
+// it, so that skinned collision shapes follow what is drawn.
+class ISkeletonSource
+{
+public:
+	virtual ~ISkeletonSource() = default;
+	// A node whose value is the pose of the skeleton the object is drawn
+	// with now, following every later build of the object; null while the
+	// object has been drawn with no skeleton.
+	virtual CObjectBase *FindSkeletonPose(CObjectBase *object) = 0;
 };
 } // namespace NVisit

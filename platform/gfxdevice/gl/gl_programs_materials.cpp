@@ -131,11 +131,17 @@ const SBody VERTEX_BODIES[] = {
 		39},
 	// 33: texture coordinates x c16.z moved by c16.xy (scrolling clouds).
 	{33, "\toPos = Transform(aPosition);\n\toD0 = vec4(1.0);\n\toT[0] = vec4(aTexCoord0.xy * uVc[16].z + uVc[16].xy, 0.0, 1.0);\n", 36},
-	// 35: the surf band: coordinates x c31.x, running across the shore with
-	// the time (c32.x, one band per c33.y), its alpha a wave of c33.
+	// 35: the surf band: coordinates x c31.x. A strip's first coordinate
+	// climbs by one from its water side to its land side (a step along it
+	// adds an eighth), its second is its noise there plus one: the texture's
+	// rows run across the strip from 0 to 1, so that the foam's alpha, which
+	// fades out towards its first and last rows, softens both long sides,
+	// and its columns along it, the foam drifting with the time (c32.x, one
+	// band per c33.y); its alpha a wave of c33.
 	{35,
 		"\tLit(vec4(aPosition.xyz, 1.0));\n\tvec2 uv = aTexCoord0.xy * uVc[31].x;\n\tfloat run = fract(uVc[32].x);\n"
-		"\toT[0] = vec4(uv.x, uv.y * uVc[33].y - run, 0.0, 1.0);\n"
+		"\tfloat across = clamp(floor(uv.x + 0.001) - 1.0, 0.0, 1.0);\n"
+		"\toT[0] = vec4((uv.x - across + uv.y - across) * uVc[33].y - run, across, 0.0, 1.0);\n"
 		"\toT[2] = vec4(aTexCoord1.xy * uVc[31].x, 0.0, 1.0);\n"
 		"\toD0.a *= clamp(uVc[33].z + uVc[33].z * sin(6.2831853 * (uv.y - run)) * uVc[33].x, 0.0, 1.0) * uVc[32].w * 2.0;\n" FOGGED_PLACE,
 		39},

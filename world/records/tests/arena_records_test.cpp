@@ -41,11 +41,11 @@ protected:
 TEST_F(DemoArenasTest, TheCombatArenasHoldTheirSceneryAndObstacles)
 {
 	// 13, 26 and 28: the open-field arenas; 39 the walled siege. All stand on
-	// the battles' ground; each square grid kind has lines of its own size.
+	// the battles' ground; each grid kind has lines of its own size and shape.
 	const struct
 	{
 		int32_t number, thinGrid;
-	} arenas[] = {{13, 17003}, {26, 17022}, {28, 17003}, {39, 17024}};
+	} arenas[] = {{13, 17026}, {26, 17022}, {28, 17003}, {39, 17024}};
 	for (const auto &entry : arenas)
 	{
 		const int32_t number = entry.number;

@@ -204,7 +204,7 @@ TEST_F(ArenaSceneryTest, TheOpenFieldIsBuiltAndDrawn)
 	ASSERT_EQ(statics.size(), 2u);
 	EXPECT_EQ(statics[0]->GetModel(), NDb::GetRecordObject(NDb::SModel::typeID, 17021));
 	EXPECT_EQ(statics[0]->GetFader(), nullptr);
-	EXPECT_EQ(statics[1]->GetModel(), NDb::GetRecordObject(NDb::SModel::typeID, 17003));
+	EXPECT_EQ(statics[1]->GetModel(), NDb::GetRecordObject(NDb::SModel::typeID, 17026)) << "the hexagonal grid";
 	const auto animated = drawn.Commands<NVisit::CRenderCmdAnimMesh>();
 	ASSERT_EQ(animated.size(), 1u);
 	EXPECT_EQ(animated[0]->GetAnimSet(), NDb::GetRecordObject(NDb::SAnimSet::typeID, 17001));
