@@ -596,9 +596,16 @@ int CDynamicPart::Serialize(IBinSaver &saver)
 	saver.AddBase<CStaticPart>(this);
 	saver.DataChunk(2, &frameCounter, 4, 1);
 	saver.DataChunk(3, &localBound, 28, 1);
-	saver.DataChunk(4, &neverSettles, 1, 1);
-	saver.DataChunk(5, &settled, 1, 1);
+	// Through bytes: a damaged save may hold any value there.
+	uint8_t neverSettlesByte = neverSettles ? 1 : 0, settledByte = settled ? 1 : 0;
+	saver.DataChunk(4, &neverSettlesByte, 1, 1);
+	saver.DataChunk(5, &settledByte, 1, 1);
 	saver.AddPtr(6, &combiner);
+	if (saver.IsReading())
+	{
+		neverSettles = neverSettlesByte != 0;
+		settled = settledByte != 0;
+	}
 	return 0;
 }
 
@@ -1095,7 +1102,9 @@ int CMeshCombiner::Serialize(IBinSaver &saver)
 	saver.AddObj(9, &pLighting);
 	saver.Add(10, &dirty);
 	saver.Add(11, &settled);
-	saver.DataChunk(12, &alphaTested, 1, 1);
+	// Through a byte: a damaged save may hold any value there.
+	uint8_t alphaTestedByte = alphaTested ? 1 : 0;
+	saver.DataChunk(12, &alphaTestedByte, 1, 1);
 	if (saver.IsReading())
 	{
 		// A chunk naming an object of another kind reads as none.
@@ -1107,6 +1116,7 @@ int CMeshCombiner::Serialize(IBinSaver &saver)
 		dirty = dirty || entries.size() != Parts().size() ||
 				std::any_of(entries.begin(), entries.end(), [this](const SCombinedEntry &e) { return e.group < 0 || size_t(e.group) >= materialGroups.size(); });
 		settled = settled ? 1 : 0;
+		alphaTested = alphaTestedByte != 0;
 		changed = true;
 		boundValid = false;
 		lightVersion = 0;
