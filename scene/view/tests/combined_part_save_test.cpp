@@ -69,6 +69,30 @@ struct SChunks
 	}
 };
 
+// Every object the reads made. A read that is not the whole game's (a bare
+// combiner, a cut or flipped save) leaves parts no owner holds, whose plain
+// references to their combined part close a cycle; the fixture lets go of
+// them at its end, as a refused load does.
+nstl::vector<CPtr<CObjectBase>> loadedObjects;
+
+CObj<CStructureSaver> ReadingSaver(CDataStream *stream) { return new CStructureSaver(stream, SAVER_READ, TExternalObjects()); }
+
+void KeepLoaded(const CStructureSaver &saver)
+{
+	nstl::vector<CPtr<CObjectBase>> loaded;
+	saver.GetLoadedObjects(&loaded);
+	for (const CPtr<CObjectBase> &obj : loaded)
+		loadedObjects.push_back(obj);
+}
+
+void ReleaseLoaded()
+{
+	for (const CPtr<CObjectBase> &obj : loadedObjects)
+		if (obj)
+			obj->ForceDestroyContents();
+	loadedObjects.clear();
+}
+
 template <class TFrom, class TTo> void Copy(TFrom *from, TTo *to)
 {
 	CMemoryStream stream;
@@ -77,8 +101,9 @@ template <class TFrom, class TTo> void Copy(TFrom *from, TTo *to)
 		saver->AddStruct(1, from);
 	}
 	stream.Seek(0);
-	CObj<IBinSaver> saver = CreateStructureSaver(&stream, SAVER_READ);
+	CObj<CStructureSaver> saver = ReadingSaver(&stream);
 	saver->AddStruct(1, to);
+	KeepLoaded(*saver);
 }
 
 // A combined part with the parts it lists, held as their owners hold them.
@@ -98,8 +123,9 @@ SHeld Load(CMemoryStream *stream)
 {
 	SHeld loaded;
 	stream->Seek(0);
-	CObj<IBinSaver> saver = CreateStructureSaver(stream, SAVER_READ);
+	CObj<CStructureSaver> saver = ReadingSaver(stream);
 	saver->AddStruct(1, &loaded);
+	KeepLoaded(*saver);
 	return loaded;
 }
 
@@ -138,6 +164,12 @@ protected:
 		AdvanceFrameRing();
 		combined->Update(nullptr);
 		combined->UpdateGroups();
+	}
+
+	void TearDown() override
+	{
+		ReleaseLoaded();
+		CDrawTest::TearDown();
 	}
 
 	CObj<CGScene> scene;
