@@ -18,13 +18,6 @@ bool MayShowDialogEntryNow(NWorld::IWorldDialogLogEntry *entry)
 	return levelUp->GetLevel() == levelUp->GetHero()->GetInfo().nLevel + 1;
 }
 
-nstl::wstring FormatMessageText(const nstl::wstring &text)
-{
-	nstl::wstring formatted(u"<left><font face=TahomaBold size=24>");
-	formatted += text;
-	return formatted;
-}
-
 nstl::vector<NGScene::SIconOutlinerItem> MakeMessageItems(const NWorld::CMessage &message)
 {
 	using namespace NGScene::SIconOutlinerItems;

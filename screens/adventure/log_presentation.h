@@ -6,6 +6,7 @@
 
 #include "misc/nstl/vector.h"
 #include "scene2d/icon_outliner.h"
+#include "screens/base/floating_text_look.h"
 
 namespace NWorld
 {
@@ -20,14 +21,8 @@ namespace NUI
 constexpr uint32_t MESSAGE_SPACING = 500;
 // A message's icon starts this long after it was taken from the log.
 constexpr uint32_t MESSAGE_START_DELAY = 200;
-constexpr int32_t MESSAGE_DURATION = 1650;
-// The outline frame record of the floating texts.
-constexpr int32_t MESSAGE_FRAME_RECORD = 1819;
 // The gap between an icon and its text, in texture pixels.
 constexpr float MESSAGE_ICON_GAP = 10;
-// The rise of a floating text over its life, in fractions of the screen.
-inline constexpr float MESSAGE_DRIFT_X = 0;
-inline constexpr float MESSAGE_DRIFT_Y = -0.1f;
 
 // Level-up boxes come in the order of the levels: a level-up entry waits
 // until its hero has reached the level below it. Every other kind may be
@@ -35,8 +30,6 @@ inline constexpr float MESSAGE_DRIFT_Y = -0.1f;
 // without a box).
 bool MayShowDialogEntryNow(NWorld::IWorldDialogLogEntry *entry);
 
-// The mark-up of a message's text.
-nstl::wstring FormatMessageText(const nstl::wstring &text);
 // The outliner items of a message: the text alone, or the icon beside the
 // text (left of it, or after it when the message's layout flag is set).
 nstl::vector<NGScene::SIconOutlinerItem> MakeMessageItems(const NWorld::CMessage &message);

@@ -7,15 +7,12 @@ namespace NUI
 {
 namespace
 {
-// The frame behind the map's floating texts, and their blend mode.
-constexpr int32_t FLOATING_TEXT_FRAME = 1819;
-
 SFloatingIcon AsFloatingIcon(NGScene::CIconOutliner *icon, uint32_t startTime)
 {
 	SFloatingIcon floating;
 	floating.startTime = startTime;
-	floating.duration = NOTICE_DURATION;
-	floating.drift = CVec2(0, NOTICE_DRIFT_Y);
+	floating.duration = MESSAGE_DURATION;
+	floating.drift = CVec2(MESSAGE_DRIFT_X, MESSAGE_DRIFT_Y);
 	floating.icon = icon;
 	return floating;
 }
@@ -25,8 +22,8 @@ void CNoticeText::Show(const nstl::wstring &shown, uint32_t now)
 {
 	text = shown;
 	nstl::vector<NGScene::SIconOutlinerItem> items;
-	NGScene::SIconOutlinerItems::AddText(&items, u"<left><font face=TahomaBold size=24>" + shown, CVec2(0, 0), 0);
-	NGScene::SIconOutlinerItems::AddIndexed(&items, FLOATING_TEXT_FRAME);
+	NGScene::SIconOutlinerItems::AddText(&items, FormatMessageText(shown), CVec2(0, 0), 0);
+	NGScene::SIconOutlinerItems::AddIndexed(&items, MESSAGE_FRAME_RECORD);
 	icon = new NGScene::CIconOutliner(0, 2, 0, 0);
 	icon->SetItems(items);
 	startTime = now;

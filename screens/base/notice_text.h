@@ -6,14 +6,12 @@
 // the notice of the save before it.
 #include "misc/nstl/string.h"
 #include "scene2d/icon_outliner.h"
+#include "screens/base/floating_text_look.h"
 
 namespace NUI
 {
 class CUIVisitor;
 
-// The notice's life and rise, as the map's floating texts.
-constexpr int32_t NOTICE_DURATION = 1650;
-inline constexpr float NOTICE_DRIFT_Y = -0.1f;
 // The top of the notice, in fractions of the screen height.
 inline constexpr float NOTICE_TOP = 0.3f;
 

@@ -73,13 +73,13 @@ TEST_F(SavedGameNoticeTest, ASuccessFloatsByWithoutABoxAndIsNotSaved)
 	EXPECT_TRUE(plain->GetNoticeText().IsShown(5000));
 	EXPECT_EQ(plain->GetNoticeText().GetText(), nstl::wstring(u"Game saved: quick"));
 	EXPECT_EQ(SavedBytes(plain), before) << "the next save does not carry the notice";
-	EXPECT_TRUE(plain->GetNoticeText().IsShown(5000 + NUI::NOTICE_DURATION - 1));
-	EXPECT_FALSE(plain->GetNoticeText().IsShown(5000 + NUI::NOTICE_DURATION)) << "it leaves by itself";
+	EXPECT_TRUE(plain->GetNoticeText().IsShown(5000 + NUI::MESSAGE_DURATION - 1));
+	EXPECT_FALSE(plain->GetNoticeText().IsShown(5000 + NUI::MESSAGE_DURATION)) << "it leaves by itself";
 	// A later success takes the place of the one shown.
 	plain->SetTime(6000);
 	notice(u"Game loaded: quick", false);
 	EXPECT_EQ(plain->GetNoticeText().GetText(), nstl::wstring(u"Game loaded: quick"));
-	EXPECT_TRUE(plain->GetNoticeText().IsShown(6000 + NUI::NOTICE_DURATION - 1));
+	EXPECT_TRUE(plain->GetNoticeText().IsShown(6000 + NUI::MESSAGE_DURATION - 1));
 }
 
 TEST_F(SavedGameNoticeTest, AFailureIsABoxOverTheScreen)

@@ -188,7 +188,7 @@ TEST(BaseScreenOverGl, StatisticsKeyShowsTheOverlayAndScreenshotKeyWritesTheFram
 		// A passing notice (a save written) floats over the middle and leaves by itself.
 		screen->ShowNoticeText(nstl::wstring(u"Game saved: quick"));
 		noticed = Step(screen, 1200);
-		noticeOver = Step(screen, 1160 + NUI::NOTICE_DURATION);
+		noticeOver = Step(screen, 1160 + NUI::MESSAGE_DURATION);
 		NUI::SetMLFontTable(previousFonts);
 	}
 	fs::current_path(previousFolder);
