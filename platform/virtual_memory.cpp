@@ -51,8 +51,7 @@ void *AllocateLargePageBlock(std::size_t size)
 	const std::size_t head = (LARGE_PAGE_BYTES - reinterpret_cast<std::uintptr_t>(mapped) % LARGE_PAGE_BYTES) % LARGE_PAGE_BYTES;
 	if (head != 0)
 		munmap(mapped, head);
-	if (LARGE_PAGE_BYTES - head != 0)
-		munmap(mapped + head + bytes, LARGE_PAGE_BYTES - head);
+	munmap(mapped + head + bytes, LARGE_PAGE_BYTES - head);
 	char *block = mapped + head;
 	// Advice only: without large pages the block works the same.
 	madvise(block, bytes, MADV_HUGEPAGE);
