@@ -18,12 +18,6 @@ REGISTER_CLASS(NWorld::CHireHeroCmd::CLASS_ID, NWorld::CHireHeroCmd)
 
 namespace NWorld
 {
-namespace
-{
-// Every hero of the tavern costs the same: the records give heroes no price.
-constexpr int32_t HERO_HIRE_PRICE = 2500;
-} // namespace
-
 // ---- CShowBuildingUpgradeCmd --------------------------------------------------------
 
 CShowBuildingUpgradeCmd::CShowBuildingUpgradeCmd(ITown *town, const nstl::string &key, int32_t level)
@@ -156,7 +150,7 @@ int CBuildBalistaCmd::Serialize(IBinSaver &saver)
 
 // ---- CHireHeroCmd -------------------------------------------------------------------
 
-int32_t GetHeroHirePrice(const CHero *hero) { return IsValid(hero) ? HERO_HIRE_PRICE : 0; }
+int32_t GetHeroHirePrice(const CHero *hero) { return IsValid(hero) ? hero->GetInfo().nPrice : 0; }
 
 CHireHeroCmd::CHireHeroCmd(IWorld *world, IPlayer *player, IAdvMapTown *town, CHero *hero)
 	: pWorld(world), pPlayer(player), pTown(town), pHero(hero)

@@ -71,7 +71,7 @@ SHeroInfo MakeHeroInfo(const NDb::SAdvMapHero *record)
 				AddSkill(&info, pair.skill, pair.level);
 	}
 	info.nNativeTerrain = record->parameter;
-	info.nCreationValue = SHeroInfo::CREATION_VALUE;
+	info.nPrice = SHeroInfo::HIRE_PRICE;
 	if (record->name && !record->name->wszText.empty())
 		info.wszName = record->name->wszText;
 	else
@@ -144,7 +144,7 @@ IAdvMapHero *CreateHero(IWorld *world, IPlayer *player, const SHeroInfo &info, c
 		return nullptr;
 	SHeroInfo description = info;
 	description.nClass = DEPLOYED_HERO_CLASS;
-	description.nCreationValue = SHeroInfo::CREATION_VALUE;
+	description.nPrice = SHeroInfo::HIRE_PRICE;
 	AddSkill(&description, NDb::Get<NDb::SSkill>(DEPLOYED_HERO_SKILL), 1);
 	CRMVersionTracker *tracker = world->GetVersionTracker();
 	CHero *hero = CreateHeroForPlayer(player, tracker, description);

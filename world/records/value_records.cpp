@@ -51,7 +51,7 @@ int SHeroInfo::Serialize(IBinSaver &saver)
 	saver.Add(7, &nMorale);
 	saver.Add(8, &nExperience);
 	saver.Add(9, &nLevel);
-	saver.Add(10, &nCreationValue);
+	saver.Add(10, &nPrice);
 	saver.AddWString(11, &wszName);
 	saver.Add(12, &nNativeTerrain);
 	saver.Add(13, &nClass);

@@ -65,8 +65,8 @@ struct SHeroSkill
 
 struct SHeroInfo
 {
-	// The value every hero creation stores in nCreationValue.
-	static constexpr int32_t CREATION_VALUE = 2500;
+	// The price in Gold every hero creation gives a hero.
+	static constexpr int32_t HIRE_PRICE = 2500;
 
 	int32_t nOffence = 0;
 	int32_t nDefence = 0;
@@ -76,8 +76,8 @@ struct SHeroInfo
 	int32_t nMorale = 0;
 	int32_t nExperience = 0;
 	int32_t nLevel = 1;
-	// Set to CREATION_VALUE at every hero creation; its meaning is the hero rules'.
-	int32_t nCreationValue = CREATION_VALUE;
+	// The hero's price in Gold: what the tavern shows and hiring takes.
+	int32_t nPrice = HIRE_PRICE;
 	nstl::wstring wszName;
 	// The terrain kind the hero calls home: a wandering band whose creature
 	// shares it is readier to join (a placed hero's per-hero value).
@@ -97,7 +97,7 @@ struct SHeroInfo
 	NDb::CRecordRef<NDb::STexture> pSecondPortrait;
 
 	bool operator==(const SHeroInfo &other) const = default;
-	// Chunks 2 to 10 the nine numbers from nOffence to nCreationValue, 11 name,
+	// Chunks 2 to 10 the nine numbers from nOffence to nPrice, 11 name,
 	// 12 nNativeTerrain, 13 class, 14 speciality, 15 skills, 16 tab, 17 page starts,
 	// 18 spells (the list inside its chunk 2), 19 and 20 the characters, 21 and
 	// 22 the portraits.

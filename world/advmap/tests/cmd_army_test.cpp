@@ -267,12 +267,15 @@ TEST_F(CArmyCommandsTest, AGarrisonHeroNeedsRoomForEveryGarrisonCreature)
 TEST_F(CArmyCommandsTest, TheTavernHeroIsHiredIntoTheVisitingPlace)
 {
 	SWorld game;
-	CHero *offered = game.MakeHero(game.human);
+	// A hero with a price of its own, not the one every creation gives.
+	SHeroInfo info = NHeroTest::HeroInfo(1, 2);
+	info.nPrice = 1750;
+	CHero *offered = CreateHeroForPlayer(game.human, game.tracker, info);
 	CHero *older = game.MakeHero(game.human);
 	game.human->PoolHero(older);
 	game.human->PoolHero(offered);
 	const int32_t price = GetHeroHirePrice(offered);
-	ASSERT_GT(price, 0);
+	ASSERT_EQ(price, 1750);
 	SResources funds = game.human->GetResources();
 	funds.nGold = price - 1;
 	game.human->SetResources(funds);

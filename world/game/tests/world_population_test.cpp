@@ -307,7 +307,7 @@ TEST_F(PopulationTest, HeroesAreBuiltFromTheirRecordsAndSeatedInTheirTowns)
 	EXPECT_EQ(info.nLevel, type->level);
 	EXPECT_EQ(info.nClass, type->heroClass);
 	EXPECT_EQ(info.nSpeciality, type->speciality);
-	EXPECT_EQ(info.nCreationValue, 2500);
+	EXPECT_EQ(info.nPrice, 2500);
 	ASSERT_EQ(info.skills.size(), 1 + type->skills.size());
 	EXPECT_EQ(info.skills[0].pSkill.GetPtr(), type->firstSkill.skill.GetPtr());
 	EXPECT_EQ(info.skills[0].nLevel, type->firstSkill.level);

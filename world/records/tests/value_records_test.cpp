@@ -86,7 +86,7 @@ TEST_F(ValueRecordsTest, Defaults)
 	const SHeroInfo hero;
 	EXPECT_EQ(hero.nLevel, 1);
 	EXPECT_EQ(hero.nClass, 1);
-	EXPECT_EQ(hero.nCreationValue, 2500);
+	EXPECT_EQ(hero.nPrice, 2500);
 	EXPECT_TRUE(hero.wszName.empty());
 	EXPECT_EQ(hero.nOffence + hero.nDefence + hero.nSpellPower + hero.nKnowledge + hero.nExperience, 0);
 	EXPECT_EQ(hero.pageStarts, nstl::vector<int32_t>(7, 0));
