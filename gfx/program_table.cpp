@@ -111,10 +111,9 @@ const SProgram PROGRAMS[PROGRAM_COUNT] = {
 	MakeProgram(34, PS20, ALPHA_TEST_OFF, NO_STAGE_STATES),
 	SProgram{35, PS11, PS14, PS20, PS2X, NO_RENDER_STATES, NO_STAGE_STATES, NO_RENDER_STATES, NO_STAGE_STATES},
 	SProgram{36, PS11, PS14, PS20, PS2X, NO_RENDER_STATES, NO_STAGE_STATES, NO_RENDER_STATES, NO_STAGE_STATES},
-	// 37-39, the lightmap baker's, exist only as pixel shader 2.0.
+	// 37 and 38, the lightmap baker's, exist only as pixel shader 2.0.
 	MakeProgram(37, PS20, ALPHA_TEST_OFF, NO_STAGE_STATES),
 	MakeProgram(38, PS20, ALPHA_TEST_OFF, NO_STAGE_STATES),
-	MakeProgram(39, PS20, ALPHA_TEST_OFF, NO_STAGE_STATES),
 };
 
 // FVF codes of the vertex formats: only format 4 is drawn without a declaration.

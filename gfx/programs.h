@@ -46,22 +46,18 @@ struct SProgram
 	const SProgramStageState *stageStates;
 };
 
-constexpr int32_t PROGRAM_COUNT = 39;
+constexpr int32_t PROGRAM_COUNT = 38;
 // 1 to 35, then 36 and 37 of the world's materials: their vertex-coloured pass
 // and their animated water (29 and 34 already draw the cloud shadows and the
-// scene's lit shapes); 38 to 40 of the lightmap baker.
-constexpr int32_t VERTEX_PROGRAM_COUNT = 40;
+// scene's lit shapes); 38 of the lightmap baker.
+constexpr int32_t VERTEX_PROGRAM_COUNT = 38;
 // The lightmap baker's programs: pixel 37 (sky light of three directions
-// under their height maps), 38 (a point light under its distance cube), 39
-// (the distance cube itself); vertex 38 (height row into the colour), 39
-// (parts drawn at their place in the lightmap page), 40 (the scaled vector
-// from the light).
+// under their height maps) and 38 (a point light under its distance cube);
+// vertex 38 (parts drawn at their place in the lightmap page). Its height
+// maps and distance cubes are drawn by the scene's effects 10 and 15.
 constexpr int32_t PROGRAM_LM_SKY = 37;
 constexpr int32_t PROGRAM_LM_POINT = 38;
-constexpr int32_t PROGRAM_LM_DISTANCE = 39;
-constexpr int32_t VERTEX_PROGRAM_LM_HEIGHT = 38;
-constexpr int32_t VERTEX_PROGRAM_LM_TEXEL = 39;
-constexpr int32_t VERTEX_PROGRAM_LM_DISTANCE = 40;
+constexpr int32_t VERTEX_PROGRAM_LM_TEXEL = 38;
 constexpr int32_t VERTEX_FORMAT_COUNT = 6;
 // The program every render context starts with.
 constexpr int32_t DEFAULT_PROGRAM = 24;

@@ -24,8 +24,11 @@ constexpr float SKY_SHADOW_BIAS = 1.5f / 255.0f;
 // The distance cube keeps distance / radius in 8 bits.
 constexpr float DISTANCE_BIAS = 2.0f / 255.0f;
 constexpr float HEIGHT_DEPTH_RANGE = 1000.0f;
-constexpr int32_t PROGRAM_DIFFUSE = 24;
 constexpr int32_t PROGRAM_CONST_COLOUR = 13;
+// The scene's effects that draw the occluders: the height row into the
+// colour, and the distance from the light in units of its radius.
+constexpr uint8_t EFFECT_HEIGHT = 10;
+constexpr uint8_t EFFECT_DISTANCE = 15;
 
 // The targets, looked up by name once and again when the device lost them.
 NGfx::SNamedTexture sumTargets[2];
@@ -60,8 +63,6 @@ SFBTransform MakePair(const SHMatrix &forward)
 		pair.backward = SHMatrix::Identity();
 	return pair;
 }
-
-void VertexConstant(uint32_t reg, const CVec4 &value) { NGfx::SetVertexShaderConstantF(reg, &value.x, 1); }
 
 void PixelConstant(uint32_t reg, const CVec4 &value) { NGfx::SetConstantColor(reg, &value, 1); }
 
@@ -103,18 +104,21 @@ template <class TBefore> void DrawMeshes(NGfx::SRenderContext &context, const st
 }
 
 // The occluders the camera of the view matrix sees, filled into fresh
-// render lists by the input and drawn with the context's program after
-// before() set its constants.
-template <class TBefore> void DrawOccluders(NGfx::SRenderContext &context, const SLMPageInput &input, const SHMatrix &view, TBefore &&before)
+// render lists by the input and drawn as the scene's effect of the kind
+// with its parameter under the light set-up.
+void DrawOccluders(NGfx::SRenderContext &context, const SLMPageInput &input, const SHMatrix &view, uint8_t kind, const void *parameter,
+	const SLightSetup &light)
 {
 	CTransformStack camera;
 	camera.SetProjection(view);
 	SRenderLists lists;
 	if (input.occluders)
 		input.occluders(camera, lists);
-	context.Apply();
-	before();
-	DrawOccluderLists(context, lists);
+	// Every bucket from the lit particles' bucket 0 on, whatever its
+	// opacity, each after the caster passes its material adds.
+	std::vector<SEffectBatch> batches;
+	AddBucketBatches(&batches, lists, true, -1.0f, nullptr, kind, parameter, nullptr, nullptr, 0);
+	DrawRenderLists(MakePair(view), context, batches, lists, light, nullptr);
 }
 
 // The parts' accumulation context: no depth test, no blending, both faces.
@@ -162,10 +166,7 @@ void RenderHeightMaps(NGfx::CTexture *heightMap, const SLMPageInput &input, int3
 		context.SetColorWriteMask(1 << i);
 		const SHMatrix view = MakeDirectionHeightView(input.centre, input.radius, directions[index]);
 		MakeShadowLookupRows(view, HEIGHT_MAP_SIDE, &rows[i][0], &rows[i][1]);
-		context.SetTransform(MakePair(view));
-		context.SetProgram(PROGRAM_DIFFUSE);
-		context.SetProgramParam(NGfx::VERTEX_PROGRAM_LM_HEIGHT);
-		DrawOccluders(context, input, view, [] { VertexConstant(24, HEIGHT_ROW); });
+		DrawOccluders(context, input, view, EFFECT_HEIGHT, &HEIGHT_ROW.x, SLightSetup());
 	}
 	context.SetColorWriteMask(15);
 	context.Apply();
@@ -228,6 +229,14 @@ void DrawHalfSpaceBlock(NGfx::SRenderContext &context, const CVec3 &position, fl
 
 void RenderDistanceCube(NGfx::CCubeTexture *cube, const SLMPageInput &input, const CVec3 &position, float radius, const CVec3 &direction)
 {
+	// Effect 15 measures from the set-up's position (words 16 to 18) in
+	// units of its distance (word 20).
+	SLightSetup light;
+	light.words[16] = position.x;
+	light.words[17] = position.y;
+	light.words[18] = position.z;
+	light.words[19] = 1;
+	light.words[20] = radius;
 	for (int32_t face = 0; face < 6; ++face)
 	{
 		NGfx::SRenderContext context;
@@ -237,13 +246,7 @@ void RenderDistanceCube(NGfx::CCubeTexture *cube, const SLMPageInput &input, con
 		context.SetCullMode(NGfx::CULLING_NONE);
 		context.SetColorWriteMask(15);
 		NGfx::ClearTarget(context, 0xFFFFFFFFu);
-		context.SetTransform(MakePair(MakeCubeFaceView(face, position, radius)));
-		context.SetProgram(NGfx::PROGRAM_LM_DISTANCE);
-		context.SetProgramParam(NGfx::VERTEX_PROGRAM_LM_DISTANCE);
-		DrawOccluders(context, input, MakeCubeFaceView(face, position, radius), [&] {
-			VertexConstant(15, CVec4(position.x, position.y, position.z, 1));
-			VertexConstant(16, CVec4(1.0f / radius, 0, 0, 0));
-		});
+		DrawOccluders(context, input, MakeCubeFaceView(face, position, radius), EFFECT_DISTANCE, nullptr, light);
 		if (Length2(direction) > 0)
 			DrawHalfSpaceBlock(context, position, radius, direction);
 	}
@@ -314,17 +317,6 @@ bool MakeLMDrawMesh(const CObjectInfo &info, const SHMatrix &placement, const CV
 	mesh->boundMin = lo;
 	mesh->boundMax = hi;
 	return true;
-}
-
-void DrawOccluderLists(NGfx::SRenderContext &context, SRenderLists &lists)
-{
-	for (int32_t b = 1; b < lists.GetBucketCount(); ++b)
-	{
-		if (b < int32_t(lists.bucketStates.size()) && lists.bucketStates[size_t(b)] != 0)
-			continue;
-		DrawBatchItems(context, lists.GetBucket(b).items, lists, 1, 0);
-	}
-	context.FlushGeometry();
 }
 
 SHMatrix MakeTexelSpaceTransform(int32_t width, int32_t height)

@@ -10,9 +10,9 @@
 // The sky is three directions per pass, each shadowed by a height map drawn
 // from its direction into one colour channel of "ParticleLight"; point and
 // surface lights are shadowed by a distance cube drawn around the light into
-// "LMPointDepth". Shadows come from the occluders: the solid parts of the
-// scene, page or not, that the scene's walk puts into the render lists of
-// each height-map or cube-face camera.
+// "LMPointDepth". Shadows come from the occluders: the solid parts and
+// solid particle sets of the scene, page or not, that the scene's walk puts
+// into the render lists of each height-map or cube-face camera.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -74,10 +74,6 @@ void MakeShadowLookupRows(const SHMatrix &view, int32_t size, CVec4 *rowX, CVec4
 // The view of cube face (+X, +Y, +Z, -X, -Y, -Z) from a light: x, y and w
 // follow the cube lookup of that face, depth from radius / 3000 to 2 radius.
 SHMatrix MakeCubeFaceView(int32_t face, const CVec3 &light, float radius);
-
-// Draws every element of the material buckets (bucket 0, the lit particles,
-// casts no lightmap shadow) with the program the context holds.
-void DrawOccluderLists(NGfx::SRenderContext &context, SRenderLists &lists);
 
 // Renders the page; the image becomes 1024 x 1024 32-bit ARGB. False when
 // the device has no lightmap targets (gfx_lm_calc off).

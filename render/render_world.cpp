@@ -301,10 +301,10 @@ void CSetRender::AddPointLight(const CVec3 &colour, const CVec3 &position, float
 	AddToCurrentEntry(pView->AddPointLight(colour, position, radius));
 }
 
-void CSetRender::AddTerrainPatch(int32_t x, int32_t y, NVisit::CCTerrainInfo *info)
+void CSetRender::UpdateTerrain(int32_t column, int32_t row, NVisit::CCTerrainInfo *info)
 {
 	if (CTerrainTracker *tracker = GetTerrainTracker(info))
-		tracker->MarkPatchDirty(x, y);
+		tracker->MarkPatchDirty(column, row);
 }
 
 CObjectBase *CSetRender::AddTerrainObject(NDb::SModel *model, const SFBTransform &placement, const nstl::vector<CVec2> &footprint,

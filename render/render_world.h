@@ -94,7 +94,6 @@ bool IsLightmapFileName(const nstl::string &name);
 class CSetRender : public IRenderWorld,
 				   public NVisit::IRenderVisitor,
 				   public NVisit::ISkeletonSource,
-				   public NVisit::ITerrainPatchVisitor,
 				   public ITerrainObjectMaker
 {
 	OBJECT_NOCOPY_METHODS(CSetRender);
@@ -125,7 +124,7 @@ public:
 	void AddWindModel(uint32_t time, NDb::SEffect *effect, int32_t objectValue, const SFBTransform &placement) override;
 	void AddPointLight(const CVec3 &colour, const CVec3 &position, float radius) override;
 	// Terrain regions: the patch of the region is rebuilt on the next Update.
-	void AddTerrainPatch(int32_t x, int32_t y, NVisit::CCTerrainInfo *info) override;
+	void UpdateTerrain(int32_t column, int32_t row, NVisit::CCTerrainInfo *info) override;
 
 	CSimpleAnimator *CreateAnimator(const nstl::vector<NVisit::SPlacedPart> &keys) override;
 	void AddModel(uint32_t time, NDb::SEffect *effect, int32_t objectValue, CFuncBase<SFBTransform> *transform) override;

@@ -2,7 +2,7 @@
 
 namespace NRender
 {
-void CTerrainTrackers::AddTerrainPatch(int32_t x, int32_t y, NVisit::CCTerrainInfo *info)
+void CTerrainTrackers::UpdateTerrain(int32_t column, int32_t row, NVisit::CCTerrainInfo *info)
 {
 	if (!IsValidObject(info))
 		return;
@@ -12,7 +12,7 @@ void CTerrainTrackers::AddTerrainPatch(int32_t x, int32_t y, NVisit::CCTerrainIn
 		trackers.push_back(new CTerrainTracker(info, maker));
 		tracker = trackers.back().GetPtr();
 	}
-	tracker->MarkPatchDirty(x, y);
+	tracker->MarkPatchDirty(column, row);
 }
 
 int CTerrainTrackers::Update()

@@ -9,7 +9,7 @@
 // specular colour takes the light from behind in that colour per channel,
 // as the loop adds it. Occluders are what the scene's
 // walk finds for each pass's camera: a part that is not solid casts no
-// shadow. The lightmaps are written to a file in a data folder of their
+// shadow, a solid particle set does. The lightmaps are written to a file in a data folder of their
 // own, read back byte for byte and applied: each part draws through its
 // atlas texture with its lightmap coordinates, and the picture shows the
 // shadow in the same place; the view's lightmap pass (render mode 1) draws
@@ -44,6 +44,7 @@
 #include "platform/gfxdevice/gl/gl_backend.h"
 #include "platform/gfxdevice/gl/tests/picture_compare.h"
 #include "platform/gfxdevice/gl/tests/png_file.h"
+#include "scene/particles/tests/particle_test_effects.h"
 #include "scene/view/render_wrapper.h"
 #include "scene/view/game_view.h"
 #include "scene/view/geometry_combiners.h"
@@ -567,6 +568,21 @@ TEST_F(ArenaBakeOverGl, BakedFilesReadBackByteForByteAndApply)
 	EXPECT_LT(ToLinear(PixelAt(frame, -6, 0.3f)), 0.7f * ToLinear(PixelAt(frame, -9.3f, 0.3f)));
 }
 
+namespace
+{
+// A preview bake of the arena and the lookup of its floor's atlas texels
+// (the holder lives as long as the lookup reads it).
+void BakeFloor(const SArena &arena, CObj<CLightmapsHolder> *holder, SLookup *lookup)
+{
+	*holder = GenerateLightmaps(arena.view->GetScene(), arena.owner, 0, SLMFocus(), LM_QUALITY_PREVIEW);
+	ASSERT_TRUE(*holder);
+	ASSERT_EQ((*holder)->map.size(), 3u);
+	*lookup = SLookup{holder->GetPtr(), &arena, {}};
+	const SLightmapInfo &info = (*holder)->map.find(BOXES[0].id)->second;
+	lookup->laid[0] = new CLMGeometryGen(arena.parts[0]->GetGeometryNode(), false, info.x, info.y, info.density);
+}
+} // namespace
+
 // The occluders of each pass are what the scene's walk puts into the render
 // lists for its camera: a part that is not solid (no pass bit 0x8000) is
 // baked but casts no shadow.
@@ -575,12 +591,9 @@ TEST_F(ArenaBakeOverGl, OnlySolidPartsCastShadowsInTheBake)
 	SArena arena;
 	BuildArena(&arena);
 	arena.parts[1]->SetPassBits(uint16_t(CStaticPart::SHAPE_PASS_BITS & ~0x8000));
-	CObj<CLightmapsHolder> holder = GenerateLightmaps(arena.view->GetScene(), arena.owner, 0, SLMFocus(), LM_QUALITY_PREVIEW);
-	ASSERT_TRUE(holder);
-	ASSERT_EQ(holder->map.size(), 3u);
-	SLookup lookup{holder, &arena, {}};
-	const SLightmapInfo &info = holder->map.find(BOXES[0].id)->second;
-	lookup.laid[0] = new CLMGeometryGen(arena.parts[0]->GetGeometryNode(), false, info.x, info.y, info.density);
+	CObj<CLightmapsHolder> holder;
+	SLookup lookup{};
+	ASSERT_NO_FATAL_FAILURE(BakeFloor(arena, &holder, &lookup));
 	const CVec3 up(0, 0, 1);
 	// Where the near box's shadow would lie the floor is lit as the loop
 	// lights it without that box: nearer the light, brighter than beyond.
@@ -591,6 +604,47 @@ TEST_F(ArenaBakeOverGl, OnlySolidPartsCastShadowsInTheBake)
 	const float shadowed = ToLinear(lookup.At(0, CVec3(6.5f, 4.9f, 0), up));
 	const float open = ToLinear(lookup.At(0, CVec3(6.5f, -2.5f, 0), up));
 	EXPECT_LT(shadowed, 0.7f * open);
+}
+
+// A solid particle set is an occluder as a solid part is: the scene's walk
+// puts its quads into the lit particles' bucket 0 of each pass's lists, and
+// the bake draws that bucket too. A square of particles hanging low over the
+// open floor shadows the floor beneath it from the point light and the sky;
+// the floor far from it keeps its light.
+TEST_F(ArenaBakeOverGl, ASolidParticleSetShadowsTheFloorBeneathIt)
+{
+	const CVec3 under(5, -5, 0), far(-6.5f, 6.5f, 0);
+	float lightUnder[2] = {0, 0}, lightFar[2] = {0, 0};
+	for (int withParticles = 0; withParticles < 2; ++withParticles)
+	{
+		SArena arena;
+		BuildArena(&arena);
+		CObj<NTest::CTestEffect> effect = new NTest::CTestEffect;
+		CObj<CParticles> set;
+		if (withParticles)
+		{
+			NTest::STestQuad quad;
+			quad.centre = CVec3(4.5f, -4.5f, 1);
+			quad.halfSize = 1.5f;
+			effect->quads.push_back(quad);
+			SBound bound;
+			bound.centre = quad.centre;
+			bound.halfSize = CVec3(2, 2, 2);
+			bound.radius = Length(bound.halfSize);
+			// Every pass bit, the solid one (0x8000) among them.
+			set = arena.view->GetScene()->CreateParticles(new NTest::CTestEffectNode(effect), new CCFBTransform(SFBTransform()), bound, 0xFFFF, 0);
+			ASSERT_TRUE(set);
+		}
+		CObj<CLightmapsHolder> holder;
+		SLookup lookup{};
+		ASSERT_NO_FATAL_FAILURE(BakeFloor(arena, &holder, &lookup));
+		const CVec3 up(0, 0, 1);
+		lightUnder[withParticles] = ToLinear(lookup.At(0, under, up));
+		lightFar[withParticles] = ToLinear(lookup.At(0, far, up));
+	}
+	ASSERT_GT(lightUnder[0], 0.0f);
+	EXPECT_LT(lightUnder[1], 0.5f * lightUnder[0]);
+	EXPECT_NEAR(lightFar[1], lightFar[0], 0.03f * lightFar[0]);
 }
 
 TEST_F(ArenaBakeOverGl, ABakeWithoutLightsReadsBackBlack)

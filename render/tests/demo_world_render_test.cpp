@@ -26,6 +26,9 @@
 #include "render/render_world.h"
 #include "render/tests/figure_test_support.h"
 #include "render/timeline_nodes.h"
+#include "scene/particle_animators.h"
+#include "scene/particles/particle_set.h"
+#include "scene/records/effect_records.h"
 #include "scene/records/model_records.h"
 #include "scene/animation/skeleton_animator.h"
 #include "scene/view/game_view.h"
@@ -270,6 +273,96 @@ TEST_F(DemoWorldRenderTest, ACutAttackStartsAtItsBeginMarkAndStopsAtItsEndMark)
 	ASSERT_GT(begin[0], 0.05f);
 	EXPECT_EQ(animators[0]->GetAnimation(1).end, 5000);
 	EXPECT_EQ(animators[1]->GetAnimation(1).end, 1000 + int32_t(std::trunc((end[0] - begin[0]) * 1000.0f)));
+}
+
+// An animation's effect starts with its key, or as much earlier as the key
+// cuts off the animation's start ("B_cut"), so that it runs in step with the
+// cut animation; an idle key shows its effect only when it is the last key,
+// while any other kind, the second idle kind included, shows it wherever it
+// stands. The effect is one of the demo's particle instances; its particle
+// animator tells when the effect starts.
+TEST_F(DemoWorldRenderTest, AnAnimationsEffectStartsAtItsCutBeginAndAnIdleKeysOnlyWhenItIsTheLastKey)
+{
+	NDb::SAnimSet *set = NDb::Get<NDb::SAnimSet>(NRenderTest::HERO_FIGURE);
+	ASSERT_NE(set, nullptr);
+	NDb::SBasicSkelAnim *attack = NVisit::FindAnimationRecord(set, NVisit::ANIMATION_ATTACK);
+	NDb::SBasicSkelAnim *idle = NVisit::FindAnimationRecord(set, NVisit::ANIMATION_IDLE);
+	ASSERT_TRUE(attack != nullptr && idle != nullptr && attack != idle);
+	NDb::SEffect *effect = NDb::GetOrCreate<NDb::SEffect>(990302);
+	ASSERT_NE(effect, nullptr);
+	effect->ParticleInstances.push_back(NDb::Get<NDb::SParticleInstance>(4412));
+	ASSERT_TRUE(effect->ParticleInstances[0]) << "the demo data is not built";
+
+	// Where the attack's "B_cut" mark lies, read off a plain play of it.
+	const CObj<CCTime> clock = new CCTime(0);
+	const CObj<NAnimation::CSkeletonAnimator> reader = NAnimation::CreateSkeletonAnimator(
+		NAnimation::SSkeletonKey{NDb::Get<NDb::SModel>(NRenderTest::HERO_FIGURE)->Skeleton->GetRecordNumber(), 0}, clock);
+	ASSERT_TRUE(reader);
+	const int handle = reader->PlayAnimation(0, NAnimation::SAnimationKey{attack->GetRecordNumber(), 0}, false, 1.0f, 1.0f, -1);
+	nstl::vector<float> marks;
+	ASSERT_EQ(reader->GetEventTimes(&marks, handle, NVisit::MARK_CUT_START), 1);
+	const uint32_t cutMs = uint32_t(std::trunc(marks[0] * 1000.0f));
+	ASSERT_GT(cutMs, 50u);
+
+	struct SKey
+	{
+		uint32_t time;
+		int32_t kind;
+		uint8_t cutStart = 0;
+		uint8_t cutEnd = 0;
+	};
+	struct SStart
+	{
+		uint32_t keyTime;
+		bool cut;
+	};
+	struct SCase
+	{
+		const char *name;
+		NDb::SBasicSkelAnim *withEffect;
+		std::vector<SKey> keys;
+		std::vector<SStart> starts;
+	};
+	using namespace NVisit;
+	const SCase cases[] = {
+		{"attack, not cut", attack, {{0, ANIMATION_IDLE}, {1000, ANIMATION_ATTACK}, {5000, ANIMATION_IDLE}}, {{1000, false}}},
+		{"attack cut at its start", attack, {{0, ANIMATION_IDLE}, {1000, ANIMATION_ATTACK, 1, 0}, {5000, ANIMATION_IDLE}}, {{1000, true}}},
+		{"attack cut at its end only", attack, {{0, ANIMATION_IDLE}, {1000, ANIMATION_ATTACK, 0, 1}, {5000, ANIMATION_IDLE}}, {{1000, false}}},
+		{"attack cut at both", attack, {{0, ANIMATION_IDLE}, {1000, ANIMATION_ATTACK, 1, 1}, {5000, ANIMATION_IDLE}}, {{1000, true}}},
+		{"last attack cut at its start", attack, {{0, ANIMATION_IDLE}, {1000, ANIMATION_ATTACK, 1, 0}}, {{1000, true}}},
+		{"idle before the last key", idle, {{0, ANIMATION_IDLE}, {1000, ANIMATION_ATTACK}}, {}},
+		{"idle as the last key", idle, {{0, ANIMATION_ATTACK}, {1000, ANIMATION_IDLE}}, {{1000, false}}},
+		{"idle first and last", idle, {{0, ANIMATION_IDLE}, {1000, ANIMATION_ATTACK}, {5000, ANIMATION_IDLE}}, {{5000, false}}},
+		{"second idle kind before the last key", idle, {{0, ANIMATION_IDLE_AGAIN}, {1000, ANIMATION_ATTACK}}, {{0, false}}},
+	};
+	for (const SCase &test : cases)
+	{
+		SCOPED_TRACE(test.name);
+		attack->effect = test.withEffect == attack ? effect : nullptr;
+		idle->effect = test.withEffect == idle ? effect : nullptr;
+		const CObj<NWorld::CWorldSyncSrc> source = new NWorld::CWorldSyncSrc;
+		const CObj<NGScene::CGameView> view = new NGScene::CGameView;
+		const CObj<CSetRender> world = new CSetRender(source, view);
+		const CObj<NRenderTest::CFigure> figure = new NRenderTest::CFigure;
+		for (const SKey &key : test.keys)
+		{
+			figure->keys.push_back(NRenderTest::FigureKey(key.time, key.kind, CVec3(0, 0, 0)));
+			figure->keys.back().cutStart = key.cutStart;
+			figure->keys.back().cutEnd = key.cutEnd;
+		}
+		source->Add(figure);
+		world->Update(nullptr, 0);
+		ASSERT_TRUE(figure->command && figure->command->IsExecuted());
+		std::vector<int32_t> made, expected;
+		for (const CObj<CObjectBase> &object : figure->command->GetSceneObjects())
+			if (auto *node = dynamic_cast<NGScene::CRenderNode *>(object.GetPtr()); node != nullptr && node->GetCount() > 0)
+				if (auto *particles = dynamic_cast<NGScene::CParticles *>(node->Get(0)))
+					if (auto *animator = dynamic_cast<NGScene::CParticleAnimator *>(particles->GetEffectNode()))
+						made.push_back(animator->GetStartTime());
+		for (const SStart &start : test.starts)
+			expected.push_back(int32_t(start.keyTime - (start.cut ? cutMs : 0)));
+		EXPECT_EQ(made, expected);
+	}
 }
 
 TEST_F(DemoWorldRenderTest, EveryWorldObjectGetsItsSceneObjects)

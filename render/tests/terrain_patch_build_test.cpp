@@ -146,9 +146,10 @@ protected:
 	}
 	CTerrainTracker *BuildAll()
 	{
+		NVisit::IRenderVisitor *visitor = world;
 		for (int row = 0; row < 2; ++row)
 			for (int column = 0; column < 2; ++column)
-				world->AddTerrainPatch(column, row, terrain);
+				visitor->UpdateTerrain(column, row, terrain);
 		world->Update(nullptr, 0);
 		AdvanceFrameRing();
 		return world->GetTerrainTracker(terrain);

@@ -308,6 +308,7 @@ public:
 	void AddRenderCmd(NVisit::CRenderCmd *) override {}
 	void AddSound3D(uint32_t, NDb::SSound *, CFuncBase<CVec3> *) override {}
 	void AddWindModel(uint32_t, NDb::SEffect *, int32_t, const SFBTransform &) override {}
+	void UpdateTerrain(int32_t column, int32_t row, NVisit::CCTerrainInfo *info) override { CTerrainTrackers::UpdateTerrain(column, row, info); }
 };
 } // namespace
 

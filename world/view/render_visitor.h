@@ -29,6 +29,7 @@ struct SAIGeometry;
 namespace NVisit
 {
 class CRenderCmd;
+class CCTerrainInfo;
 
 // Seam: the render world implements it over its game view, sound scene and sync entries.
 class IRenderVisitor
@@ -90,6 +91,9 @@ public:
 		(void)extraValue, (void)geometrySelector;
 		return nullptr;
 	}
+	// The terrain patch (column, row) of the information node changed; the
+	// view rebuilds it on its next update. Views that draw no terrain ignore it.
+	virtual void UpdateTerrain(int32_t column, int32_t row, CCTerrainInfo *info) { (void)column, (void)row, (void)info; }
 	// Builds nothing; the object is only looked at.
 	virtual void AddIgnored(int32_t first, int32_t second, CObjectBase *object, int32_t fourth)
 	{

@@ -73,8 +73,8 @@ void CTerrainRegion::Visit(NVisit::IAIVisitor *visitor)
 
 void CTerrainRegion::Visit(NVisit::IRenderVisitor *visitor)
 {
-	if (NVisit::ITerrainPatchVisitor *patches = dynamic_cast<NVisit::ITerrainPatchVisitor *>(visitor))
-		patches->AddTerrainPatch(nX, nY, pInfo);
+	if (visitor != nullptr)
+		visitor->UpdateTerrain(nX, nY, pInfo);
 }
 
 int CTerrainRegion::Serialize(IBinSaver &saver)

@@ -14,18 +14,6 @@
 #include "world/view/mem_mesh.h"
 #include "world/view/rm_sync_base.h"
 
-namespace NVisit
-{
-// Seam: the render world's visitor implements this beside IRenderVisitor and
-// builds the terrain patch of the region (x, y) from the information.
-class ITerrainPatchVisitor
-{
-public:
-	virtual ~ITerrainPatchVisitor() = default;
-	virtual void AddTerrainPatch(int32_t x, int32_t y, CCTerrainInfo *info) = 0;
-};
-} // namespace NVisit
-
 namespace NWorld
 {
 // The side of a region in cells.

@@ -106,11 +106,11 @@ const char THREE_LIGHTS_BOTH_SIDES_SOURCE[] = "vec4 PixelProgram()\n{\n"
 											  "\treturn vec4(uPc[5].rgb * vDiffuse.rgb + Lights(1.0) + uPc[10].rgb, 1.0);\n"
 											  "}\n";
 
-// 33: falloff with the distance: 1 - d^2 of the scaled light vector.
-const char FALLOFF_SOURCE[] = "vec4 PixelProgram()\n{\n"
-							  "\tvec3 d = vTexCoord[0].xyz;\n"
-							  "\treturn vec4(vDiffuse.rgb * clamp(1.0 - dot(d, d), 0.0, 1.0), 1.0);\n"
-							  "}\n";
+// 33: the distance to the light in units of its radius, at most 1 (the
+// lightmap baker's distance cubes).
+const char LIGHT_DISTANCE_SOURCE[] = "vec4 PixelProgram()\n{\n"
+									 "\treturn vec4(min(1.0, length(vTexCoord[0].xyz)));\n"
+									 "}\n";
 
 // 34: a point light with a shadow cube (stage 0: distance in red, scaled by
 // c4.x), falloff texture (stage 1) and the normal cube (stage 2); c3 the
@@ -177,11 +177,6 @@ const char LM_POINT_SOURCE[] = "vec4 PixelProgram()\n{\n"
 							   "\treturn vec4(previous.rgb + lit, 1.0);\n"
 							   "}\n";
 
-// 39: the distance to the light in units of its radius, at most 1.
-const char LM_DISTANCE_SOURCE[] = "vec4 PixelProgram()\n{\n"
-								  "\treturn vec4(min(1.0, length(vTexCoord[0].xyz)));\n"
-								  "}\n";
-
 const std::string THREE_LIGHTS = std::string(THREE_LIGHTS_COMMON) + THREE_LIGHTS_SOURCE;
 const std::string THREE_LIGHTS_BOTH_SIDES = std::string(THREE_LIGHTS_COMMON) + THREE_LIGHTS_BOTH_SIDES_SOURCE;
 
@@ -210,11 +205,10 @@ const SGlPixelProgram PIXEL_PROGRAMS[] = {
 	{30, PS20, nullptr, 0, THREE_LIGHTS.c_str(), 3, 4, 1u << 2},
 	{31, PS20, nullptr, 0, THREE_LIGHTS_BOTH_SIDES.c_str(), 3, 4, 1u << 2},
 	{32, PS20, nullptr, 0, LINEAR_TO_GAMMA_SOURCE, 1, 1},
-	{33, PS20, nullptr, 0, FALLOFF_SOURCE, 0, 1},
+	{33, PS20, nullptr, 0, LIGHT_DISTANCE_SOURCE, 0, 1},
 	{34, PS20, nullptr, 0, POINT_SHADOW_SOURCE, 3, 3, (1u << 0) | (1u << 2)},
 	{37, PS20, nullptr, 0, LM_SKY_SOURCE, 2, 2},
 	{38, PS20, nullptr, 0, LM_POINT_SOURCE, 2, 2, 1u << 0},
-	{39, PS20, nullptr, 0, LM_DISTANCE_SOURCE, 0, 1},
 };
 } // namespace
 

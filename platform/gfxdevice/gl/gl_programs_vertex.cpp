@@ -94,11 +94,12 @@ const char PARTICLES_SOURCE[] = "void VertexProgram()\n{\n"
 								"\toT[1] = vec4(aTexCoord1.xy * uVc[6].y + uVc[6].z, 0.0, 1.0);\n"
 								"}\n";
 
-// 10: geometry in the colour of c24.
-const char CONSTANT_COLOUR_SOURCE[] = "void VertexProgram()\n{\n"
-									  "\toPos = Transform(aPosition);\n"
-									  "\toD0 = uVc[24];\n"
-									  "}\n";
+// 10: the height row (c24) of the position into every channel (the
+// lightmap baker's height maps).
+const char HEIGHT_ROW_SOURCE[] = "void VertexProgram()\n{\n"
+								 "\toPos = Transform(aPosition);\n"
+								 "\toD0 = vec4(dot(uVc[24], vec4(aPosition.xyz, 1.0)));\n"
+								 "}\n";
 
 // 11: a texture projected by the matrix in c24-c27; alpha fades with the
 // depth row (c17) and c18.x.
@@ -151,7 +152,7 @@ const char THREE_LIGHTS_SOURCE[] = "vec4 LightPlace(vec4 p, int r)\n{\n"
 								   "\toT[3] = vec4(aNormal.xyz * 2.0 - 1.0, 0.0);\n"
 								   "}\n";
 
-// 31: distance falloff from the light (c15) scaled by 1 / radius (c16.x).
+// 31: the vector from the light (c15) scaled by 1 / radius (c16.x).
 const char FALLOFF_SOURCE[] = "void VertexProgram()\n{\n"
 							  "\toPos = Transform(aPosition);\n"
 							  "\toT[0] = vec4((aPosition.xyz - uVc[15].xyz) * uVc[16].x, 0.0);\n"
@@ -180,27 +181,14 @@ const char CLOUD_SHADOW_SOURCE[] = "void VertexProgram()\n{\n"
 								   "\toT[0] = vec4(dot(uVc[28], ground), dot(uVc[29], ground), 0.0, 1.0);\n"
 								   "}\n";
 
-// The lightmap baker's programs.
-// 36: the height row (c24) of the position into every channel.
-const char LM_HEIGHT_SOURCE[] = "void VertexProgram()\n{\n"
-								"\toPos = Transform(aPosition);\n"
-								"\toD0 = vec4(dot(uVc[24], vec4(aPosition.xyz, 1.0)));\n"
-								"}\n";
-
-// 37: a part at its place in the lightmap page: the second texture
-// coordinates through the transform; the world position in t0, the normal
-// (unpacked by c3) in t1.
+// 38, the lightmap baker's: a part at its place in the lightmap page: the
+// second texture coordinates through the transform; the world position in
+// t0, the normal (unpacked by c3) in t1.
 const char LM_TEXEL_SOURCE[] = "void VertexProgram()\n{\n"
 							   "\toPos = Transform(vec4(aTexCoord1.xy, 0.0, 1.0));\n"
 							   "\toT[0] = vec4(aPosition.xyz, 1.0);\n"
 							   "\toT[1] = vec4(aNormal.xyz * uVc[3].x + uVc[3].y, 0.0);\n"
 							   "}\n";
-
-// 38: the vector from the light (c15) scaled by 1 / radius (c16.x).
-const char LM_DISTANCE_SOURCE[] = "void VertexProgram()\n{\n"
-								  "\toPos = Transform(aPosition);\n"
-								  "\toT[0] = vec4((aPosition.xyz - uVc[15].xyz) * uVc[16].x, 0.0);\n"
-								  "}\n";
 
 const std::string SHADOW_CASTER = std::string(SHADOW_WARP) + SHADOW_CASTER_SOURCE;
 const std::string PARTICLE_LIGHT = std::string(SHADOW_WARP) + PARTICLE_LIGHT_SOURCE;
@@ -219,7 +207,7 @@ const SGlVertexProgram VERTEX_PROGRAMS[] = {
 	{7, false, 0, 0, 0, LIT_GEOMETRY_SOURCE, 22, 0},
 	{8, false, 0, 0, 0, EFFECT_FADE_SOURCE, 17, 1},
 	{9, false, 0, 0, 0, SHADOW_CASTER.c_str(), 28, 0},
-	{10, false, 0, 0, 0, CONSTANT_COLOUR_SOURCE, 25, 0},
+	{10, false, 0, 0, 0, HEIGHT_ROW_SOURCE, 25, 0},
 	{11, false, 0, 0, 0, PROJECTED_TEXTURE_SOURCE, 28, 1},
 	{12, false, 0, 0, 0, PARTICLE_LIGHT.c_str(), 28, 1},
 	{14, false, 0, 0, 0, FOG_SOURCE, 37, 1},
@@ -230,9 +218,7 @@ const SGlVertexProgram VERTEX_PROGRAMS[] = {
 	{31, false, 0, 0, 0, FALLOFF_SOURCE, 17, 1},
 	{32, false, 0, 0, 0, POINT_SHADOW_SOURCE, 18, 3},
 	{34, false, 0, 0, 0, SHADOWED_LIT_GEOMETRY.c_str(), 28, 1},
-	{38, false, 0, 0, 0, LM_HEIGHT_SOURCE, 25, 0},
-	{39, false, 0, 0, 0, LM_TEXEL_SOURCE, VS_TRANSFORM_END, 2},
-	{40, false, 0, 0, 0, LM_DISTANCE_SOURCE, 17, 1},
+	{38, false, 0, 0, 0, LM_TEXEL_SOURCE, VS_TRANSFORM_END, 2},
 };
 } // namespace
 

@@ -22,7 +22,7 @@ struct SPatch
 
 // Records the models of render nodes and the terrain patches; commands,
 // sounds and effects are only counted.
-class CRecordingRenderVisitor : public NVisit::IRenderVisitor, public NVisit::ITerrainPatchVisitor
+class CRecordingRenderVisitor : public NVisit::IRenderVisitor
 {
 public:
 	std::vector<NDb::SModel *> renderNodes;
@@ -38,7 +38,7 @@ public:
 	void AddRenderCmd(NVisit::CRenderCmd *) override { ++commands; }
 	void AddSound3D(uint32_t, NDb::SSound *, CFuncBase<CVec3> *) override { ++others; }
 	void AddWindModel(uint32_t, NDb::SEffect *, int32_t, const SFBTransform &) override { ++others; }
-	void AddTerrainPatch(int32_t x, int32_t y, NVisit::CCTerrainInfo *info) override { patches.push_back(SPatch{x, y, info}); }
+	void UpdateTerrain(int32_t x, int32_t y, NVisit::CCTerrainInfo *info) override { patches.push_back(SPatch{x, y, info}); }
 };
 
 struct SHull

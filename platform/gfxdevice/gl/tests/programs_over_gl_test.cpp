@@ -324,7 +324,7 @@ TEST_F(ProgramsOverGl, StartUpMakesTheWrittenProgramsAndRunsWithShaders)
 	{
 		// 7: scene geometry lit per vertex; 8 to 12, 14, 22 and 30 to 32: the light passes' effects;
 		// 26: particle quads; 29: the cloud shadows' grid; 34: the scene's shapes lit per vertex under the sun's shadow map;
-		// 15 to 21, 23 to 25, 27, 28, 33, 36 and 37: the world's materials; 38 to 40: the lightmap baker's.
+		// 15 to 21, 23 to 25, 27, 28, 33, 36 and 37: the world's materials; 38: the lightmap baker's.
 		const bool written = number != 13;
 		EXPECT_EQ(written, NGfx::HasVertexShader(number)) << number;
 	}
