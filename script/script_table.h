@@ -186,6 +186,7 @@ private:
 	void FreeNode(int32_t node);
 	SNode *InsertNew(const TObject *key, uint32_t hash);
 	int32_t FirstLiveFrom(uint32_t bucket) const;
+	const TObject *GetStringInChain(const TString *s) const;
 	int32_t NextLive(int32_t node) const;
 
 public:
@@ -215,21 +216,13 @@ public:
 		}
 		return &NilObject;
 	}
+	// The hinted node is tried inline; the chain is walked out of line, so a
+	// look-up that hits its hint saves no registers and makes no call.
 	const TObject *GetString(const TString *s) const
 	{
 		if (const SNode *hinted = HintedNode(s))
 			return &hinted->value;
-		for (int32_t i = buckets[BucketOf(s->hash)]; i >= 0;)
-		{
-			const SNode &node = nodes[i];
-			if (node.key.tt == LUA_TSTRING && StringsEqual(node.key.value.ts, s) && !IsErased(node))
-			{
-				s->SetNodeHint(static_cast<uint32_t>(i));
-				return &node.value;
-			}
-			i = NextOf(node);
-		}
-		return &NilObject;
+		return GetStringInChain(s);
 	}
 	// Counts the bytes of the blocks allocated from now on into *counter.
 	void SetAllocationCounter(int64_t *counter) { allocationCount = counter; }

@@ -538,6 +538,22 @@ inline const uint64_t *RunCodeOf(const Proto *proto)
 	return run != nullptr ? run : MakeRunCode(proto);
 }
 
+// The first call of a script closure from the loop: its prototype and, when
+// it takes no variable arguments, what a call needs of it, kept in the
+// closure for the calls after it; the run code, or null for a call through
+// the general path.
+__attribute__((noinline)) const uint64_t *FirstScriptCall(const lua_State *L, const Closure *closure)
+{
+	const Proto *proto = L->protos[closure->protoIndex];
+	closure->calledProto = proto;
+	if (proto->isVararg)
+		return nullptr;
+	closure->calledParams = proto->paramCount;
+	closure->calledRoom = proto->paramCount + proto->maxStackSize + SCRIPT_EXTRA_STACK;
+	closure->calledCode = RunCodeOf(proto);
+	return closure->calledCode;
+}
+
 void Execute(lua_State *L, size_t stopDepth);
 } // namespace
 
@@ -1101,27 +1117,26 @@ void Execute(lua_State *L, size_t stopDepth)
 				{
 					const int32_t closureIndex = func->value.index;
 					const Closure *callee = L->closures[closureIndex];
-					if (!callee->isNative && frameIndex + 1 < static_cast<size_t>(MAX_CALL_FRAMES))
+					const uint64_t *calleeCode = callee->calledCode;
+					if (calleeCode == nullptr && !callee->isNative)
+						calleeCode = FirstScriptCall(L, callee);
+					if (calleeCode != nullptr && frameIndex + 1 < static_cast<size_t>(MAX_CALL_FRAMES))
 					{
 						const Proto *calleeProto = callee->calledProto;
-						if (calleeProto == nullptr)
-							callee->calledProto = calleeProto = L->protos[callee->protoIndex];
-						TObject *calleeTop = func + 1 + calleeProto->paramCount;
-						if (!calleeProto->isVararg &&
-							static_cast<size_t>(top - stack) + calleeProto->paramCount + calleeProto->maxStackSize +
-									SCRIPT_EXTRA_STACK <
-								thread->stack.size())
+						const int32_t calleeProtoIndex = callee->protoIndex;
+						TObject *calleeTop = func + 1 + callee->calledParams;
+						if (top + callee->calledRoom < thread->stack.end())
 						{
 							// Nothing here calls out: the caller's place is all
 							// the frame needs (see SAVE).
 							thread->frames[frameIndex].pc = static_cast<int32_t>(pc - code);
-							const int32_t record = L->callInfos.Allocate(closureIndex, callee->protoIndex);
+							const int32_t record = L->callInfos.Allocate(closureIndex, calleeProtoIndex);
 							SetIndexed(func, LUA_TMARK, record);
 							while (top < calleeTop)
 								SetNil(top++);
 							top = calleeTop;
 							thread->top = static_cast<int32_t>(top - stack);
-							PushFrame(thread, callee->protoIndex, closureIndex, funcSlot + 1, b == MULT_RET ? -1 : b);
+							PushFrame(thread, calleeProtoIndex, closureIndex, funcSlot + 1, b == MULT_RET ? -1 : b);
 							callerTags[frameIndex % CALLER_SLOTS] = frameIndex;
 							callers[frameIndex % CALLER_SLOTS] =
 								SCaller{proto, closure, pc, frameBase, frameResults};
@@ -1130,7 +1145,7 @@ void Execute(lua_State *L, size_t stopDepth)
 							frameResults = b == MULT_RET ? -1 : b;
 							proto = calleeProto;
 							closure = callee;
-							code = RunCodeOf(proto);
+							code = calleeCode;
 							pc = code;
 							numbers = proto->numberConstants.data();
 							strings = proto->stringConstants.data();
