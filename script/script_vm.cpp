@@ -910,7 +910,7 @@ void Execute(lua_State *L, size_t stopDepth)
 	do                                                                                            \
 	{                                                                                             \
 		thread->top = static_cast<int32_t>(top - stack);                                          \
-		thread->frames[frameIndex].pc = static_cast<int32_t>(pc - code);                          \
+		thread->frames[frameIndex].pc = static_cast<int32_t>(pc - proto->runCode.data());         \
 		L->stepBudget = budget;                                                                   \
 	} while (0)
 #define RELOAD()                                                                                  \
@@ -1014,10 +1014,7 @@ void Execute(lua_State *L, size_t stopDepth)
 	size_t frameIndex = 0;
 	int32_t frameBase = 0;
 	const Proto *proto = nullptr;
-	const Closure *closure = nullptr;
-	const uint64_t *code = nullptr; // the run code
-	const uint64_t *pc = nullptr;
-	const double *numbers = nullptr;
+	const uint64_t *pc = nullptr; // in the prototype's run code
 	TString *const *strings = nullptr;
 	TObject *stack = nullptr;
 	TObject *base = nullptr;
@@ -1025,7 +1022,6 @@ void Execute(lua_State *L, size_t stopDepth)
 	Hash *globals = nullptr;
 	// The table pool's objects; read again wherever tables may have been made.
 	ObjectPool<Hash>::CView tableView = L->tables.View();
-	int32_t frameResults = 0; // the running frame's results wanted
 	int32_t returnFirst = 0;
 	int32_t doneResults = 0;
 	// The state's step budget, kept here while the loop runs and written
@@ -1042,10 +1038,8 @@ void Execute(lua_State *L, size_t stopDepth)
 	struct SCaller
 	{
 		const Proto *proto; // its run code and constants are read from it again
-		const Closure *closure;
 		const uint64_t *pc;
 		int32_t base;
-		int32_t results;
 	};
 	constexpr size_t CALLER_SLOTS = 32;
 	SCaller callers[CALLER_SLOTS];
@@ -1061,12 +1055,8 @@ void Execute(lua_State *L, size_t stopDepth)
 		callerTags[frameIndex % CALLER_SLOTS] = SIZE_MAX;                                         \
 		const CallFrame &frame_ = thread->frames[frameIndex];                                     \
 		frameBase = frame_.base;                                                                  \
-		frameResults = frame_.nResults;                                                           \
 		proto = L->protos[frame_.protoIndex];                                                     \
-		closure = L->closures[frame_.closureIndex];                                               \
-		code = RunCodeOf(proto);                                                                \
-		pc = code + frame_.pc;                                                                    \
-		numbers = proto->numberConstants.data();                                                  \
+		pc = RunCodeOf(proto) + frame_.pc;                                                        \
 		strings = proto->stringConstants.data();                                                  \
 		stack = thread->stack.data();                                                             \
 		base = stack + frameBase;                                                                 \
@@ -1129,7 +1119,7 @@ void Execute(lua_State *L, size_t stopDepth)
 						{
 							// Nothing here calls out: the caller's place is all
 							// the frame needs (see SAVE).
-							thread->frames[frameIndex].pc = static_cast<int32_t>(pc - code);
+							thread->frames[frameIndex].pc = static_cast<int32_t>(pc - proto->runCode.data());
 							const int32_t record = L->callInfos.Allocate(closureIndex, calleeProtoIndex);
 							SetIndexed(func, LUA_TMARK, record);
 							while (top < calleeTop)
@@ -1139,15 +1129,11 @@ void Execute(lua_State *L, size_t stopDepth)
 							PushFrame(thread, calleeProtoIndex, closureIndex, funcSlot + 1, b == MULT_RET ? -1 : b);
 							callerTags[frameIndex % CALLER_SLOTS] = frameIndex;
 							callers[frameIndex % CALLER_SLOTS] =
-								SCaller{proto, closure, pc, frameBase, frameResults};
+								SCaller{proto, pc, frameBase};
 							++frameIndex;
 							frameBase = funcSlot + 1;
-							frameResults = b == MULT_RET ? -1 : b;
 							proto = calleeProto;
-							closure = callee;
-							code = calleeCode;
-							pc = code;
-							numbers = proto->numberConstants.data();
+							pc = calleeCode;
 							strings = proto->stringConstants.data();
 							base = func + 1;
 							NEXT();
@@ -1157,17 +1143,13 @@ void Execute(lua_State *L, size_t stopDepth)
 			}
 			SAVE();
 			const Proto *calleeProto = nullptr;
-			if (const Closure *callee = EnterPlainScriptCall(L, thread, funcSlot, b == MULT_RET ? -1 : b, &calleeProto))
+			if (EnterPlainScriptCall(L, thread, funcSlot, b == MULT_RET ? -1 : b, &calleeProto) != nullptr)
 			{
 				// Straight into the callee's frame: its records are at hand.
 				++frameIndex;
 				frameBase = funcSlot + 1;
-				frameResults = b == MULT_RET ? -1 : b;
 				proto = calleeProto;
-				closure = callee;
-				code = RunCodeOf(proto);
-				pc = code;
-				numbers = proto->numberConstants.data();
+				pc = RunCodeOf(proto);
 				strings = proto->stringConstants.data();
 				stack = thread->stack.data();
 				base = stack + frameBase;
@@ -1276,17 +1258,19 @@ void Execute(lua_State *L, size_t stopDepth)
 		}
 		HANDLER(OP_PUSHNUM)
 		{
-			SetNumber(top++, numbers[GetArgU(i)]);
+			SetNumber(top++, proto->numberConstants[GetArgU(i)]);
 			NEXT();
 		}
 		HANDLER(OP_PUSHNEGNUM)
 		{
-			SetNumber(top++, -numbers[GetArgU(i)]);
+			SetNumber(top++, -proto->numberConstants[GetArgU(i)]);
 			NEXT();
 		}
 		HANDLER(OP_PUSHUPVALUE)
 		{
-			*top++ = closure->upvalues[GetArgU(i)];
+			// The running closure is found through the frame: upvalues are
+			// read rarely enough not to keep it at hand.
+			*top++ = L->closures[thread->frames[frameIndex].closureIndex]->upvalues[GetArgU(i)];
 			NEXT();
 		}
 		HANDLER(OP_GETLOCAL)
@@ -2031,7 +2015,7 @@ void Execute(lua_State *L, size_t stopDepth)
 		// Pop the frame and deliver its results; then a caller waiting on a
 		// tail call returns in turn.
 		{
-			doneResults = frameResults;
+			doneResults = thread->frames.back().nResults;
 			const int32_t doneBase = frameBase;
 			if (doneResults >= 0 && frameIndex > stopDepth && L->gcBlockCount <= 0 &&
 				L->gcStepCounter < COLLECTOR_CHECKS_PER_RUN &&
@@ -2068,24 +2052,16 @@ void Execute(lua_State *L, size_t stopDepth)
 					callerTags[callerSlot] = SIZE_MAX;
 					const SCaller &caller = callers[callerSlot];
 					proto = caller.proto;
-					closure = caller.closure;
 					pc = caller.pc;
-					code = proto->runCode.data();
-					numbers = proto->numberConstants.data();
 					strings = proto->stringConstants.data();
 					frameBase = caller.base;
-					frameResults = caller.results;
 				}
 				else
 				{
 					const CallFrame &frame_ = thread->frames[frameIndex];
 					frameBase = frame_.base;
-					frameResults = frame_.nResults;
 					proto = L->protos[frame_.protoIndex];
-					closure = L->closures[frame_.closureIndex];
-					code = RunCodeOf(proto);
-					pc = code + frame_.pc;
-					numbers = proto->numberConstants.data();
+					pc = RunCodeOf(proto) + frame_.pc;
 					strings = proto->stringConstants.data();
 				}
 				base = stack + frameBase;
