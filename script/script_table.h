@@ -174,6 +174,19 @@ private:
 			return nullptr;
 		return &node;
 	}
+	// The live node of the number key at node n - 1, or null: a table given
+	// the keys 1, 2, 3, ... in that order holds key n there (nodes keep their
+	// place when the buckets grow), so such a look-up needs no hash and no
+	// bucket. The key itself decides, as for a string's hint.
+	const SNode *GuessedNumberNode(double n) const
+	{
+		if (!(n >= 1 && n <= nodeCount))
+			return nullptr;
+		const SNode &node = nodes[static_cast<uint32_t>(n) - 1];
+		if (node.key.tt != LUA_TNUMBER || node.key.value.n != n || IsErased(node))
+			return nullptr;
+		return &node;
+	}
 	static int32_t NextOf(const SNode &node) { return node.key.spare; }
 	uint32_t BucketOf(uint32_t hash) const
 	{
@@ -207,6 +220,8 @@ public:
 	const TObject *Get(const TObject *key) const;
 	const TObject *GetNumber(double n) const
 	{
+		if (const SNode *guessed = GuessedNumberNode(n))
+			return &guessed->value;
 		for (int32_t i = buckets[BucketOf(HashNumberKey(n))]; i >= 0;)
 		{
 			const SNode &node = nodes[i];
@@ -249,6 +264,8 @@ public:
 	TObject *GetOrInsert(const TObject *key);
 	TObject *GetOrInsertNumber(double n)
 	{
+		if (const SNode *guessed = GuessedNumberNode(n))
+			return const_cast<TObject *>(&guessed->value);
 		const uint32_t h = HashNumberKey(n);
 		for (int32_t i = buckets[BucketOf(h)]; i >= 0;)
 		{
