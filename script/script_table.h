@@ -128,9 +128,12 @@ private:
 	uint64_t modMagic = 0;         // for the bucket modulo without a division
 
 	static bool IsErased(const SNode &node) { return node.value.spare != 0; }
+	// Tables, functions, user data and call marks, tested as one bit of a
+	// mask (type tags are below 32).
 	static bool IsCollectable(const TObject &v)
 	{
-		return v.tt == LUA_TTABLE || v.tt == LUA_TFUNCTION || v.tt == LUA_TUSERDATA || v.tt == LUA_TMARK;
+		constexpr uint32_t MASK = 1u << LUA_TTABLE | 1u << LUA_TFUNCTION | 1u << LUA_TUSERDATA | 1u << LUA_TMARK;
+		return (MASK >> (static_cast<uint32_t>(v.tt) & 31u)) & 1u;
 	}
 	static bool IsUnreachedString(const TObject &v) { return v.tt == LUA_TSTRING && v.value.ts->mark == STRING_MARK_NONE; }
 	void NoteChanged(int32_t node)
