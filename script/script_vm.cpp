@@ -1024,6 +1024,10 @@ void Execute(lua_State *L, size_t stopDepth)
 	ObjectPool<Hash>::CView tableView = L->tables.View();
 	int32_t returnFirst = 0;
 	int32_t doneResults = 0;
+	// A call on its way: results wanted, function slot, closure.
+	int32_t callResults = 0;
+	int32_t callSlot = 0;
+	int32_t callClosure = 0;
 	// The state's step budget, kept here while the loop runs and written
 	// back (SAVE) before anything that may run other code or leave.
 	int64_t budget = L->stepBudget;
@@ -1097,15 +1101,23 @@ void Execute(lua_State *L, size_t stopDepth)
 				RELOAD_OR_STOP();
 				NEXT();
 			}
-			const int32_t b = GetArgB(i);
-			const int32_t funcSlot = frameBase + GetArgA(i);
+			callResults = GetArgB(i);
+			callSlot = frameBase + GetArgA(i);
+			if (stack[callSlot].tt != LUA_TFUNCTION)
+				goto call_general;
+			callClosure = stack[callSlot].value.index;
+		}
+	call_function:
+		// The call of the function value with closure callClosure at callSlot.
+		{
+			const int32_t b = callResults;
+			const int32_t funcSlot = callSlot;
 			{
 				// A script function without variable arguments whose stack
 				// room is there already: entered right here from the locals.
 				TObject *func = stack + funcSlot;
-				if (func->tt == LUA_TFUNCTION)
 				{
-					const int32_t closureIndex = func->value.index;
+					const int32_t closureIndex = callClosure;
 					const Closure *callee = L->closures[closureIndex];
 					const uint64_t *calleeCode = callee->calledCode;
 					if (calleeCode == nullptr && !callee->isNative)
@@ -1141,6 +1153,11 @@ void Execute(lua_State *L, size_t stopDepth)
 					}
 				}
 			}
+		}
+	call_general:
+		{
+			const int32_t b = callResults;
+			const int32_t funcSlot = callSlot;
 			SAVE();
 			const Proto *calleeProto = nullptr;
 			if (EnterPlainScriptCall(L, thread, funcSlot, b == MULT_RET ? -1 : b, &calleeProto) != nullptr)
@@ -1563,7 +1580,15 @@ void Execute(lua_State *L, size_t stopDepth)
 				top += 3;
 				i = static_cast<Instruction>(pc[2]);
 				pc += 3;
-				goto H_OP_CALL;
+				// A function goes straight to the call with the closure read
+				// from the table (CALL spends the budget and fails on it).
+				if (method->tt != LUA_TFUNCTION || budget <= 1)
+					goto H_OP_CALL;
+				--budget;
+				callResults = GetArgB(i);
+				callSlot = frameBase + GetArgA(i);
+				callClosure = method->value.index;
+				goto call_function;
 			}
 			goto H_OP_GETLOCAL;
 		}
