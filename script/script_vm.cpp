@@ -1481,7 +1481,7 @@ void Execute(lua_State *L, size_t stopDepth)
 		{
 			TString *name = strings[GetArgU(i)];
 			const TObject *value = globals->map.GetString(name);
-			if (value->tt != LUA_TNIL && MethodOfValue(L, value, TM_GETGLOBAL) < 0)
+			if (value->tt != LUA_TNIL && (L->getGlobalMethods == 0 || MethodOfValue(L, value, TM_GETGLOBAL) < 0))
 			{
 				*top++ = *value;
 				NEXT();
