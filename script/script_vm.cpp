@@ -1108,49 +1108,44 @@ void Execute(lua_State *L, size_t stopDepth)
 			callClosure = stack[callSlot].value.index;
 		}
 	call_function:
-		// The call of the function value with closure callClosure at callSlot.
+		// The call of the function value with closure callClosure at callSlot:
+		// a script function without variable arguments whose stack room is
+		// there already is entered right here from the locals.
 		{
 			const int32_t b = callResults;
 			const int32_t funcSlot = callSlot;
+			TObject *func = stack + funcSlot;
+			const int32_t closureIndex = callClosure;
+			const Closure *callee = L->closures[closureIndex];
+			const uint64_t *calleeCode = callee->calledCode;
+			if (calleeCode == nullptr && !callee->isNative)
+				calleeCode = FirstScriptCall(L, callee);
+			if (calleeCode != nullptr && frameIndex + 1 < static_cast<size_t>(MAX_CALL_FRAMES))
 			{
-				// A script function without variable arguments whose stack
-				// room is there already: entered right here from the locals.
-				TObject *func = stack + funcSlot;
+				const Proto *calleeProto = callee->calledProto;
+				const int32_t calleeProtoIndex = callee->protoIndex;
+				TObject *calleeTop = func + 1 + callee->calledParams;
+				if (top + callee->calledRoom < thread->stack.end())
 				{
-					const int32_t closureIndex = callClosure;
-					const Closure *callee = L->closures[closureIndex];
-					const uint64_t *calleeCode = callee->calledCode;
-					if (calleeCode == nullptr && !callee->isNative)
-						calleeCode = FirstScriptCall(L, callee);
-					if (calleeCode != nullptr && frameIndex + 1 < static_cast<size_t>(MAX_CALL_FRAMES))
-					{
-						const Proto *calleeProto = callee->calledProto;
-						const int32_t calleeProtoIndex = callee->protoIndex;
-						TObject *calleeTop = func + 1 + callee->calledParams;
-						if (top + callee->calledRoom < thread->stack.end())
-						{
-							// Nothing here calls out: the caller's place is all
-							// the frame needs (see SAVE).
-							thread->frames[frameIndex].pc = static_cast<int32_t>(pc - proto->runCode.data());
-							const int32_t record = L->callInfos.Allocate(closureIndex, calleeProtoIndex);
-							SetIndexed(func, LUA_TMARK, record);
-							while (top < calleeTop)
-								SetNil(top++);
-							top = calleeTop;
-							thread->top = static_cast<int32_t>(top - stack);
-							PushFrame(thread, calleeProtoIndex, closureIndex, funcSlot + 1, b == MULT_RET ? -1 : b);
-							callerTags[frameIndex % CALLER_SLOTS] = frameIndex;
-							callers[frameIndex % CALLER_SLOTS] =
-								SCaller{proto, pc, frameBase};
-							++frameIndex;
-							frameBase = funcSlot + 1;
-							proto = calleeProto;
-							pc = calleeCode;
-							strings = proto->stringConstants.data();
-							base = func + 1;
-							NEXT();
-						}
-					}
+					// Nothing here calls out: the caller's place is all the
+					// frame needs (see SAVE).
+					thread->frames[frameIndex].pc = static_cast<int32_t>(pc - proto->runCode.data());
+					const int32_t record = L->callInfos.Allocate(closureIndex, calleeProtoIndex);
+					SetIndexed(func, LUA_TMARK, record);
+					while (top < calleeTop)
+						SetNil(top++);
+					top = calleeTop;
+					thread->top = static_cast<int32_t>(top - stack);
+					PushFrame(thread, calleeProtoIndex, closureIndex, funcSlot + 1, b == MULT_RET ? -1 : b);
+					callerTags[frameIndex % CALLER_SLOTS] = frameIndex;
+					callers[frameIndex % CALLER_SLOTS] = SCaller{proto, pc, frameBase};
+					++frameIndex;
+					frameBase = funcSlot + 1;
+					proto = calleeProto;
+					pc = calleeCode;
+					strings = proto->stringConstants.data();
+					base = func + 1;
+					NEXT();
 				}
 			}
 		}
