@@ -96,15 +96,6 @@ double ThreadSeconds()
 	return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-double Median(std::vector<double> values)
-{
-	if (values.empty())
-		return 0;
-	std::sort(values.begin(), values.end());
-	const size_t middle = values.size() / 2;
-	return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 CMemoryStream ToStream(const TBytes &data)
 {
 	CMemoryStream s;
@@ -115,9 +106,9 @@ CMemoryStream ToStream(const TBytes &data)
 
 void SetTimes(benchmark::State &state, const std::vector<double> &ours, const std::vector<double> &zlib)
 {
-	state.counters["ours_ms"] = Median(ours) * 1000;
-	state.counters["zlib_ms"] = Median(zlib) * 1000;
-	state.counters["time_ratio"] = Median(zlib) > 0 ? Median(ours) / Median(zlib) : 0;
+	state.counters["ours_ms"] = NBenchSummary::Median(ours) * 1000;
+	state.counters["zlib_ms"] = NBenchSummary::Median(zlib) * 1000;
+	state.counters["time_ratio"] = NBenchSummary::Median(zlib) > 0 ? NBenchSummary::Median(ours) / NBenchSummary::Median(zlib) : 0;
 }
 
 void BM_Compress(benchmark::State &state)

@@ -2,18 +2,22 @@
 // the bucket-queue search against a textbook Dijkstra (a binary heap,
 // distance and parent vectors, all kept between searches as ours keeps its
 // buffers) over the same grid and the same start/target
-// pairs in the same run. The "ratio" counter is the textbook search's time
-// over ours (above 1 means ours is faster).
+// pairs in the same run. The counters are the milliseconds of each for all
+// the pairs; the closing line gives their medians over the repetitions and
+// our time over the textbook search's.
 #include "world/rules/grid_path_search.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
 #include <vector>
+
+#include "bench/median_summary.h"
 
 using namespace NWorld;
 
@@ -135,13 +139,26 @@ void BM_GridPathSearch(benchmark::State &state)
 		textbookTotal += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 		state.ResumeTiming();
 	}
-	const double searches = static_cast<double>(state.iterations()) * PAIRS;
-	state.SetItemsProcessed(static_cast<int64_t>(searches));
-	state.counters["ours_per_s"] = oursTotal > 0 ? searches / oursTotal : 0;
-	state.counters["textbook_per_s"] = textbookTotal > 0 ? searches / textbookTotal : 0;
-	state.counters["ratio"] = oursTotal > 0 ? textbookTotal / oursTotal : 0;
+	const double n = static_cast<double>(state.iterations());
+	state.SetItemsProcessed(static_cast<int64_t>(n * PAIRS));
+	state.counters["ours_ms"] = oursTotal * 1000 / n;
+	state.counters["textbook_ms"] = textbookTotal * 1000 / n;
 }
-BENCHMARK(BM_GridPathSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridPathSearch)->Unit(benchmark::kMillisecond)->Repetitions(9);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+	benchmark::Initialize(&argc, argv);
+	NBenchSummary::CMedianReporter summary;
+	benchmark::RunSpecifiedBenchmarks(&summary);
+	benchmark::Shutdown();
+	if (const NBenchSummary::SResult *result = summary.Find("BM_GridPathSearch"))
+	{
+		char what[96];
+		std::snprintf(what, sizeof(what), "%d path searches on a %d x %d grid, 30%% blocked", PAIRS, SIDE, SIDE);
+		NBenchSummary::PrintComparison(what, result->Counter("ours_ms"), "textbook Dijkstra (binary heap)", result->Counter("textbook_ms"), "ms",
+			NBenchSummary::NoTarget("none was set with the search; the line keeps its standing against the textbook search in view"));
+	}
+	return 0;
+}

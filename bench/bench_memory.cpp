@@ -1,6 +1,7 @@
 // Mixed small allocations in one thread: the program's pool against glibc's
-// malloc and free on the same request sequence, in the same run. The counter
-// "speedup" is glibc's time over the pool's.
+// malloc and free on the same request sequence, in the same run. The
+// counters are nanoseconds per operation of each; the closing line gives
+// their medians over the repetitions and the pool's time over glibc's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/median_summary.h"
 #include "memorylib/memory.h"
 
 namespace
@@ -76,9 +78,19 @@ void BM_MixedSmallAllocations(benchmark::State &state)
 	const double operations = double(state.iterations()) * (OPERATION_COUNT + LIVE_SLOTS);
 	state.counters["pool_ns_per_op"] = poolSeconds * 1e9 / operations;
 	state.counters["glibc_ns_per_op"] = mallocSeconds * 1e9 / operations;
-	state.counters["speedup"] = mallocSeconds / poolSeconds;
 }
-BENCHMARK(BM_MixedSmallAllocations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixedSmallAllocations)->Unit(benchmark::kMillisecond)->Repetitions(9);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+	benchmark::Initialize(&argc, argv);
+	NBenchSummary::CMedianReporter summary;
+	benchmark::RunSpecifiedBenchmarks(&summary);
+	benchmark::Shutdown();
+	if (const NBenchSummary::SResult *result = summary.Find("BM_MixedSmallAllocations"))
+		NBenchSummary::PrintComparison("mixed small allocations, 8 to 32768 bytes", result->Counter("pool_ns_per_op"), "glibc malloc and free",
+			result->Counter("glibc_ns_per_op"), "ns per operation",
+			NBenchSummary::NoTarget("none was set when the pool became global new; the line keeps its standing against glibc in view"));
+	return 0;
+}

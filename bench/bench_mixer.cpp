@@ -6,8 +6,9 @@
 // stereo output) reads the same files and mixes them with the levels our
 // attenuation gives; it runs as a process, so its time includes reading the
 // files and starting up, which ten seconds of material make small.
-// Counters: "ours_x_realtime" and "sox_x_realtime" are seconds of audio per
-// second of work; "ratio" is ours over sox's.
+// Both are timed in wall time, one run of the ten seconds per iteration;
+// "x_realtime" is seconds of audio per second of work. The closing line
+// gives the medians of the repetitions and our time over sox's.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
@@ -91,11 +92,12 @@ const SMaterial &Material()
 	return material;
 }
 
-// sox's seconds of audio per second of wall time, best of three; 0 without sox.
-double SoxRealTimeFactor(const SMaterial &material)
+// sox mixing the same voices at the levels our attenuation gives, as one
+// process; empty without sox.
+std::string SoxCommand(const SMaterial &material)
 {
 	if (std::system("sox --version > /dev/null 2>&1") != 0)
-		return 0;
+		return {};
 	std::string command = "sox -V1 -m";
 	for (int v = 0; v < VOICES; ++v)
 	{
@@ -103,17 +105,24 @@ double SoxRealTimeFactor(const SMaterial &material)
 		std::snprintf(level, sizeof(level), " -v %.6f ", material.Level(v));
 		command += level + ("'" + material.files[v] + "'");
 	}
-	command += " -t f32 -c 2 /dev/null";
-	double best = 0;
-	for (int run = 0; run < 3; ++run)
+	return command + " -t f32 -c 2 /dev/null";
+}
+
+void BM_Sox32Voices(benchmark::State &state)
+{
+	const std::string command = SoxCommand(Material());
+	if (command.empty())
 	{
-		const auto start = TClock::now();
-		if (std::system(command.c_str()) != 0)
-			return 0;
-		const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
-		best = std::max(best, SECONDS / seconds);
+		state.SkipWithError("no sox");
+		return;
 	}
-	return best;
+	for (auto _ : state)
+		if (std::system(command.c_str()) != 0)
+		{
+			state.SkipWithError("sox failed");
+			return;
+		}
+	state.counters["x_realtime"] = benchmark::Counter(SECONDS * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_Mixer32Voices3D(benchmark::State &state)
@@ -141,25 +150,20 @@ void BM_Mixer32Voices3D(benchmark::State &state)
 		NMixer::Set3DAttributes(channel, position, nullptr);
 	}
 	std::vector<float> out(2 * BLOCK);
-	double ours = 0;
 	for (auto _ : state)
 	{
-		const auto start = TClock::now();
 		for (int done = 0; done < FRAMES; done += BLOCK)
 			NMixer::Render(out.data(), std::min(BLOCK, FRAMES - done));
-		ours += std::chrono::duration<double>(TClock::now() - start).count();
 		benchmark::DoNotOptimize(out.data());
 	}
 	if (NMixer::GetChannelsPlaying() != VOICES)
 		state.SkipWithError("voices stopped");
 	NMixer::Close();
-	const double oursFactor = ours > 0 ? SECONDS * static_cast<double>(state.iterations()) / ours : 0;
-	const double soxFactor = SoxRealTimeFactor(material);
-	state.counters["ours_x_realtime"] = oursFactor;
-	state.counters["sox_x_realtime"] = soxFactor;
-	state.counters["ratio"] = soxFactor > 0 ? oursFactor / soxFactor : 0;
+	state.counters["x_realtime"] = benchmark::Counter(SECONDS * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Mixer32Voices3D)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Mixer32Voices3D)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7);
+// A process a run: sox's own start is part of what it costs.
+BENCHMARK(BM_Sox32Voices)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(7);
 } // namespace
 
 int main(int argc, char **argv)
@@ -168,9 +172,8 @@ int main(int argc, char **argv)
 	NBenchSummary::CMedianReporter summary;
 	benchmark::RunSpecifiedBenchmarks(&summary);
 	benchmark::Shutdown();
-	if (const NBenchSummary::SResult *result = summary.Find("BM_Mixer32Voices3D"))
-		std::printf("32 voices: ours %.1fx real time, sox %.1fx real time (a whole process: start-up and reading the files included), "
-					"ours / sox = %.2f (no target set)\n",
-			result->Counter("ours_x_realtime"), result->Counter("sox_x_realtime"), result->Counter("ratio"));
+	NBenchSummary::PrintComparison("32 voices, 10 s of audio", summary.Find("BM_Mixer32Voices3D"),
+		"sox -m (a whole process: start-up and reading the files included)", summary.Find("BM_Sox32Voices"),
+		NBenchSummary::NoTarget("none was set with the mixer; sox mixes at the same levels but without panning, and pays for its start and its files"));
 	return 0;
 }

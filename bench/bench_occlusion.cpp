@@ -4,6 +4,8 @@
 // a double-precision ray per pixel centre of the rectangle against every
 // occluder triangle (no buffer at all). The answers are compared too: the
 // pyramid may only say "visible" where the full-resolution test is unsure.
+// The closing lines give ours and each reference from the medians of the
+// repetitions, per sphere, with our time over the reference's.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -185,15 +187,14 @@ int main(int argc, char **argv)
 	const NBenchSummary::SResult *ours = reporter.Find("BM_HZQuery");
 	const NBenchSummary::SResult *full = reporter.Find("BM_FullResolutionDepthTest");
 	const NBenchSummary::SResult *rays = reporter.Find("BM_RayDepthTest");
-	if (ours && full && ours->realMs > 0)
-		std::printf("pyramid query against the full-resolution depth test: %.2fx (median %.3f ms against %.3f ms per %d spheres)\n",
-			full->realMs / ours->realMs, ours->realMs, full->realMs, SPHERES);
-	if (ours && rays && ours->realMs > 0)
-	{
-		const double perSphereOurs = ours->realMs / SPHERES, perSphereRays = rays->realMs / RAY_SPHERES;
-		std::printf("pyramid query against ray casting per pixel: %.0fx (%.5f ms against %.3f ms per sphere)\n", perSphereRays / perSphereOurs,
-			perSphereOurs, perSphereRays);
-	}
+	const NBenchSummary::STarget noTarget =
+		NBenchSummary::NoTarget("none was set with the buffer; both references answer the same question without its pyramid");
+	if (ours && full)
+		NBenchSummary::PrintComparison("sphere query", ours->realMs * 1000 / SPHERES, "full-resolution depth test", full->realMs * 1000 / SPHERES,
+			"us per sphere", noTarget);
+	if (ours && rays)
+		NBenchSummary::PrintComparison("sphere query", ours->realMs * 1000 / SPHERES, "ray cast per pixel", rays->realMs * 1000 / RAY_SPHERES,
+			"us per sphere", noTarget);
 	benchmark::Shutdown();
 	return 0;
 }

@@ -7,7 +7,7 @@
 // track: float interpolation, std::sin and std::cos, the same corners and
 // the same 32-byte vertices written into one array, and a bounding sphere of
 // every 1024 quads as ours keeps per geometry. The closing line prints both
-// rates and their ratio from the medians. No target is set: the plain loop
+// times and their ratio from the medians. No target is set: the plain loop
 // is the floor of the work, not a rival that plays a particle file.
 #include <benchmark/benchmark.h>
 
@@ -239,12 +239,9 @@ int main(int argc, char **argv)
 	benchmark::Shutdown();
 	const NBenchSummary::SResult *ours = summary.Find("BM_EffectThroughGeometry");
 	const NBenchSummary::SResult *reference = summary.Find("BM_PlainLoop");
-	if (ours && reference && ours->cpuMs > 0 && reference->cpuMs > 0)
-	{
-		const double oursRate = PARTICLES / (ours->cpuMs * 1e-3), plainRate = PARTICLES / (reference->cpuMs * 1e-3);
-		std::printf("%d live particles: ours (effect through the geometry) %.2f M particles/s, plain loop with bounds %.2f M particles/s; "
-					"ours / plain = %.2fx (no target set)\n",
-			PARTICLES, oursRate * 1e-6, plainRate * 1e-6, oursRate / plainRate);
-	}
+	if (ours && reference)
+		NBenchSummary::PrintComparison(std::to_string(PARTICLES) + " live particles, effect through the geometry", ours->cpuMs, "plain loop with bounds",
+			reference->cpuMs, "ms of processor time",
+			NBenchSummary::NoTarget("the plain loop is the floor of the work, not a rival that plays a particle file"));
 	return 0;
 }

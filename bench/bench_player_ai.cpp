@@ -6,8 +6,9 @@
 // probing town builds), not the segments that walk the heroes it sent.
 //
 // There is no outside program that plays this game, so there is no honest
-// reference to compare with: the run prints our mean time per turn beside
-// the target of 50 ms (a turn must not hold up the game noticeably).
+// reference to compare with: the run prints our time per turn (the median
+// over the repetitions of each one's mean) beside the target of 50 ms (a
+// turn must not hold up the game noticeably).
 //
 // The map holds the real adventure-map objects the population builds. A
 // battle a computer player starts is decided at once, as a headless game
@@ -19,7 +20,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/bench_demo_data.h"
+#include "bench/median_summary.h"
 #include "fileio/data_storage.h"
 #include "misc/class_registry.h"
 #include "world/advmap/adv_map_commands.h"
@@ -52,9 +53,6 @@ constexpr double TARGET_MS = 50.0;
 constexpr int32_t LAST_DAY = 70;
 constexpr uint32_t SEGMENT_MS = 200;
 constexpr int SEGMENTS_PER_TURN_LIMIT = 5000;
-
-double meanTurnMs = 0;
-int64_t turnsTimed = 0;
 
 // The transceiver's part: commands queued for the next segment.
 class CQueueSink : public ITransceiver
@@ -159,12 +157,10 @@ void BM_ComputerTurnOnMap46(benchmark::State &state)
 		if (game->world->GetDay() >= LAST_DAY)
 			game = std::make_unique<SGame>();
 	}
-	meanTurnMs = turns > 0 ? total * 1000.0 / double(turns) : 0;
-	turnsTimed = turns;
-	state.counters["turn_ms"] = meanTurnMs;
-	state.counters["target_ms"] = TARGET_MS;
+	state.counters["turn_ms"] = turns > 0 ? total * 1000.0 / double(turns) : 0;
+	state.counters["turns"] = double(turns);
 }
-BENCHMARK(BM_ComputerTurnOnMap46)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ComputerTurnOnMap46)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5);
 
 } // namespace
 
@@ -173,10 +169,13 @@ int main(int argc, char **argv)
 	if (!NBenchDemoData::MountDemoData("bench_player_ai", MAP))
 		return 1;
 	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
+	NBenchSummary::CMedianReporter summary;
+	benchmark::RunSpecifiedBenchmarks(&summary);
 	benchmark::Shutdown();
-	std::printf("computer turn on map %d: %.3f ms mean over %lld turns; target under %.0f ms (%s)\n", MAP, meanTurnMs,
-		static_cast<long long>(turnsTimed), TARGET_MS, meanTurnMs < TARGET_MS ? "met" : "missed");
+	if (const NBenchSummary::SResult *result = summary.Find("BM_ComputerTurnOnMap46"))
+		NBenchSummary::PrintAlone("computer turn on map " + std::to_string(MAP) + ", " + NBenchSummary::Number(result->Counter("turns")) +
+				" turns a repetition",
+			result->Counter("turn_ms"), "ms", "no outside program plays this game", NBenchSummary::OursUnder(TARGET_MS, "ms"));
 	NDataStorage::Shutdown();
 	return 0;
 }

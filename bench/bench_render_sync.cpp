@@ -9,14 +9,15 @@
 // frame, rebuilding (through a second render world, which then runs the rest
 // of its frame: commands, terrain, fading, sound) every index whose stamp
 // moved.
-// "ratio" is the reference's time over ours (above 1 means ours is faster).
+// The closing lines give both from the medians of the repetitions and our
+// time over the reference's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <vector>
 
 #include "bench/bench_demo_data.h"
+#include "bench/median_summary.h"
 #include "misc/class_registry.h"
 #include "render/render_world.h"
 #include "scene/view/game_view.h"
@@ -109,17 +110,11 @@ void SDemoWorld::ReferenceFrame(SPollingFollower *polling)
 	AdvanceFrameRing();
 }
 
-void Report(benchmark::State &state, const char *name, double ours, double reference, double targetMs)
+void Report(benchmark::State &state, double ours, double reference)
 {
 	const double n = double(state.iterations());
 	state.counters["ours_ms"] = ours * 1000 / n;
 	state.counters["reference_ms"] = reference * 1000 / n;
-	state.counters["ratio"] = ours > 0 ? reference / ours : 0;
-	std::printf("%s: ours %.4f ms, polling reference %.4f ms, ratio %.2f", name, ours * 1000 / n, reference * 1000 / n,
-		ours > 0 ? reference / ours : 0.0);
-	if (targetMs > 0)
-		std::printf("; target under %.1f ms: %s", targetMs, ours * 1000 / n < targetMs ? "met" : "MISSED");
-	std::printf("\n");
 }
 
 void BM_UnchangedFrame(benchmark::State &state)
@@ -145,9 +140,9 @@ void BM_UnchangedFrame(benchmark::State &state)
 		reference += Seconds(begin);
 		state.ResumeTiming();
 	}
-	Report(state, "unchanged frame", ours, reference, 0.2);
+	Report(state, ours, reference);
 }
-BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMicrosecond)->Iterations(500)->Repetitions(9);
 
 void BM_EveryObjectChanged(benchmark::State &state)
 {
@@ -175,9 +170,23 @@ void BM_EveryObjectChanged(benchmark::State &state)
 		reference += Seconds(begin);
 		state.ResumeTiming();
 	}
-	Report(state, "every object changed", ours, reference, 0);
+	Report(state, ours, reference);
 }
-BENCHMARK(BM_EveryObjectChanged)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_EveryObjectChanged)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(9);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+	benchmark::Initialize(&argc, argv);
+	NBenchSummary::CMedianReporter summary;
+	benchmark::RunSpecifiedBenchmarks(&summary);
+	benchmark::Shutdown();
+	const char *reference = "polling reference";
+	if (const NBenchSummary::SResult *result = summary.Find("BM_UnchangedFrame"))
+		NBenchSummary::PrintComparison("unchanged frame", result->Counter("ours_ms"), reference, result->Counter("reference_ms"), "ms",
+			NBenchSummary::OursUnder(0.2, "ms"));
+	if (const NBenchSummary::SResult *result = summary.Find("BM_EveryObjectChanged"))
+		NBenchSummary::PrintComparison("every object changed", result->Counter("ours_ms"), reference, result->Counter("reference_ms"), "ms",
+			NBenchSummary::NoTarget("only the unchanged frame, which every quiet frame pays, has one; this is the worst case, shown beside it"));
+	return 0;
+}

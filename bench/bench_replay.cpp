@@ -8,8 +8,9 @@
 //
 // Outside reference in the same run: zlib's crc32 over the same replay bytes
 // read from the file (a plain read plus the checksum of every byte, the
-// least any reader of the file must do). The run prints both rates and the
-// ratio of our time to the reference's.
+// least any reader of the file must do). The closing line gives both times
+// per file from the medians of the repetitions, our time over the
+// reference's, and our rate against the target.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "bench/bench_demo_data.h"
+#include "bench/median_summary.h"
 #include "fileio/data_storage.h"
 #include "fileio/resource_db.h"
 #include "misc/class_registry.h"
@@ -43,14 +45,11 @@ constexpr double TARGET_SEGMENTS_PER_SECOND = 5000;
 
 std::filesystem::path replayPath;
 int recordedSegments = 0;
-double replaySeconds = 0;
-int64_t replaySegments = 0;
-double referenceSeconds = 0;
-int64_t referenceRuns = 0;
 size_t replayBytes = 0;
 
 void BM_ReplayLongGame(benchmark::State &state)
 {
+	int64_t segments = 0;
 	for (auto _ : state)
 	{
 		NWorld::SReplayGame game;
@@ -64,13 +63,12 @@ void BM_ReplayLongGame(benchmark::State &state)
 		NWorld::PlayReplayToEnd(&game, 100000000, &result);
 		const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
 		state.SetIterationTime(seconds);
-		replaySeconds += seconds;
-		replaySegments += result.nSegments;
+		segments += result.nSegments;
 	}
-	state.counters["segments_per_s"] =
-		benchmark::Counter(double(replaySegments) / (replaySeconds > 0 ? replaySeconds : 1));
+	state.counters["segments"] = double(segments) / double(state.iterations());
+	state.counters["segments_per_s"] = benchmark::Counter(double(segments), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ReplayLongGame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReplayLongGame)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // The reference: the same bytes read from the file and checksummed by zlib.
 void BM_ReadAndCrc32Reference(benchmark::State &state)
@@ -85,11 +83,9 @@ void BM_ReadAndCrc32Reference(benchmark::State &state)
 		benchmark::DoNotOptimize(crc);
 		const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
 		state.SetIterationTime(seconds);
-		referenceSeconds += seconds;
-		++referenceRuns;
 	}
 }
-BENCHMARK(BM_ReadAndCrc32Reference)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadAndCrc32Reference)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(9);
 
 } // namespace
 
@@ -115,18 +111,19 @@ int main(int argc, char **argv)
 	replayBytes = std::filesystem::file_size(replayPath);
 
 	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
+	NBenchSummary::CMedianReporter summary;
+	benchmark::RunSpecifiedBenchmarks(&summary);
 	benchmark::Shutdown();
 
-	const double ours = replaySeconds / double(replaySegments > 0 ? replaySegments : 1);
-	const double reference = referenceSeconds / double(referenceRuns > 0 ? referenceRuns : 1);
-	const double perGame = ours * recordedSegments;
-	std::printf("replay of %d days on map %d: %d segments, %zu bytes\n", int(GAME_DAYS), int(MAP), recordedSegments,
-		replayBytes);
-	std::printf("ours: %.0f segments per second (target at least %.0f: %s)\n", ours > 0 ? 1.0 / ours : 0.0,
-		TARGET_SEGMENTS_PER_SECOND, ours > 0 && 1.0 / ours >= TARGET_SEGMENTS_PER_SECOND ? "met" : "missed");
-	std::printf("reference (read + zlib crc32 of the file): %.3f ms per file; ours %.3f ms per file; ratio %.1f\n",
-		reference * 1000, perGame * 1000, reference > 0 ? perGame / reference : 0.0);
+	std::printf("replay of %d days on map %d: %d segments, %zu bytes\n", int(GAME_DAYS), int(MAP), recordedSegments, replayBytes);
+	const NBenchSummary::SResult *ours = summary.Find("BM_ReplayLongGame");
+	const double segments = ours != nullptr ? ours->Counter("segments") : 0;
+	const NBenchSummary::STarget target{ "target at least " + NBenchSummary::Number(TARGET_SEGMENTS_PER_SECOND) + " segments per second",
+		[segments](double oursMs, double) { return oursMs > 0 && segments * 1000 / oursMs >= TARGET_SEGMENTS_PER_SECOND; } };
+	const double perSecond = ours != nullptr && ours->realMs > 0 ? segments * 1000 / ours->realMs : 0;
+	NBenchSummary::PrintComparison("replay played back, " + NBenchSummary::Number(segments) + " segments at " + NBenchSummary::Number(perSecond) +
+			" a second",
+		ours, "read + zlib crc32 of the file", summary.Find("BM_ReadAndCrc32Reference"), target);
 	std::filesystem::current_path(previous);
 	std::error_code ignored;
 	std::filesystem::remove_all(root, ignored);

@@ -17,6 +17,9 @@
 // with a sun and four point lights, uncached (switch 1), against the plain
 // floating-point model of the same lighting (directional term, point lights
 // added in cubed colour space, cube root).
+//
+// The closing lines give ours and the reference from the medians of the
+// repetitions, with our time over the reference's; no targets were set.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -347,18 +350,20 @@ int main(int argc, char **argv)
 	benchmark::Initialize(&argc, argv);
 	NBenchSummary::CMedianReporter reporter;
 	benchmark::RunSpecifiedBenchmarks(&reporter);
-	auto ratio = [&](const char *ours, const char *reference, const char *what) {
-		const NBenchSummary::SResult *a = reporter.Find(ours);
-		const NBenchSummary::SResult *b = reporter.Find(reference);
-		if (a && b && a->realMs > 0)
-			std::printf("%s: %.2fx (median %.3f ms against %.3f ms)\n", what, b->realMs / a->realMs, a->realMs, b->realMs);
+	const NBenchSummary::STarget noCullingTarget = NBenchSummary::NoTarget(
+		"none was set with the walk; brute force is what any culling must beat, and the line shows by how much");
+	auto compare = [&](const char *ours, const char *reference, const char *what, const char *referenceName, const NBenchSummary::STarget &target) {
+		NBenchSummary::PrintComparison(what, reporter.Find(ours), referenceName, reporter.Find(reference), target);
 	};
-	ratio("BM_CullOcTree/10000/", "BM_CullBruteForce/10000/", "culling walk, 10,000 parts, against brute force");
-	ratio("BM_CullOcTree/100000/", "BM_CullBruteForce/100000/", "culling walk, 100,000 parts, against brute force");
-	ratio("BM_CullOcTree/10000/", "BM_CullBruteForceWorldPlanes/10000/", "culling walk, 10,000 parts, against brute force on world-space planes");
-	ratio("BM_CullOcTree/100000/", "BM_CullBruteForceWorldPlanes/100000/", "culling walk, 100,000 parts, against brute force on world-space planes");
-	ratio("BM_CullOcTreeCells/100000/", "BM_CullBruteForce/100000/", "cell-by-cell walk, 100,000 parts, against brute force");
-	ratio("BM_LightFixed", "BM_LightReference", "per-vertex lighting against the plain float reference (time ratio)");
+	compare("BM_CullOcTree/10000/", "BM_CullBruteForce/10000/", "culling walk, 10,000 parts", "brute force", noCullingTarget);
+	compare("BM_CullOcTree/100000/", "BM_CullBruteForce/100000/", "culling walk, 100,000 parts", "brute force", noCullingTarget);
+	compare("BM_CullOcTree/10000/", "BM_CullBruteForceWorldPlanes/10000/", "culling walk, 10,000 parts", "brute force on world-space planes",
+		noCullingTarget);
+	compare("BM_CullOcTree/100000/", "BM_CullBruteForceWorldPlanes/100000/", "culling walk, 100,000 parts", "brute force on world-space planes",
+		noCullingTarget);
+	compare("BM_CullOcTreeCells/100000/", "BM_CullBruteForce/100000/", "cell-by-cell walk, 100,000 parts", "brute force", noCullingTarget);
+	compare("BM_LightFixed", "BM_LightReference", "per-vertex lighting of 4,096 vertices", "plain float model",
+		NBenchSummary::NoTarget("none was set with the fixed-point lighting; the plain model is the same lighting done the simple way"));
 	benchmark::Shutdown();
 	return 0;
 }

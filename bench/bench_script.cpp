@@ -166,15 +166,6 @@ double RunProcess(const std::vector<std::string> &command, const char *outputPat
 std::vector<std::string> OursCommand(const std::string &programPath) { return {SCRIPTRUN, programPath}; }
 std::vector<std::string> Lua51Command(const std::string &programPath) { return {LUA51, "-e", LUA51_PRELUDE, programPath}; }
 
-double Median(std::vector<double> values)
-{
-	if (values.empty())
-		return 0;
-	std::sort(values.begin(), values.end());
-	const size_t middle = values.size() / 2;
-	return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // Rounds alternate ours and lua5.1's process; the counters are the medians
 // of the rounds. The outputs are compared first: a program the two run
 // differently is not timed.
@@ -203,8 +194,8 @@ void BenchProgram(benchmark::State &state, const SProgram *program)
 	}
 	for (const std::string &path : {programPath, oursOut, luaOut})
 		unlink(path.c_str());
-	state.counters["ours_ms"] = Median(ours) * 1000;
-	state.counters["lua51_ms"] = Median(reference) * 1000;
+	state.counters["ours_ms"] = NBenchSummary::Median(ours) * 1000;
+	state.counters["lua51_ms"] = NBenchSummary::Median(reference) * 1000;
 }
 } // namespace
 

@@ -10,16 +10,17 @@
 // (found by a linear search over the patch's vertices: quadratic in a
 // patch's vertices, so it is a slow floor, no rival), and hands the mesh to
 // the meshoptimizer library for the vertex-cache order and position welding.
-// "ratio" is the reference's time over ours (above 1 means ours is faster);
-// the targets are the absolute times above.
+// The closing lines give both from the medians of the repetitions, our time
+// over the reference's, and our time against its target.
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
+#include <string>
 #include <vector>
 
+#include "bench/median_summary.h"
 #include "misc/class_registry.h"
 #include "terrain/terrain_tracker.h"
 #include "world/records/db_external_records.h"
@@ -170,13 +171,9 @@ void BM_WholeMap(benchmark::State &state)
 	const double n = double(state.iterations());
 	state.counters["ours_ms"] = ours * 1000 / n;
 	state.counters["reference_ms"] = reference * 1000 / n;
-	state.counters["ratio"] = ours > 0 ? reference / ours : 0;
 	state.counters["triangles"] = double(triangles);
-	std::printf("whole map %dx%d, %d layers: ours %.1f ms, plain reference (quadratic normal search) %.1f ms, reference / ours %.2f; "
-				"target under 2000 ms: %s\n", SIDE, SIDE,
-		LAYERS, ours * 1000 / n, reference * 1000 / n, ours > 0 ? reference / ours : 0.0, ours / n < 2.0 ? "met" : "MISSED");
 }
-BENCHMARK(BM_WholeMap)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WholeMap)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 void BM_OnePatchRebuild(benchmark::State &state)
 {
@@ -200,12 +197,22 @@ void BM_OnePatchRebuild(benchmark::State &state)
 	const double n = double(state.iterations());
 	state.counters["ours_ms"] = ours * 1000 / n;
 	state.counters["reference_ms"] = reference * 1000 / n;
-	state.counters["ratio"] = ours > 0 ? reference / ours : 0;
-	std::printf("one patch rebuilt: ours %.3f ms, plain reference (quadratic normal search) %.3f ms, reference / ours %.2f; "
-				"target under 2 ms: %s\n", ours * 1000 / n,
-		reference * 1000 / n, ours > 0 ? reference / ours : 0.0, ours / n < 0.002 ? "met" : "MISSED");
 }
-BENCHMARK(BM_OnePatchRebuild)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_OnePatchRebuild)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(9);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+	benchmark::Initialize(&argc, argv);
+	NBenchSummary::CMedianReporter summary;
+	benchmark::RunSpecifiedBenchmarks(&summary);
+	benchmark::Shutdown();
+	const char *reference = "plain reference (quadratic normal search)";
+	if (const NBenchSummary::SResult *result = summary.Find("BM_WholeMap"))
+		NBenchSummary::PrintComparison("whole map " + std::to_string(SIDE) + "x" + std::to_string(SIDE) + ", " + std::to_string(LAYERS) + " layers",
+			result->Counter("ours_ms"), reference, result->Counter("reference_ms"), "ms", NBenchSummary::OursUnder(2000, "ms"));
+	if (const NBenchSummary::SResult *result = summary.Find("BM_OnePatchRebuild"))
+		NBenchSummary::PrintComparison("one patch rebuilt", result->Counter("ours_ms"), reference, result->Counter("reference_ms"), "ms",
+			NBenchSummary::OursUnder(2, "ms"));
+	return 0;
+}

@@ -1,5 +1,6 @@
 // Our containers against the standard library's on the same work: each run
-// times both and reports ours / standard as the counter "ratio_to_std".
+// times both; the closing lines give both times from the medians of the
+// repetitions and our time over the standard library's.
 #include "misc/nstl/hash_map.h"
 #include "misc/nstl/string.h"
 #include "misc/nstl/vector.h"
@@ -9,6 +10,8 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "bench/median_summary.h"
 
 namespace
 {
@@ -29,7 +32,8 @@ template <class TOurs, class TReference> void CompareRuns(benchmark::State &stat
 		referenceSeconds += std::chrono::duration<double>(stop - middle).count();
 		state.SetIterationTime(mine);
 	}
-	state.counters["ratio_to_std"] = referenceSeconds > 0 ? oursSeconds / referenceSeconds : 0;
+	state.counters["ours_ms"] = oursSeconds * 1000 / double(state.iterations());
+	state.counters["std_ms"] = referenceSeconds * 1000 / double(state.iterations());
 }
 
 void VectorPushBack(benchmark::State &state)
@@ -96,7 +100,21 @@ void StringAppend(benchmark::State &state)
 }
 } // namespace
 
-BENCHMARK(VectorPushBack)->Arg(1000)->Arg(100000)->UseManualTime();
-BENCHMARK(HashMapIntInsertFind)->Arg(1000)->Arg(100000)->UseManualTime();
-BENCHMARK(StringAppend)->Arg(1000)->Arg(100000)->UseManualTime();
-BENCHMARK_MAIN();
+BENCHMARK(VectorPushBack)->Arg(1000)->Arg(100000)->UseManualTime()->Repetitions(5);
+BENCHMARK(HashMapIntInsertFind)->Arg(1000)->Arg(100000)->UseManualTime()->Repetitions(5);
+BENCHMARK(StringAppend)->Arg(1000)->Arg(100000)->UseManualTime()->Repetitions(5);
+
+int main(int argc, char **argv)
+{
+	benchmark::Initialize(&argc, argv);
+	NBenchSummary::CMedianReporter summary;
+	benchmark::RunSpecifiedBenchmarks(&summary);
+	benchmark::Shutdown();
+	const NBenchSummary::STarget target = NBenchSummary::NoTarget("none was set with the containers");
+	for (const char *name : { "VectorPushBack", "HashMapIntInsertFind", "StringAppend" })
+		for (const char *size : { "1000", "100000" })
+			if (const NBenchSummary::SResult *result = summary.Find(std::string(name) + "/" + size + "/"))
+				NBenchSummary::PrintComparison(std::string(name) + ", " + size + " elements", result->Counter("ours_ms"), "standard library",
+					result->Counter("std_ms"), "ms", target);
+	return 0;
+}

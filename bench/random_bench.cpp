@@ -1,12 +1,15 @@
 // The global ISAAC generator drawing 64K numbers, against the standard
 // library's Mersenne twister (std::mt19937) drawing as many in the same run.
-// The "ratio" counter is our time over the twister's.
+// The closing line gives both times from the medians of the repetitions and
+// our time over the twister's.
 #include "misc/random_gen.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <random>
+
+#include "bench/median_summary.h"
 
 namespace
 {
@@ -35,9 +38,20 @@ void BM_NextRandom(benchmark::State &state)
 		state.ResumeTiming();
 	}
 	state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * DRAWS);
-	state.counters["ratio"] = twisterTotal > 0 ? oursTotal / twisterTotal : 0;
+	state.counters["ours_ms"] = oursTotal * 1000 / double(state.iterations());
+	state.counters["twister_ms"] = twisterTotal * 1000 / double(state.iterations());
 }
-BENCHMARK(BM_NextRandom);
+BENCHMARK(BM_NextRandom)->Repetitions(5);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+	benchmark::Initialize(&argc, argv);
+	NBenchSummary::CMedianReporter summary;
+	benchmark::RunSpecifiedBenchmarks(&summary);
+	benchmark::Shutdown();
+	if (const NBenchSummary::SResult *result = summary.Find("BM_NextRandom"))
+		NBenchSummary::PrintComparison("64K draws of the global ISAAC generator", result->Counter("ours_ms"), "std::mt19937", result->Counter("twister_ms"),
+			"ms", NBenchSummary::NoTarget("none was set; the generator is kept for its repeatable sequence, which games save, not for its speed"));
+	return 0;
+}

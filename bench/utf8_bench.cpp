@@ -1,5 +1,6 @@
 // UTF-8 decoding and encoding of mixed text, against glibc's iconv doing the
-// same conversion in the same run. The "ratio" counter is our time over iconv's.
+// same conversion in the same run. The closing lines give both times from
+// the medians of the repetitions and our time over iconv's.
 #include "misc/string_utils.h"
 
 #include <benchmark/benchmark.h>
@@ -7,6 +8,8 @@
 #include <chrono>
 #include <iconv.h>
 #include <string>
+
+#include "bench/median_summary.h"
 
 namespace
 {
@@ -52,7 +55,8 @@ void Compare(benchmark::State &state, const char *to, const char *from, const st
 	}
 	iconv_close(cd);
 	state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
-	state.counters["ratio"] = iconvTotal > 0 ? oursTotal / iconvTotal : 0;
+	state.counters["ours_ms"] = oursTotal * 1000 / double(state.iterations());
+	state.counters["iconv_ms"] = iconvTotal * 1000 / double(state.iterations());
 }
 
 void BM_FromUtf8(benchmark::State &state)
@@ -65,7 +69,7 @@ void BM_FromUtf8(benchmark::State &state)
 		benchmark::DoNotOptimize(wide.data());
 	});
 }
-BENCHMARK(BM_FromUtf8);
+BENCHMARK(BM_FromUtf8)->Repetitions(5);
 
 void BM_ToUtf8(benchmark::State &state)
 {
@@ -79,7 +83,19 @@ void BM_ToUtf8(benchmark::State &state)
 		benchmark::DoNotOptimize(narrow.data());
 	});
 }
-BENCHMARK(BM_ToUtf8);
+BENCHMARK(BM_ToUtf8)->Repetitions(5);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+	benchmark::Initialize(&argc, argv);
+	NBenchSummary::CMedianReporter summary;
+	benchmark::RunSpecifiedBenchmarks(&summary);
+	benchmark::Shutdown();
+	const NBenchSummary::STarget target = NBenchSummary::NoTarget("none was set with the string utilities");
+	for (const char *name : { "BM_FromUtf8", "BM_ToUtf8" })
+		if (const NBenchSummary::SResult *result = summary.Find(name))
+			NBenchSummary::PrintComparison(std::string(name[3] == 'F' ? "64 KB of UTF-8 to UTF-16" : "64 KB of UTF-16 to UTF-8"),
+				result->Counter("ours_ms"), "glibc iconv", result->Counter("iconv_ms"), "ms", target);
+	return 0;
+}

@@ -31,6 +31,7 @@
 #include "game/sdl_system_cursors.h"
 #include "screens/hero/hero_screens_install.h"
 #include "screens/menu/main_menu_command.h"
+#include "screens/lobby/join_screen.h"
 #include "screens/lobby/multiplayer_screen_command.h"
 #include "screens/fort/fort_install.h"
 #include "screens/town/town_registration.h"
@@ -100,6 +101,8 @@ int main(int argc, char **argv)
 	NUI::RegisterMainMenuCommand();
 	// "server" opens the multiplayer lobby, which hosts a network game.
 	NUI::RegisterServerCommand();
+	// A joining client ("connect") waits on a screen that stays drawn and can be given up.
+	NUI::InstallJoinScreen();
 	NUI::InstallGameCursor();
 	// Saves and loads tell their outcome on the screen, not only on the console.
 	NUI::InstallSavedGameNotices();

@@ -243,7 +243,7 @@ void CMultiPlayerTransceiver::RunReadySegments()
 				// refusal keeps the machines equal. The refused command stays
 				// in the segment as a refusal that changes nothing: the replay
 				// keeps what was sent and still runs what the game ran.
-				const ECommandVerdict verdict = rules.Judge(command, int(player));
+				const ECommandVerdict verdict = rules.Judge(command, int(player), number);
 				if (verdict == COMMAND_ALLOWED)
 				{
 					commands.push_back(command);
@@ -345,10 +345,22 @@ void CMultiPlayerTransceiver::OnSegmentDone(int player)
 	RunReadySegments();
 }
 
+bool CMultiPlayerTransceiver::PlaysForLeftPlayer(IPlayer *player) const
+{
+	if (done.empty())
+		return false;
+	const int32_t filling = done[size_t(nOwnIndex)];
+	const int index = rules.FindPlayer(player);
+	return index != nOwnIndex && rules.HasLeft(index, filling) && rules.GetStandIn(filling) == nOwnIndex;
+}
+
 void CMultiPlayerTransceiver::OnClientLeft(int player)
 {
 	const uint32_t bit = 1u << player;
 	nDefaultMask &= ~bit;
+	// From its first segment not closed on, the player is played here or
+	// on another machine that is still there (see network_command_rules.h).
+	rules.SetPlayerLeft(player, done[player]);
 	for (SPendingSegment &segment : pending)
 		if (segment.nNumber >= done[player])
 			segment.nAwaited &= ~bit;

@@ -82,6 +82,9 @@ public:
 	void ResetClock() override { clock.Restart(); }
 	uint32_t GetDisplayTime() override;
 	bool IsNetworkGame() const override { return true; }
+	// A player that left, from the segment this machine fills on, when this
+	// machine is the one that plays it.
+	bool PlaysForLeftPlayer(IPlayer *player) const override;
 
 	// The world's players in player order: commands acting for another
 	// player's heroes and towns are refused (see network_command_rules.h).

@@ -23,6 +23,8 @@ namespace
 constexpr int POLL_PERIOD_MS = 10;
 constexpr int32_t HOST_DEFAULT_MAP = 46;
 constexpr int32_t HOST_DEFAULT_DIFFICULTY = 3;
+// The host is client 0 of its game.
+constexpr int32_t HOST_CLIENT_ID = 0;
 
 void WriteConsole(const std::string &text, uint32_t colour)
 {
@@ -48,6 +50,12 @@ private:
 };
 
 void Sleep() { std::this_thread::sleep_for(std::chrono::milliseconds(POLL_PERIOD_MS)); }
+
+int64_t NowMs()
+{
+	return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+		.count();
+}
 
 } // namespace
 
@@ -123,12 +131,16 @@ bool HostPollPass(NNet::IMultiplayer *connection, NUI::CMPStart *start)
 	return !start->playerIds.empty();
 }
 
-CObj<NUI::CMPStart> ConnectPollPass(NNet::IMultiplayer *connection)
+CObj<NUI::CMPStart> ConnectPollPass(NNet::IMultiplayer *connection, bool *hostLeft)
 {
 	while (CObj<NNet::CMultiplayerCommand> event = connection->Poll())
+	{
 		if (event->nKind == NNet::MP_EVENT_OBJECT)
 			if (NUI::CMPStart *received = dynamic_cast<NUI::CMPStart *>(event->pObject.GetPtr()))
 				return CObj<NUI::CMPStart>(received);
+		if (event->nKind == NNet::MP_EVENT_CLIENT_LEFT && event->nClient == HOST_CLIENT_ID && hostLeft != nullptr)
+			*hostLeft = true;
+	}
 	return nullptr;
 }
 
@@ -160,36 +172,77 @@ bool HostNetworkGame(int32_t map, int32_t difficulty, const SNetStartOptions &op
 	return CreateNetworkGame(start, connection, factory, game);
 }
 
-bool ConnectNetworkGame(const char *address, const SNetStartOptions &options, SNetworkGame *game)
+bool CClientJoin::Begin(const char *address, const SNetStartOptions &options)
 {
-	CObj<CAICmds> factory = CreateAICmds(nullptr);
-	CObj<NNet::CMultiplayerInternal> connection = new NNet::CMultiplayerInternal(factory, nullptr);
-	if (!connection->StartClient(address, options.nPort, options.driver))
+	szAddress = address != nullptr ? address : "";
+	nWaitLimitMs = options.nWaitLimitMs;
+	nStartMs = NowMs();
+	pFactory = CreateAICmds(nullptr);
+	pConnection = new NNet::CMultiplayerInternal(pFactory, nullptr);
+	if (!pConnection->StartClient(address, options.nPort, options.driver))
 	{
-		WriteConsole(std::string("cannot connect: \"") + (address != nullptr ? address : "") +
-				"\" is not a server address (host or host:port)",
-			CONSOLE_RED);
+		pConnection = nullptr;
+		Fail("cannot connect: \"" + std::string(szAddress.c_str()) + "\" is not a server address (host or host:port)");
 		return false;
 	}
-	const CWaitLimit limit(options.nWaitLimitMs);
+	eStage = JOIN_ASKING;
+	return true;
+}
+
+int CClientJoin::GetWaitedMs() const { return static_cast<int>(NowMs() - nStartMs); }
+
+CClientJoin::EStage CClientJoin::Fail(const std::string &why)
+{
+	szFailure = why.c_str();
+	eStage = JOIN_FAILED;
+	WriteConsole(why, CONSOLE_RED);
+	// The host learns at once that this machine goes.
+	pConnection = nullptr;
+	return eStage;
+}
+
+CClientJoin::EStage CClientJoin::Pass(SNetworkGame *game)
+{
+	if (eStage == JOIN_STARTED || eStage == JOIN_FAILED)
+		return eStage;
+	const std::string address(szAddress.c_str());
+	pConnection->Tick();
+	bool hostLeft = false;
+	CObj<NUI::CMPStart> start = ConnectPollPass(pConnection, &hostLeft);
+	if (pConnection->GetState() == NNet::MP_STATE_NOT_CONNECTED)
+		return Fail("cannot join " + address + ": " + NNet::DescribeJoinResult(pConnection->GetDriver()->GetLastResult()));
+	if (start)
+	{
+		if (!CreateNetworkGame(start, pConnection, pFactory, game))
+			return Fail("cannot join " + address + ": the game the host started cannot be built here");
+		eStage = JOIN_STARTED;
+		return eStage;
+	}
+	// A host that went before it started the game never will: without this
+	// the client waited for good.
+	if (hostLeft)
+		return Fail("cannot join " + address + ": the host left before the game started");
+	if (nWaitLimitMs >= 0 && GetWaitedMs() > nWaitLimitMs)
+		return Fail("the host did not answer");
+	eStage = pConnection->GetState() == NNet::MP_STATE_CONNECTED ? JOIN_WAITING : JOIN_ASKING;
+	return eStage;
+}
+
+bool ConnectNetworkGame(const char *address, const SNetStartOptions &options, SNetworkGame *game)
+{
+	CObj<CClientJoin> join = new CClientJoin();
+	return join->Begin(address, options) && WaitForJoin(join, game);
+}
+
+bool WaitForJoin(CClientJoin *join, SNetworkGame *game)
+{
 	for (;;)
 	{
-		connection->Tick();
-		CObj<NUI::CMPStart> start = ConnectPollPass(connection);
-		if (connection->GetState() == NNet::MP_STATE_NOT_CONNECTED)
-		{
-			WriteConsole(std::string("cannot join ") + address + ": " +
-					NNet::DescribeJoinResult(connection->GetDriver()->GetLastResult()),
-				CONSOLE_RED);
+		const CClientJoin::EStage stage = join->Pass(game);
+		if (stage == CClientJoin::JOIN_STARTED)
+			return true;
+		if (stage == CClientJoin::JOIN_FAILED)
 			return false;
-		}
-		if (start)
-			return CreateNetworkGame(start, connection, factory, game);
-		if (limit.IsOver())
-		{
-			WriteConsole("the host did not answer", CONSOLE_RED);
-			return false;
-		}
 		Sleep();
 	}
 }
@@ -207,13 +260,23 @@ void HostCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &ar
 		QueueNetworkAdventureScreen(game);
 }
 
+TConnectWait connectWait = nullptr;
+
 void ConnectCommand(const nstl::string &name, const nstl::vector<nstl::wstring> &args, void *)
 {
 	nstl::string address;
 	if (!ReadServerAddressArgument(name, args, &address))
 		return;
+	CObj<CClientJoin> join = new CClientJoin();
+	if (!join->Begin(address.c_str(), SNetStartOptions()))
+		return;
+	if (connectWait != nullptr)
+	{
+		connectWait(join);
+		return;
+	}
 	SNetworkGame game;
-	if (ConnectNetworkGame(address.c_str(), SNetStartOptions(), &game))
+	if (WaitForJoin(join, &game))
 		QueueNetworkAdventureScreen(game);
 }
 
@@ -221,6 +284,10 @@ const bool registered =
 	(NGlobal::RegisterCommand("host", &HostCommand, nullptr), NGlobal::RegisterCommand("connect", &ConnectCommand, nullptr),
 		true);
 } // namespace
+
+void SetConnectWait(TConnectWait wait) { connectWait = wait; }
+
+TConnectWait GetConnectWait() { return connectWait; }
 
 bool ReadServerAddressArgument(const nstl::string &name, const nstl::vector<nstl::wstring> &args, nstl::string *address)
 {

@@ -5,11 +5,13 @@
 // takes over the connection. The console commands "host" (map 46 and
 // difficulty 3 by default) and "connect" (the server's address) wait for the
 // other side, polling the network every 10 ms on the main thread, and then
-// open the adventure screen for this machine's player. A program that offers
-// them links the unit:
+// open the adventure screen for this machine's player; a program with a
+// window has "connect" wait on a screen instead (SetConnectWait), once a
+// frame. A program that offers them links the unit:
 //
 //     LINK_REGISTRATION_UNIT(NetGameCommands)
 #include <cstdint>
+#include <string>
 
 #include "misc/nstl/string.h"
 #include "misc/nstl/vector.h"
@@ -64,18 +66,77 @@ void AddJoinedClient(nstl::vector<int32_t> *playerIds, int32_t hostId, int32_t c
 // start (a client is there).
 bool HostPollPass(NNet::IMultiplayer *connection, NUI::CMPStart *start);
 // One polling pass of "connect": the start parameters when they arrived,
-// else null; other events are dropped.
-CObj<NUI::CMPStart> ConnectPollPass(NNet::IMultiplayer *connection);
+// else null; other events are dropped, but hostLeft (when given) is set when
+// the host's departure was among them.
+CObj<NUI::CMPStart> ConnectPollPass(NNet::IMultiplayer *connection, bool *hostLeft = nullptr);
+
+// A client's join, one pass of "connect" at a time, so that a program with a
+// window keeps it drawn and answering while it waits (a frame stands between
+// two passes where the console command sleeps). A pass is the network's pass,
+// the events up to the start parameters, then the connection's state: the
+// same order, and the same datagrams, as the blocking wait. Releasing the
+// join before the game started releases its connection, which tells the host
+// that this machine goes.
+class CClientJoin : public CObjectBase
+{
+	OBJECT_NOCOPY_METHODS(CClientJoin);
+
+public:
+	enum EStage
+	{
+		JOIN_ASKING,   // the join request goes out, no answer yet
+		JOIN_WAITING,  // admitted: waiting for the host to start the game
+		JOIN_STARTED,  // the game is built
+		JOIN_FAILED,   // see GetFailure
+	};
+
+	CClientJoin() = default;
+	// Sends the join request. False, failed with a console line, when the
+	// address is no server address.
+	bool Begin(const char *address, const SNetStartOptions &options);
+	// One pass; the game is built into game when the start parameters came.
+	EStage Pass(SNetworkGame *game);
+	EStage GetStage() const { return eStage; }
+	// Why the join failed, as told to the player (also a console line).
+	const nstl::string &GetFailure() const { return szFailure; }
+	const nstl::string &GetAddress() const { return szAddress; }
+	// Milliseconds since Begin.
+	int GetWaitedMs() const;
+	NNet::IMultiplayer *GetConnection() const { return pConnection; }
+	// A join is never saved: a network game is not restored from a save.
+	int Serialize(IBinSaver &) override { return 0; }
+
+private:
+	CObj<CAICmds> pFactory;
+	CObj<NNet::CMultiplayerInternal> pConnection;
+	nstl::string szAddress;
+	nstl::string szFailure;
+	EStage eStage = JOIN_FAILED;
+	int nWaitLimitMs = -1;
+	int64_t nStartMs = 0;
+
+	EStage Fail(const std::string &why);
+};
 
 // "host" without the screen: a host connection, waiting until a pass of the
 // network brought at least one client, the start parameters (map,
 // difficulty, the player ids) sent to the clients, then the game.
 bool HostNetworkGame(int32_t map, int32_t difficulty, const SNetStartOptions &options, SNetworkGame *game);
+// The passes of a begun join, 10 ms apart, until the game starts (true) or
+// the join fails (false).
+bool WaitForJoin(CClientJoin *join, SNetworkGame *game);
 // "connect" without the screen: a client connection to the address, waiting
 // for the host's start parameters, then the game. False with a console line
-// when the address does not parse, and when the connection falls back to
-// "not connected" or the time limit passes.
+// when the address does not parse, when the connection falls back to "not
+// connected", when the host leaves before it starts the game and when the
+// time limit passes.
 bool ConnectNetworkGame(const char *address, const SNetStartOptions &options, SNetworkGame *game);
+// What the console's "connect" does once its join request went out: null
+// waits right there, blocking until the game starts or the join fails; a
+// program with a window installs a wait that keeps it alive (the join screen).
+using TConnectWait = void (*)(CClientJoin *join);
+void SetConnectWait(TConnectWait wait);
+TConnectWait GetConnectWait();
 // The server address argument of the console's "connect": one argument,
 // unquoted; false with the usage line otherwise.
 bool ReadServerAddressArgument(const nstl::string &commandName, const nstl::vector<nstl::wstring> &args,

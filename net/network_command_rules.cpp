@@ -175,7 +175,51 @@ void CollectCommandReferences(CObjectBase *command, nstl::vector<SCommandReferen
 
 void CNetworkCommandRules::SetPlayers(const nstl::vector<CPtr<IPlayer>> &playerList) { players = playerList; }
 
-ECommandVerdict CNetworkCommandRules::Judge(CWorldCmd *command, int playerIndex) const
+void CNetworkCommandRules::SetPlayerLeft(int playerIndex, int32_t segment)
+{
+	if (playerIndex < 0)
+		return;
+	if (int(leftAt.size()) <= playerIndex)
+		leftAt.resize(size_t(playerIndex) + 1, -1);
+	if (leftAt[size_t(playerIndex)] < 0)
+		leftAt[size_t(playerIndex)] = segment;
+}
+
+bool CNetworkCommandRules::HasLeft(int playerIndex, int32_t segment) const
+{
+	return playerIndex >= 0 && playerIndex < int(leftAt.size()) && leftAt[size_t(playerIndex)] >= 0 &&
+		segment >= leftAt[size_t(playerIndex)];
+}
+
+int CNetworkCommandRules::GetStandIn(int32_t segment) const
+{
+	for (int index = 0; index < int(players.size()); ++index)
+		if (!HasLeft(index, segment))
+			return index;
+	return -1;
+}
+
+int CNetworkCommandRules::FindPlayer(IPlayer *player) const
+{
+	for (size_t index = 0; index < players.size(); ++index)
+		if (players[index] == player)
+			return int(index);
+	return -1;
+}
+
+bool CNetworkCommandRules::ActsFor(int playerIndex, IPlayer *owner, int32_t segment) const
+{
+	if (owner == nullptr)
+		return false;
+	const int ownerIndex = FindPlayer(owner);
+	if (ownerIndex < 0)
+		return false;
+	if (ownerIndex == playerIndex)
+		return true;
+	return HasLeft(ownerIndex, segment) && GetStandIn(segment) == playerIndex;
+}
+
+ECommandVerdict CNetworkCommandRules::Judge(CWorldCmd *command, int playerIndex, int32_t segment) const
 {
 	if (command == nullptr)
 		return COMMAND_ALLOWED;
@@ -184,14 +228,13 @@ ECommandVerdict CNetworkCommandRules::Judge(CWorldCmd *command, int playerIndex)
 		return COMMAND_CHEAT;
 	if (players.empty())
 		return COMMAND_ALLOWED;
-	IPlayer *sender = playerIndex >= 0 && playerIndex < int(players.size()) ? players[playerIndex].GetPtr() : nullptr;
 	nstl::vector<SCommandReference> references;
 	if (classId == END_OF_TURN_ID)
 	{
 		CollectCommandReferences(command, &references);
 		for (const SCommandReference &reference : references)
 			if (IWorld *world = dynamic_cast<IWorld *>(reference.pObject))
-				return world->GetCurrentPlayer() == sender ? COMMAND_ALLOWED : COMMAND_OTHER_PLAYER;
+				return ActsFor(playerIndex, world->GetCurrentPlayer(), segment) ? COMMAND_ALLOWED : COMMAND_OTHER_PLAYER;
 		return COMMAND_ALLOWED;
 	}
 	const SActorFields *actors = FindActorFields(classId);
@@ -209,7 +252,7 @@ ECommandVerdict CNetworkCommandRules::Judge(CWorldCmd *command, int playerIndex)
 		const EOwnerAnswer answer = FindOwner(reference.pObject, &owner);
 		if (answer == OWNER_UNKNOWN)
 			continue;
-		if (answer == OWNER_NONE || owner != sender)
+		if (answer == OWNER_NONE || !ActsFor(playerIndex, owner, segment))
 			return COMMAND_OTHER_PLAYER;
 	}
 	return COMMAND_ALLOWED;

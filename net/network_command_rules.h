@@ -6,7 +6,11 @@
 //   combat test mode) are refused;
 // - a command that acts through a hero, a town or a player is refused when
 //   that hero, town or player belongs to someone other than the player whose
-//   machine sent it; ending the turn is refused unless it is the sender's turn.
+//   machine sent it; ending the turn is refused unless it is the sender's turn;
+// - a player whose machine left the game is played from the first segment
+//   without it by the first player still there, whose commands act for both
+//   (every machine learns of a departure before it runs that segment, since
+//   the segment waited for the departed player until then).
 // The command records themselves are unchanged: the rules read a command's
 // object references as its serialize operation gives them.
 #include <cstdint>
@@ -35,10 +39,24 @@ public:
 	// The world's players in player order (index = player index of the
 	// transceiver). Without them only the cheat rule applies.
 	void SetPlayers(const nstl::vector<CPtr<IPlayer>> &players);
-	ECommandVerdict Judge(CWorldCmd *command, int playerIndex) const;
+	// The player's machine left the game; segment is the first it did not close.
+	void SetPlayerLeft(int playerIndex, int32_t segment);
+	// Whether the player's machine has left the game as of the segment.
+	bool HasLeft(int playerIndex, int32_t segment) const;
+	// The player that plays the left players in the segment: the first still
+	// there; -1 when nobody is.
+	int GetStandIn(int32_t segment) const;
+	// The player index of a world player; -1 for another.
+	int FindPlayer(IPlayer *player) const;
+	// The verdict on a command of the player in the segment.
+	ECommandVerdict Judge(CWorldCmd *command, int playerIndex, int32_t segment = 0) const;
 
 private:
 	nstl::vector<CPtr<IPlayer>> players;
+	nstl::vector<int32_t> leftAt; // per player: the first segment without it, -1 while it is there
+
+	// Whether the player's commands may act for what the owner owns.
+	bool ActsFor(int playerIndex, IPlayer *owner, int32_t segment) const;
 };
 
 // The objects a command's serialize operation writes at its top-level field

@@ -13,11 +13,27 @@ CNetworkFrame::CNetworkFrame(ITransceiver *transceiver, IWorld *world, IPlayer *
 		pAI = CreatePlayerAI(pWorld, pOwnPlayer, pTransceiver);
 }
 
+CPlayerAI *CNetworkFrame::GetPlayerAI(IPlayer *player)
+{
+	if (player == pOwnPlayer)
+		return pAI;
+	if (!IsValid(player) || !pTransceiver->PlaysForLeftPlayer(player))
+		return nullptr;
+	for (const CObj<CPlayerAI> &ai : standIns)
+		if (ai->GetPlayer() == player)
+			return ai;
+	standIns.push_back(CreatePlayerAI(pWorld, player, pTransceiver));
+	return standIns.back();
+}
+
 void CNetworkFrame::DecideOwnBattle()
 {
-	if (!IsValid(pWorld) || pWorld->GetCurrentPlayer() != pOwnPlayer || !IsValid(pOwnPlayer))
+	if (!IsValid(pWorld))
 		return;
-	ICombat *combat = pOwnPlayer->GetCombat();
+	IPlayer *current = pWorld->GetCurrentPlayer();
+	if (!IsValid(current) || GetPlayerAI(current) == nullptr)
+		return;
+	ICombat *combat = current->GetCombat();
 	if (!IsValid(combat) || combat == pLastCombat)
 		return;
 	pLastCombat = combat;
@@ -32,7 +48,7 @@ int CNetworkFrame::Frame(uint32_t now)
 {
 	pTransceiver->AdvanceClock(true, now);
 	const int segments = RunAdventureSegments(pTransceiver, pWorld,
-		[this](IPlayer *player) -> CPlayerAI * { return player == pOwnPlayer ? pAI.GetPtr() : nullptr; });
+		[this](IPlayer *player) -> CPlayerAI * { return GetPlayerAI(player); });
 	DecideOwnBattle();
 	pTransceiver->ProcessNetwork();
 	return segments;

@@ -6,6 +6,7 @@
 #include "script/script_host.h"
 #include "script/script_native_registry.h"
 #include "script/script_state.h"
+#include "script/script_tagmethods.h"
 
 namespace NScript
 {
@@ -538,6 +539,7 @@ void SerializeState(IBinSaver &saver, lua_State *L)
 	{
 		// Run-time counters start again; table storage is counted afresh.
 		L->errorHandlerDepth = 0;
+		CountGetGlobalMethods(L);
 		L->tableBytesSinceCollection = 0;
 		for (int32_t i = 0; i < L->tables.GetSlotCount(); ++i)
 			if (Hash *h = L->tables.Find(i))

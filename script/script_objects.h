@@ -28,6 +28,14 @@ struct Closure
 	// Run-time only, never saved: the prototype of a script closure once a
 	// call has looked it up (a closure keeps its prototype alive).
 	mutable const Proto *calledProto = nullptr;
+	// Run-time only, set with calledProto when the prototype takes no
+	// variable arguments: its run code, its parameter count and the stack
+	// room a call needs above them, read from the closure so that a call
+	// reaches the callee's first instruction without going through the
+	// prototype.
+	mutable const uint64_t *calledCode = nullptr;
+	mutable int32_t calledParams = 0;
+	mutable int32_t calledRoom = 0;
 
 	Closure() : markLink(this) {}
 	Closure(const Closure &) = delete;

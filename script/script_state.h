@@ -131,6 +131,10 @@ struct lua_State
 	// Run-time only (not saved; 0 between scheduler passes): error handlers
 	// running now, so that an error inside the handler does not start another.
 	int32_t errorHandlerDepth = 0;
+	// Run-time only: how many tags have a "getglobal" method (see
+	// CountGetGlobalMethods); while none has, reading a global needs no look
+	// at the tag of its value.
+	int32_t getGlobalMethods = 0;
 	// Run-time only: bytes of table storage allocated since the last
 	// collection, and the amount that makes a check collect early (see
 	// CheckCollector).

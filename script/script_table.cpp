@@ -250,6 +250,21 @@ CTableMap::SNode *CTableMap::InsertNew(const TObject *key, uint32_t hash)
 	return &node;
 }
 
+const TObject *CTableMap::GetStringInChain(const TString *s) const
+{
+	for (int32_t i = buckets[BucketOf(s->hash)]; i >= 0;)
+	{
+		const SNode &node = nodes[i];
+		if (node.key.tt == LUA_TSTRING && StringsEqual(node.key.value.ts, s) && !IsErased(node))
+		{
+			s->SetNodeHint(static_cast<uint32_t>(i));
+			return &node.value;
+		}
+		i = NextOf(node);
+	}
+	return &NilObject;
+}
+
 const TObject *CTableMap::Get(const TObject *key) const
 {
 	switch (key->tt)

@@ -128,9 +128,12 @@ private:
 	uint64_t modMagic = 0;         // for the bucket modulo without a division
 
 	static bool IsErased(const SNode &node) { return node.value.spare != 0; }
+	// Tables, functions, user data and call marks, tested as one bit of a
+	// mask (type tags are below 32).
 	static bool IsCollectable(const TObject &v)
 	{
-		return v.tt == LUA_TTABLE || v.tt == LUA_TFUNCTION || v.tt == LUA_TUSERDATA || v.tt == LUA_TMARK;
+		constexpr uint32_t MASK = 1u << LUA_TTABLE | 1u << LUA_TFUNCTION | 1u << LUA_TUSERDATA | 1u << LUA_TMARK;
+		return (MASK >> (static_cast<uint32_t>(v.tt) & 31u)) & 1u;
 	}
 	static bool IsUnreachedString(const TObject &v) { return v.tt == LUA_TSTRING && v.value.ts->mark == STRING_MARK_NONE; }
 	void NoteChanged(int32_t node)
@@ -174,6 +177,19 @@ private:
 			return nullptr;
 		return &node;
 	}
+	// The live node of the number key at node n - 1, or null: a table given
+	// the keys 1, 2, 3, ... in that order holds key n there (nodes keep their
+	// place when the buckets grow), so such a look-up needs no hash and no
+	// bucket. The key itself decides, as for a string's hint.
+	const SNode *GuessedNumberNode(double n) const
+	{
+		if (!(n >= 1 && n <= nodeCount))
+			return nullptr;
+		const SNode &node = nodes[static_cast<uint32_t>(n) - 1];
+		if (node.key.tt != LUA_TNUMBER || node.key.value.n != n || IsErased(node))
+			return nullptr;
+		return &node;
+	}
 	static int32_t NextOf(const SNode &node) { return node.key.spare; }
 	uint32_t BucketOf(uint32_t hash) const
 	{
@@ -186,6 +202,7 @@ private:
 	void FreeNode(int32_t node);
 	SNode *InsertNew(const TObject *key, uint32_t hash);
 	int32_t FirstLiveFrom(uint32_t bucket) const;
+	const TObject *GetStringInChain(const TString *s) const;
 	int32_t NextLive(int32_t node) const;
 
 public:
@@ -206,6 +223,8 @@ public:
 	const TObject *Get(const TObject *key) const;
 	const TObject *GetNumber(double n) const
 	{
+		if (const SNode *guessed = GuessedNumberNode(n))
+			return &guessed->value;
 		for (int32_t i = buckets[BucketOf(HashNumberKey(n))]; i >= 0;)
 		{
 			const SNode &node = nodes[i];
@@ -215,21 +234,13 @@ public:
 		}
 		return &NilObject;
 	}
+	// The hinted node is tried inline; the chain is walked out of line, so a
+	// look-up that hits its hint saves no registers and makes no call.
 	const TObject *GetString(const TString *s) const
 	{
 		if (const SNode *hinted = HintedNode(s))
 			return &hinted->value;
-		for (int32_t i = buckets[BucketOf(s->hash)]; i >= 0;)
-		{
-			const SNode &node = nodes[i];
-			if (node.key.tt == LUA_TSTRING && StringsEqual(node.key.value.ts, s) && !IsErased(node))
-			{
-				s->SetNodeHint(static_cast<uint32_t>(i));
-				return &node.value;
-			}
-			i = NextOf(node);
-		}
-		return &NilObject;
+		return GetStringInChain(s);
 	}
 	// Counts the bytes of the blocks allocated from now on into *counter.
 	void SetAllocationCounter(int64_t *counter) { allocationCount = counter; }
@@ -256,6 +267,8 @@ public:
 	TObject *GetOrInsert(const TObject *key);
 	TObject *GetOrInsertNumber(double n)
 	{
+		if (const SNode *guessed = GuessedNumberNode(n))
+			return const_cast<TObject *>(&guessed->value);
 		const uint32_t h = HashNumberKey(n);
 		for (int32_t i = buckets[BucketOf(h)]; i >= 0;)
 		{

@@ -115,7 +115,16 @@ void lua_settagmethod(lua_State *L, int32_t tag, const char *eventName)
 		FormatError(L, "tag method must be a function (or nil)");
 		return;
 	}
+	CountGetGlobalMethods(L);
 	--thread->top;
+}
+
+void CountGetGlobalMethods(lua_State *L)
+{
+	int32_t count = 0;
+	for (const TMEntry &entry : L->tagMethods)
+		count += entry.methods[TM_GETGLOBAL] >= 0 ? 1 : 0;
+	L->getGlobalMethods = count;
 }
 
 void lua_gettagmethod(lua_State *L, int32_t tag, const char *eventName)

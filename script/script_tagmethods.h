@@ -43,6 +43,10 @@ inline int32_t MethodOfValue(const lua_State *L, const TObject *o, int32_t event
 	return MethodOf(L, TagOf(L, o), event);
 }
 
+// Counts the tags with a "getglobal" method into the state; called wherever
+// the tag table's methods change (installing a method, reading a saved heap).
+void CountGetGlobalMethods(lua_State *L);
+
 // Event names in event order.
 extern const char *const TAG_EVENT_NAMES[TM_N];
 // The event's position by name: 0-14, 15-17 for "le", "gt", "ge"

@@ -538,6 +538,22 @@ inline const uint64_t *RunCodeOf(const Proto *proto)
 	return run != nullptr ? run : MakeRunCode(proto);
 }
 
+// The first call of a script closure from the loop: its prototype and, when
+// it takes no variable arguments, what a call needs of it, kept in the
+// closure for the calls after it; the run code, or null for a call through
+// the general path.
+__attribute__((noinline)) const uint64_t *FirstScriptCall(const lua_State *L, const Closure *closure)
+{
+	const Proto *proto = L->protos[closure->protoIndex];
+	closure->calledProto = proto;
+	if (proto->isVararg)
+		return nullptr;
+	closure->calledParams = proto->paramCount;
+	closure->calledRoom = proto->paramCount + proto->maxStackSize + SCRIPT_EXTRA_STACK;
+	closure->calledCode = RunCodeOf(proto);
+	return closure->calledCode;
+}
+
 void Execute(lua_State *L, size_t stopDepth);
 } // namespace
 
@@ -894,7 +910,7 @@ void Execute(lua_State *L, size_t stopDepth)
 	do                                                                                            \
 	{                                                                                             \
 		thread->top = static_cast<int32_t>(top - stack);                                          \
-		thread->frames[frameIndex].pc = static_cast<int32_t>(pc - code);                          \
+		thread->frames[frameIndex].pc = static_cast<int32_t>(pc - proto->runCode.data());         \
 		L->stepBudget = budget;                                                                   \
 	} while (0)
 #define RELOAD()                                                                                  \
@@ -998,10 +1014,7 @@ void Execute(lua_State *L, size_t stopDepth)
 	size_t frameIndex = 0;
 	int32_t frameBase = 0;
 	const Proto *proto = nullptr;
-	const Closure *closure = nullptr;
-	const uint64_t *code = nullptr; // the run code
-	const uint64_t *pc = nullptr;
-	const double *numbers = nullptr;
+	const uint64_t *pc = nullptr; // in the prototype's run code
 	TString *const *strings = nullptr;
 	TObject *stack = nullptr;
 	TObject *base = nullptr;
@@ -1009,9 +1022,12 @@ void Execute(lua_State *L, size_t stopDepth)
 	Hash *globals = nullptr;
 	// The table pool's objects; read again wherever tables may have been made.
 	ObjectPool<Hash>::CView tableView = L->tables.View();
-	int32_t frameResults = 0; // the running frame's results wanted
 	int32_t returnFirst = 0;
 	int32_t doneResults = 0;
+	// A call on its way: results wanted, function slot, closure.
+	int32_t callResults = 0;
+	int32_t callSlot = 0;
+	int32_t callClosure = 0;
 	// The state's step budget, kept here while the loop runs and written
 	// back (SAVE) before anything that may run other code or leave.
 	int64_t budget = L->stepBudget;
@@ -1026,10 +1042,8 @@ void Execute(lua_State *L, size_t stopDepth)
 	struct SCaller
 	{
 		const Proto *proto; // its run code and constants are read from it again
-		const Closure *closure;
 		const uint64_t *pc;
 		int32_t base;
-		int32_t results;
 	};
 	constexpr size_t CALLER_SLOTS = 32;
 	SCaller callers[CALLER_SLOTS];
@@ -1045,12 +1059,8 @@ void Execute(lua_State *L, size_t stopDepth)
 		callerTags[frameIndex % CALLER_SLOTS] = SIZE_MAX;                                         \
 		const CallFrame &frame_ = thread->frames[frameIndex];                                     \
 		frameBase = frame_.base;                                                                  \
-		frameResults = frame_.nResults;                                                           \
 		proto = L->protos[frame_.protoIndex];                                                     \
-		closure = L->closures[frame_.closureIndex];                                               \
-		code = RunCodeOf(proto);                                                                \
-		pc = code + frame_.pc;                                                                    \
-		numbers = proto->numberConstants.data();                                                  \
+		pc = RunCodeOf(proto) + frame_.pc;                                                        \
 		strings = proto->stringConstants.data();                                                  \
 		stack = thread->stack.data();                                                             \
 		base = stack + frameBase;                                                                 \
@@ -1091,68 +1101,67 @@ void Execute(lua_State *L, size_t stopDepth)
 				RELOAD_OR_STOP();
 				NEXT();
 			}
-			const int32_t b = GetArgB(i);
-			const int32_t funcSlot = frameBase + GetArgA(i);
+			callResults = GetArgB(i);
+			callSlot = frameBase + GetArgA(i);
+			if (stack[callSlot].tt != LUA_TFUNCTION)
+				goto call_general;
+			callClosure = stack[callSlot].value.index;
+		}
+	call_function:
+		// The call of the function value with closure callClosure at callSlot:
+		// a script function without variable arguments whose stack room is
+		// there already is entered right here from the locals.
+		{
+			const int32_t b = callResults;
+			const int32_t funcSlot = callSlot;
+			TObject *func = stack + funcSlot;
+			const int32_t closureIndex = callClosure;
+			const Closure *callee = L->closures[closureIndex];
+			const uint64_t *calleeCode = callee->calledCode;
+			if (calleeCode == nullptr && !callee->isNative)
+				calleeCode = FirstScriptCall(L, callee);
+			if (calleeCode != nullptr && frameIndex + 1 < static_cast<size_t>(MAX_CALL_FRAMES))
 			{
-				// A script function without variable arguments whose stack
-				// room is there already: entered right here from the locals.
-				TObject *func = stack + funcSlot;
-				if (func->tt == LUA_TFUNCTION)
+				const Proto *calleeProto = callee->calledProto;
+				const int32_t calleeProtoIndex = callee->protoIndex;
+				TObject *calleeTop = func + 1 + callee->calledParams;
+				if (top + callee->calledRoom < thread->stack.end())
 				{
-					const int32_t closureIndex = func->value.index;
-					const Closure *callee = L->closures[closureIndex];
-					if (!callee->isNative && frameIndex + 1 < static_cast<size_t>(MAX_CALL_FRAMES))
-					{
-						const Proto *calleeProto = callee->calledProto;
-						if (calleeProto == nullptr)
-							callee->calledProto = calleeProto = L->protos[callee->protoIndex];
-						TObject *calleeTop = func + 1 + calleeProto->paramCount;
-						if (!calleeProto->isVararg &&
-							static_cast<size_t>(top - stack) + calleeProto->paramCount + calleeProto->maxStackSize +
-									SCRIPT_EXTRA_STACK <
-								thread->stack.size())
-						{
-							// Nothing here calls out: the caller's place is all
-							// the frame needs (see SAVE).
-							thread->frames[frameIndex].pc = static_cast<int32_t>(pc - code);
-							const int32_t record = L->callInfos.Allocate(closureIndex, callee->protoIndex);
-							SetIndexed(func, LUA_TMARK, record);
-							while (top < calleeTop)
-								SetNil(top++);
-							top = calleeTop;
-							thread->top = static_cast<int32_t>(top - stack);
-							PushFrame(thread, callee->protoIndex, closureIndex, funcSlot + 1, b == MULT_RET ? -1 : b);
-							callerTags[frameIndex % CALLER_SLOTS] = frameIndex;
-							callers[frameIndex % CALLER_SLOTS] =
-								SCaller{proto, closure, pc, frameBase, frameResults};
-							++frameIndex;
-							frameBase = funcSlot + 1;
-							frameResults = b == MULT_RET ? -1 : b;
-							proto = calleeProto;
-							closure = callee;
-							code = RunCodeOf(proto);
-							pc = code;
-							numbers = proto->numberConstants.data();
-							strings = proto->stringConstants.data();
-							base = func + 1;
-							NEXT();
-						}
-					}
+					// Nothing here calls out: the caller's place is all the
+					// frame needs (see SAVE).
+					thread->frames[frameIndex].pc = static_cast<int32_t>(pc - proto->runCode.data());
+					const int32_t record = L->callInfos.Allocate(closureIndex, calleeProtoIndex);
+					SetIndexed(func, LUA_TMARK, record);
+					while (top < calleeTop)
+						SetNil(top++);
+					top = calleeTop;
+					thread->top = static_cast<int32_t>(top - stack);
+					PushFrame(thread, calleeProtoIndex, closureIndex, funcSlot + 1, b == MULT_RET ? -1 : b);
+					callerTags[frameIndex % CALLER_SLOTS] = frameIndex;
+					callers[frameIndex % CALLER_SLOTS] = SCaller{proto, pc, frameBase};
+					++frameIndex;
+					frameBase = funcSlot + 1;
+					proto = calleeProto;
+					pc = calleeCode;
+					strings = proto->stringConstants.data();
+					base = func + 1;
+					NEXT();
 				}
 			}
+		}
+	call_general:
+		{
+			const int32_t b = callResults;
+			const int32_t funcSlot = callSlot;
 			SAVE();
 			const Proto *calleeProto = nullptr;
-			if (const Closure *callee = EnterPlainScriptCall(L, thread, funcSlot, b == MULT_RET ? -1 : b, &calleeProto))
+			if (EnterPlainScriptCall(L, thread, funcSlot, b == MULT_RET ? -1 : b, &calleeProto) != nullptr)
 			{
 				// Straight into the callee's frame: its records are at hand.
 				++frameIndex;
 				frameBase = funcSlot + 1;
-				frameResults = b == MULT_RET ? -1 : b;
 				proto = calleeProto;
-				closure = callee;
-				code = RunCodeOf(proto);
-				pc = code;
-				numbers = proto->numberConstants.data();
+				pc = RunCodeOf(proto);
 				strings = proto->stringConstants.data();
 				stack = thread->stack.data();
 				base = stack + frameBase;
@@ -1261,17 +1270,19 @@ void Execute(lua_State *L, size_t stopDepth)
 		}
 		HANDLER(OP_PUSHNUM)
 		{
-			SetNumber(top++, numbers[GetArgU(i)]);
+			SetNumber(top++, proto->numberConstants[GetArgU(i)]);
 			NEXT();
 		}
 		HANDLER(OP_PUSHNEGNUM)
 		{
-			SetNumber(top++, -numbers[GetArgU(i)]);
+			SetNumber(top++, -proto->numberConstants[GetArgU(i)]);
 			NEXT();
 		}
 		HANDLER(OP_PUSHUPVALUE)
 		{
-			*top++ = closure->upvalues[GetArgU(i)];
+			// The running closure is found through the frame: upvalues are
+			// read rarely enough not to keep it at hand.
+			*top++ = L->closures[thread->frames[frameIndex].closureIndex]->upvalues[GetArgU(i)];
 			NEXT();
 		}
 		HANDLER(OP_GETLOCAL)
@@ -1465,7 +1476,7 @@ void Execute(lua_State *L, size_t stopDepth)
 		{
 			TString *name = strings[GetArgU(i)];
 			const TObject *value = globals->map.GetString(name);
-			if (value->tt != LUA_TNIL && MethodOfValue(L, value, TM_GETGLOBAL) < 0)
+			if (value->tt != LUA_TNIL && (L->getGlobalMethods == 0 || MethodOfValue(L, value, TM_GETGLOBAL) < 0))
 			{
 				*top++ = *value;
 				NEXT();
@@ -1564,7 +1575,15 @@ void Execute(lua_State *L, size_t stopDepth)
 				top += 3;
 				i = static_cast<Instruction>(pc[2]);
 				pc += 3;
-				goto H_OP_CALL;
+				// A function goes straight to the call with the closure read
+				// from the table (CALL spends the budget and fails on it).
+				if (method->tt != LUA_TFUNCTION || budget <= 1)
+					goto H_OP_CALL;
+				--budget;
+				callResults = GetArgB(i);
+				callSlot = frameBase + GetArgA(i);
+				callClosure = method->value.index;
+				goto call_function;
 			}
 			goto H_OP_GETLOCAL;
 		}
@@ -2016,7 +2035,7 @@ void Execute(lua_State *L, size_t stopDepth)
 		// Pop the frame and deliver its results; then a caller waiting on a
 		// tail call returns in turn.
 		{
-			doneResults = frameResults;
+			doneResults = thread->frames.back().nResults;
 			const int32_t doneBase = frameBase;
 			if (doneResults >= 0 && frameIndex > stopDepth && L->gcBlockCount <= 0 &&
 				L->gcStepCounter < COLLECTOR_CHECKS_PER_RUN &&
@@ -2053,24 +2072,16 @@ void Execute(lua_State *L, size_t stopDepth)
 					callerTags[callerSlot] = SIZE_MAX;
 					const SCaller &caller = callers[callerSlot];
 					proto = caller.proto;
-					closure = caller.closure;
 					pc = caller.pc;
-					code = proto->runCode.data();
-					numbers = proto->numberConstants.data();
 					strings = proto->stringConstants.data();
 					frameBase = caller.base;
-					frameResults = caller.results;
 				}
 				else
 				{
 					const CallFrame &frame_ = thread->frames[frameIndex];
 					frameBase = frame_.base;
-					frameResults = frame_.nResults;
 					proto = L->protos[frame_.protoIndex];
-					closure = L->closures[frame_.closureIndex];
-					code = RunCodeOf(proto);
-					pc = code + frame_.pc;
-					numbers = proto->numberConstants.data();
+					pc = RunCodeOf(proto) + frame_.pc;
 					strings = proto->stringConstants.data();
 				}
 				base = stack + frameBase;

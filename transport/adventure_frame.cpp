@@ -21,7 +21,7 @@ bool CAdventureFrame::IsComputerPlayed(IPlayer *player) const
 	case PLAYS_NOBODY:
 		return false;
 	case PLAYS_SCREEN_PLAYER:
-		return player == pScreenPlayer;
+		return player == pScreenPlayer || pTransceiver->PlaysForLeftPlayer(player);
 	default:
 		return player->GetKind() == PLAYER_COMPUTER || player == pScreenPlayer;
 	}

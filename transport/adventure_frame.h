@@ -30,7 +30,8 @@ public:
 		PLAYS_EVERY_PLAYER,
 		// The screen's own player alone: in a network game every other
 		// player is played on its own machine, and commands for them from
-		// this one would be refused.
+		// this one would be refused; a player whose machine left is played
+		// where the transceiver says.
 		PLAYS_SCREEN_PLAYER,
 		// Nobody: a replay runs only the recorded commands.
 		PLAYS_NOBODY,

@@ -281,6 +281,39 @@ TEST_F(CLockStepGame, HundredSegmentsWithLossAndReorderingStayEqualAndTheHostOut
 	EXPECT_EQ(host->game.pTransceiver->GetDefaultMask(), 1u);
 }
 
+// A client killed during the game leaves its player in the world: once the
+// host knows (the silence timeout, 3 s here), it plays that player's turns and
+// battles itself, so that the days go on instead of the game waiting for
+// good on the turn of a player nobody plays. The host runs headless, and on
+// the adventure screen the console's "host" opens.
+TEST_F(CLockStepGame, AfterTheClientDiedTheHostPlaysItsPlayerAndTheDaysGoOn)
+{
+	for (const bool hostOnScreen : {false, true})
+	{
+		SCOPED_TRACE(hostOnScreen ? "on the screen" : "headless");
+		StartGame(3, hostOnScreen);
+		ASSERT_TRUE(FramesUntil([&] { return host->SegmentsRun() >= 30 && client->SegmentsRun() >= 30; }));
+		client->bAlive = false;
+		client->links->SetSendFailing(true);
+		IWorld *world = host->game.setup.pWorld;
+		const int32_t day = world->GetDay();
+		// Two more days: each has both players' turns.
+		bool daysWent = false;
+		for (int frame = 0; frame < 12000 && !daysWent; ++frame)
+		{
+			Frames(1);
+			daysWent = world->GetDay() >= day + 2;
+		}
+		EXPECT_TRUE(daysWent) << "day " << world->GetDay() << ", player " << world->GetCurrentPlayer()->GetID()
+							  << "'s turn, segments " << host->SegmentsRun();
+		EXPECT_EQ(CountLinesContaining(TakeConsoleLines(), "player 2 (client 1) left the game"), 1);
+		EXPECT_EQ(host->game.pTransceiver->GetDivergenceCount(), 0);
+		client.reset();
+		host.reset();
+		SetNetworkGame(false);
+	}
+}
+
 // A machine at full speed gives the network a pass every fraction of a
 // millisecond, and its 16-bit packet numbers come round within seconds, while
 // a lost packet is remembered for twenty. Thousands of segments over a lossy,

@@ -1,13 +1,17 @@
 // The multi-player connection between two drivers on loopback: what a Flush
 // sends and what Poll gives back, messages refused by the command records'
 // allow-list and length bounds, large message queues split at message
-// boundaries, server addresses that do not parse, and the host's player list.
+// boundaries, server addresses that do not parse, a joined client whose host
+// goes before the start, and the host's player list.
 #include "net/multiplayer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console_buffer.h"
@@ -343,6 +347,50 @@ TEST(ServerAddress, ConnectingToAClientSaysThatNoGameIsHostedThere)
 	EXPECT_EQ(CountContaining(lines, "cannot join " + address + ": the machine at that address hosts no game"), 1);
 	EXPECT_EQ(CountContaining(lines, "nothing answered"), 0);
 	EXPECT_EQ(other->GetPeerCount(), 0);
+}
+
+// A client that was admitted waits for the host to start the game; a host
+// that goes first never will, and the client says so instead of waiting out
+// its time limit (the console's "connect" has none: it waited for good).
+TEST(ServerAddress, AJoinedClientWhoseHostGoesBeforeTheStartSaysSo)
+{
+	CPtr<ILinksManager> links = CreateLinksManagerOnFreePort();
+	const int port = LoopbackOf(links).nPort;
+	TakeConsoleLines();
+	// The host, a driver of the thread's own, admits the client, stays a
+	// moment and goes (its driver tells the members).
+	std::atomic<bool> hosting = false;
+	std::thread hostThread([&hosting, &links, port] {
+		CObj<CNetDriver> host = CreateNetDriver(SNetDriverParams(), true);
+		host->Start(GetNetGameVersion(), port, false, links);
+		host->Host();
+		host->EnableJoins();
+		hosting = true;
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+		bool joined = false;
+		while (!joined && std::chrono::steady_clock::now() < deadline)
+		{
+			for (const SEventRecord &event : TakeEvents(*host))
+				joined = joined || event.nKind == 0;
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	});
+	while (!hosting)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	NWorld::SNetStartOptions options;
+	options.nWaitLimitMs = 30000;
+	NWorld::SNetworkGame game;
+	const std::string address = "127.0.0.1:" + std::to_string(port);
+	const auto began = std::chrono::steady_clock::now();
+	EXPECT_FALSE(NWorld::ConnectNetworkGame(address.c_str(), options, &game));
+	const auto waited = std::chrono::steady_clock::now() - began;
+	hostThread.join();
+	EXPECT_LT(waited, std::chrono::seconds(10));
+	EXPECT_FALSE(game.pTransceiver);
+	const std::vector<std::string> lines = TakeConsoleLines();
+	EXPECT_EQ(CountContaining(lines, "cannot join " + address + ": the host left before the game started"), 1);
+	EXPECT_EQ(CountContaining(lines, "the host did not answer"), 0);
 }
 
 TEST(ServerAddress, TheConnectCommandWantsExactlyOneAddress)

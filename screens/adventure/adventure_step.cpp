@@ -18,15 +18,22 @@ namespace NUI
 {
 namespace
 {
+// Whether the computer plays the player on this machine: a computer player,
+// or a player of a network game whose machine left and who is played here.
+bool IsComputerPlayedHere(NWorld::IPlayer *player, NWorld::ITransceiver *transceiver)
+{
+	return IsValid(player) && (player->GetKind() == NWorld::PLAYER_COMPUTER || transceiver->PlaysForLeftPlayer(player));
+}
+
 // A combat with a human player on either side waits for that player; the
 // others are decided without anyone looking.
-bool HasHumanSide(NWorld::ICombat *combat)
+bool HasHumanSide(NWorld::ICombat *combat, NWorld::ITransceiver *transceiver)
 {
 	for (int side = 0; side < 2; ++side)
 	{
 		NWorld::ICombatArmy *army = combat->GetArmy(side);
 		NWorld::IPlayer *owner = IsValid(army) ? army->GetPlayer() : nullptr;
-		if (IsValid(owner) && owner->GetKind() != NWorld::PLAYER_COMPUTER)
+		if (IsValid(owner) && !IsComputerPlayedHere(owner, transceiver))
 			return true;
 	}
 	return false;
@@ -56,7 +63,7 @@ NWorld::IPlayerAI *CAdventureScreen::GetPlayerAI(NWorld::IPlayer *forPlayer)
 	for (const CObj<NWorld::IPlayerAI> &ai : playerAIs)
 		if (IsValid(ai) && ai->GetPlayer() == forPlayer)
 			return ai;
-	if (!IsValid(forPlayer) || forPlayer->GetKind() != NWorld::PLAYER_COMPUTER)
+	if (!IsComputerPlayedHere(forPlayer, transceiver))
 		return nullptr;
 	CObj<NWorld::IPlayerAI> made = NWorld::CreatePlayerAI(world, forPlayer, transceiver);
 	playerAIs.push_back(made);
@@ -204,10 +211,10 @@ void CAdventureScreen::HandleCombats()
 		return;
 	}
 	NWorld::IPlayer *current = world->GetCurrentPlayer();
-	if (!IsValid(current) || current->GetKind() != NWorld::PLAYER_COMPUTER)
+	if (!IsComputerPlayedHere(current, transceiver))
 		return;
 	NWorld::ICombat *combat = current->GetCombat();
-	if (!IsValid(combat) || combat == lastCombat || HasHumanSide(combat))
+	if (!IsValid(combat) || combat == lastCombat || HasHumanSide(combat, transceiver))
 		return;
 	lastCombat = combat;
 	NWorld::ICombatArmy *loser = combat->GetArmy(0);

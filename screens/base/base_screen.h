@@ -178,6 +178,9 @@ public:
 	CFloatingIconList &GetFloatingIcons() { return floatingIcons; }
 	// A short notice over the screen that holds nothing up (see CNoticeText).
 	void ShowNoticeText(const nstl::wstring &text) { notice.Show(text, screenTime); }
+	// A notice that stays until it is replaced or dropped (see CNoticeText::Hold).
+	void HoldNoticeText(const nstl::wstring &text) { notice.Hold(text); }
+	void DropNoticeText() { notice.Drop(); }
 	const CNoticeText &GetNoticeText() const { return notice; }
 	NInput::CGMORegContainer &GetPriorityObservers() { return priorityObservers; }
 	// The figures the statistics overlay shows: the frame's so far, the last frame's time.

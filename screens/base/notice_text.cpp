@@ -21,6 +21,7 @@ SFloatingIcon AsFloatingIcon(NGScene::CIconOutliner *icon, uint32_t startTime)
 void CNoticeText::Show(const nstl::wstring &shown, uint32_t now)
 {
 	text = shown;
+	bHeld = false;
 	nstl::vector<NGScene::SIconOutlinerItem> items;
 	NGScene::SIconOutlinerItems::AddText(&items, FormatMessageText(shown), CVec2(0, 0), 0);
 	NGScene::SIconOutlinerItems::AddIndexed(&items, MESSAGE_FRAME_RECORD);
@@ -29,8 +30,25 @@ void CNoticeText::Show(const nstl::wstring &shown, uint32_t now)
 	startTime = now;
 }
 
+void CNoticeText::Hold(const nstl::wstring &held)
+{
+	if (IsHeld() && text == held)
+		return;
+	Show(held, 0);
+	bHeld = true;
+}
+
+void CNoticeText::Drop()
+{
+	icon = nullptr;
+	text.clear();
+	bHeld = false;
+}
+
 bool CNoticeText::IsShown(uint32_t now) const
 {
+	if (bHeld)
+		return icon.GetPtr() != nullptr;
 	SFloatingIconFrame frame;
 	return icon && ComputeFloatingIconFrame(AsFloatingIcon(icon, startTime), now, CVec2(0, 0), CVec2(0, 0), &frame);
 }
@@ -42,10 +60,10 @@ void CNoticeText::Draw(uint32_t now, CUIVisitor *visitor)
 	const CVec2 screen = visitor->GetScreenSize();
 	const CVec2 point((screen.x - static_cast<float>(icon->GetTextureWidth())) * 0.5f, screen.y * NOTICE_TOP);
 	SFloatingIconFrame frame;
-	if (!ComputeFloatingIconFrame(AsFloatingIcon(icon, startTime), now, point, screen, &frame))
+	// A held notice is drawn as a passing one at its start.
+	if (!ComputeFloatingIconFrame(AsFloatingIcon(icon, startTime), bHeld ? startTime : now, point, screen, &frame))
 	{
-		icon = nullptr;
-		text.clear();
+		Drop();
 		return;
 	}
 	DrawFloatingIconFrame(visitor, icon, frame);

@@ -20,6 +20,12 @@ class CNoticeText
 public:
 	// Replaces the notice shown with the text, starting now.
 	void Show(const nstl::wstring &text, uint32_t now);
+	// Replaces the notice shown with a text that stays where it starts,
+	// opaque, until it is replaced or dropped: the notice of a wait. The
+	// same text again changes nothing.
+	void Hold(const nstl::wstring &text);
+	void Drop();
+	bool IsHeld() const { return bHeld && icon.GetPtr() != nullptr; }
 	bool IsShown(uint32_t now) const;
 	const nstl::wstring &GetText() const { return text; }
 	// Draws the notice centred across the screen; drops it once its life is over.
@@ -29,5 +35,6 @@ private:
 	CObj<NGScene::CIconOutliner> icon;
 	uint32_t startTime = 0;
 	nstl::wstring text;
+	bool bHeld = false;
 };
 } // namespace NUI

@@ -336,8 +336,10 @@ void CCombatArenaScreen::RunSegments()
 			ComputerMove(own);
 		NWorld::ICombatArmy *enemy = GetEnemyArmy();
 		NWorld::IPlayer *enemyPlayer = IsValid(enemy) ? enemy->GetPlayer() : nullptr;
-		// A human enemy (a network game) is played by its own machine.
-		if (IsValid(enemy) && (enemyPlayer == nullptr || !enemyPlayer->IsHuman()))
+		// A human enemy (a network game) is played by its own machine, or
+		// here once that machine left the game.
+		if (IsValid(enemy) &&
+			(enemyPlayer == nullptr || !enemyPlayer->IsHuman() || pTransceiver->PlaysForLeftPlayer(enemyPlayer)))
 			if (!AutoUnitMove(enemy))
 				ComputerMove(enemy);
 	}

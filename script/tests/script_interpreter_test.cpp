@@ -319,6 +319,9 @@ TEST(ScriptInterpreter, AStepBudgetEndsEveryKindOfEndlessLoop)
 		"function a() return b() end function b() return a() end a()",
 		// Recursion that branches: no backward jump and a shallow stack.
 		"function f(n) if n < 2 then return n end return f(n - 1) + f(n - 2) end f(90)",
+		// The same through method calls of a local with a local argument.
+		"o = {} function o:f(n) if n < 2 then return n end local m = n - 1 "
+		"return self:f(m) + self:f(m) end o:f(90)",
 	};
 	for (const char *program : endless)
 	{
@@ -352,6 +355,7 @@ TEST(ScriptInterpreter, AStepBudgetIsSpentOncePerBackwardJumpAndCall)
 		{"for i = 1, 100 do end", 99},                                         // 99 jumps back
 		{"local k = 0 while k < 40 do k = k + 1 end", 40},                     // 40 jumps back
 		{"function f() end for i = 1, 10 do f() end", 19},                      // 10 calls, 9 jumps
+		{"local o = {} function o:m(v) end local a = 1 for i = 1, 10 do o:m(a) end", 19}, // method calls
 		{"function g(n) if n > 0 then return g(n - 1) end end g(50)", 51},     // a call, 50 tail calls
 		{"function h(n) if n > 0 then return h(n - 1) + 1 end return 0 end h(30)", 31},
 		{"local t = {} for i = 1, 5 do t[i] = i end for k, v in t do end", 4 + 4},

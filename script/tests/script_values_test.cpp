@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -323,6 +324,57 @@ TEST(ScriptTables, TraversalSurvivesErasureOfItsCurrentEntry)
 	TObject unknown = MakeNumber(99);
 	EXPECT_FALSE(map.Next(&unknown, &next, &value, &found));
 	EXPECT_FALSE(found);
+}
+
+// Number keys are found wherever their entries stand: tables filled in key
+// order (where key n stands at the n-th entry), in other orders, with keys
+// between the whole numbers, and after entries were erased and the keys
+// given again.
+TEST(ScriptTables, NumberKeysAreFoundInEveryFillingOrder)
+{
+	struct SCase
+	{
+		const char *name;
+		double (*key)(int i);
+	};
+	const SCase cases[] = {
+		{"ascending", [](int i) { return double(i + 1); }},
+		{"descending", [](int i) { return double(300 - i); }},
+		{"halves", [](int i) { return (i + 2) * 0.5; }},
+		{"shifted", [](int i) { return double(i + 3); }},
+	};
+	for (const SCase &c : cases)
+	{
+		CTableMap map;
+		std::map<double, double> reference;
+		for (int i = 0; i < 300; ++i)
+		{
+			map.Write(map.GetOrInsertNumber(c.key(i)), MakeNumber(i));
+			reference[c.key(i)] = i;
+		}
+		// Every seventh entry erased by a pass, then every fourteenth given again.
+		for (int i = 0; i < 300; i += 7)
+		{
+			map.Write(map.GetOrInsertNumber(c.key(i)), NilObject);
+			reference.erase(c.key(i));
+		}
+		map.SweepAndVisit([](const TObject &, const TObject &) {}, false);
+		for (int i = 0; i < 300; i += 14)
+		{
+			map.Write(map.GetOrInsertNumber(c.key(i)), MakeNumber(-i));
+			reference[c.key(i)] = -i;
+		}
+		EXPECT_EQ(map.size(), reference.size()) << c.name;
+		for (double k = -1; k <= 302; k += 0.5)
+		{
+			const auto found = reference.find(k);
+			const TObject *value = map.GetNumber(k);
+			if (found == reference.end())
+				EXPECT_TRUE(IsNil(value)) << c.name << " key " << k;
+			else
+				EXPECT_EQ(value->value.n, found->second) << c.name << " key " << k;
+		}
+	}
 }
 
 TEST(ScriptUserData, OneRecordPerObjectAndTag)

@@ -19,6 +19,7 @@
 namespace NWorld
 {
 class CWorldCmd;
+class IPlayer;
 
 // The game message a network game's transceiver posts when another player
 // has left (value: the player's number from 1; parameter: its client id):
@@ -60,5 +61,8 @@ public:
 	// Whether other machines wait on this one's segments (a network game):
 	// such a game keeps running its segments while its window is inactive.
 	virtual bool IsNetworkGame() const { return false; }
+	// A network game's player whose machine left the game and whom this
+	// machine plays from now on, so that the game does not wait on its turns.
+	virtual bool PlaysForLeftPlayer(IPlayer *) const { return false; }
 };
 } // namespace NWorld

@@ -24,26 +24,12 @@
 #include "screens/lobby/multiplayer_screen.h"
 #include "screens/lobby/multiplayer_screen_command.h"
 #include "screens/lobby/tests/fake_connection.h"
+#include "screens/lobby/tests/lobby_screen_fixture.h"
 #include "transport/tests/replay_test_folder.h"
 #include "ui/text/ml_font_table.h"
 #include "ui/ui_factory.h"
 #include "ui/virtual_screen.h"
 #include "ui/widget_records.h"
-
-LINK_REGISTRATION_UNIT(TextRecords)
-LINK_REGISTRATION_UNIT(UIWindowRecords)
-LINK_REGISTRATION_UNIT(UIPartRecords)
-LINK_REGISTRATION_UNIT(UIWidgetRecords)
-LINK_REGISTRATION_UNIT(UIContainerRecords)
-LINK_REGISTRATION_UNIT(UIScreen)
-LINK_REGISTRATION_UNIT(UIText)
-LINK_REGISTRATION_UNIT(Widgets)
-LINK_REGISTRATION_UNIT(ScreenBoxes)
-LINK_REGISTRATION_UNIT(MultiplayerLobby)
-LINK_REGISTRATION_UNIT(ObjectLists)
-LINK_REGISTRATION_UNIT(WorldModelClasses)
-LINK_REGISTRATION_UNIT(GameDataRecords)
-LINK_REGISTRATION_UNIT(TransportClasses)
 
 namespace
 {
@@ -66,47 +52,24 @@ public:
 	void Activate(bool becomesTop) override { nActivations += becomesTop ? 1 : 0; }
 };
 
-class MultiplayerScreenTest : public NGfxTest::CGfxDeviceTest
+class MultiplayerScreenTest : public NLobbyTest::CLobbyScreenTest
 {
 protected:
 	void SetUp() override
 	{
-		NGfxTest::CGfxDeviceTest::SetUp();
-		UseProfile(NGfxDevice::SRecordingProfile::Default());
-		ASSERT_TRUE(Start());
-		NDb::ClearCache();
-		if (!NDataStorage::Mount(ENGINE_BINARY_DIR "/data") ||
-			NDb::Get<NDb::SWindowScreen>(CMultiplayerScreen::SCREEN_RECORD) == nullptr)
-			GTEST_SKIP() << "the demo data is not built";
-		NDb::PostLoadAll();
-		SetScreenSizeGlobal(1024, 768);
-		SetScreenOriginGlobal(0, 0);
-		SetSingleton(new CUIFactory(), SINGLETON_ID_UI_FACTORY);
-		NInput::ClearMessages();
-		GetInterfaceCommandQueue().clear();
-		PopAllScreens();
+		SetUpScreens(CMultiplayerScreen::SCREEN_RECORD);
 		TakeConsoleLines();
 	}
 	void TearDown() override
 	{
-		NInput::ClearMessages();
-		GetInterfaceCommandQueue().clear();
-		PopAllScreens();
 		screen = nullptr;
-		if (fonts)
-			SetMLFontTable(previousFonts);
-		fonts.reset();
-		NDataStorage::Shutdown();
-		NDb::ClearCache();
-		NGfxTest::CGfxDeviceTest::TearDown();
+		NLobbyTest::CLobbyScreenTest::TearDown();
 	}
 	void Build()
 	{
 		screen = new CMultiplayerScreen();
 		ASSERT_TRUE(screen->Init());
-		fonts = std::make_unique<NUIText::CMLFontTable>(screen->GetView2D()->GetTextLocaleInfo());
-		previousFonts = GetMLFontTable();
-		SetMLFontTable(fonts.get());
+		UseFonts(screen);
 	}
 	std::u16string Entry(int index) const
 	{
@@ -115,8 +78,6 @@ protected:
 	bool Post(const char *name) { return screen->ProcessMessage(NInput::MakeMessage(name, 0, 0, GMK_KEY_WINDOW_EVENT)); }
 
 	CObj<CMultiplayerScreen> screen;
-	std::unique_ptr<NUIText::CMLFontTable> fonts;
-	IMLFontTable *previousFonts = nullptr;
 };
 
 TEST_F(MultiplayerScreenTest, ThePlayersListTakesThePlaceholdersPlaceInTheDialog)

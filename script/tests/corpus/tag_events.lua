@@ -32,6 +32,9 @@ settagmethod(W, "getglobal", function(name, value) return "global " .. name end)
 settagmethod(W, "setglobal", function(name, old, new) out("setglobal ", name, " ", new) end)
 out(watched)
 watched = 5
+-- The method still acts after a pass ends (a saved heap read back, under --save-each-pass).
+Sleep(1)
+out(watched)
 -- "function": calling a value of the tag.
 local F = newtag()
 settagmethod(F, "function", function(self, x) return "called with " .. x end)
