@@ -29,6 +29,10 @@ struct SAppliedState
 	int32_t cullMode = CULLING_CW;
 	int32_t colorWriteMask = 15;
 	bool wireframe = false;
+	bool scissorOn = false;
+	// False once the device forgot the rectangle (a new target brings its own).
+	bool scissorSent = false;
+	CTRect<int32_t> scissor;
 	const SRenderContext *current = nullptr;
 	TGfxPtr<IGfxSurface> target;
 	TGfxPtr<IGfxSurface> depth;
@@ -235,12 +239,28 @@ void BindPair(IGfxSurface *target, IGfxSurface *depth)
 	{
 		device->SetRenderTarget(0, target);
 		applied.target = target;
+		applied.scissorSent = false;
 	}
 	if (depth != applied.depth.Get())
 	{
 		device->SetDepthStencilSurface(depth);
 		applied.depth = depth;
 	}
+}
+
+void SendScissor(bool on, const CTRect<int32_t> &rect)
+{
+	SAppliedState &applied = GetApplied();
+	if (on && (!applied.scissorSent || applied.scissor != rect))
+		if (IGfxDevice *device = GetDevice())
+		{
+			const SGfxRect sent{rect.left, rect.top, rect.right, rect.bottom};
+			device->SetScissorRect(&sent);
+			applied.scissor = rect;
+			applied.scissorSent = true;
+		}
+	applied.scissorOn = on;
+	SetRenderState(RS_SCISSORTESTENABLE, on ? 1 : 0);
 }
 } // namespace
 
@@ -250,7 +270,7 @@ SRenderContext::SRenderContext(const SRenderContext &other)
 	: transform(other.transform), blendMode(other.blendMode), stencilMode(other.stencilMode), stencilRef(other.stencilRef), stencilMask(other.stencilMask),
 	  colorWriteMask(other.colorWriteMask), depthMode(other.depthMode), cullMode(other.cullMode), targetKind(other.targetKind), targetTexture(other.targetTexture),
 	  targetCube(other.targetCube), targetLevel(other.targetLevel), targetFaceOrSlot(other.targetFaceOrSlot), program(other.program), vertexProgram(other.vertexProgram),
-	  boundVertexData(0)
+	  boundVertexData(0), hasScissor(other.hasScissor), scissor(other.scissor)
 {
 }
 
@@ -280,6 +300,8 @@ SRenderContext &SRenderContext::operator=(const SRenderContext &other)
 	program = other.program;
 	vertexProgram = other.vertexProgram;
 	boundVertexData = 0;
+	hasScissor = other.hasScissor;
+	scissor = other.scissor;
 	return *this;
 }
 
@@ -391,6 +413,7 @@ void SRenderContext::SetProgramParam(int32_t vertexProgramNumber)
 
 void SRenderContext::SetTargetTexture(CTexture *texture, int32_t level)
 {
+	ClearScissor();
 	targetKind = TARGET_TEXTURE;
 	targetTexture = texture;
 	targetCube = nullptr;
@@ -401,6 +424,7 @@ void SRenderContext::SetTargetTexture(CTexture *texture, int32_t level)
 
 void SRenderContext::SetTargetCube(CCubeTexture *cube, int32_t face, int32_t level)
 {
+	ClearScissor();
 	targetKind = TARGET_CUBE_FACE;
 	targetCube = cube;
 	targetTexture = nullptr;
@@ -421,12 +445,36 @@ void SRenderContext::SetTargetSlot(int32_t slot)
 
 void SRenderContext::SetTargetBackBuffer()
 {
+	ClearScissor();
 	targetKind = TARGET_BACK_BUFFER;
 	targetTexture = nullptr;
 	targetCube = nullptr;
 	targetLevel = 0;
 	if (IsCurrent())
 		BindTarget();
+}
+
+void SRenderContext::SetScissor(const CTRect<int32_t> &rect)
+{
+	if (hasScissor && scissor == rect)
+		return;
+	if (IsCurrent())
+		FlushDynamicTris();
+	hasScissor = true;
+	scissor = rect;
+	if (IsCurrent())
+		SendScissor(true, rect);
+}
+
+void SRenderContext::ClearScissor()
+{
+	if (!hasScissor)
+		return;
+	if (IsCurrent())
+		FlushDynamicTris();
+	hasScissor = false;
+	if (IsCurrent())
+		SendScissor(false, scissor);
 }
 
 void SRenderContext::Apply()
@@ -472,6 +520,9 @@ void SRenderContext::Apply()
 		SendColorWriteMask(colorWriteMask);
 	}
 	BindTarget();
+	// After the target: a new one brings a rectangle of its own size.
+	if (hasScissor || applied.scissorOn)
+		SendScissor(hasScissor, scissor);
 }
 
 void SRenderContext::BindTarget()
@@ -573,13 +624,24 @@ void SRenderContext::FlushGeometry()
 
 namespace
 {
-void ClearWith(SRenderContext &context, uint32_t flags, uint32_t color)
+// A clear of the whole target (or of the given rectangles of it), whatever
+// rectangle the context's draws keep to.
+void ClearRects(SRenderContext &context, uint32_t count, const SGfxRect *rects, uint32_t flags, uint32_t color, float depth)
 {
 	context.Apply();
 	FlushDynamicTris();
-	if (IGfxDevice *device = GetDevice())
-		device->Clear(0, nullptr, flags, color, 1.0f, 0);
+	IGfxDevice *device = GetDevice();
+	if (device == nullptr)
+		return;
+	const bool scissored = GetApplied().scissorOn;
+	if (scissored)
+		SetRenderState(RS_SCISSORTESTENABLE, 0);
+	device->Clear(count, rects, flags, color, depth, 0);
+	if (scissored)
+		SetRenderState(RS_SCISSORTESTENABLE, 1);
 }
+
+void ClearWith(SRenderContext &context, uint32_t flags, uint32_t color) { ClearRects(context, 0, nullptr, flags, color, 1.0f); }
 
 uint32_t DepthAndStencil()
 {
@@ -609,10 +671,7 @@ void ClearDepthOf(SRenderContext &context, const CTRect<float> *rectangles, size
 	std::vector<SGfxRect> rects(count);
 	for (size_t i = 0; i < count; ++i)
 		rects[i] = SGfxRect{int32_t(rectangles[i].left), int32_t(rectangles[i].top), int32_t(rectangles[i].right), int32_t(rectangles[i].bottom)};
-	context.Apply();
-	FlushDynamicTris();
-	if (IGfxDevice *device = GetDevice())
-		device->Clear(uint32_t(rects.size()), rects.data(), CLEAR_ZBUFFER, 0, depth, 0);
+	ClearRects(context, uint32_t(rects.size()), rects.data(), CLEAR_ZBUFFER, 0, depth);
 }
 
 // --- Module state ---
@@ -665,5 +724,7 @@ void ReapplyRenderStates()
 	SendDepthMode(applied.depthMode);
 	SendCullMode(applied.cullMode);
 	SendColorWriteMask(applied.colorWriteMask);
+	applied.scissorSent = false;
+	SendScissor(applied.scissorOn, applied.scissor);
 }
 } // namespace NGfx

@@ -88,6 +88,10 @@ struct SRenderContext
 	int32_t vertexProgram = 1;
 	// Identity of the vertex data the last draw through this context bound (0 none).
 	int32_t boundVertexData = 0;
+	// Set: draws keep to these target pixels (row 0 the top one). Clears
+	// always cover the whole target, and a new target drops the rectangle.
+	bool hasScissor = false;
+	CTRect<int32_t> scissor;
 
 	SRenderContext() = default;
 	// A copy is not current.
@@ -111,6 +115,9 @@ struct SRenderContext
 	// Accepted only for a slot of a register target (none are made here).
 	void SetTargetSlot(int32_t slot);
 	void SetTargetBackBuffer();
+	// Pixels outside the rectangle are dropped before they are shaded.
+	void SetScissor(const CTRect<int32_t> &rect);
+	void ClearScissor();
 
 	// Makes the context current.
 	void Apply();

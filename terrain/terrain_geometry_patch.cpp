@@ -61,10 +61,38 @@ void GetShownTriangles(TShownTriangles *shown, const CArray2D<uint8_t> &tileClas
 		}
 }
 
+void GetCoveringTriangles(TShownTriangles *covering, const CArray2D<uint8_t> &tileClasses, const CArray2D<uint8_t> &weights)
+{
+	GetShownTriangles(covering, tileClasses, weights);
+	const int m = PATCH_TILE_MARGIN;
+	for (int r = 0; r < PATCH_SIDE; ++r)
+		for (int c = 0; c < PATCH_SIDE; ++c)
+		{
+			uint8_t &bits = (*covering)[PATCH_SIDE * r + c];
+			if (bits == 0)
+				continue;
+			const int centre = CentreWeight(weights, c, r);
+			const int corner[4] = {weights[r + m][c + m], weights[r + m][c + m + 1], weights[r + m + 1][c + m + 1], weights[r + m + 1][c + m]};
+			for (int k = 0; k < 4; ++k)
+				if (std::min({centre, corner[k], corner[(k + 1) % 4]}) < COVERING_WEIGHT)
+					bits &= uint8_t(~(1u << k));
+		}
+}
+
 CTerrainGeometryPatch::CTerrainGeometryPatch(CTerrainPatchInfo *info, const CArray2D<uint8_t> &_tileClasses,
-	const CArray2D<uint8_t> &_weights)
+	const CArray2D<uint8_t> &_weights, const TShownTriangles &_hidden)
 	: pInfo(info), tileClasses(_tileClasses), weights(_weights)
 {
+	if (std::any_of(_hidden.begin(), _hidden.end(), [](uint8_t bits) { return bits != 0; }))
+		hidden = nstl::vector<uint8_t>(_hidden.begin(), _hidden.end());
+}
+
+void CTerrainGeometryPatch::GetDrawnTriangles(TShownTriangles *drawn) const
+{
+	GetShownTriangles(drawn, tileClasses, weights);
+	if (hidden.size() == drawn->size())
+		for (size_t t = 0; t < drawn->size(); ++t)
+			(*drawn)[t] &= uint8_t(~hidden[t]);
 }
 
 bool CTerrainGeometryPatch::BuildMesh(CMeshData *mesh) const
@@ -78,7 +106,7 @@ bool CTerrainGeometryPatch::BuildMesh(CMeshData *mesh) const
 	const CTerrainPatchInfo &info = *pInfo;
 	const int m = PATCH_TILE_MARGIN;
 	TShownTriangles shown;
-	GetShownTriangles(&shown, tileClasses, weights);
+	GetDrawnTriangles(&shown);
 	auto drawn = [&](int c, int r) { return c >= 0 && r >= 0 && c < PATCH_SIDE && r < PATCH_SIDE && shown[PATCH_SIDE * r + c] != 0; };
 	SKeyedVertexArray colours;
 	colours.key = VERTEX_COLOUR_KEY;
@@ -141,6 +169,7 @@ int CTerrainGeometryPatch::Serialize(IBinSaver &saver)
 	saver.AddPtr(2, &pInfo);
 	saver.Add(3, &tileClasses);
 	saver.Add(4, &weights);
+	saver.Add(5, &hidden);
 	return 0;
 }
 } // namespace NRender

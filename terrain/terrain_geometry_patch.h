@@ -10,6 +10,7 @@
 #include "fileio/value_nodes.h"
 #include "gfx/object_info.h"
 #include "misc/nstl/array2d.h"
+#include "misc/nstl/vector.h"
 #include "terrain/patch_layers.h"
 #include "terrain/terrain_patch_info.h"
 
@@ -28,6 +29,13 @@ constexpr int32_t VERTEX_COLOUR_KEY = NGScene::VERTEX_COLOUR_ARRAY_KEY;
 using TShownTriangles = std::array<uint8_t, PATCH_SIDE * PATCH_SIDE>;
 void GetShownTriangles(TShownTriangles *shown, const CArray2D<uint8_t> &tileClasses, const CArray2D<uint8_t> &weights);
 
+// The least weight at which the layer programs cover fully under a texel of
+// alpha 1: their alpha 4 x (1 + weight - 1.375) reaches 1 from 0.625 of full.
+constexpr int COVERING_WEIGHT = 160;
+// The shown triangles whose three weights are all at least COVERING_WEIGHT:
+// drawn with an opaque texture, they hide whatever was drawn there before.
+void GetCoveringTriangles(TShownTriangles *covering, const CArray2D<uint8_t> &tileClasses, const CArray2D<uint8_t> &weights);
+
 class CTerrainGeometryPatch : public CPtrFuncBase<NGScene::CObjectInfo>
 {
 	OBJECT_NOCOPY_METHODS(CTerrainGeometryPatch);
@@ -37,7 +45,12 @@ public:
 
 	CTerrainGeometryPatch() = default;
 	// tileClasses 18 x 18 (1 marks a drawn tile), weights 19 x 19; both copied.
-	CTerrainGeometryPatch(CTerrainPatchInfo *info, const CArray2D<uint8_t> &tileClasses, const CArray2D<uint8_t> &weights);
+	// The triangles set in hidden (a later layer covers them) are left out.
+	CTerrainGeometryPatch(CTerrainPatchInfo *info, const CArray2D<uint8_t> &tileClasses, const CArray2D<uint8_t> &weights,
+		const TShownTriangles &hidden = {});
+
+	// The triangles the mesh draws: the shown ones less the hidden.
+	void GetDrawnTriangles(TShownTriangles *drawn) const;
 
 	// Built once: the node never asks for an update.
 	bool NeedUpdate() override { return false; }
@@ -47,12 +60,14 @@ public:
 	// layer draws none of them.
 	bool BuildMesh(CMeshData *mesh) const;
 
-	// 2 the patch information (plain), 3 tile classes, 4 blend weights; the mesh is built again.
+	// 2 the patch information (plain), 3 tile classes, 4 blend weights, 5 the
+	// hidden triangles (empty for none); the mesh is built again.
 	int Serialize(IBinSaver &saver) override;
 
 private:
 	CPtr<CTerrainPatchInfo> pInfo;
 	CArray2D<uint8_t> tileClasses;
 	CArray2D<uint8_t> weights;
+	nstl::vector<uint8_t> hidden;
 };
 } // namespace NRender

@@ -4,6 +4,7 @@
 #include "fileio/resource_db.h"
 #include "fileio/resource_share.h"
 #include "misc/class_registry.h"
+#include "scene/textures/file_texture.h"
 #include "world/records/db_map_tile.h"
 
 REGISTER_CLASS(NRender::CTerrainMaterialCreator::CLASS_ID, NRender::CTerrainMaterialCreator)
@@ -85,6 +86,11 @@ CTerrainMaterialCreator::CTerrainMaterialCreator(int32_t tileRecord)
 	hasMaterial = MakeTerrainMaterialParams(&params, tileRecord);
 	if (hasMaterial && materialMaker != nullptr)
 		pMaterial = materialMaker(params);
+	if (hasMaterial && params.kind == MATERIAL_KIND_TERRAIN)
+	{
+		const NDb::SAdvMapTile *tile = NDb::Get<NDb::SAdvMapTile>(tileRecord);
+		opaqueGround = NGScene::IsTextureFileOpaque(tile->texture.GetPtr());
+	}
 }
 
 int CTerrainMaterialCreator::Serialize(IBinSaver &saver)
@@ -92,6 +98,7 @@ int CTerrainMaterialCreator::Serialize(IBinSaver &saver)
 	saver.AddObj(2, &pMaterial);
 	saver.Add(3, &params);
 	saver.Add(4, &hasMaterial);
+	saver.Add(5, &opaqueGround);
 	return 0;
 }
 

@@ -54,16 +54,20 @@ public:
 
 	bool HasMaterial() const { return hasMaterial; }
 	const STerrainMaterialParams &GetParams() const { return params; }
+	// A ground layer whose texture is known to have no transparent texel: where
+	// its weight makes its programs cover fully, nothing drawn before it shows.
+	bool IsOpaqueGround() const { return opaqueGround; }
 	// The object the installed maker made, or null.
 	CObjectBase *GetMaterial() const { return pMaterial.GetPtr(); }
 
-	// 2 the material object, 3 the parameters and whether there are any.
+	// 2 the material object, 3 the parameters and whether there are any, 5 the opaque ground.
 	int Serialize(IBinSaver &saver) override;
 
 private:
 	CObj<CObjectBase> pMaterial;
 	STerrainMaterialParams params;
 	bool hasMaterial = false;
+	bool opaqueGround = false;
 };
 
 // The cache: the creator of tile record k, made on first use; the same

@@ -173,6 +173,8 @@ void CTerrainTracker::BuildPatch(int32_t column, int32_t row, SPatch *patch)
 	struct SGroundLayer
 	{
 		CArray2D<uint8_t> weights, previous, drawn;
+		CObj<CTerrainMaterialCreator> material;
+		TShownTriangles hidden{};
 		bool solid = true;
 	};
 	std::vector<SGroundLayer> grounds(info.layers.size());
@@ -185,15 +187,35 @@ void CTerrainTracker::BuildPatch(int32_t column, int32_t row, SPatch *patch)
 			continue;
 		AccumulateLayer(&weights, &grounds[i].previous, &grounds[i].drawn, classes, layer.mask, x0, y0);
 		grounds[i].weights = weights;
+		grounds[i].material = GetTerrainMaterialCreator(layer.pTile->GetRecordNumber());
+	}
+	// A later layer drawn after an earlier one (a higher order) with an opaque
+	// texture hides the earlier one's triangles where it covers fully.
+	for (size_t j = 0; j < grounds.size(); ++j)
+	{
+		const CTerrainMaterialCreator *upper = grounds[j].material.GetPtr();
+		if (upper == nullptr || !upper->IsOpaqueGround())
+			continue;
+		TShownTriangles covering;
+		GetCoveringTriangles(&covering, grounds[j].drawn, grounds[j].weights);
+		for (size_t i = 0; i < j; ++i)
+			if (grounds[i].material != nullptr && grounds[i].material->GetParams().layer < upper->GetParams().layer)
+				for (size_t t = 0; t < covering.size(); ++t)
+					grounds[i].hidden[t] |= covering[t];
 	}
 	// The layers of a patch draw the same triangles where they overlap: the
 	// shadow map and the solid traces take each triangle from one of them,
 	// the first layer (the highest weights) first.
+	std::vector<CObj<CTerrainGeometryPatch>> groundPatches(info.layers.size());
 	TShownTriangles solidTriangles{};
-	for (SGroundLayer &ground : grounds)
+	for (size_t i = 0; i < grounds.size(); ++i)
 	{
+		SGroundLayer &ground = grounds[i];
+		if (ground.material == nullptr)
+			continue;
+		groundPatches[i] = new CTerrainGeometryPatch(snapshot, ground.drawn, ground.weights, ground.hidden);
 		TShownTriangles shown;
-		GetShownTriangles(&shown, ground.drawn, ground.weights);
+		groundPatches[i]->GetDrawnTriangles(&shown);
 		ground.solid = false;
 		for (size_t t = 0; t < shown.size(); ++t)
 		{
@@ -219,8 +241,8 @@ void CTerrainTracker::BuildPatch(int32_t column, int32_t row, SPatch *patch)
 		if (layerClass != 0)
 			continue;
 		SGroundLayer &ground = grounds[i];
-		CTerrainMaterialCreator *material = GetTerrainMaterialCreator(layer.pTile->GetRecordNumber());
-		CObj<CTerrainGeometryPatch> groundPatch = new CTerrainGeometryPatch(snapshot, ground.drawn, ground.weights);
+		CTerrainMaterialCreator *material = ground.material.GetPtr();
+		const CObj<CTerrainGeometryPatch> &groundPatch = groundPatches[i];
 		STerrainObjectOptions options;
 		options.flags = TERRAIN_GROUND_FLAGS;
 		options.solid = ground.solid;

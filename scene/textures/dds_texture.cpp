@@ -130,6 +130,50 @@ bool CopyDDSCubeFaceLevels(const SDDSDescription &desc, NGfx::ICubeBuffer *cube,
 	return true;
 }
 
+bool IsDDSFileOpaque(const SDDSBytes &bytes)
+{
+	SDDSDescription desc;
+	nstl::string reason;
+	if (bytes.data == nullptr || !CheckDDSFile(bytes.data, bytes.size, &desc, &reason))
+		return false;
+	const int32_t format = GetDDSFormat(desc);
+	if (format == DDS_R5G6B5)
+		return true;
+	if (format != DDS_A8R8G8B8 && format != DDS_DXT1)
+		return false;
+	size_t offset = DDS_HEADER_SIZE;
+	for (int32_t i = 0; i < desc.mipCount; ++i)
+	{
+		const int32_t w = std::max(desc.width >> i, 1);
+		const int32_t h = std::max(desc.height >> i, 1);
+		if (format == DDS_A8R8G8B8)
+		{
+			if (!IsLevelOpaque(bytes, offset, w, h))
+				return false;
+		}
+		else
+		{
+			// A block whose first colour is not above the second has three
+			// colours and transparent black at index 3.
+			const size_t blocks = size_t((w + 3) / 4) * size_t((h + 3) / 4);
+			for (size_t b = 0; b < blocks; ++b)
+			{
+				const uint8_t *block = bytes.data + offset + 8 * b;
+				const uint16_t c0 = uint16_t(block[0] | (block[1] << 8));
+				const uint16_t c1 = uint16_t(block[2] | (block[3] << 8));
+				if (c0 > c1)
+					continue;
+				const uint32_t indices = uint32_t(block[4]) | (uint32_t(block[5]) << 8) | (uint32_t(block[6]) << 16) | (uint32_t(block[7]) << 24);
+				for (int k = 0; k < 16; ++k)
+					if (((indices >> (2 * k)) & 3u) == 3u)
+						return false;
+			}
+		}
+		offset += size_t(GetDDSLevelBytes(format, w, h));
+	}
+	return true;
+}
+
 int32_t Choose16BitFormat(const uint8_t *argbPixels, size_t pixelCount, int32_t kind)
 {
 	if (kind == NGfx::TEXTURE_2D_PAGE || kind == NGfx::TEXTURE_TRANSP_PAGE)

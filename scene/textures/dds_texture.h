@@ -37,6 +37,12 @@ CObj<NGfx::CTexture> ExpandDDSToARGB(const SDDSDescription &desc, const SDDSByte
 // The same into one face of a cube texture, no level skipped.
 bool CopyDDSCubeFaceLevels(const SDDSDescription &desc, NGfx::ICubeBuffer *cube, int32_t face, const SDDSBytes &bytes, int32_t levelCount);
 
+// Whether every texel of every level of a file that CheckDDSFile accepted
+// samples with alpha exactly 1: R5G6B5, a 32-bit file whose alpha bytes are
+// all 255, or DXT1 whose blocks never pick the transparent colour. Any other
+// format (or a header this does not accept) counts as not known to be opaque.
+bool IsDDSFileOpaque(const SDDSBytes &bytes);
+
 // The 16-bit format that keeps 32-bit pixels best: R5G6B5 when every alpha
 // is 255, A1R5G5B5 when every alpha is 0 or 255, else A4R4G4B4 (always for
 // the shared pages, kinds 2 and 3).

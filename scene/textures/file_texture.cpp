@@ -64,6 +64,19 @@ NDb::STexture *FindTextureRecord(const char *name)
 	return nullptr;
 }
 
+bool IsTextureFileOpaque(const NDb::STexture *record)
+{
+	if (record == nullptr || record->TextureType == 1 || !IsDataRelativeName(record->FileName))
+		return false;
+	// Read here and now, outside the loading queue.
+	CObj<CFileRequest> request = new CFileRequest(record->FileName.c_str(), 0);
+	request->Load();
+	CMemoryStream &stream = request->GetStream();
+	if (!request->IsLoaded() || stream.GetSize() <= 0)
+		return false;
+	return IsDDSFileOpaque({reinterpret_cast<const uint8_t *>(stream.GetBuffer()), size_t(stream.GetSize())});
+}
+
 CFileTexture *GetTextureLoaderByName(const char *name, int32_t extraFlags)
 {
 	return GetTextureLoader(FindTextureRecord(name), extraFlags);

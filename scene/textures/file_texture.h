@@ -63,6 +63,12 @@ NDb::STexture *FindTextureRecord(const char *name);
 // The shared loader of the texture record whose file is name; null when no record names it.
 CFileTexture *GetTextureLoaderByName(const char *name, int32_t extraFlags = 0);
 
+// Whether the record's texture is known to draw with alpha 1 at every texel
+// (IsDDSFileOpaque of its file, read here). False for a null record, a file
+// missing or outside the data folder (the stand-in pattern is drawn), and a
+// texture of the first shared page, whose levels below the file's are the page's.
+bool IsTextureFileOpaque(const NDb::STexture *record);
+
 // Builds a texture from the bytes of a DDS file: skip largest levels (at
 // least one stays), texture kind (0 own, 2 or 3 a shared page), clamp flag,
 // converted to 16 bits when allowed and the file is 32-bit. Null with the

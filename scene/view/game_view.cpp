@@ -14,6 +14,7 @@
 #include "scene/culling.h"
 #include "scene/nodes/scene_nodes.h"
 #include "scene/scene_registration.h"
+#include "scene/view/light_passes.h"
 
 REGISTER_CLASS(0x0251100B, NGScene::CGScene)
 REGISTER_CLASS(0x01741140, NGScene::CGameView)
@@ -537,6 +538,14 @@ void CGameView::Draw(const SDrawRequest &request)
 		}
 	}
 	draw.coveredPixels = &coveredPixels;
+	// Nothing is shaded beyond what the covered rectangles leave of the screen.
+	if (!request.target && !coveredPixels.empty())
+	{
+		const CTRect<int32_t> whole(0, 0, int32_t(width), int32_t(height));
+		const CTRect<int32_t> shown = GetUncoveredBound(whole.right, whole.bottom, coveredPixels);
+		if (shown != whole)
+			context.SetScissor(shown);
+	}
 	draw.skyTexture = RefreshSkyTexture();
 	DropReadyPrecacheGroups();
 	// Every live fader carries its fade onto its parts before drawing; those

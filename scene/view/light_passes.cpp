@@ -1,6 +1,7 @@
 #include "scene/view/light_passes.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "gfx/device_state.h"
 #include "gfx/gfx_device.h"
@@ -213,6 +214,36 @@ void AddMaterialBatches(std::vector<SEffectBatch> *batches, SRenderLists &lists,
 void MaskCoveredPixels(NGfx::SRenderContext &context, const std::vector<CTRect<float>> &rectangles, float depth)
 {
 	NGfx::ClearDepthOf(context, rectangles.data(), rectangles.size(), depth);
+}
+
+CTRect<int32_t> GetUncoveredBound(int32_t width, int32_t height, const std::vector<CTRect<float>> &covered)
+{
+	CTRect<float> bound(0, 0, float(width), float(height));
+	// A cut can let another rectangle span what is left: again until none cuts.
+	for (bool cut = true; cut;)
+	{
+		cut = false;
+		for (const CTRect<float> &r : covered)
+		{
+			const bool acrossX = r.left <= bound.left && r.right >= bound.right;
+			const bool acrossY = r.top <= bound.top && r.bottom >= bound.bottom;
+			CTRect<float> next = bound;
+			if (acrossY && r.left <= bound.left && r.right > bound.left)
+				next.left = r.right;
+			else if (acrossY && r.right >= bound.right && r.left < bound.right)
+				next.right = r.left;
+			else if (acrossX && r.top <= bound.top && r.bottom > bound.top)
+				next.top = r.bottom;
+			else if (acrossX && r.bottom >= bound.bottom && r.top < bound.bottom)
+				next.bottom = r.top;
+			if (next.right <= next.left || next.bottom <= next.top)
+				return CTRect<int32_t>(0, 0, 0, 0);
+			cut = cut || next != bound;
+			bound = next;
+		}
+	}
+	// Part pixels stay inside.
+	return CTRect<int32_t>(int32_t(std::floor(bound.left)), int32_t(std::floor(bound.top)), int32_t(std::ceil(bound.right)), int32_t(std::ceil(bound.bottom)));
 }
 
 SLightPassResult DrawLightPass(NGfx::SRenderContext &context, const SLightPassInput &input)

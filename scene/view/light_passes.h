@@ -84,6 +84,10 @@ SHMatrix MakeShadowBatchMatrix(const float transform[16], int32_t n);
 // nearest, which no later depth-tested pixel passes; 1 the farthest, as
 // after a clear.
 void MaskCoveredPixels(NGfx::SRenderContext &context, const std::vector<CTRect<float>> &rectangles, float depth = 0.0f);
+// The smallest rectangle of a width x height target that holds every pixel
+// the covered rectangles (target pixels) leave: one that spans the rest's
+// whole height or width from one of its sides cuts that side off.
+CTRect<int32_t> GetUncoveredBound(int32_t width, int32_t height, const std::vector<CTRect<float>> &covered);
 // The sun's shadow projection over the lists' box, the receivers' height
 // kept by the sun (its shadow extent) when there is one.
 void FitSunShadow(const SLightPassInput &input, SShadowProjection *projection, CTransformStack *shadowCamera);

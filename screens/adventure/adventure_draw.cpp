@@ -30,7 +30,10 @@ void CAdventureScreen::AddCoveredByPanel(NGScene::SDrawRequest *request) const
 	if (panel == nullptr)
 		return;
 	const CTRect<float> rect = panel->GetAbsoluteRect();
-	const CTRect<float> inside(rect.left + PANEL_EDGE, rect.top + PANEL_EDGE, rect.right - PANEL_EDGE, rect.bottom - PANEL_EDGE);
+	// An edge on the screen's border has no map beyond it to let through.
+	const CVec2 &screen = request->screen;
+	const CTRect<float> inside(rect.left <= 0 ? rect.left : rect.left + PANEL_EDGE, rect.top <= 0 ? rect.top : rect.top + PANEL_EDGE,
+		rect.right >= screen.x ? rect.right : rect.right - PANEL_EDGE, rect.bottom >= screen.y ? rect.bottom : rect.bottom - PANEL_EDGE);
 	if (inside.left < inside.right && inside.top < inside.bottom)
 		request->covered.push_back(inside);
 }

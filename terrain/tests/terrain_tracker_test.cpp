@@ -4,13 +4,18 @@
 // rebuilt alone.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <unistd.h>
 #include <utility>
 
+#include "fileio/data_storage.h"
 #include "fileio/data_stream.h"
 #include "fileio/structure_saver.h"
 #include "misc/class_registry.h"
 #include "misc/matrix.h"
+#include "scene/records/surface_records.h"
 #include "terrain/patch_layers.h"
 #include "terrain/terrain_geometry_patch.h"
 #include "terrain/terrain_trackers.h"
@@ -394,4 +399,83 @@ TEST(TerrainTracker, SavedAndLoadedItKeepsItsPatchesOccupancyAndWhatTheyBuilt)
 	// The loaded model still frees its tile when it goes.
 	loadedMesh = nullptr;
 	EXPECT_EQ(loaded->GetOccupancy(1)[1][1], 0);
+}
+
+namespace
+{
+// A 16 x 16 DXT1 file of one level, every block four-colour (opaque), but the
+// first block three-colour with every texel at index 3 (transparent) when asked.
+void WriteDXT1(const std::filesystem::path &path, bool transparentBlock)
+{
+	std::vector<uint8_t> bytes(128 + 16 * 8, 0);
+	const uint32_t header[] = {0x20534444u, 124, 0, 16, 16, 0, 0, 1};
+	memcpy(bytes.data(), header, sizeof(header));
+	bytes[4 + 76] = 0x4;
+	memcpy(bytes.data() + 4 + 80, "DXT1", 4);
+	for (int b = 0; b < 16; ++b)
+	{
+		uint8_t *block = bytes.data() + 128 + 8 * b;
+		const bool three = transparentBlock && b == 0;
+		block[1] = three ? 0x10 : 0xF8; // c0
+		block[3] = three ? 0xF8 : 0x10; // c1
+		memset(block + 4, 0xFF, 4);
+	}
+	std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+}
+} // namespace
+
+TEST(TerrainTracker, AnEarlierLayerLeavesOutWhatAnOpaqueLaterLayerCoversFully)
+{
+	namespace fs = std::filesystem;
+	const fs::path folder = fs::temp_directory_path() / ("terrain_cover_" + std::to_string(getpid()));
+	fs::create_directories(folder / "Textures");
+	WriteDXT1(folder / "Textures" / "opaque.dds", false);
+	WriteDXT1(folder / "Textures" / "holes.dds", true);
+	ASSERT_TRUE(NDataStorage::Mount((folder.string() + "/").c_str()));
+	NDb::GetOrCreate<NDb::STexture>(9701)->FileName = "Textures/opaque.dds";
+	NDb::GetOrCreate<NDb::STexture>(9702)->FileName = "Textures/holes.dds";
+	// Grass everywhere (order 1); over it on the left half (order 2) sand of an
+	// opaque texture, or of one with a transparent texel.
+	MakeTile(9601, 0, 1, 9701);
+	MakeTile(9602, 1, 2, 9701);
+	MakeTile(9603, 1, 2, 9702);
+	const struct
+	{
+		int32_t upper;
+		size_t grassTriangles;
+	} cases[] = {
+		// Sand's corners weigh 255 up to x 3 and 127 at x 4 (half-way between
+		// cells 3 and 4). Grass adds nothing to tiles 0 to 2 and draws none of
+		// them either way; opaque sand also covers, of tile 3, the triangle on
+		// its left edge (centre 191), one a row.
+		{9602, 64 * 4 - 8 * 3 * 4 - 8},
+		{9603, 64 * 4 - 8 * 3 * 4},
+	};
+	for (const auto &c : cases)
+	{
+		NVisit::STerrainInfo map;
+		map.SetDefault(8, 8);
+		map.FindOrAddLayer(NDb::Get<NDb::SAdvMapTile>(9601));
+		map.FindOrAddLayer(NDb::Get<NDb::SAdvMapTile>(c.upper));
+		for (NVisit::STerrainLayer &layer : map.layers)
+			for (int y = 0; y < 8; ++y)
+				for (int x = 0; x < 8; ++x)
+					layer.mask[y][x] = layer.pTile->GetRecordNumber() == 9601 || x < 4 ? 255 : 0;
+		CObj<NVisit::CCTerrainInfo> info = new NVisit::CCTerrainInfo(map);
+		CCountingMaker maker;
+		CObj<CTerrainTracker> tracker = new CTerrainTracker(info, &maker);
+		tracker->MarkPatchDirty(0, 0);
+		ASSERT_EQ(tracker->Update(), 1);
+		ASSERT_EQ(maker.made.size(), 2u);
+		ASSERT_EQ(maker.made[1].material->GetParams().tileRecord, 9601);
+		const size_t sand = maker.made[0].geometry->GetValue()->triangles.size();
+		const size_t grass = maker.made[1].geometry->GetValue()->triangles.size();
+		EXPECT_EQ(grass, c.grassTriangles) << c.upper;
+		EXPECT_GT(sand, 0u);
+		// Both cast shadows: sand has tiles grass lacks, and grass the rest.
+		EXPECT_TRUE(maker.made[0].solid);
+		EXPECT_TRUE(maker.made[1].solid);
+	}
+	NDataStorage::Shutdown();
+	fs::remove_all(folder);
 }

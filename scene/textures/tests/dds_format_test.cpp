@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "scene/textures/dds_format.h"
+#include "scene/textures/dds_texture.h"
 #include "scene/textures/tests/dds_test_files.h"
 
 using namespace NGScene;
@@ -105,4 +106,67 @@ TEST(DDSFormat, DamagedFilesAreRefusedWithAReason)
 	const std::vector<uint8_t> whole = MakeDDS({.width = 16, .height = 16, .mipCount = 3}, (256 + 64 + 16) * 4);
 	EXPECT_TRUE(CheckDDSFile(whole.data(), whole.size(), &desc, &reason)) << reason.c_str();
 	EXPECT_EQ(desc.mipCount, 3);
+}
+
+namespace
+{
+// A 16 x 16 DXT1 file of two levels (16 + 4 blocks), every block four-colour
+// (c0 > c1) with all indices 3, but block `threeColour` (-1 none) in the
+// three-colour mode (c0 <= c1) with the indices given.
+std::vector<uint8_t> MakeDXT1(int threeColour, uint32_t indices)
+{
+	NDDSTest::SHeader h;
+	h.fourCC = "DXT1";
+	h.mipCount = 2;
+	std::vector<uint8_t> bytes = NDDSTest::MakeDDS(h, 20 * 8);
+	for (int b = 0; b < 20; ++b)
+	{
+		uint8_t *block = bytes.data() + 128 + 8 * b;
+		const bool three = b == threeColour;
+		const uint16_t c0 = three ? 0x1000 : 0xF800, c1 = three ? 0xF800 : 0x1000;
+		block[0] = uint8_t(c0), block[1] = uint8_t(c0 >> 8), block[2] = uint8_t(c1), block[3] = uint8_t(c1 >> 8);
+		NDDSTest::Put32(&bytes, 128 + 8 * size_t(b) + 4, three ? indices : 0xFFFFFFFFu);
+	}
+	return bytes;
+}
+
+std::vector<uint8_t> MakeARGB(uint8_t lastAlpha)
+{
+	NDDSTest::SHeader h;
+	h.width = h.height = 4;
+	std::vector<uint8_t> bytes = NDDSTest::MakeDDS(h, 4 * 16);
+	for (size_t i = 0; i < 16; ++i)
+		bytes[128 + 4 * i + 3] = i == 15 ? lastAlpha : 0xFF;
+	return bytes;
+}
+} // namespace
+
+TEST(DDSFormat, OpaqueFilesAreThoseWhoseEveryTexelSamplesAlphaOne)
+{
+	NDDSTest::SHeader rgb565;
+	rgb565.pixelFlags = 0x40;
+	rgb565.bitCount = 16;
+	rgb565.greenMask = 0x7E0;
+	NDDSTest::SHeader dxt5;
+	dxt5.fourCC = "DXT5";
+	std::vector<uint8_t> truncated = MakeDXT1(-1, 0);
+	truncated.resize(truncated.size() - 1);
+	const struct
+	{
+		const char *name;
+		std::vector<uint8_t> bytes;
+		bool opaque;
+	} cases[] = {
+		{"four-colour DXT1", MakeDXT1(-1, 0), true},
+		{"three-colour DXT1 block without index 3", MakeDXT1(1, 0xAAAA5500u), true},
+		{"three-colour DXT1 block with one texel at 3", MakeDXT1(2, 0x00000003u), false},
+		{"transparent texel in the second level only", MakeDXT1(17, 0xC0000000u), false},
+		{"truncated DXT1", truncated, false},
+		{"DXT5, alpha not read", NDDSTest::MakeDDS(dxt5, 16 * 4), false},
+		{"32-bit, every alpha 255", MakeARGB(0xFF), true},
+		{"32-bit, one alpha 254", MakeARGB(0xFE), false},
+		{"R5G6B5", NDDSTest::MakeDDS(rgb565, 16 * 16 * 2), true},
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(NGScene::IsDDSFileOpaque({c.bytes.data(), c.bytes.size()}), c.opaque) << c.name;
 }

@@ -86,18 +86,37 @@ bool Inside(const std::vector<CTRect<int>> &rects, int x, int y)
 			return true;
 	return false;
 }
+
+// The frame's device and the view of the field of shapes.
+class CoveredPixelsOverGl : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "320x240", NGfxTest::EShaders::PROGRAMMABLE);
+		if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
+			GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
+		ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
+		open = true;
+		view = new CGameView;
+		BuildScene(view);
+	}
+
+	void TearDown() override
+	{
+		view = nullptr;
+		if (open)
+			NGfxTest::CloseHeadlessGlDevice();
+	}
+
+	TGfxPtr<IGfxSystem> system;
+	bool open = false;
+	CObj<CGameView> view;
+};
 } // namespace
 
-TEST(CoveredPixelsOverGl, TheSceneLeavesCoveredRectanglesAloneAndDrawsTheRestUnchanged)
+TEST_F(CoveredPixelsOverGl, TheSceneLeavesCoveredRectanglesAloneAndDrawsTheRestUnchanged)
 {
-	TGfxPtr<IGfxSystem> system;
-	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "320x240", NGfxTest::EShaders::PROGRAMMABLE);
-	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
-		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
-	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
-
-	CObj<CGameView> view = new CGameView;
-	BuildScene(view);
 	const std::vector<uint32_t> whole = DrawFrame(view, Request(CVec2(WIDTH, HEIGHT)));
 	ASSERT_EQ(whole.size(), size_t(WIDTH * HEIGHT));
 
@@ -152,20 +171,56 @@ TEST(CoveredPixelsOverGl, TheSceneLeavesCoveredRectanglesAloneAndDrawsTheRestUnc
 	}
 	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
 		ADD_FAILURE() << line;
-	view = nullptr;
-	NGfxTest::CloseHeadlessGlDevice();
 }
 
-TEST(CoveredPixelsOverGl, AViewWithNothingInSightDrawsAndClearsNothing)
+// Covered rectangles that cut a side off the screen leave no pixel there to
+// shade at all, even for programs that discard (whose pixels a masked depth
+// does not keep from the shading): a bar along one side takes its share off
+// the pixels the scene shades; a box in the middle alone takes nothing off
+// them.
+TEST_F(CoveredPixelsOverGl, RectanglesThatCutASideOffAreNotShaded)
 {
-	TGfxPtr<IGfxSystem> system;
-	const NGfxTest::EDeviceOpen opened = NGfxTest::OpenHeadlessGlDevice(&system, "320x240", NGfxTest::EShaders::PROGRAMMABLE);
-	if (opened == NGfxTest::EDeviceOpen::NO_CONTEXT)
-		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
-	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
+	const auto shaded = [&](const std::vector<CTRect<float>> &covered) {
+		SDrawRequest request = Request(CVec2(WIDTH, HEIGHT));
+		request.covered = covered;
+		view->Draw(request);
+		NGfx::EndFrame();
+		NGfxDevice::ResetGlDrawCounts();
+		NGfxDevice::SetGlDrawCounting(true);
+		view->Draw(request);
+		const NGfxDevice::SGlDrawCounts counts = NGfxDevice::GetGlDrawCounts();
+		NGfxDevice::SetGlDrawCounting(false);
+		NGfx::EndFrame();
+		return double(counts.pixels);
+	};
+	// Covering the whole screen leaves only what is not drawn on it: the shadow map.
+	const double offScreen = shaded({{0, 0, float(WIDTH), float(HEIGHT)}});
+	const double scene = shaded({}) - offScreen;
+	// The ground alone fills the screen once.
+	ASSERT_GT(scene, double(WIDTH * HEIGHT));
+	struct SCase
+	{
+		const char *name;
+		std::vector<CTRect<float>> covered;
+		// The share of the screen left to shade.
+		double left;
+	};
+	const SCase cases[] = {
+		{"a panel along the right edge", {{240, 0, 320, 240}}, 0.75},
+		{"a bar along the left", {{0, 0, 80, 240}}, 0.75},
+		{"a bar along the bottom, then one along the left above it", {{0, 0, 80, 180}, {0, 180, 320, 240}}, 0.5625},
+		{"a box in the middle", {{100, 80, 180, 150}}, 1.0},
+	};
+	for (const SCase &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		// The shapes stand unevenly over the screen: its share within a margin.
+		EXPECT_NEAR(shaded(c.covered) - offScreen, scene * c.left, 0.15 * scene);
+	}
+}
 
-	CObj<CGameView> view = new CGameView;
-	BuildScene(view);
+TEST_F(CoveredPixelsOverGl, AViewWithNothingInSightDrawsAndClearsNothing)
+{
 	CObj<CGameView> empty = new CGameView;
 	empty->SetAmbient(CVec3(0.2f, 0.2f, 0.2f), CVec3(0.8f, 0.8f, 0.8f), CVec3(0.4f, 0.3f, -0.85f));
 	// One shape far behind the camera: a scene with parts, none in sight.
@@ -201,7 +256,4 @@ TEST(CoveredPixelsOverGl, AViewWithNothingInSightDrawsAndClearsNothing)
 		ASSERT_EQ(pixel, CLEAR_COLOUR);
 	while (const char *line = GetConsoleBuffer()->ReadA(CONSOLE_CHANNEL_GENERAL))
 		ADD_FAILURE() << line;
-	view = nullptr;
-	empty = nullptr;
-	NGfxTest::CloseHeadlessGlDevice();
 }

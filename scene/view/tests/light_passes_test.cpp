@@ -439,6 +439,33 @@ TEST_F(SceneLightPassTest, NoShadowsDrawsWithTheBlackMapAndTheStartTransform)
 	EXPECT_EQ(DrawFixedFunctionPass(context, SFBTransform(), lists, 2), 0);
 }
 
+// What the covered rectangles leave of a 320 x 240 target, as one rectangle:
+// only rectangles that span the rest from one of its sides cut it.
+TEST(SceneUncoveredBound, RectanglesAcrossTheRestCutItsSides)
+{
+	struct SCase
+	{
+		const char *name;
+		std::vector<CTRect<float>> covered;
+		CTRect<int32_t> bound;
+	};
+	const SCase CASES[] = {
+		{"nothing covered", {}, {0, 0, 320, 240}},
+		{"a panel along the right edge", {{240, 0, 320, 240}}, {0, 0, 240, 240}},
+		{"a bar along the top, beyond the target", {{-10, -10, 400, 30}}, {0, 30, 320, 240}},
+		{"a box in the middle", {{100, 80, 180, 150}}, {0, 0, 320, 240}},
+		{"a panel short of the bottom", {{240, 0, 320, 238}}, {0, 0, 320, 240}},
+		{"a left bar that spans the rest once the bottom bar cut it", {{0, 0, 80, 180}, {0, 180, 320, 240}}, {80, 0, 320, 180}},
+		{"part pixels stay", {{240.5f, 0, 320, 240}, {0, 0, 320, 10.25f}}, {0, 10, 241, 240}},
+		{"everything", {{0, 0, 200, 240}, {150, 0, 320, 240}}, {0, 0, 0, 0}},
+	};
+	for (const SCase &c : CASES)
+	{
+		SCOPED_TRACE(c.name);
+		EXPECT_EQ(GetUncoveredBound(320, 240, c.covered), c.bound);
+	}
+}
+
 TEST(SceneShadowBatchMatrix, ScaleAndOffsetBecomeClipSpace)
 {
 	const float t[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0.25f, 0.5f, 0.75f, 0.125f};
