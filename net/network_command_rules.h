@@ -9,8 +9,8 @@
 //   machine sent it; ending the turn is refused unless it is the sender's turn;
 // - a player whose machine left the game is played from the first segment
 //   without it by the first player still there, whose commands act for both
-//   (every machine learns of a departure before it runs that segment, since
-//   the segment waited for the departed player until then).
+//   (that segment cannot run on any machine before the departure is known
+//   there, since it needs the departed player's close or its departure).
 // The command records themselves are unchanged: the rules read a command's
 // object references as its serialize operation gives them.
 #include <cstdint>
