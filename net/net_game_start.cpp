@@ -287,8 +287,6 @@ const bool registered =
 
 void SetConnectWait(TConnectWait wait) { connectWait = wait; }
 
-TConnectWait GetConnectWait() { return connectWait; }
-
 bool ReadServerAddressArgument(const nstl::string &name, const nstl::vector<nstl::wstring> &args, nstl::string *address)
 {
 	(void)registered;

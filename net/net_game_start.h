@@ -102,7 +102,6 @@ public:
 	const nstl::string &GetAddress() const { return szAddress; }
 	// Milliseconds since Begin.
 	int GetWaitedMs() const;
-	NNet::IMultiplayer *GetConnection() const { return pConnection; }
 	// A join is never saved: a network game is not restored from a save.
 	int Serialize(IBinSaver &) override { return 0; }
 
@@ -136,7 +135,6 @@ bool ConnectNetworkGame(const char *address, const SNetStartOptions &options, SN
 // program with a window installs a wait that keeps it alive (the join screen).
 using TConnectWait = void (*)(CClientJoin *join);
 void SetConnectWait(TConnectWait wait);
-TConnectWait GetConnectWait();
 // The server address argument of the console's "connect": one argument,
 // unquoted; false with the usage line otherwise.
 bool ReadServerAddressArgument(const nstl::string &commandName, const nstl::vector<nstl::wstring> &args,

@@ -18,13 +18,6 @@ namespace
 // A notice or a box line: long enough for an address and a reason.
 constexpr size_t JOIN_TEXT_LENGTH = 240;
 
-nstl::wstring Wide(const std::string &text)
-{
-	nstl::wstring wide;
-	NStr::ToWide(wide, nstl::string(text.c_str()));
-	return wide;
-}
-
 // Said to the player as it stands: without mark-up, as one sentence.
 nstl::wstring Sentence(std::string text)
 {
@@ -32,7 +25,7 @@ nstl::wstring Sentence(std::string text)
 		text[0] = static_cast<char>(text[0] - 'a' + 'A');
 	if (!text.empty() && text.back() != '.')
 		text += '.';
-	return MakeSafeMarkupText(Wide(text), JOIN_TEXT_LENGTH);
+	return MakeSafeMarkupText(NStr::ToWideString(nstl::string(text.c_str())), JOIN_TEXT_LENGTH);
 }
 
 void QueueJoinScreen(NWorld::CClientJoin *join) { PushInterfaceCommand(new CCreateJoinScreen(join)); }

@@ -96,7 +96,7 @@ private:
 	nstl::wstring text;
 };
 
-// Makes "connect" wait on a join screen instead of blocking the program;
-// done before the program's entry when the lobby's unit is linked.
+// Makes "connect" wait on a join screen instead of blocking the program:
+// called by a program with a window at its start.
 void InstallJoinScreen();
 } // namespace NUI
