@@ -1118,7 +1118,9 @@ void Execute(lua_State *L, size_t stopDepth)
 			const int32_t closureIndex = callClosure;
 			const Closure *callee = L->closures[closureIndex];
 			const uint64_t *calleeCode = callee->calledCode;
-			if (calleeCode == nullptr && !callee->isNative)
+			// A closure looked at before and still without run code here takes
+			// variable arguments: the general call serves it.
+			if (calleeCode == nullptr && callee->calledProto == nullptr && !callee->isNative)
 				calleeCode = FirstScriptCall(L, callee);
 			if (calleeCode != nullptr && frameIndex + 1 < static_cast<size_t>(MAX_CALL_FRAMES))
 			{
