@@ -287,6 +287,19 @@ TEST_F(DemoWorldRenderTest, AnAnimationsEffectStartsAtItsCutBeginAndAnIdleKeysOn
 	ASSERT_NE(set, nullptr);
 	NDb::SBasicSkelAnim *attack = NVisit::FindAnimationRecord(set, NVisit::ANIMATION_ATTACK);
 	NDb::SBasicSkelAnim *idle = NVisit::FindAnimationRecord(set, NVisit::ANIMATION_IDLE);
+	// The demo records are shared by every test of the program: their
+	// effects go back as they were, also when a check ends this test early.
+	struct SKeepEffects
+	{
+		NDb::SBasicSkelAnim *records[2];
+		NDb::CRecordRef<NDb::SEffect> kept[2];
+		~SKeepEffects()
+		{
+			for (int i = 0; i < 2; ++i)
+				if (records[i] != nullptr)
+					records[i]->effect = kept[i];
+		}
+	} keep{{attack, idle}, {attack ? attack->effect : nullptr, idle ? idle->effect : nullptr}};
 	ASSERT_TRUE(attack != nullptr && idle != nullptr && attack != idle);
 	NDb::SEffect *effect = NDb::GetOrCreate<NDb::SEffect>(990302);
 	ASSERT_NE(effect, nullptr);
