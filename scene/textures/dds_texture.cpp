@@ -42,14 +42,47 @@ void CopyLevel(NGfx::I2DBufferLock *lock, const SLevelRows &level, const SDDSByt
 }
 
 // Whether every pixel of a 32-bit level in the file has alpha 255.
-bool IsLevelOpaque(const SDDSBytes &bytes, size_t offset, int32_t width, int32_t height)
+// Whether every texel of one level shows fully: a 32-bit level by its
+// alpha bytes, a DXT1 level by its blocks (a block whose first colour is not
+// above the second has three colours and transparent black at index 3), a
+// 16-bit level without alpha always; any other format is not known to be.
+bool IsLevelOpaque(int32_t format, const SDDSBytes &bytes, size_t offset, int32_t width, int32_t height)
 {
-	const size_t pixels = size_t(std::max(width, 1)) * size_t(std::max(height, 1));
-	const uint8_t *alpha = bytes.data + offset + 3;
-	for (size_t i = 0; i < pixels; ++i, alpha += 4)
-		if (*alpha != 0xFF)
-			return false;
-	return true;
+	width = std::max(width, 1);
+	height = std::max(height, 1);
+	switch (format)
+	{
+	case DDS_R5G6B5:
+		return true;
+	case DDS_A8R8G8B8:
+	{
+		const size_t pixels = size_t(width) * size_t(height);
+		const uint8_t *alpha = bytes.data + offset + 3;
+		for (size_t i = 0; i < pixels; ++i, alpha += 4)
+			if (*alpha != 0xFF)
+				return false;
+		return true;
+	}
+	case DDS_DXT1:
+	{
+		const size_t blocks = size_t((width + 3) / 4) * size_t((height + 3) / 4);
+		for (size_t b = 0; b < blocks; ++b)
+		{
+			const uint8_t *block = bytes.data + offset + 8 * b;
+			const uint16_t c0 = uint16_t(block[0] | (block[1] << 8));
+			const uint16_t c1 = uint16_t(block[2] | (block[3] << 8));
+			if (c0 > c1)
+				continue;
+			const uint32_t indices = uint32_t(block[4]) | (uint32_t(block[5]) << 8) | (uint32_t(block[6]) << 16) | (uint32_t(block[7]) << 24);
+			for (int k = 0; k < 16; ++k)
+				if (((indices >> (2 * k)) & 3u) == 3u)
+					return false;
+		}
+		return true;
+	}
+	default:
+		return false;
+	}
 }
 
 // The levels a copy visits, or -1 when the bytes do not hold them all.
@@ -89,7 +122,7 @@ bool CopyDDSLevels(const SDDSDescription &desc, int32_t skip, NGfx::I2DBuffer *t
 			std::unique_ptr<NGfx::I2DBufferLock> lock(texture->Lock(i - skip, NGfx::LOCK_WRITE));
 			if (lock)
 				CopyLevel(lock.get(), GetLevelRows(format, w, h), bytes, offset);
-			opaque = opaque && IsLevelOpaque(bytes, offset, w, h);
+			opaque = opaque && IsLevelOpaque(format, bytes, offset, w, h);
 		}
 		lastOffset = offset;
 		offset += size_t(GetDDSLevelBytes(format, w, h));
@@ -137,38 +170,13 @@ bool IsDDSFileOpaque(const SDDSBytes &bytes)
 	if (bytes.data == nullptr || !CheckDDSFile(bytes.data, bytes.size, &desc, &reason))
 		return false;
 	const int32_t format = GetDDSFormat(desc);
-	if (format == DDS_R5G6B5)
-		return true;
-	if (format != DDS_A8R8G8B8 && format != DDS_DXT1)
-		return false;
 	size_t offset = DDS_HEADER_SIZE;
 	for (int32_t i = 0; i < desc.mipCount; ++i)
 	{
 		const int32_t w = std::max(desc.width >> i, 1);
 		const int32_t h = std::max(desc.height >> i, 1);
-		if (format == DDS_A8R8G8B8)
-		{
-			if (!IsLevelOpaque(bytes, offset, w, h))
-				return false;
-		}
-		else
-		{
-			// A block whose first colour is not above the second has three
-			// colours and transparent black at index 3.
-			const size_t blocks = size_t((w + 3) / 4) * size_t((h + 3) / 4);
-			for (size_t b = 0; b < blocks; ++b)
-			{
-				const uint8_t *block = bytes.data + offset + 8 * b;
-				const uint16_t c0 = uint16_t(block[0] | (block[1] << 8));
-				const uint16_t c1 = uint16_t(block[2] | (block[3] << 8));
-				if (c0 > c1)
-					continue;
-				const uint32_t indices = uint32_t(block[4]) | (uint32_t(block[5]) << 8) | (uint32_t(block[6]) << 16) | (uint32_t(block[7]) << 24);
-				for (int k = 0; k < 16; ++k)
-					if (((indices >> (2 * k)) & 3u) == 3u)
-						return false;
-			}
-		}
+		if (!IsLevelOpaque(format, bytes, offset, w, h))
+			return false;
 		offset += size_t(GetDDSLevelBytes(format, w, h));
 	}
 	return true;
