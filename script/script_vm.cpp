@@ -2050,13 +2050,27 @@ void Execute(lua_State *L, size_t stopDepth)
 				TObject *func = stack + doneBase - 1;
 				const TObject *first = stack + returnFirst;
 				const int32_t record = func->tt == LUA_TMARK ? func->value.index : -1;
-				const TObject *end = first + doneResults < top ? first + doneResults : top;
-				TObject *to = func;
-				while (first < end)
-					*to++ = *first++;
-				top = func + doneResults;
-				while (to < top)
-					SetNil(to++);
+				if (doneResults == 1)
+				{
+					// The usual counts: one result (a copy or a nil) or none.
+					if (first < top)
+						*func = *first;
+					else
+						SetNil(func);
+					top = func + 1;
+				}
+				else if (doneResults == 0)
+					top = func;
+				else
+				{
+					const TObject *end = first + doneResults < top ? first + doneResults : top;
+					TObject *to = func;
+					while (first < end)
+						*to++ = *first++;
+					top = func + doneResults;
+					while (to < top)
+						SetNil(to++);
+				}
 				thread->top = static_cast<int32_t>(top - stack);
 				++L->gcStepCounter;
 				if (record >= 0 && L->callInfos.Find(record) != nullptr)
