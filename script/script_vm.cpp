@@ -1043,20 +1043,20 @@ void Execute(lua_State *L, size_t stopDepth)
 	{
 		const Proto *proto; // its run code and constants are read from it again
 		const uint64_t *pc;
+		size_t tag;
 		int32_t base;
 	};
 	constexpr size_t CALLER_SLOTS = 32;
 	SCaller callers[CALLER_SLOTS];
-	size_t callerTags[CALLER_SLOTS];
-	for (size_t &tag : callerTags)
-		tag = SIZE_MAX;
+	for (SCaller &caller : callers)
+		caller.tag = SIZE_MAX;
 
 // Takes the innermost frame into the locals.
 #define LOAD_FRAME()                                                                              \
 	do                                                                                            \
 	{                                                                                             \
 		frameIndex = thread->frames.size() - 1;                                                   \
-		callerTags[frameIndex % CALLER_SLOTS] = SIZE_MAX;                                         \
+		callers[frameIndex % CALLER_SLOTS].tag = SIZE_MAX;                                        \
 		const CallFrame &frame_ = thread->frames[frameIndex];                                     \
 		frameBase = frame_.base;                                                                  \
 		proto = L->protos[frame_.protoIndex];                                                     \
@@ -1131,7 +1131,7 @@ void Execute(lua_State *L, size_t stopDepth)
 				{
 					// Nothing here calls out: the caller's place is all the
 					// frame needs (see SAVE).
-					thread->frames[frameIndex].pc = static_cast<int32_t>(pc - proto->runCode.data());
+					thread->frames.back().pc = static_cast<int32_t>(pc - proto->runCode.data());
 					const int32_t record = L->callInfos.Allocate(closureIndex, calleeProtoIndex);
 					SetIndexed(func, LUA_TMARK, record);
 					while (top < calleeTop)
@@ -1139,8 +1139,7 @@ void Execute(lua_State *L, size_t stopDepth)
 					top = calleeTop;
 					thread->top = static_cast<int32_t>(top - stack);
 					PushFrame(thread, calleeProtoIndex, closureIndex, funcSlot + 1, b == MULT_RET ? -1 : b);
-					callerTags[frameIndex % CALLER_SLOTS] = frameIndex;
-					callers[frameIndex % CALLER_SLOTS] = SCaller{proto, pc, frameBase};
+					callers[frameIndex % CALLER_SLOTS] = SCaller{proto, pc, frameIndex, frameBase};
 					++frameIndex;
 					frameBase = funcSlot + 1;
 					proto = calleeProto;
@@ -2042,7 +2041,7 @@ void Execute(lua_State *L, size_t stopDepth)
 			if (doneResults >= 0 && frameIndex > stopDepth && L->gcBlockCount <= 0 &&
 				L->gcStepCounter < COLLECTOR_CHECKS_PER_RUN &&
 				L->tableBytesSinceCollection < L->tableBytesPerCollection &&
-				static_cast<size_t>(doneBase) + static_cast<size_t>(doneResults) < thread->stack.size())
+				base + doneResults < thread->stack.end())
 			{
 				// A fixed count of results to a script caller in this loop,
 				// with no collection due: delivered and the caller resumed
@@ -2083,10 +2082,10 @@ void Execute(lua_State *L, size_t stopDepth)
 				}
 				--frameIndex;
 				const size_t callerSlot = frameIndex % CALLER_SLOTS;
-				if (callerTags[callerSlot] == frameIndex)
+				if (callers[callerSlot].tag == frameIndex)
 				{
-					callerTags[callerSlot] = SIZE_MAX;
-					const SCaller &caller = callers[callerSlot];
+					SCaller &caller = callers[callerSlot];
+					caller.tag = SIZE_MAX;
 					proto = caller.proto;
 					pc = caller.pc;
 					strings = proto->stringConstants.data();
