@@ -1130,14 +1130,14 @@ void Execute(lua_State *L, size_t stopDepth)
 				if (top + callee->calledRoom < thread->stack.end())
 				{
 					// Nothing here calls out: the caller's place is all the
-					// frame needs (see SAVE).
+					// frame needs, and the thread's top is written by the
+					// SAVE before anything that reads it (see SAVE).
 					thread->frames.back().pc = static_cast<int32_t>(pc - proto->runCode.data());
 					const int32_t record = L->callInfos.Allocate(closureIndex, calleeProtoIndex);
 					SetIndexed(func, LUA_TMARK, record);
 					while (top < calleeTop)
 						SetNil(top++);
 					top = calleeTop;
-					thread->top = static_cast<int32_t>(top - stack);
 					PushFrame(thread, calleeProtoIndex, closureIndex, funcSlot + 1, b == MULT_RET ? -1 : b);
 					callers[frameIndex % CALLER_SLOTS] = SCaller{proto, pc, frameIndex, frameBase};
 					++frameIndex;
@@ -2070,13 +2070,13 @@ void Execute(lua_State *L, size_t stopDepth)
 					while (to < top)
 						SetNil(to++);
 				}
-				thread->top = static_cast<int32_t>(top - stack);
 				++L->gcStepCounter;
 				if (record >= 0 && L->callInfos.Find(record) != nullptr)
 					L->callInfos.Free(record);
 				thread->frames.pop_back();
 				if (L->syncRunDepth <= 0 && thread->sleepCount > 0)
 				{
+					thread->top = static_cast<int32_t>(top - stack);
 					L->stepBudget = budget;
 					return;
 				}
