@@ -434,9 +434,16 @@ enum ERunHandler : uint32_t
 	RUN_MULT_RETURN,
 	RUN_DIV_RETURN,
 	RUN_LOCAL_SELF_CALL,   // GETLOCAL, PUSHSELF, GETLOCAL, CALL (a method of a local called with a local)
+	RUN_ELEMENT_JMPNE,     // GETLOCAL, GETINDEXED, GETLOCAL, then a comparison jump (an element against a local)
+	RUN_ELEMENT_JMPEQ,
+	RUN_ELEMENT_JMPLT,
+	RUN_ELEMENT_JMPLE,
+	RUN_ELEMENT_JMPGT,
+	RUN_ELEMENT_JMPGE,
+	RUN_LOCAL_STEP_JMP,    // GETLOCAL, ADDI, SETLOCAL, JMP (a local stepped at the end of a loop)
 	RUN_HANDLER_COUNT
 };
-static_assert(RUN_HANDLER_COUNT <= 128, "the handler table has 128 entries");
+static_assert(RUN_HANDLER_COUNT <= 256, "the handler table has 256 entries");
 
 // ADD, SUB, MULT, DIV as 0 to 3; -1 for any other opcode.
 inline int ArithIndex(EOpCode op)
@@ -487,7 +494,13 @@ uint32_t RunHandlerAt(const nstl::vector<uint32_t> &code, size_t pc)
 		if (nextArith >= 0)
 			return RUN_LOCAL_ADD + nextArith;
 		if (next == OP_ADDI)
-			return pc + 2 < code.size() && GetOpCode(code[pc + 2]) == OP_CALL ? RUN_LOCAL_ADDI_CALL : RUN_LOCAL_ADDI;
+		{
+			if (pc + 2 < code.size() && GetOpCode(code[pc + 2]) == OP_CALL)
+				return RUN_LOCAL_ADDI_CALL;
+			if (pc + 3 < code.size() && GetOpCode(code[pc + 2]) == OP_SETLOCAL && GetOpCode(code[pc + 3]) == OP_JMP)
+				return RUN_LOCAL_STEP_JMP;
+			return RUN_LOCAL_ADDI;
+		}
 		if (nextCompares)
 			return RUN_LOCAL_JMPNE + (next - OP_JMPNE);
 		if (next == OP_CALL)
@@ -506,7 +519,12 @@ uint32_t RunHandlerAt(const nstl::vector<uint32_t> &code, size_t pc)
 		if (next == OP_GETDOTTED)
 			return RUN_LOCAL_DOTTED;
 		if (next == OP_GETINDEXED)
+		{
+			if (pc + 3 < code.size() && GetOpCode(code[pc + 2]) == OP_GETLOCAL)
+				if (const EOpCode fourth = GetOpCode(code[pc + 3]); IsComparisonJump(fourth))
+					return RUN_ELEMENT_JMPNE + (fourth - OP_JMPNE);
 			return RUN_LOCAL_INDEXED;
+		}
 	}
 	else if (const int arith = ArithIndex(op); arith >= 0 && next == OP_RETURN)
 		return RUN_ADD_RETURN + arith;
@@ -986,7 +1004,7 @@ void Execute(lua_State *L, size_t stopDepth)
 
 	// Indexed by the handler number of a run-code word: the opcodes, then the
 	// handlers of instruction groups (ERunHandler).
-	static const void *const handlers[128] = {&&H_OP_END, &&H_OP_RETURN, &&H_OP_CALL, &&H_OP_TAILCALL, &&H_OP_PUSHNIL,
+	static const void *const handlers[RUN_HANDLER_COUNT] = {&&H_OP_END, &&H_OP_RETURN, &&H_OP_CALL, &&H_OP_TAILCALL, &&H_OP_PUSHNIL,
 		&&H_OP_POP, &&H_OP_PUSHINT, &&H_OP_PUSHSTRING, &&H_OP_PUSHNUM, &&H_OP_PUSHNEGNUM, &&H_OP_PUSHUPVALUE,
 		&&H_OP_GETLOCAL, &&H_OP_GETGLOBAL, &&H_OP_GETTABLE, &&H_OP_GETDOTTED, &&H_OP_GETINDEXED, &&H_OP_PUSHSELF,
 		&&H_OP_CREATETABLE, &&H_OP_SETLOCAL, &&H_OP_SETGLOBAL, &&H_OP_SETTABLE, &&H_OP_SETLIST, &&H_OP_SETMAP,
@@ -1008,7 +1026,10 @@ void Execute(lua_State *L, size_t stopDepth)
 		&&H_RUN_LOCALS3_MULT_ADD, &&H_RUN_LOCALS3_MULT_SUB, &&H_RUN_LOCALS3_MULT_MULT, &&H_RUN_LOCALS3_MULT_DIV,
 		&&H_RUN_LOCALS3_DIV_ADD, &&H_RUN_LOCALS3_DIV_SUB, &&H_RUN_LOCALS3_DIV_MULT, &&H_RUN_LOCALS3_DIV_DIV,
 		&&H_RUN_LOCAL_ADDI_CALL, &&H_RUN_LOCAL_STRING_DOTTED, &&H_RUN_ADD_RETURN, &&H_RUN_SUB_RETURN,
-		&&H_RUN_MULT_RETURN, &&H_RUN_DIV_RETURN, &&H_RUN_LOCAL_SELF_CALL, &&H_INVALID, &&H_INVALID, &&H_INVALID};
+		&&H_RUN_MULT_RETURN, &&H_RUN_DIV_RETURN, &&H_RUN_LOCAL_SELF_CALL, &&H_RUN_ELEMENT_JMPNE, &&H_RUN_ELEMENT_JMPEQ,
+		&&H_RUN_ELEMENT_JMPLT, &&H_RUN_ELEMENT_JMPLE, &&H_RUN_ELEMENT_JMPGT, &&H_RUN_ELEMENT_JMPGE,
+		&&H_RUN_LOCAL_STEP_JMP};
+	static_assert(sizeof(handlers) / sizeof(handlers[0]) >= RUN_HANDLER_COUNT, "every handler has its entry");
 
 	// The running frame, kept in locals.
 	size_t frameIndex = 0;
@@ -1435,6 +1456,56 @@ void Execute(lua_State *L, size_t stopDepth)
 			}
 			goto H_OP_GETLOCAL;
 		}
+	H_RUN_LOCAL_STEP_JMP:
+		{
+			// The stepped value goes straight to its local (as ADDI does
+			// before SETLOCAL), then the jump.
+			const TObject *local = base + GetArgU(i);
+			if (local->tt == LUA_TNUMBER)
+			{
+				const Instruction addi = static_cast<Instruction>(pc[0]);
+				const Instruction set = static_cast<Instruction>(pc[1]);
+				const Instruction jump = static_cast<Instruction>(pc[2]);
+				pc += 3;
+				SetNumber(base + GetArgU(set), local->value.n + GetArgS(addi));
+				JUMP(GetArgS(jump));
+				NEXT();
+			}
+			goto H_OP_GETLOCAL;
+		}
+// An element of a local table at a local number key compared with a local:
+// when both are numbers, nothing is pushed; otherwise the element is read
+// as RUN_LOCAL_INDEXED reads it and the rest runs one by one.
+#define ELEMENT_JUMP(label, test)                                                                 \
+	label:                                                                                        \
+	{                                                                                             \
+		const TObject *table_ = base + GetArgU(i);                                                \
+		const TObject *key_ = base + GetArgU(static_cast<Instruction>(pc[0]));                    \
+		const TObject *other_ = base + GetArgU(static_cast<Instruction>(pc[1]));                  \
+		if (table_->tt == LUA_TTABLE && key_->tt == LUA_TNUMBER && other_->tt == LUA_TNUMBER)     \
+		{                                                                                         \
+			const Hash *hash_ = tableView[table_->value.index];                                   \
+			const TObject *element_ = hash_->map.GetNumber(key_->value.n);                        \
+			if (hash_->tag == LUA_TTABLE && element_->tt == LUA_TNUMBER)                          \
+			{                                                                                     \
+				const Instruction jump_ = static_cast<Instruction>(pc[2]);                        \
+				pc += 3;                                                                          \
+				const double x = element_->value.n;                                               \
+				const double y = other_->value.n;                                                 \
+				if (test)                                                                         \
+					JUMP(GetArgS(jump_));                                                         \
+				NEXT();                                                                           \
+			}                                                                                     \
+		}                                                                                         \
+		goto H_RUN_LOCAL_INDEXED;                                                                 \
+	}
+		ELEMENT_JUMP(H_RUN_ELEMENT_JMPNE, x != y)
+		ELEMENT_JUMP(H_RUN_ELEMENT_JMPEQ, x == y)
+		ELEMENT_JUMP(H_RUN_ELEMENT_JMPLT, x < y)
+		ELEMENT_JUMP(H_RUN_ELEMENT_JMPLE, !(y < x))
+		ELEMENT_JUMP(H_RUN_ELEMENT_JMPGT, y < x)
+		ELEMENT_JUMP(H_RUN_ELEMENT_JMPGE, !(x < y))
+#undef ELEMENT_JUMP
 	H_RUN_LOCAL_LOCAL:
 		{
 			const Instruction second = static_cast<Instruction>(*pc++);

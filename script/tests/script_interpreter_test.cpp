@@ -476,6 +476,36 @@ TEST(ScriptInterpreter, MethodFromAnIndexMethodCalledWithALocal)
 	EXPECT_EQ(Output(), "8\t10\n");
 }
 
+// An element compared with a local, and a local stepped before a jump back,
+// run as when each instruction runs alone: an absent element through the
+// "index" method of tables, an element of a table with its own tag through
+// its "gettable" method, and a stepped local through the "add" method.
+TEST(ScriptInterpreter, GroupedElementComparisonsAndStepsKeepTheirTagMethods)
+{
+	CScriptState s;
+	lua_State *L = s.L;
+	ASSERT_EQ(s.Run("function absent(t, k) return k * 10 end function getter(t, k) return 7 end "
+					"function plus(a, b) return 100 end"),
+		0);
+	lua_getglobal(L, "absent");
+	lua_settagmethod(L, LUA_TTABLE, "index");
+	const int32_t tag = lua_newtag(L);
+	lua_getglobal(L, "getter");
+	lua_settagmethod(L, tag, "gettable");
+	lua_getglobal(L, "plus");
+	lua_settagmethod(L, tag, "add");
+	lua_newtable(L);
+	lua_settag(L, tag);
+	lua_setglobal(L, "g");
+	ASSERT_EQ(s.Run("local t = {1, 2} local g2 = g g2[1] = 3 g2[2] = 3 g2[3] = 3 local v = 15 local w = 7 local r = '' "
+					"for i = 1, 3 do if t[i] < v then r = r .. '<' else r = r .. '>' end if g2[i] == w then r = r .. '=' end end "
+					"local n = 0 local x = g while n < 2 do n = n + 1 x = x + 1 end "
+					"print(r, x, n)"),
+		0);
+	EXPECT_TRUE(Errors().empty()) << Errors()[0];
+	EXPECT_EQ(Output(), "<=<=>=\t101\t2\n");
+}
+
 TEST(ScriptInterpreter, CollectionsDuringARunKeepEverythingInUse)
 {
 	CScriptState s;

@@ -109,3 +109,66 @@ out("method: ", meter:add(step), " ", meter:add(step))
 local other2 = {total = 10}
 other2.add = meter.add
 out("copied method: ", other2:add(step), " ", meter.total)
+
+-- Elements compared with a local in loops, by every comparison, with
+-- elements and locals that are numbers, strings and numeric strings, and
+-- absent keys; locals stepped at the end of a loop, numbers and numeric
+-- strings.
+local values = {5, 3, 7.5, 8, 1, 10, 2}
+local probes = {4, 5, 8}
+for p = 1, 3 do
+	local probe = probes[p]
+	local r = ""
+	for i = 1, 7 do
+		if values[i] < probe then r = r .. "<" end
+		if values[i] <= probe then r = r .. "l" end
+		if values[i] > probe then r = r .. ">" end
+		if values[i] >= probe then r = r .. "g" end
+		if values[i] == probe then r = r .. "=" end
+		if values[i] ~= probe then r = r .. "~" end
+	end
+	out("element against ", probe, ": ", r)
+end
+local words = {"pear", "fig", "apple", "10", "9"}
+local word = "fig"
+local digits = "5"
+local hits = ""
+for i = 1, 5 do
+	if words[i] < word then hits = hits .. "<" end
+	if words[i] >= word then hits = hits .. "g" end
+	if words[i] == word then hits = hits .. "=" end
+	if words[i] ~= digits then hits = hits .. "~" end
+	if words[i] < digits then hits = hits .. "d" end
+	if values[i] == digits then hits = hits .. "s" end
+end
+out("words: ", hits)
+local numbers = {9, 4, 7, 1, 8, 2, 6, 3, 5}
+local limit = 5
+local n = 1
+while numbers[n] ~= limit do n = n + 1 end
+out("found at: ", n)
+local k2 = 9
+while numbers[k2] >= limit do k2 = k2 - 1 end
+out("from the end: ", k2)
+local missing = 0
+local m = 20
+while numbers[m] == nil and m > 0 do m = m - 1 missing = missing + 1 end
+out("absent keys passed: ", missing)
+local absent = nil
+local nils = 0
+for i = 8, 12 do if numbers[i] == absent then nils = nils + 1 end if numbers[i] ~= absent then nils = nils + 100 end end
+out("absent against nil: ", nils)
+for i = 2, 9 do
+	local v = numbers[i]
+	local j = i - 1
+	while j >= 1 and numbers[j] > v do numbers[j + 1] = numbers[j] j = j - 1 end
+	numbers[j + 1] = v
+end
+out("sorted: ", numbers[1], numbers[2], numbers[3], numbers[4], numbers[5], numbers[6], numbers[7], numbers[8], numbers[9])
+local text2 = "3"
+local laps = 0
+while laps < 4 do text2 = text2 + 1 laps = laps + 1 end
+out("stepped numeric string: ", text2, " ", laps)
+local down = 10
+while down > 0 do down = down - 3 end
+out("stepped down: ", down)
