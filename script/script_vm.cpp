@@ -1263,6 +1263,15 @@ void Execute(lua_State *L, size_t stopDepth)
 		INT_ARITH(H_RUN_INT_MULT, x * y)
 		INT_ARITH(H_RUN_INT_DIV, x / y)
 #undef INT_ARITH
+// The six comparison jumps of a family of handlers, JMPNE to JMPGE: x is
+// the first operand, y the second.
+#define COMPARISON_HANDLERS(FAMILY, prefix)                                                       \
+	FAMILY(prefix##JMPNE, x != y)                                                                 \
+	FAMILY(prefix##JMPEQ, x == y)                                                                 \
+	FAMILY(prefix##JMPLT, x < y)                                                                  \
+	FAMILY(prefix##JMPLE, !(y < x))                                                               \
+	FAMILY(prefix##JMPGT, y < x)                                                                  \
+	FAMILY(prefix##JMPGE, !(x < y))
 #define INT_JUMP(label, test)                                                                     \
 	label:                                                                                        \
 	{                                                                                             \
@@ -1278,12 +1287,7 @@ void Execute(lua_State *L, size_t stopDepth)
 		}                                                                                         \
 		goto H_OP_PUSHINT;                                                                        \
 	}
-		INT_JUMP(H_RUN_INT_JMPNE, x != y)
-		INT_JUMP(H_RUN_INT_JMPEQ, x == y)
-		INT_JUMP(H_RUN_INT_JMPLT, x < y)
-		INT_JUMP(H_RUN_INT_JMPLE, !(y < x))
-		INT_JUMP(H_RUN_INT_JMPGT, y < x)
-		INT_JUMP(H_RUN_INT_JMPGE, !(x < y))
+		COMPARISON_HANDLERS(INT_JUMP, H_RUN_INT_)
 #undef INT_JUMP
 		HANDLER(OP_PUSHSTRING)
 		{
@@ -1348,12 +1352,7 @@ void Execute(lua_State *L, size_t stopDepth)
 		}                                                                                         \
 		goto H_OP_GETLOCAL;                                                                       \
 	}
-		LOCAL_JUMP(H_RUN_LOCAL_JMPNE, x != y)
-		LOCAL_JUMP(H_RUN_LOCAL_JMPEQ, x == y)
-		LOCAL_JUMP(H_RUN_LOCAL_JMPLT, x < y)
-		LOCAL_JUMP(H_RUN_LOCAL_JMPLE, !(y < x))
-		LOCAL_JUMP(H_RUN_LOCAL_JMPGT, y < x)
-		LOCAL_JUMP(H_RUN_LOCAL_JMPGE, !(x < y))
+		COMPARISON_HANDLERS(LOCAL_JUMP, H_RUN_LOCAL_)
 #undef LOCAL_JUMP
 #define LOCAL_INT_JUMP(label, test)                                                               \
 	label:                                                                                        \
@@ -1372,12 +1371,7 @@ void Execute(lua_State *L, size_t stopDepth)
 		}                                                                                         \
 		goto H_OP_GETLOCAL;                                                                       \
 	}
-		LOCAL_INT_JUMP(H_RUN_LOCAL_INT_JMPNE, x != y)
-		LOCAL_INT_JUMP(H_RUN_LOCAL_INT_JMPEQ, x == y)
-		LOCAL_INT_JUMP(H_RUN_LOCAL_INT_JMPLT, x < y)
-		LOCAL_INT_JUMP(H_RUN_LOCAL_INT_JMPLE, !(y < x))
-		LOCAL_INT_JUMP(H_RUN_LOCAL_INT_JMPGT, y < x)
-		LOCAL_INT_JUMP(H_RUN_LOCAL_INT_JMPGE, !(x < y))
+		COMPARISON_HANDLERS(LOCAL_INT_JUMP, H_RUN_LOCAL_INT_)
 #undef LOCAL_INT_JUMP
 #define LOCALS_ARITH(label, expr)                                                                 \
 	label:                                                                                        \
@@ -1499,12 +1493,7 @@ void Execute(lua_State *L, size_t stopDepth)
 		}                                                                                         \
 		goto H_RUN_LOCAL_INDEXED;                                                                 \
 	}
-		ELEMENT_JUMP(H_RUN_ELEMENT_JMPNE, x != y)
-		ELEMENT_JUMP(H_RUN_ELEMENT_JMPEQ, x == y)
-		ELEMENT_JUMP(H_RUN_ELEMENT_JMPLT, x < y)
-		ELEMENT_JUMP(H_RUN_ELEMENT_JMPLE, !(y < x))
-		ELEMENT_JUMP(H_RUN_ELEMENT_JMPGT, y < x)
-		ELEMENT_JUMP(H_RUN_ELEMENT_JMPGE, !(x < y))
+		COMPARISON_HANDLERS(ELEMENT_JUMP, H_RUN_ELEMENT_)
 #undef ELEMENT_JUMP
 	H_RUN_LOCAL_LOCAL:
 		{
@@ -2204,6 +2193,7 @@ void Execute(lua_State *L, size_t stopDepth)
 #undef HANDLER
 #undef JUMP
 #undef PUSH_NUMBER
+#undef COMPARISON_HANDLERS
 #undef LOAD_FRAME
 }
 } // namespace
