@@ -114,9 +114,9 @@ inline STextHashes HashesOf(const TString *s)
 // built then, by replaying the insertions and growths.
 class CStringTable
 {
-	// A slot names its record by insertion number; the high half of the
-	// record's 64-bit hash places it and rules out most others without
-	// reading them.
+	// A slot names its record by insertion number; the record's 64-bit hash
+	// folded to 32 bits places it and rules out most others without reading
+	// them.
 	struct SSlot
 	{
 		uint32_t tag;
@@ -169,7 +169,10 @@ class CStringTable
 	size_t blockLeft = 0;
 
 	int slotShift = 0; // 64 - log2 of the slot count
-	static uint32_t TagOf(uint64_t find) { return static_cast<uint32_t>(find >> 32); }
+	// Both halves of the hash: texts that differ only in their last bytes
+	// differ only in the low half, and would otherwise share a tag and crowd
+	// one run of slots (names and numbers made in a loop).
+	static uint32_t TagOf(uint64_t find) { return static_cast<uint32_t>(find >> 32) ^ static_cast<uint32_t>(find); }
 	// The top bits of the mixed tag: a slot's place follows from the slot
 	// alone, and doubling the slots maps place p to 2p or 2p + 1.
 	size_t SlotOf(uint32_t tag) const { return static_cast<size_t>((uint64_t(tag) * 0x9E3779B97F4A7C15ull) >> slotShift); }
