@@ -2,7 +2,8 @@
 // in the same run: fib, numeric loops, table reads and writes with string
 // and number keys, concatenation of short strings, appending to one growing
 // string, method calls, a loop that keeps the collector busy, a quicksort,
-// closures made in a loop and short strings made beside a large live table.
+// closures made in a loop and short strings made beside a large live table
+// and alone.
 //
 // Both sides are timed the same way, as whole processes: ours is the
 // scriptrun tool (a script host as the game makes it, stepped to the end),
@@ -111,6 +112,10 @@ const SProgram PROGRAMS[] = {
 				   "local n = 0\n"
 				   "for i = 1, 200000 do local s = 'k' .. i if s ~= 'k' then n = n + 1 end end\n"
 				   "out(n, ' ', big[1000000])\n"},
+	// The same strings without the large table.
+	{"short_strings", "local n = 0\n"
+					  "for i = 1, 200000 do local s = 'k' .. i if s ~= 'k' then n = n + 1 end end\n"
+					  "out(n)\n"},
 };
 
 std::string TempFile(const std::string &text)
