@@ -727,6 +727,10 @@ int32_t CMeshCombiner::AddLightmappedToRenderLists(SRenderLists &lists, CTransfo
 		if (std::find(groupOrder.begin(), groupOrder.end(), g) == groupOrder.end())
 			groupOrder.push_back(g);
 		visible[g][e / 32] |= 1u << (e % 32);
+		SBound box;
+		box.centre = spheres[e].GetXYZ();
+		box.halfSize = CVec3(spheres[e].w, spheres[e].w, spheres[e].w);
+		lists.AddDrawnBound(box);
 		++visibleCount;
 	}
 	clip.PopClipMask();
@@ -856,6 +860,7 @@ void CMeshCombiner::Update(CFuncBase<SPerVertexLightState> *given)
 		build.elementTriangles.push_back(static_cast<int32_t>((build.indices.size() - firstIndex) / 3));
 		block.elementParts.push_back(static_cast<int32_t>(i));
 		block.elementSpheres.push_back(CVec4(worldBound.centre, worldBound.radius));
+		block.elementBoxes.push_back(worldBound);
 	}
 	for (int32_t b = 0; b < blockCount; ++b)
 	{
@@ -995,6 +1000,7 @@ int32_t CMeshCombiner::AddToRenderLists(SRenderLists &lists, CTransformStack &cl
 			if (std::find(groupOrder.begin(), groupOrder.end(), g) == groupOrder.end())
 				groupOrder.push_back(g);
 			visible[g][e / 32] |= 1u << (e % 32);
+			lists.AddDrawnBound(block.elementBoxes[e]);
 			++visibleCount;
 		}
 		clip.PopClipMask();

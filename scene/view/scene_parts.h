@@ -459,9 +459,11 @@ private:
 		CObj<CBlockVertices> vertices;
 		CObj<CBlockTriLists> triLists;
 		SGeometryTriple triple;
-		// Element i is part elementParts[i], seen by the clip volume as elementSpheres[i].
+		// Element i is part elementParts[i], seen by the clip volume as
+		// elementSpheres[i], its vertices in the box elementBoxes[i].
 		std::vector<int32_t> elementParts;
 		std::vector<CVec4> elementSpheres;
+		std::vector<SBound> elementBoxes;
 		SBound bound;
 		// The transparent renderer's view of the block (alpha-tested only).
 		CObj<CObjectBase> transparentHolder;
