@@ -458,6 +458,9 @@ private:
 	{
 		CObj<CBlockVertices> vertices;
 		CObj<CBlockTriLists> triLists;
+		// The triangles cast into the shadow map (index set 0) where some part
+		// casts fewer than it draws; else null and set 0 is triLists.
+		CObj<CBlockTriLists> casterLists;
 		SGeometryTriple triple;
 		// Element i is part elementParts[i], seen by the clip volume as
 		// elementSpheres[i], its vertices in the box elementBoxes[i].

@@ -755,3 +755,83 @@ TEST(SceneShadowFit, TheTexelsReadAreThoseOfTheShownPartOfTheView)
 	EXPECT_TRUE(inside(GetShadowTexelsRead(lists, view, cases[2].shown, projection, N), beside, projection));
 	EXPECT_TRUE(inside(GetShadowTexelsRead(lists, view, CTRect<float>(1, 1, 1, -1), projection, N), beside, projection));
 }
+
+namespace
+{
+// A box whose triangles from castFrom on another part casts.
+class CPartlyCastBox : public CPtrFuncBase<CObjectInfo>
+{
+	OBJECT_NOCOPY_METHODS(CPartlyCastBox);
+
+public:
+	size_t castFrom = 0;
+	void Recalc() override
+	{
+		CObj<CShapeGeometry> box = new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1));
+		box->Refresh();
+		pValue = static_cast<CObjectInfo *>(box->GetValue()->Clone());
+		pValue->castElsewhere.resize(pValue->triangles.size(), 0);
+		for (size_t t = castFrom; t < pValue->triangles.size(); ++t)
+			pValue->castElsewhere[t] = 1;
+	}
+};
+
+// Draws every bucket through kind 3 (textured), which draws index set 1.
+class CTexturedMaterial : public IMaterial
+{
+	OBJECT_NOCOPY_METHODS(CTexturedMaterial);
+
+public:
+	void AddBatches(SRenderPass &request, const SPassLighting &) override { request.AddBatch(3, 10, 0, 0, nullptr, nullptr, nullptr); }
+};
+} // namespace
+
+// Triangles that another part casts are drawn by the material passes but
+// left out of the shadow casters' draw; a combined part whose parts cast
+// all they draw casts all of them. Under gfx_low_ram every pass draws the
+// one list of the drawn triangles.
+TEST_F(SceneLightPassTest, TheCastersLeaveOutTrianglesCastElsewhere)
+{
+	struct SCase
+	{
+		size_t castFrom;
+		bool lowRam;
+		uint32_t cast;
+	};
+	// Each case: the partly cast box beside a plain box, 12 triangles each.
+	for (const SCase &c : {SCase{12, false, 24}, SCase{4, false, 16}, SCase{0, false, 12}, SCase{4, true, 24}})
+	{
+		SCOPED_TRACE(c.castFrom);
+		NGlobal::SetVar("gfx_low_ram", NGlobal::CValue(c.lowRam ? 1 : 0), NGlobal::STORE_KEEP);
+		CObj<CPartlyCastBox> partly = new CPartlyCastBox;
+		partly->castFrom = c.castFrom;
+		CObj<CMeshCombiner> combined = new CMeshCombiner;
+		SFBTransform placement;
+		combined->AddPart(new CStaticPart(partly, new CCFBTransform(placement), 0xFFFFFFFFu));
+		MakeFBTransformPos(&placement, CVec3(3, 0, 0));
+		combined->AddPart(new CStaticPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), new CCFBTransform(placement), 0xFFFFFFFFu));
+		AdvanceFrameRing();
+		combined->Update(nullptr);
+		SRenderLists lists;
+		CTransformStack everything;
+		everything.SetOrthographic(200, 200, -100, 100);
+		everything.BuildClipPlanes();
+		CObj<CTexturedMaterial> material = new CTexturedMaterial;
+		ASSERT_EQ(combined->AddToRenderLists(lists, everything, SSelectionMask(), material), 2);
+		const auto drawn = [&](const std::vector<SEffectBatch> &batches, uint32_t pixelProgram) {
+			NGfx::SRenderContext context;
+			Device()->ClearDraws();
+			DrawRenderLists(SFBTransform(), context, batches, lists, SLightSetup(), nullptr);
+			uint32_t triangles = 0;
+			for (const NGfxDevice::SRecordedDraw &draw : Device()->GetDraws())
+				triangles += draw.pixelShader == pixelProgram ? draw.primitiveCount : 0;
+			return triangles;
+		};
+		static SHMatrix matrix = SHMatrix::Identity();
+		std::vector<SEffectBatch> casters, materials;
+		AddBucketBatches(&casters, lists, true, 0.01f, &matrix, 9, &matrix, nullptr, nullptr, 0);
+		EXPECT_EQ(drawn(casters, 24), c.cast);
+		AddMaterialBatches(&materials, lists, SPassLighting());
+		EXPECT_EQ(drawn(materials, 14), 24u);
+	}
+}
