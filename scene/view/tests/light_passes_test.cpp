@@ -497,15 +497,22 @@ std::vector<CObj<CMeshCombiner>> CombinedBoxes(const std::vector<float> &xs)
 	}
 	return combined;
 }
+
+// A clip volume that sees every part near the origin.
+CTransformStack Everything()
+{
+	CTransformStack everything;
+	everything.SetOrthographic(200, 200, -100, 100);
+	everything.BuildClipPlanes();
+	return everything;
+}
 } // namespace
 
 TEST_F(SceneLightPassTest, OcclusionDrawsEachGroupInsideOneQueryOfItsOwn)
 {
 	const auto combined = CombinedBoxes({30, 10, 20});
 	SRenderLists lists;
-	CTransformStack everything;
-	everything.SetOrthographic(200, 200, -100, 100);
-	everything.BuildClipPlanes();
+	CTransformStack everything = Everything();
 	CObj<CCountingMaterial> material = new CCountingMaterial;
 	for (const auto &c : combined)
 		EXPECT_EQ(c->AddToRenderLists(lists, everything, SSelectionMask(), material), 1);
@@ -579,9 +586,7 @@ TEST_F(SceneLightPassTest, TheLightmapPassDrawsOnlyPartsWithALightmapThroughIt)
 	AdvanceFrameRing();
 	combined->Update(nullptr);
 	SRenderLists lists;
-	CTransformStack everything;
-	everything.SetOrthographic(200, 200, -100, 100);
-	everything.BuildClipPlanes();
+	CTransformStack everything = Everything();
 	EXPECT_EQ(combined->AddToRenderLists(lists, everything, SSelectionMask(), nullptr), 5);
 	// Buckets by material and lightmap: 0 the particles, then four.
 	EXPECT_EQ(lists.GetBucketCount(), 5);
@@ -813,9 +818,7 @@ TEST_F(SceneLightPassTest, TheCastersLeaveOutTrianglesCastElsewhere)
 		AdvanceFrameRing();
 		combined->Update(nullptr);
 		SRenderLists lists;
-		CTransformStack everything;
-		everything.SetOrthographic(200, 200, -100, 100);
-		everything.BuildClipPlanes();
+		CTransformStack everything = Everything();
 		CObj<CTexturedMaterial> material = new CTexturedMaterial;
 		ASSERT_EQ(combined->AddToRenderLists(lists, everything, SSelectionMask(), material), 2);
 		const auto drawn = [&](const std::vector<SEffectBatch> &batches, uint32_t pixelProgram) {
