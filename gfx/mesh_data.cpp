@@ -40,6 +40,7 @@ void ClearOutput(NGScene::CObjectInfo *output)
 	output->positionMap.clear();
 	output->firstVertexMap.clear();
 	output->triangles.clear();
+	output->castElsewhere.clear();
 	output->keyedArrays.clear();
 	output->triangleCount = 0;
 	output->averageTriangleArea = 0;

@@ -31,6 +31,10 @@ public:
 	nstl::vector<uint16_t> firstVertexMap;
 	// Indices into packedVertices.
 	nstl::vector<STriangle> triangles;
+	// Per triangle, non-zero where another part casts the very same triangle
+	// into the shadow map: drawn, but not cast a second time. Empty: every
+	// triangle casts.
+	nstl::vector<uint8_t> castElsewhere;
 	nstl::vector<SKeyedVertexArray> keyedArrays;
 	int32_t triangleCount = 0;
 	// Mean area of the triangles that stay proper after welding; 0 when none does.

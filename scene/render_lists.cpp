@@ -52,6 +52,13 @@ int32_t SRenderLists::AddGroup(CObjectBase *part, SGeometryTriple *triple, const
 	return static_cast<int32_t>(groups.size()) - 1;
 }
 
+void SRenderLists::AddDrawnBound(const SBound &bound)
+{
+	const CVec3 lo = bound.centre - bound.halfSize, hi = bound.centre + bound.halfSize;
+	drawnMin = CVec3(std::min(drawnMin.x, lo.x), std::min(drawnMin.y, lo.y), std::min(drawnMin.z, lo.z));
+	drawnMax = CVec3(std::max(drawnMax.x, hi.x), std::max(drawnMax.y, hi.y), std::max(drawnMax.z, hi.z));
+}
+
 void SRenderLists::AddBucketItems(int32_t group, const uint32_t visible[8], IMaterial *material, float parameter, int32_t word, CObjectBase *object)
 {
 	bool any = false;
@@ -94,6 +101,7 @@ int32_t SRenderLists::AddLitParticles(CVersioningBase *geometry, CVersioningBase
 		record->versions[0] = geometry->GetVersion();
 	}
 	const int32_t group = AddGroup(nullptr, record, bound);
+	AddDrawnBound(bound);
 	if (element >= 0)
 		buckets[0]->items.push_back(SRenderItem{group, element / 32, 1u << (element % 32)});
 	return group;

@@ -124,9 +124,17 @@ struct SRenderLists
 	SGeometryTriple *GetGroupGeometry(int32_t index) const { return groupGeometry[index]; }
 	SRenderBucket &GetBucket(int32_t index) { return *buckets[index]; }
 
+	// Grows the box of what the visible elements draw.
+	void AddDrawnBound(const SBound &bound);
+
 	int32_t triangleCount = 0;
 	CVec3 boundMin{1e38f, 1e38f, 1e38f};
 	CVec3 boundMax{-1e38f, -1e38f, -1e38f};
+	// The box of the visible elements' vertices (or spheres, where that is
+	// all a part knows): tighter than the groups' bounds, which take every
+	// element of a group, each in a whole sphere.
+	CVec3 drawnMin{1e38f, 1e38f, 1e38f};
+	CVec3 drawnMax{-1e38f, -1e38f, -1e38f};
 	std::vector<uint8_t> bucketStates;
 	std::vector<uint8_t> groupStates;
 	std::vector<std::array<uint32_t, 8>> groupMasks;

@@ -243,14 +243,14 @@ void ResetShadowProjection(SShadowProjection *projection, CTransformStack *light
 	lightStack->SetOrthographic(1, 1, 0.1f, 1000);
 }
 
-void BuildShadowVolumes(SConvexVolume *casters, SConvexVolume *receivers, const CTransformStack &view, float casterHeight,
-	const SBound &sceneBound, float receiverHeight)
+void BuildViewVolume(SConvexVolume *volume, const CTransformStack &view, float left, float right, float bottom, float top)
 {
+	const float xs[2] = {left, right}, ys[2] = {bottom, top};
 	CVec4 corners[2][2][2]; // [x][y][z]
 	for (int x = 0; x < 2; ++x)
 		for (int y = 0; y < 2; ++y)
 			for (int z = 0; z < 2; ++z)
-				corners[x][y][z] = view.GetBackward().TransformVec4(CVec4(x ? 1.0f : -1.0f, y ? 1.0f : -1.0f, static_cast<float>(z), 1));
+				corners[x][y][z] = view.GetBackward().TransformVec4(CVec4(xs[x], ys[y], static_cast<float>(z), 1));
 	// The six faces, each by four corners given as (x, y, z) with -1 as index 0.
 	static const int faceCorners[6][4][3] = {
 		{{1, 0, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 1}},
@@ -260,14 +260,21 @@ void BuildShadowVolumes(SConvexVolume *casters, SConvexVolume *receivers, const 
 		{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
 		{{0, 0, 1}, {0, 1, 1}, {1, 1, 1}, {1, 0, 1}},
 	};
-	SConvexVolume volume;
+	volume->faces.clear();
 	for (const auto &face : faceCorners)
 	{
 		std::vector<CVec4> points;
 		for (const auto &c : face)
 			points.push_back(corners[c[0]][c[1]][c[2]]);
-		volume.faces.push_back(MakeConvexFace(points));
+		volume->faces.push_back(MakeConvexFace(points));
 	}
+}
+
+void BuildShadowVolumes(SConvexVolume *casters, SConvexVolume *receivers, const CTransformStack &view, float casterHeight,
+	const SBound &sceneBound, float receiverHeight)
+{
+	SConvexVolume volume;
+	BuildViewVolume(&volume, view, -1, 1, -1, 1);
 	const CVec3 h = sceneBound.halfSize + CVec3(0.5f, 0.5f, 0.5f);
 	const CVec3 &c = sceneBound.centre;
 	const float zmin = c.z - h.z, zmax = c.z + h.z;

@@ -62,6 +62,9 @@ void ClipConvexVolume(SConvexVolume *volume, const CVec4 &plane);
 void ExtrudeConvexVolume(SConvexVolume *out, const SConvexVolume &volume, const CVec3 &lightDirection);
 
 void ResetShadowProjection(SShadowProjection *projection, CTransformStack *lightStack);
+// The part of the view volume between the clip-space x and y given (-1 to
+// 1 the whole of it; y up), from the near plane to the far one.
+void BuildViewVolume(SConvexVolume *volume, const CTransformStack &view, float left, float right, float bottom, float top);
 // The view volume clipped by the scene box with a margin, then cut into the
 // caster volume (up to the caster height) and the receiver volume.
 void BuildShadowVolumes(SConvexVolume *casters, SConvexVolume *receivers, const CTransformStack &view, float casterHeight,

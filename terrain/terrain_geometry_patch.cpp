@@ -1,6 +1,7 @@
 #include "terrain/terrain_geometry_patch.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "fileio/bin_saver.h"
 #include "gfx/gfx_device.h"
@@ -95,6 +96,13 @@ void CTerrainGeometryPatch::GetDrawnTriangles(TShownTriangles *drawn) const
 			(*drawn)[t] &= uint8_t(~hidden[t]);
 }
 
+void CTerrainGeometryPatch::SetCastElsewhere(const TShownTriangles &triangles)
+{
+	castElsewhere.clear();
+	if (std::any_of(triangles.begin(), triangles.end(), [](uint8_t bits) { return bits != 0; }))
+		castElsewhere = nstl::vector<uint8_t>(triangles.begin(), triangles.end());
+}
+
 bool CTerrainGeometryPatch::BuildMesh(CMeshData *mesh) const
 {
 	mesh->vertices.clear();
@@ -160,8 +168,37 @@ void CTerrainGeometryPatch::Recalc()
 	if (!IsValid(pValue))
 		pValue = new NGScene::CObjectInfo;
 	CMeshData mesh;
-	if (BuildMesh(&mesh))
-		mesh.BuildFrom(pValue, true);
+	if (!BuildMesh(&mesh) || !mesh.BuildFrom(pValue, true) || castElsewhere.size() != PATCH_SIDE * PATCH_SIDE || !IsValidObject(pInfo.GetPtr()))
+		return;
+	// The build reorders the triangles: each is found again by its place. The
+	// fan's centre is the one vertex at an odd x (corners lie at 2 x), its
+	// tile the one around it, and the middle of its two corners lies beside
+	// it towards the fan's edge k (0 -y, 1 +x, 2 +y, 3 -x).
+	NGScene::CObjectInfo &info = *pValue;
+	info.castElsewhere.clear();
+	info.castElsewhere.resize(info.triangles.size(), 0);
+	for (size_t t = 0; t < info.triangles.size(); ++t)
+	{
+		const STriangle &triangle = info.triangles[t];
+		const uint16_t corners[3] = {triangle.i1, triangle.i2, triangle.i3};
+		CVec3 place[3];
+		int centre = -1;
+		for (int i = 0; i < 3; ++i)
+		{
+			place[i] = info.positions[info.positionMap[corners[i]]];
+			if (std::fmod(std::fabs(place[i].x), 2.0f) == 1.0f)
+				centre = i;
+		}
+		if (centre < 0)
+			continue;
+		const CVec3 &middle = place[centre];
+		const CVec3 side = (place[(centre + 1) % 3] + place[(centre + 2) % 3]) * 0.5f - middle;
+		const int c = int(std::floor(middle.x * 0.5f)) - pInfo->x0, r = int(std::floor(middle.y * 0.5f)) - pInfo->y0;
+		if (c < 0 || r < 0 || c >= PATCH_SIDE || r >= PATCH_SIDE)
+			continue;
+		const int k = std::fabs(side.y) > std::fabs(side.x) ? (side.y < 0 ? 0 : 2) : (side.x > 0 ? 1 : 3);
+		info.castElsewhere[t] = uint8_t((castElsewhere[PATCH_SIDE * r + c] >> k) & 1);
+	}
 }
 
 int CTerrainGeometryPatch::Serialize(IBinSaver &saver)
@@ -170,6 +207,7 @@ int CTerrainGeometryPatch::Serialize(IBinSaver &saver)
 	saver.Add(3, &tileClasses);
 	saver.Add(4, &weights);
 	saver.Add(5, &hidden);
+	saver.Add(6, &castElsewhere);
 	return 0;
 }
 } // namespace NRender

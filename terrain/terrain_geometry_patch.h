@@ -51,6 +51,9 @@ public:
 
 	// The triangles the mesh draws: the shown ones less the hidden.
 	void GetDrawnTriangles(TShownTriangles *drawn) const;
+	// The drawn triangles another layer of the patch casts into the shadow
+	// map: the mesh marks them as cast elsewhere. Set before the first read.
+	void SetCastElsewhere(const TShownTriangles &triangles);
 
 	// Built once: the node never asks for an update.
 	bool NeedUpdate() override { return false; }
@@ -61,7 +64,8 @@ public:
 	bool BuildMesh(CMeshData *mesh) const;
 
 	// 2 the patch information (plain), 3 tile classes, 4 blend weights, 5 the
-	// hidden triangles (empty for none); the mesh is built again.
+	// hidden triangles, 6 those cast elsewhere (each empty for none); the mesh
+	// is built again.
 	int Serialize(IBinSaver &saver) override;
 
 private:
@@ -69,5 +73,6 @@ private:
 	CArray2D<uint8_t> tileClasses;
 	CArray2D<uint8_t> weights;
 	nstl::vector<uint8_t> hidden;
+	nstl::vector<uint8_t> castElsewhere;
 };
 } // namespace NRender

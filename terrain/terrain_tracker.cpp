@@ -205,7 +205,9 @@ void CTerrainTracker::BuildPatch(int32_t column, int32_t row, SPatch *patch)
 	}
 	// The layers of a patch draw the same triangles where they overlap: the
 	// shadow map and the solid traces take each triangle from one of them,
-	// the first layer (the highest weights) first.
+	// the first layer (the highest weights) first. A layer that adds
+	// triangles is solid, and those it shares with an earlier solid layer it
+	// draws without casting them again.
 	std::vector<CObj<CTerrainGeometryPatch>> groundPatches(info.layers.size());
 	TShownTriangles solidTriangles{};
 	for (size_t i = 0; i < grounds.size(); ++i)
@@ -214,14 +216,17 @@ void CTerrainTracker::BuildPatch(int32_t column, int32_t row, SPatch *patch)
 		if (ground.material == nullptr)
 			continue;
 		groundPatches[i] = new CTerrainGeometryPatch(snapshot, ground.drawn, ground.weights, ground.hidden);
-		TShownTriangles shown;
+		TShownTriangles shown, shared;
 		groundPatches[i]->GetDrawnTriangles(&shown);
 		ground.solid = false;
 		for (size_t t = 0; t < shown.size(); ++t)
 		{
 			ground.solid = ground.solid || (shown[t] & ~solidTriangles[t]) != 0;
+			shared[t] = shown[t] & solidTriangles[t];
 			solidTriangles[t] |= shown[t];
 		}
+		if (ground.solid)
+			groundPatches[i]->SetCastElsewhere(shared);
 	}
 	for (size_t i = info.layers.size(); i-- > 0;)
 	{

@@ -41,10 +41,69 @@ void FitSunShadow(const SLightPassInput &input, SShadowProjection *projection, C
 	FitShadowProjection(projection, shadowCamera, 10.0f, *input.view, input.shadowDirection, input.shadowRange, sceneBound, receiverHeight);
 }
 
+CTRect<int32_t> GetShadowTexelsRead(SRenderLists &lists, const CTransformStack &view, const CTRect<float> &shown,
+	const SShadowProjection &projection, int32_t n)
+{
+	const CTRect<int32_t> none(0, 0, 0, 0), whole(0, 0, n, n);
+	std::vector<CVec3> points;
+	// Half a unit more on every side, as the fit takes the box.
+	const CVec3 lo = lists.drawnMin - CVec3(0.5f, 0.5f, 0.5f), hi = lists.drawnMax + CVec3(0.5f, 0.5f, 0.5f);
+	if (lo.x <= hi.x && shown.left < shown.right && shown.bottom < shown.top)
+	{
+		SConvexVolume volume;
+		BuildViewVolume(&volume, view, shown.left, shown.right, shown.bottom, shown.top);
+		for (int i = 0; i < 3; ++i)
+		{
+			CVec4 low(0, 0, 0, -(&lo.x)[i]), high(0, 0, 0, (&hi.x)[i]);
+			(&low.x)[i] = 1;
+			(&high.x)[i] = -1;
+			ClipConvexVolume(&volume, low);
+			ClipConvexVolume(&volume, high);
+		}
+		for (const SConvexFace &face : volume.faces)
+			for (const CVec4 &p : face.points)
+			{
+				// A corner at infinity: the volume is not bounded, nothing is left out.
+				if (p.w == 0)
+					return whole;
+				points.push_back(p.GetXYZ() * (1.0f / p.w));
+			}
+	}
+	// The lit particles read the map at their particles' places, which may lie
+	// outside the view while their quads reach into it.
+	for (const SRenderItem &item : lists.GetBucket(0).items)
+	{
+		const SBound &bound = lists.GetGroup(item.group).bound;
+		for (int corner = 0; corner < 8; ++corner)
+			points.push_back(bound.centre + CVec3(corner & 1 ? bound.halfSize.x : -bound.halfSize.x,
+											 corner & 2 ? bound.halfSize.y : -bound.halfSize.y, corner & 4 ? bound.halfSize.z : -bound.halfSize.z));
+	}
+	if (points.empty())
+		return none;
+	// Texel x of a place is u n - 1/2 (the casters' clip x is 2u - 1 - 1/n), row y likewise v n - 1/2.
+	float left = 1e38f, top = 1e38f, right = -1e38f, bottom = -1e38f;
+	for (const CVec3 &p : points)
+	{
+		const CVec2 m = projection.Map(p);
+		left = std::min(left, m.x);
+		right = std::max(right, m.x);
+		top = std::min(top, m.y);
+		bottom = std::max(bottom, m.y);
+	}
+	const float size = static_cast<float>(n);
+	const auto texel = [&](float place, float shift) {
+		return static_cast<int32_t>(std::clamp(std::floor(place * size - 0.5f + shift), 0.0f, size));
+	};
+	const float margin = static_cast<float>(SHADOW_READ_MARGIN);
+	CTRect<int32_t> rect(texel(left, -margin), texel(top, -margin), texel(right, margin + 1), texel(bottom, margin + 1));
+	return rect.left < rect.right && rect.top < rect.bottom ? rect : none;
+}
+
 namespace
 {
-// Draws the casters into the shadow map; the shadow transform gets the fitted projection.
-int32_t DrawShadowMap(const SLightPassInput &input, float transform[16], const SLightSetup &light)
+// Draws the casters into the shadow map, only over the texels what is shown
+// reads; the shadow transform gets the fitted projection.
+int32_t DrawShadowMap(const SLightPassInput &input, float transform[16], const SLightSetup &light, const CTRect<float> &shown)
 {
 	if (!input.view || !input.lists)
 		return 0;
@@ -67,6 +126,9 @@ int32_t DrawShadowMap(const SLightPassInput &input, float transform[16], const S
 	if (input.shadowGeometry)
 		input.shadowGeometry(shadowCamera, casters);
 	const int32_t n = NGfx::GetDepthTextureSize();
+	const CTRect<int32_t> read = GetShadowTexelsRead(*input.lists, *input.view, shown, projection, n);
+	if (read != CTRect<int32_t>(0, 0, n, n))
+		target.SetScissor(read);
 	static SHMatrix batchMatrix;
 	batchMatrix = MakeShadowBatchMatrix(transform, n);
 	std::vector<SEffectBatch> batches;
@@ -216,6 +278,22 @@ void MaskCoveredPixels(NGfx::SRenderContext &context, const std::vector<CTRect<f
 	NGfx::ClearDepthOf(context, rectangles.data(), rectangles.size(), depth);
 }
 
+CTRect<float> GetShownClipRect(const NGfx::SRenderContext &context)
+{
+	const CTRect<float> whole(-1, 1, 1, -1);
+	if (!context.hasScissor)
+		return whole;
+	float width = 0, height = 0;
+	if (context.targetKind == NGfx::TARGET_TEXTURE && context.targetTexture)
+		width = float(context.targetTexture->GetWidth()), height = float(context.targetTexture->GetHeight());
+	else if (context.targetKind == NGfx::TARGET_BACK_BUFFER)
+		NGfx::GetScreenSize(&width, &height);
+	if (width <= 0 || height <= 0)
+		return whole;
+	const CTRect<int32_t> &r = context.scissor;
+	return CTRect<float>(2 * float(r.left) / width - 1, 1 - 2 * float(r.top) / height, 2 * float(r.right) / width - 1, 1 - 2 * float(r.bottom) / height);
+}
+
 CTRect<int32_t> GetUncoveredBound(int32_t width, int32_t height, const std::vector<CTRect<float>> &covered)
 {
 	CTRect<float> bound(0, 0, float(width), float(height));
@@ -268,7 +346,7 @@ SLightPassResult DrawLightPass(NGfx::SRenderContext &context, const SLightPassIn
 	light.words[24] = input.shadeBlend;
 	ResetShadowTransform(result.shadowTransform);
 	if (!result.shadowsOff)
-		result.shadowBatches = DrawShadowMap(input, result.shadowTransform, light);
+		result.shadowBatches = DrawShadowMap(input, result.shadowTransform, light, GetShownClipRect(context));
 	// Without shadows the particles read a map with no caster and full cloud
 	// light (the no-shadow map's black would leave them all unlit).
 	result.particleBatches = DrawParticleLighting(input, result.shadowTransform, result.shadowsOff ? GetNoCasterTexture() : currentShadowMap.GetPtr(), light);

@@ -88,6 +88,19 @@ void MaskCoveredPixels(NGfx::SRenderContext &context, const std::vector<CTRect<f
 // the covered rectangles (target pixels) leave: one that spans the rest's
 // whole height or width from one of its sides cuts that side off.
 CTRect<int32_t> GetUncoveredBound(int32_t width, int32_t height, const std::vector<CTRect<float>> &covered);
+// The part of the context's target its draws keep to, in clip space (left,
+// top, right, bottom; y up): the whole target (-1, 1, 1, -1) without a scissor.
+CTRect<float> GetShownClipRect(const NGfx::SRenderContext &context);
+// Texels of the shadow map beyond the receivers' own places that a receiver
+// may read: its place is interpolated across its triangle rather than mapped
+// at every pixel, and the filtering takes a neighbour.
+constexpr int32_t SHADOW_READ_MARGIN = 4;
+// The texels of an n x n shadow map (target pixels, row 0 the top one) that
+// what the lists draw in the shown part of the view (clip space, y up) can
+// read: the map places of that part of the view within the lists' box and of
+// the lit particles' records, grown by the margin; empty when none.
+CTRect<int32_t> GetShadowTexelsRead(SRenderLists &lists, const CTransformStack &view, const CTRect<float> &shown,
+	const SShadowProjection &projection, int32_t n);
 // The sun's shadow projection over the lists' box, the receivers' height
 // kept by the sun (its shadow extent) when there is one.
 void FitSunShadow(const SLightPassInput &input, SShadowProjection *projection, CTransformStack *shadowCamera);

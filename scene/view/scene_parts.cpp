@@ -727,6 +727,10 @@ int32_t CMeshCombiner::AddLightmappedToRenderLists(SRenderLists &lists, CTransfo
 		if (std::find(groupOrder.begin(), groupOrder.end(), g) == groupOrder.end())
 			groupOrder.push_back(g);
 		visible[g][e / 32] |= 1u << (e % 32);
+		SBound box;
+		box.centre = spheres[e].GetXYZ();
+		box.halfSize = CVec3(spheres[e].w, spheres[e].w, spheres[e].w);
+		lists.AddDrawnBound(box);
 		++visibleCount;
 	}
 	clip.PopClipMask();
@@ -822,8 +826,9 @@ void CMeshCombiner::Update(CFuncBase<SPerVertexLightState> *given)
 	struct SBuild
 	{
 		std::vector<NGfx::SGeomVecFull> vertices;
-		std::vector<uint16_t> indices;
-		std::vector<int32_t> elementTriangles;
+		std::vector<uint16_t> indices, casterIndices;
+		std::vector<int32_t> elementTriangles, elementCasters;
+		bool castsFewer = false;
 	};
 	std::vector<SBuild> builds(static_cast<size_t>(blockCount));
 	blocks.clear();
@@ -848,14 +853,25 @@ void CMeshCombiner::Update(CFuncBase<SPerVertexLightState> *given)
 		// Both are plain 32-byte vertices; the lit layout is the one the program reads.
 		std::memcpy(static_cast<void *>(&build.vertices[base]), lit.data(), n * sizeof(SShaderLitVertex));
 		const size_t firstIndex = build.indices.size();
-		std::vector<STriangle> taken;
-		for (const STriangle &t : info->triangles)
-			if (t.i1 < n && t.i2 < n && t.i3 < n)
-				taken.push_back(t);
+		const size_t firstCaster = build.casterIndices.size();
+		std::vector<STriangle> taken, cast;
+		for (size_t i = 0; i < info->triangles.size(); ++i)
+		{
+			const STriangle &t = info->triangles[i];
+			if (t.i1 >= n || t.i2 >= n || t.i3 >= n)
+				continue;
+			taken.push_back(t);
+			if (i >= info->castElsewhere.size() || info->castElsewhere[i] == 0)
+				cast.push_back(t);
+		}
 		AppendPartTriangles(taken, static_cast<int32_t>(base), part->IsTwoSided(), &build.indices);
+		AppendPartTriangles(cast, static_cast<int32_t>(base), part->IsTwoSided(), &build.casterIndices);
 		build.elementTriangles.push_back(static_cast<int32_t>((build.indices.size() - firstIndex) / 3));
+		build.elementCasters.push_back(static_cast<int32_t>((build.casterIndices.size() - firstCaster) / 3));
+		build.castsFewer = build.castsFewer || cast.size() != taken.size();
 		block.elementParts.push_back(static_cast<int32_t>(i));
 		block.elementSpheres.push_back(CVec4(worldBound.centre, worldBound.radius));
+		block.elementBoxes.push_back(worldBound);
 	}
 	for (int32_t b = 0; b < blockCount; ++b)
 	{
@@ -865,8 +881,13 @@ void CMeshCombiner::Update(CFuncBase<SPerVertexLightState> *given)
 		block.vertices->SetVertices(std::move(builds[b].vertices));
 		block.triLists = new CBlockTriLists;
 		block.triLists->Set(std::move(builds[b].indices), builds[b].elementTriangles);
+		if (builds[b].castsFewer)
+		{
+			block.casterLists = new CBlockTriLists;
+			block.casterLists->Set(std::move(builds[b].casterIndices), builds[b].elementCasters);
+		}
 		block.triple.nodes[0] = block.vertices.GetPtr();
-		block.triple.nodes[1] = block.triLists.GetPtr();
+		block.triple.nodes[1] = block.casterLists ? block.casterLists.GetPtr() : block.triLists.GetPtr();
 		block.triple.nodes[2] = block.triLists.GetPtr();
 		if (alphaTested)
 		{
@@ -995,6 +1016,7 @@ int32_t CMeshCombiner::AddToRenderLists(SRenderLists &lists, CTransformStack &cl
 			if (std::find(groupOrder.begin(), groupOrder.end(), g) == groupOrder.end())
 				groupOrder.push_back(g);
 			visible[g][e / 32] |= 1u << (e % 32);
+			lists.AddDrawnBound(block.elementBoxes[e]);
 			++visibleCount;
 		}
 		clip.PopClipMask();

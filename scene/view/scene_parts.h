@@ -458,10 +458,15 @@ private:
 	{
 		CObj<CBlockVertices> vertices;
 		CObj<CBlockTriLists> triLists;
+		// The triangles cast into the shadow map (index set 0) where some part
+		// casts fewer than it draws; else null and set 0 is triLists.
+		CObj<CBlockTriLists> casterLists;
 		SGeometryTriple triple;
-		// Element i is part elementParts[i], seen by the clip volume as elementSpheres[i].
+		// Element i is part elementParts[i], seen by the clip volume as
+		// elementSpheres[i], its vertices in the box elementBoxes[i].
 		std::vector<int32_t> elementParts;
 		std::vector<CVec4> elementSpheres;
+		std::vector<SBound> elementBoxes;
 		SBound bound;
 		// The transparent renderer's view of the block (alpha-tested only).
 		CObj<CObjectBase> transparentHolder;

@@ -200,6 +200,50 @@ TEST(TerrainGeometryPatch, TrianglesTooLightToShowAPixelAreLeftOut)
 	}
 }
 
+// The triangles marked as cast elsewhere keep their mark through the
+// build's reordering and welding: each triangle is told by the middle of
+// its corners (a third of the way from the tile's centre to the fan's edge).
+TEST(TerrainGeometryPatch, TrianglesCastElsewhereAreMarkedWhereverTheBuildPutsThem)
+{
+	NVisit::STerrainInfo info = Flat(24, 24);
+	for (int y = 0; y < info.heights.GetSizeY(); ++y)
+		for (int x = 0; x < info.heights.GetSizeX(); ++x)
+			info.heights[y][x] = float((x * 7 + y * 3) % 5);
+	CObj<CTerrainPatchInfo> snapshot = Snapshot(info, 8, 8);
+	TShownTriangles elsewhere;
+	for (int t = 0; t < PATCH_SIDE * PATCH_SIDE; ++t)
+		elsewhere[t] = uint8_t((t * 5 + t / 3) & 0xF);
+	CObj<CTerrainGeometryPatch> patch =
+		new CTerrainGeometryPatch(snapshot, Grid(PATCH_TILE_SIDE, TILE_PLAIN), Grid(PATCH_CORNER_SIDE, 255));
+	patch->SetCastElsewhere(elsewhere);
+	const NGScene::CObjectInfo *built = patch->GetValue();
+	ASSERT_EQ(built->triangles.size(), 256u);
+	ASSERT_EQ(built->castElsewhere.size(), built->triangles.size());
+	int marked = 0;
+	for (size_t t = 0; t < built->triangles.size(); ++t)
+	{
+		const STriangle &triangle = built->triangles[t];
+		CVec3 middle(0, 0, 0);
+		for (uint16_t vertex : {triangle.i1, triangle.i2, triangle.i3})
+			middle += built->positions[built->positionMap[vertex]] * (1.0f / 3);
+		// Tiles are 2 units a side, from tile 8 of the terrain.
+		const float u = middle.x * 0.5f - 8, v = middle.y * 0.5f - 8;
+		const int c = int(std::floor(u)), r = int(std::floor(v));
+		const float du = u - c - 0.5f, dv = v - r - 0.5f;
+		const int k = std::fabs(dv) > std::fabs(du) ? (dv < 0 ? 0 : 2) : (du > 0 ? 1 : 3);
+		EXPECT_EQ(built->castElsewhere[t], (elsewhere[PATCH_SIDE * r + c] >> k) & 1) << "tile " << c << " " << r << " edge " << k;
+		marked += built->castElsewhere[t];
+	}
+	int expected = 0;
+	for (uint8_t bits : elsewhere)
+		expected += __builtin_popcount(bits);
+	EXPECT_EQ(marked, expected);
+
+	// Without the mark every triangle casts.
+	CObj<CTerrainGeometryPatch> plain = new CTerrainGeometryPatch(snapshot, Grid(PATCH_TILE_SIDE, TILE_PLAIN), Grid(PATCH_CORNER_SIDE, 255));
+	EXPECT_TRUE(plain->GetValue()->castElsewhere.empty());
+}
+
 TEST(TerrainGeometryPatch, ALayerThatDrawsNothingGivesAnEmptyDescription)
 {
 	const NVisit::STerrainInfo info = Flat(16, 16);

@@ -3,8 +3,9 @@
 // them. Headless on EGL (llvmpipe), a 320 x 240 frame of a lit field of
 // shapes under the sun's shadow map; each case draws the same view with its
 // covered rectangles and compares pixel by pixel with the uncovered frame.
-// A view with nothing in sight (the models over a screen's windows when
-// there are none) leaves the frame as it was and draws and clears nothing,
+// The shadow map is drawn only where what is shown reads it. A view with
+// nothing in sight (the models over a screen's windows when there are none)
+// leaves the frame as it was and draws and clears nothing,
 // not even its shadow map. Skips where no EGL context can be made.
 #include <gtest/gtest.h>
 
@@ -173,27 +174,41 @@ TEST_F(CoveredPixelsOverGl, TheSceneLeavesCoveredRectanglesAloneAndDrawsTheRestU
 		ADD_FAILURE() << line;
 }
 
+namespace
+{
+// The pixels a frame of the view shades by program pair (pixel, vertex).
+std::vector<NGfxDevice::SGlProgramTime> ShadedByProgram(CGameView *view, const std::vector<CTRect<float>> &covered)
+{
+	SDrawRequest request = Request(CVec2(WIDTH, HEIGHT));
+	request.covered = covered;
+	view->Draw(request);
+	NGfx::EndFrame();
+	NGfxDevice::ResetGlDrawTimes();
+	NGfxDevice::SetGlDrawTiming(true);
+	view->Draw(request);
+	NGfxDevice::SetGlDrawTiming(false);
+	NGfx::EndFrame();
+	return NGfxDevice::GetGlDrawTimes();
+}
+
+bool IsShadowCasters(const NGfxDevice::SGlProgramTime &row) { return row.pixelProgram == 24 && row.vertexProgram == 9; }
+} // namespace
+
 // Covered rectangles that cut a side off the screen leave no pixel there to
 // shade at all, even for programs that discard (whose pixels a masked depth
 // does not keep from the shading): a bar along one side takes its share off
-// the pixels the scene shades; a box in the middle alone takes nothing off
-// them.
+// the pixels the scene shades on the screen; a box in the middle alone takes
+// nothing off them.
 TEST_F(CoveredPixelsOverGl, RectanglesThatCutASideOffAreNotShaded)
 {
+	// The shadow map's casters apart: the next test follows them.
 	const auto shaded = [&](const std::vector<CTRect<float>> &covered) {
-		SDrawRequest request = Request(CVec2(WIDTH, HEIGHT));
-		request.covered = covered;
-		view->Draw(request);
-		NGfx::EndFrame();
-		NGfxDevice::ResetGlDrawCounts();
-		NGfxDevice::SetGlDrawCounting(true);
-		view->Draw(request);
-		const NGfxDevice::SGlDrawCounts counts = NGfxDevice::GetGlDrawCounts();
-		NGfxDevice::SetGlDrawCounting(false);
-		NGfx::EndFrame();
-		return double(counts.pixels);
+		double pixels = 0;
+		for (const NGfxDevice::SGlProgramTime &row : ShadedByProgram(view, covered))
+			pixels += IsShadowCasters(row) ? 0.0 : double(row.pixels);
+		return pixels;
 	};
-	// Covering the whole screen leaves only what is not drawn on it: the shadow map.
+	// Covering the whole screen leaves only what is not drawn on it.
 	const double offScreen = shaded({{0, 0, float(WIDTH), float(HEIGHT)}});
 	const double scene = shaded({}) - offScreen;
 	// The ground alone fills the screen once.
@@ -217,6 +232,25 @@ TEST_F(CoveredPixelsOverGl, RectanglesThatCutASideOffAreNotShaded)
 		// The shapes stand unevenly over the screen: its share within a margin.
 		EXPECT_NEAR(shaded(c.covered) - offScreen, scene * c.left, 0.15 * scene);
 	}
+}
+
+// The shadow map's casters shade only the texels what the shown part of the
+// view reads (the frames stay as they were: the first test): a panel over
+// half the screen takes a share off them, a cover of the whole screen all.
+TEST_F(CoveredPixelsOverGl, TheShadowMapIsDrawnOnlyWhereTheShownPartReadsIt)
+{
+	const auto casterPixels = [&](const std::vector<CTRect<float>> &covered) {
+		uint64_t pixels = 0;
+		for (const NGfxDevice::SGlProgramTime &row : ShadedByProgram(view, covered))
+			pixels += IsShadowCasters(row) ? row.pixels : 0;
+		return pixels;
+	};
+	const uint64_t whole = casterPixels({});
+	ASSERT_GT(whole, 0u);
+	const uint64_t half = casterPixels({{160, 0, 320, 240}});
+	EXPECT_LT(half, whole * 3 / 4);
+	EXPECT_GT(half, 0u);
+	EXPECT_EQ(casterPixels({{0, 0, float(WIDTH), float(HEIGHT)}}), 0u);
 }
 
 TEST_F(CoveredPixelsOverGl, AViewWithNothingInSightDrawsAndClearsNothing)

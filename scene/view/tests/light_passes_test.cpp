@@ -497,15 +497,22 @@ std::vector<CObj<CMeshCombiner>> CombinedBoxes(const std::vector<float> &xs)
 	}
 	return combined;
 }
+
+// A clip volume that sees every part near the origin.
+CTransformStack Everything()
+{
+	CTransformStack everything;
+	everything.SetOrthographic(200, 200, -100, 100);
+	everything.BuildClipPlanes();
+	return everything;
+}
 } // namespace
 
 TEST_F(SceneLightPassTest, OcclusionDrawsEachGroupInsideOneQueryOfItsOwn)
 {
 	const auto combined = CombinedBoxes({30, 10, 20});
 	SRenderLists lists;
-	CTransformStack everything;
-	everything.SetOrthographic(200, 200, -100, 100);
-	everything.BuildClipPlanes();
+	CTransformStack everything = Everything();
 	CObj<CCountingMaterial> material = new CCountingMaterial;
 	for (const auto &c : combined)
 		EXPECT_EQ(c->AddToRenderLists(lists, everything, SSelectionMask(), material), 1);
@@ -579,9 +586,7 @@ TEST_F(SceneLightPassTest, TheLightmapPassDrawsOnlyPartsWithALightmapThroughIt)
 	AdvanceFrameRing();
 	combined->Update(nullptr);
 	SRenderLists lists;
-	CTransformStack everything;
-	everything.SetOrthographic(200, 200, -100, 100);
-	everything.BuildClipPlanes();
+	CTransformStack everything = Everything();
 	EXPECT_EQ(combined->AddToRenderLists(lists, everything, SSelectionMask(), nullptr), 5);
 	// Buckets by material and lightmap: 0 the particles, then four.
 	EXPECT_EQ(lists.GetBucketCount(), 5);
@@ -612,6 +617,20 @@ bool SameProjection(const SShadowProjection &a, const SShadowProjection &b)
 		a.rowV.y == b.rowV.y && a.rowV.z == b.rowV.z && a.rowV.w == b.rowV.w && a.scaleU == b.scaleU && a.scaleV == b.scaleV &&
 		a.offsetU == b.offsetU && a.offsetV == b.offsetV;
 }
+
+// A camera high over the ground looking down at 45 degrees.
+CTransformStack SlantedView()
+{
+	CTransformStack view;
+	view.SetPerspectiveForScreen(CVec2(320, 240), 60, 1, 200, CVec2(0, 0));
+	SHMatrix camera;
+	CVec3 direction(0, 0.7f, -0.7f);
+	Normalize(&direction);
+	MakeMatrixLookDir(&camera, CVec3(0, -30, 30), direction);
+	view.SetCamera(camera);
+	view.BuildClipPlanes();
+	return view;
+}
 } // namespace
 
 // The receivers' height follows the sun's shadow extent: small drops of the
@@ -621,14 +640,7 @@ TEST(SceneShadowFit, TheReceiverHeightKeepsItsExtentWithHysteresis)
 {
 	CObj<CGScene> scene = new CGScene;
 	scene->SetSun(CVec3(0.2f, 0.2f, 0.2f), CVec3(0.8f, 0.8f, 0.8f), CVec3(0.1f, 0.1f, 0.1f), CVec3(0.3f, 0.1f, -1));
-	CTransformStack view;
-	view.SetPerspectiveForScreen(CVec2(320, 240), 60, 1, 200, CVec2(0, 0));
-	SHMatrix camera;
-	CVec3 direction(0, 0.7f, -0.7f);
-	Normalize(&direction);
-	MakeMatrixLookDir(&camera, CVec3(0, -30, 30), direction);
-	view.SetCamera(camera);
-	view.BuildClipPlanes();
+	const CTransformStack view = SlantedView();
 	SRenderLists lists;
 	lists.boundMin = CVec3(-20, -20, 0);
 	SLightPassInput input;
@@ -671,5 +683,158 @@ TEST(SceneShadowFit, TheReceiverHeightKeepsItsExtentWithHysteresis)
 		{
 			EXPECT_FALSE(SameProjection(fitted, fitAt(c.top, c.top)));
 		}
+	}
+}
+
+// What the shown part of a view reads of the shadow map: every place of a
+// point in that part of the view within the drawn box, and the lit
+// particles' places wherever they are. A part of the view reads less than
+// the whole of it; a view that shows nothing reads nothing.
+TEST(SceneShadowFit, TheTexelsReadAreThoseOfTheShownPartOfTheView)
+{
+	const CTransformStack view = SlantedView();
+	SRenderLists lists;
+	SBound ground;
+	ground.centre = CVec3(0, 0, 2);
+	ground.halfSize = CVec3(20, 20, 2);
+	ground.radius = Length(ground.halfSize);
+	lists.AddDrawnBound(ground);
+	const CVec3 lo = ground.centre - ground.halfSize, hi = ground.centre + ground.halfSize;
+	SShadowProjection projection;
+	CTransformStack shadowCamera;
+	FitShadowProjection(&projection, &shadowCamera, 10.0f, view, CVec3(0.3f, 0.1f, -1), 20, ground, 4);
+	constexpr int32_t N = 512;
+	const auto area = [](const CTRect<int32_t> &r) { return (r.right - r.left) * (r.bottom - r.top); };
+	const auto inside = [](const CTRect<int32_t> &r, const CVec3 &p, const SShadowProjection &projection) {
+		const CVec2 m = projection.Map(p);
+		const float x = m.x * N - 0.5f, y = m.y * N - 0.5f;
+		return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+	};
+	struct SCase
+	{
+		const char *name;
+		CTRect<float> shown;
+	};
+	const SCase cases[] = {
+		{"the whole view", CTRect<float>(-1, 1, 1, -1)},
+		{"beside a panel on the right", CTRect<float>(-1, 1, 0.5f, -1)},
+		{"a box in the middle", CTRect<float>(-0.3f, 0.2f, 0.3f, -0.4f)},
+	};
+	const CTRect<int32_t> all = GetShadowTexelsRead(lists, view, cases[0].shown, projection, N);
+	for (const SCase &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const CTRect<int32_t> read = GetShadowTexelsRead(lists, view, c.shown, projection, N);
+		if (&c != &cases[0])
+		{
+			EXPECT_LT(area(read), area(all) * 9 / 10);
+		}
+		// Points through the shown part at every depth, those within the box.
+		int tested = 0, missed = 0;
+		for (int i = 0; i <= 20; ++i)
+			for (int j = 0; j <= 20; ++j)
+				for (int k = 0; k <= 200; ++k)
+				{
+					const float x = c.shown.left + (c.shown.right - c.shown.left) * float(i) / 20;
+					const float y = c.shown.bottom + (c.shown.top - c.shown.bottom) * float(j) / 20;
+					const CVec4 h = view.GetBackward().TransformVec4(CVec4(x, y, float(k) / 200, 1));
+					const CVec3 p = h.GetXYZ() * (1.0f / h.w);
+					if (p.x < lo.x || p.y < lo.y || p.z < lo.z || p.x > hi.x || p.y > hi.y || p.z > hi.z)
+						continue;
+					++tested;
+					missed += inside(read, p, projection) ? 0 : 1;
+				}
+		EXPECT_GT(tested, 100);
+		EXPECT_EQ(missed, 0);
+	}
+	EXPECT_EQ(area(GetShadowTexelsRead(lists, view, CTRect<float>(1, 1, 1, -1), projection, N)), 0);
+
+	// A record of lit particles beside the shown part is read where it stands.
+	const CVec3 beside(18, 18, 1);
+	EXPECT_FALSE(inside(GetShadowTexelsRead(lists, view, cases[2].shown, projection, N), beside, projection));
+	SBound particles;
+	particles.centre = beside;
+	particles.halfSize = CVec3(0.5f, 0.5f, 0.5f);
+	particles.radius = Length(particles.halfSize);
+	lists.AddLitParticles(nullptr, nullptr, 0, particles);
+	EXPECT_TRUE(inside(GetShadowTexelsRead(lists, view, cases[2].shown, projection, N), beside, projection));
+	EXPECT_TRUE(inside(GetShadowTexelsRead(lists, view, CTRect<float>(1, 1, 1, -1), projection, N), beside, projection));
+}
+
+namespace
+{
+// A box whose triangles from castFrom on another part casts.
+class CPartlyCastBox : public CPtrFuncBase<CObjectInfo>
+{
+	OBJECT_NOCOPY_METHODS(CPartlyCastBox);
+
+public:
+	size_t castFrom = 0;
+	void Recalc() override
+	{
+		CObj<CShapeGeometry> box = new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1));
+		box->Refresh();
+		pValue = static_cast<CObjectInfo *>(box->GetValue()->Clone());
+		pValue->castElsewhere.resize(pValue->triangles.size(), 0);
+		for (size_t t = castFrom; t < pValue->triangles.size(); ++t)
+			pValue->castElsewhere[t] = 1;
+	}
+};
+
+// Draws every bucket through kind 3 (textured), which draws index set 1.
+class CTexturedMaterial : public IMaterial
+{
+	OBJECT_NOCOPY_METHODS(CTexturedMaterial);
+
+public:
+	void AddBatches(SRenderPass &request, const SPassLighting &) override { request.AddBatch(3, 10, 0, 0, nullptr, nullptr, nullptr); }
+};
+} // namespace
+
+// Triangles that another part casts are drawn by the material passes but
+// left out of the shadow casters' draw; a combined part whose parts cast
+// all they draw casts all of them. Under gfx_low_ram every pass draws the
+// one list of the drawn triangles.
+TEST_F(SceneLightPassTest, TheCastersLeaveOutTrianglesCastElsewhere)
+{
+	struct SCase
+	{
+		size_t castFrom;
+		bool lowRam;
+		uint32_t cast;
+	};
+	// Each case: the partly cast box beside a plain box, 12 triangles each.
+	for (const SCase &c : {SCase{12, false, 24}, SCase{4, false, 16}, SCase{0, false, 12}, SCase{4, true, 24}})
+	{
+		SCOPED_TRACE(c.castFrom);
+		NGlobal::SetVar("gfx_low_ram", NGlobal::CValue(c.lowRam ? 1 : 0), NGlobal::STORE_KEEP);
+		CObj<CPartlyCastBox> partly = new CPartlyCastBox;
+		partly->castFrom = c.castFrom;
+		CObj<CMeshCombiner> combined = new CMeshCombiner;
+		SFBTransform placement;
+		combined->AddPart(new CStaticPart(partly, new CCFBTransform(placement), 0xFFFFFFFFu));
+		MakeFBTransformPos(&placement, CVec3(3, 0, 0));
+		combined->AddPart(new CStaticPart(new CShapeGeometry(CShapeGeometry::BOX, CVec3(1, 1, 1)), new CCFBTransform(placement), 0xFFFFFFFFu));
+		AdvanceFrameRing();
+		combined->Update(nullptr);
+		SRenderLists lists;
+		CTransformStack everything = Everything();
+		CObj<CTexturedMaterial> material = new CTexturedMaterial;
+		ASSERT_EQ(combined->AddToRenderLists(lists, everything, SSelectionMask(), material), 2);
+		const auto drawn = [&](const std::vector<SEffectBatch> &batches, uint32_t pixelProgram) {
+			NGfx::SRenderContext context;
+			Device()->ClearDraws();
+			DrawRenderLists(SFBTransform(), context, batches, lists, SLightSetup(), nullptr);
+			uint32_t triangles = 0;
+			for (const NGfxDevice::SRecordedDraw &draw : Device()->GetDraws())
+				triangles += draw.pixelShader == pixelProgram ? draw.primitiveCount : 0;
+			return triangles;
+		};
+		static SHMatrix matrix = SHMatrix::Identity();
+		std::vector<SEffectBatch> casters, materials;
+		AddBucketBatches(&casters, lists, true, 0.01f, &matrix, 9, &matrix, nullptr, nullptr, 0);
+		EXPECT_EQ(drawn(casters, 24), c.cast);
+		AddMaterialBatches(&materials, lists, SPassLighting());
+		EXPECT_EQ(drawn(materials, 14), 24u);
 	}
 }
