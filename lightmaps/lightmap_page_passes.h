@@ -7,8 +7,11 @@
 // one and writes the new sum into the other); the last sum is brought to
 // gamma space (power 1 / 2.4) in an 8-bit target and read back.
 //
-// The sky is three directions per pass, each shadowed by a height map drawn
-// from its direction into one colour channel of "ParticleLight"; point and
+// The sky is added twelve directions a pass: four groups of three, each
+// direction shadowed by a height map drawn from its direction into one
+// colour channel of its group's target ("ParticleLight", then the baker's
+// "LMSkyHeights1" to "LMSkyHeights3"); the sums are those of one pass per
+// group, each clamped as it was written. Point and
 // surface lights are shadowed by a distance cube drawn around the light into
 // "LMPointDepth". Shadows come from the occluders: the solid parts and
 // solid particle sets of the scene, page or not, that the scene's walk puts

@@ -17,7 +17,8 @@
 // numerically from above and as a stored reference picture. Lights that
 // give no light change nothing; without lights a bake is black; an arena
 // object set's files are written inside the data folder only, each after
-// one draw of the view. With LM_ARENA_ATLAS (LM_ARENA_FINAL_ATLAS) set the
+// one draw of the view; the preview's sky takes 13 accumulation passes
+// (twelve directions a pass). With LM_ARENA_ATLAS (LM_ARENA_FINAL_ATLAS) set the
 // preview (final) atlas is written there as a PNG.
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@
 #include "fileio/data_storage.h"
 #include "fileio/data_stream.h"
 #include "gfx/device_state.h"
+#include "gfx/programs.h"
 #include "gfx/tests/gl/headless_gl_device.h"
 #include "lightmaps/lightmap_apply.h"
 #include "lightmaps/lightmap_bake.h"
@@ -645,6 +647,32 @@ TEST_F(ArenaBakeOverGl, ASolidParticleSetShadowsTheFloorBeneathIt)
 	ASSERT_GT(lightUnder[0], 0.0f);
 	EXPECT_LT(lightUnder[1], 0.5f * lightUnder[0]);
 	EXPECT_NEAR(lightFar[1], lightFar[0], 0.03f * lightFar[0]);
+}
+
+// The preview's 150 sky directions are added twelve a pass (four groups of
+// three under their own height maps): 13 passes over the arena's 3 parts,
+// where one pass per three directions drew 50.
+TEST_F(ArenaBakeOverGl, APreviewBakeAddsTwelveSkyDirectionsAPass)
+{
+	SArena arena;
+	BuildArena(&arena);
+	CGScene *scene = arena.view->GetScene();
+	scene->UpdateParts();
+	SLMLightSet lights;
+	CRenderWrapper render(scene);
+	MakeLightmapLightSet(render, LM_QUALITY_PREVIEW, &lights);
+	ASSERT_EQ(lights.skyDirections.size(), 150u);
+	SetGlDrawTiming(true);
+	ResetGlDrawTimes();
+	CObj<CLightmapsHolder> holder = GenerateLightmaps(scene, arena.owner, 0, SLMFocus(), LM_QUALITY_PREVIEW);
+	const std::vector<SGlProgramTime> times = GetGlDrawTimes();
+	SetGlDrawTiming(false);
+	ASSERT_TRUE(holder);
+	uint64_t skyDraws = 0;
+	for (const SGlProgramTime &row : times)
+		if (row.pixelProgram == uint32_t(NGfx::PROGRAM_LM_SKY))
+			skyDraws += row.draws;
+	EXPECT_EQ(skyDraws, 13u * 3u);
 }
 
 TEST_F(ArenaBakeOverGl, ABakeWithoutLightsReadsBackBlack)
