@@ -464,7 +464,14 @@ bool RenderLightmapPage(const SLMPageInput &input, CArray2D<uint32_t> *image)
 		context.Apply();
 		CObj<NGfx::CLinearToGammaEffect> gamma = new NGfx::CLinearToGammaEffect;
 		const CTRect<float> whole(0, 0, float(PAGE_SIDE), float(PAGE_SIDE));
-		NGfx::DrawTexturedRect(context, CVec2(float(PAGE_SIDE), float(PAGE_SIDE)), whole, targets[1 - current], whole, CVec4(1, 1, 1, 1), gamma.GetPtr());
+		{
+			NGfx::C2DQuadsRenderer renderer(context, CVec2(float(PAGE_SIDE), float(PAGE_SIDE)), NGfx::QUADS_EFFECT);
+			renderer.SetEffect(gamma.GetPtr());
+			for (const CTRect<float> &rect : input.readRects)
+				renderer.AddRect(rect, targets[1 - current], rect, 0xFFFFFFFFu, 1.0f);
+			if (input.readRects.empty())
+				renderer.AddRect(whole, targets[1 - current], whole, 0xFFFFFFFFu, 1.0f);
+		}
 		context.FlushGeometry();
 	}
 	NGfx::ReadRenderTarget(image, result);

@@ -64,6 +64,9 @@ struct SLMPageInput
 	CVec3 centre;
 	float radius = 1;
 	const SLMLightSet *lights = nullptr;
+	// The texels of the page read back (its entries' rectangles), the only
+	// ones brought to gamma space; empty for the whole page.
+	std::vector<CTRect<float>> readRects;
 };
 
 // The texel-space transform of a W x H target: lightmap coordinates as the
@@ -78,7 +81,8 @@ void MakeShadowLookupRows(const SHMatrix &view, int32_t size, CVec4 *rowX, CVec4
 // follow the cube lookup of that face, depth from radius / 3000 to 2 radius.
 SHMatrix MakeCubeFaceView(int32_t face, const CVec3 &light, float radius);
 
-// Renders the page; the image becomes 1024 x 1024 32-bit ARGB. False when
-// the device has no lightmap targets (gfx_lm_calc off).
+// Renders the page; the image becomes 1024 x 1024 32-bit ARGB, whose texels
+// outside the input's read rectangles are left as the target held them.
+// False when the device has no lightmap targets (gfx_lm_calc off).
 bool RenderLightmapPage(const SLMPageInput &input, CArray2D<uint32_t> *image);
 } // namespace NGScene
