@@ -40,7 +40,9 @@ void CLinearToGammaEffect::Setup(SRenderContext &context, CTexture *texture, flo
 	SetTexelScale(uScale, vScale);
 	const CVec4 exponent(1.0f / DISPLAY_GAMMA, 0, 0, 0);
 	SetConstantColor(0, &exponent, 1);
-	SetTexture(0, texture, FILTER_BILINEAR);
+	// Texel for texel: drawn at the texture's own size, a rectangle of any
+	// size and place reads exactly the texels under it.
+	SetTexture(0, texture, FILTER_POINT);
 }
 
 void SEffConstLight::Apply(SRenderContext &context)

@@ -32,7 +32,7 @@ public:
 	void Setup(SRenderContext &context, CTexture *texture, float uScale, float vScale) override;
 };
 
-// Linear colours to the display's gamma (pixel shader 2.0).
+// Linear colours to the display's gamma (pixel shader 2.0), texel for texel.
 class CLinearToGammaEffect : public I2DEffect
 {
 	OBJECT_NOCOPY_METHODS(CLinearToGammaEffect);

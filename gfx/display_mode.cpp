@@ -5,6 +5,7 @@
 #include "console/console_registry.h"
 #include "gfx/device_module.h"
 #include "gfx/device_objects.h"
+#include "gfx/programs.h"
 #include "gfx/texture_format_kind.h"
 #include "platform/debug_output.h"
 
@@ -233,6 +234,9 @@ bool SetMode(bool recreate, const SDisplayMode &requestsIn)
 			targets.targets.push_back(STargetRequest(LIGHTMAP_TARGET_SIZE, "LMDest", TFK_A8R8G8B8));
 			targets.targets.push_back(STargetRequest(LIGHTMAP_TARGET_SIZE, "LMFPDest1", TFK_A32B32G32R32F));
 			targets.targets.push_back(STargetRequest(LIGHTMAP_TARGET_SIZE, "LMFPDest2", TFK_A32B32G32R32F));
+			// The sky passes' height maps after "ParticleLight".
+			for (int32_t group = 1; group < LM_SKY_GROUPS; ++group)
+				targets.targets.push_back(STargetRequest(PARTICLE_LIGHT_SIZE, LM_SKY_HEIGHT_TARGETS[group], TFK_A8R8G8B8));
 			targets.cubeTargets.push_back(STargetRequest(LIGHTMAP_CUBE_SIZE, "LMPointDepth", TFK_A8R8G8B8));
 		}
 	}

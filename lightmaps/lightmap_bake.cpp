@@ -62,6 +62,13 @@ CObj<IPhotonScene> MakeLightmapPhotonScene(const std::vector<SLMDrawMesh> &occlu
 	return scene.GetPtr();
 }
 
+// The texels of an entry that lie inside its page.
+CTRect<int32_t> InsidePage(const SLMPageEntry &entry)
+{
+	const int32_t side = CLightmapTextureCache::PAGE_SIDE;
+	return CTRect<int32_t>(entry.offset[0], entry.offset[1], std::min(entry.offset[0] + entry.size[0], side), std::min(entry.offset[1] + entry.size[1], side));
+}
+
 uint32_t ToByte(float c) { return uint32_t(std::clamp(std::lround(c * 255.0f), 0L, 255L)); }
 } // namespace
 
@@ -289,13 +296,17 @@ bool BakeLightmapPage(IRender &render, const SLMLightSet &lights, SLMPage *page)
 	input.centre = (lo + hi) * 0.5f;
 	input.radius = std::max(Length(hi - lo) * 0.5f, 1e-3f);
 	input.lights = &lights;
+	for (const SLMPageEntry &entry : page->entries)
+		if (const CTRect<int32_t> inside = InsidePage(entry); inside.right > inside.left && inside.bottom > inside.top)
+			input.readRects.emplace_back(float(inside.left), float(inside.top), float(inside.right), float(inside.bottom));
 	CArray2D<uint32_t> pageImage;
 	if (!RenderLightmapPage(input, &pageImage))
 		return false;
 	for (SLMPageEntry &entry : page->entries)
 	{
-		const int32_t width = std::min(entry.size[0], CLightmapTextureCache::PAGE_SIDE - entry.offset[0]);
-		const int32_t height = std::min(entry.size[1], CLightmapTextureCache::PAGE_SIDE - entry.offset[1]);
+		const CTRect<int32_t> inside = InsidePage(entry);
+		const int32_t width = inside.right - inside.left;
+		const int32_t height = inside.bottom - inside.top;
 		entry.image.SetSizes(entry.size[0], entry.size[1]);
 		for (int32_t y = 0; y < entry.size[1]; ++y)
 			for (int32_t x = 0; x < entry.size[0]; ++x)

@@ -29,11 +29,16 @@ constexpr int32_t PROGRAM_CONST_COLOUR = 13;
 // colour, and the distance from the light in units of its radius.
 constexpr uint8_t EFFECT_HEIGHT = 10;
 constexpr uint8_t EFFECT_DISTANCE = 15;
+// A sky pass adds several groups of three directions, each group drawn
+// into a height map of its own: the per-texel work of a pass (the sum so far
+// read and written, the surface point and normal) is done once for them all.
+constexpr int32_t SKY_GROUPS = NGfx::LM_SKY_GROUPS;
+constexpr int32_t SKY_PASS_DIRECTIONS = 3 * SKY_GROUPS;
 
 // The targets, looked up by name once and again when the device lost them.
 NGfx::SNamedTexture sumTargets[2];
 NGfx::SNamedTexture resultTarget;
-NGfx::SNamedTexture heightTarget;
+NGfx::SNamedTexture heightTargets[SKY_GROUPS];
 NGfx::SNamedCubeTexture distanceCube;
 
 NGfx::CTexture *FetchTarget(NGfx::SNamedTexture &handle, const char *name)
@@ -173,24 +178,27 @@ void RenderHeightMaps(NGfx::CTexture *heightMap, const SLMPageInput &input, int3
 	DrawTargetBorder(context, HEIGHT_MAP_SIDE, HEIGHT_MAP_SIDE);
 }
 
-void AccumulateSky(NGfx::CTexture *target, NGfx::CTexture *previous, NGfx::CTexture *heightMap, const SFBTransform &texelSpace,
-	const SLMPageInput &input, int32_t first, const CVec4 rows[3][2], const CVec3 &colour)
+// Adds the sky directions from first on in one pass, each three under their height map.
+void AccumulateSky(NGfx::CTexture *target, NGfx::CTexture *previous, NGfx::CTexture *const heightMaps[SKY_GROUPS],
+	const SFBTransform &texelSpace, const SLMPageInput &input, int32_t first, const CVec4 rows[SKY_PASS_DIRECTIONS][2], const CVec3 &colour)
 {
 	NGfx::SRenderContext context;
 	PrepareAccumulation(context, target, texelSpace, NGfx::PROGRAM_LM_SKY);
 	const nstl::vector<CVec3> &directions = input.lights->skyDirections;
 	DrawMeshes(context, *input.parts, [&](const SLMDrawMesh &mesh) {
-		NGfx::SetTexture(0, heightMap, NGfx::FILTER_POINT);
 		NGfx::SetTexture(1, previous, NGfx::FILTER_POINT);
-		for (int i = 0; i < 3; ++i)
+		for (int32_t group = 0; group < SKY_GROUPS; ++group)
+			NGfx::SetTexture(NGfx::LMSkyHeightStage(group), heightMaps[group], NGfx::FILTER_POINT);
+		for (int i = 0; i < SKY_PASS_DIRECTIONS; ++i)
 		{
 			const size_t index = size_t(first + i);
 			const bool present = index < directions.size();
-			PixelConstant(2 * i, present ? rows[i][0] : CVec4(0, 0, 0, 0));
-			PixelConstant(2 * i + 1, present ? rows[i][1] : CVec4(0, 0, 0, 0));
+			const uint32_t rowRegister = NGfx::LMSkyRowRegister(i / 3) + 2 * uint32_t(i % 3);
+			PixelConstant(rowRegister, present ? rows[i][0] : CVec4(0, 0, 0, 0));
+			PixelConstant(rowRegister + 1, present ? rows[i][1] : CVec4(0, 0, 0, 0));
 			// A missing direction faces nowhere and adds nothing.
 			const CVec3 towardsSky = present ? -directions[index] : CVec3(0, 0, 0);
-			PixelConstant(7 + i, CVec4(towardsSky.x, towardsSky.y, towardsSky.z, 0));
+			PixelConstant(NGfx::LMSkyDirectionRegister(i / 3) + uint32_t(i % 3), CVec4(towardsSky.x, towardsSky.y, towardsSky.z, 0));
 		}
 		PixelConstant(6, HEIGHT_ROW);
 		PixelConstant(10, CVec4(colour.x, colour.y, colour.z, 0));
@@ -392,11 +400,17 @@ bool RenderLightmapPage(const SLMPageInput &input, CArray2D<uint32_t> *image)
 {
 	NGfx::CTexture *targets[2] = {FetchTarget(sumTargets[0], "LMFPDest1"), FetchTarget(sumTargets[1], "LMFPDest2")};
 	NGfx::CTexture *result = FetchTarget(resultTarget, "LMDest");
-	NGfx::CTexture *heightMap = FetchTarget(heightTarget, "ParticleLight");
+	NGfx::CTexture *heightMaps[SKY_GROUPS];
+	bool heightMapsFound = true;
+	for (int32_t group = 0; group < SKY_GROUPS; ++group)
+	{
+		heightMaps[group] = FetchTarget(heightTargets[group], NGfx::LM_SKY_HEIGHT_TARGETS[group]);
+		heightMapsFound = heightMapsFound && heightMaps[group] != nullptr;
+	}
 	if (distanceCube.name.empty())
 		distanceCube.name = "LMPointDepth";
 	NGfx::CCubeTexture *cube = NGfx::GetNamedCubeTexture(&distanceCube);
-	if (!targets[0] || !targets[1] || !result || !heightMap || !cube || !input.parts || !input.lights)
+	if (!targets[0] || !targets[1] || !result || !heightMapsFound || !cube || !input.parts || !input.lights)
 		return false;
 	int current = 0;
 	{
@@ -410,11 +424,12 @@ bool RenderLightmapPage(const SLMPageInput &input, CArray2D<uint32_t> *image)
 	if (skyCount > 0)
 	{
 		const CVec3 colour = lights.skyColour * (2.0f / float(skyCount));
-		for (int32_t k = 0; k < skyCount; k += 3)
+		for (int32_t k = 0; k < skyCount; k += SKY_PASS_DIRECTIONS)
 		{
-			CVec4 rows[3][2];
-			RenderHeightMaps(heightMap, input, k, rows);
-			AccumulateSky(targets[current], targets[1 - current], heightMap, texelSpace, input, k, rows, colour);
+			CVec4 rows[SKY_PASS_DIRECTIONS][2];
+			for (int32_t group = 0; group < SKY_GROUPS && k + 3 * group < skyCount; ++group)
+				RenderHeightMaps(heightMaps[group], input, k + 3 * group, rows + 3 * group);
+			AccumulateSky(targets[current], targets[1 - current], heightMaps, texelSpace, input, k, rows, colour);
 			current = 1 - current;
 		}
 	}
@@ -449,7 +464,14 @@ bool RenderLightmapPage(const SLMPageInput &input, CArray2D<uint32_t> *image)
 		context.Apply();
 		CObj<NGfx::CLinearToGammaEffect> gamma = new NGfx::CLinearToGammaEffect;
 		const CTRect<float> whole(0, 0, float(PAGE_SIDE), float(PAGE_SIDE));
-		NGfx::DrawTexturedRect(context, CVec2(float(PAGE_SIDE), float(PAGE_SIDE)), whole, targets[1 - current], whole, CVec4(1, 1, 1, 1), gamma.GetPtr());
+		{
+			NGfx::C2DQuadsRenderer renderer(context, CVec2(float(PAGE_SIDE), float(PAGE_SIDE)), NGfx::QUADS_EFFECT);
+			renderer.SetEffect(gamma.GetPtr());
+			for (const CTRect<float> &rect : input.readRects)
+				renderer.AddRect(rect, targets[1 - current], rect, 0xFFFFFFFFu, 1.0f);
+			if (input.readRects.empty())
+				renderer.AddRect(whole, targets[1 - current], whole, 0xFFFFFFFFu, 1.0f);
+		}
 		context.FlushGeometry();
 	}
 	NGfx::ReadRenderTarget(image, result);

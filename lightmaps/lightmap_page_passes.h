@@ -7,8 +7,11 @@
 // one and writes the new sum into the other); the last sum is brought to
 // gamma space (power 1 / 2.4) in an 8-bit target and read back.
 //
-// The sky is three directions per pass, each shadowed by a height map drawn
-// from its direction into one colour channel of "ParticleLight"; point and
+// The sky is added twelve directions a pass: four groups of three, each
+// direction shadowed by a height map drawn from its direction into one
+// colour channel of its group's target ("ParticleLight", then the baker's
+// "LMSkyHeights1" to "LMSkyHeights3"); the sums are those of one pass per
+// group, each clamped as it was written. Point and
 // surface lights are shadowed by a distance cube drawn around the light into
 // "LMPointDepth". Shadows come from the occluders: the solid parts and
 // solid particle sets of the scene, page or not, that the scene's walk puts
@@ -61,6 +64,9 @@ struct SLMPageInput
 	CVec3 centre;
 	float radius = 1;
 	const SLMLightSet *lights = nullptr;
+	// The texels of the page read back (its entries' rectangles), the only
+	// ones brought to gamma space; empty for the whole page.
+	std::vector<CTRect<float>> readRects;
 };
 
 // The texel-space transform of a W x H target: lightmap coordinates as the
@@ -75,7 +81,8 @@ void MakeShadowLookupRows(const SHMatrix &view, int32_t size, CVec4 *rowX, CVec4
 // follow the cube lookup of that face, depth from radius / 3000 to 2 radius.
 SHMatrix MakeCubeFaceView(int32_t face, const CVec3 &light, float radius);
 
-// Renders the page; the image becomes 1024 x 1024 32-bit ARGB. False when
-// the device has no lightmap targets (gfx_lm_calc off).
+// Renders the page; the image becomes 1024 x 1024 32-bit ARGB, whose texels
+// outside the input's read rectangles are left as the target held them.
+// False when the device has no lightmap targets (gfx_lm_calc off).
 bool RenderLightmapPage(const SLMPageInput &input, CArray2D<uint32_t> *image);
 } // namespace NGScene

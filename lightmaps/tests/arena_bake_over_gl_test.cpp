@@ -17,7 +17,8 @@
 // numerically from above and as a stored reference picture. Lights that
 // give no light change nothing; without lights a bake is black; an arena
 // object set's files are written inside the data folder only, each after
-// one draw of the view. With LM_ARENA_ATLAS (LM_ARENA_FINAL_ATLAS) set the
+// one draw of the view; a preview bake draws its sky twelve directions a
+// pass and brings only its parts' texels to gamma space. With LM_ARENA_ATLAS (LM_ARENA_FINAL_ATLAS) set the
 // preview (final) atlas is written there as a PNG.
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@
 #include "fileio/data_storage.h"
 #include "fileio/data_stream.h"
 #include "gfx/device_state.h"
+#include "gfx/programs.h"
 #include "gfx/tests/gl/headless_gl_device.h"
 #include "lightmaps/lightmap_apply.h"
 #include "lightmaps/lightmap_bake.h"
@@ -645,6 +647,54 @@ TEST_F(ArenaBakeOverGl, ASolidParticleSetShadowsTheFloorBeneathIt)
 	ASSERT_GT(lightUnder[0], 0.0f);
 	EXPECT_LT(lightUnder[1], 0.5f * lightUnder[0]);
 	EXPECT_NEAR(lightFar[1], lightFar[0], 0.03f * lightFar[0]);
+}
+
+// What a preview bake asks of the device: its 150 sky directions are added
+// twelve a pass (four groups of three under their own height maps), 13
+// passes over the arena's 3 parts where one pass per three directions drew
+// 50; only the texels of the page's parts are brought to gamma space for the
+// read-back, not the whole 1024 x 1024 page.
+TEST_F(ArenaBakeOverGl, APreviewBakeDrawsOnlyTheWorkItsPageNeeds)
+{
+	// The pixel program of the linear-to-gamma device effect.
+	constexpr uint32_t LINEAR_TO_GAMMA_PROGRAM = 32;
+	SArena arena;
+	BuildArena(&arena);
+	CGScene *scene = arena.view->GetScene();
+	scene->UpdateParts();
+	CRenderWrapper render(scene);
+	SLMLightSet lights;
+	MakeLightmapLightSet(render, LM_QUALITY_PREVIEW, &lights);
+	ASSERT_EQ(lights.skyDirections.size(), 150u);
+	std::vector<CObj<CStaticPart>> parts;
+	CollectLightmapParts(render, arena.owner, 0, &parts);
+	std::vector<SLMPage> pages;
+	for (const CObj<CStaticPart> &part : parts)
+		ASSERT_TRUE(LayoutLightmapPart(&pages, SLMFocus(), part));
+	ASSERT_EQ(pages.size(), 1u);
+	uint64_t texels = 0;
+	for (const SLMPageEntry &entry : pages[0].entries)
+		texels += uint64_t(entry.size[0]) * uint64_t(entry.size[1]);
+	ASSERT_LT(texels, 1024u * 1024u / 2);
+	SetGlDrawTiming(true);
+	ResetGlDrawTimes();
+	CObj<CLightmapsHolder> holder = GenerateLightmaps(scene, arena.owner, 0, SLMFocus(), LM_QUALITY_PREVIEW);
+	const std::vector<SGlProgramTime> times = GetGlDrawTimes();
+	SetGlDrawTiming(false);
+	ASSERT_TRUE(holder);
+	uint64_t skyDraws = 0;
+	uint64_t gammaPixels = 0;
+	for (const SGlProgramTime &row : times)
+	{
+		if (row.pixelProgram == uint32_t(NGfx::PROGRAM_LM_SKY))
+			skyDraws += row.draws;
+		if (row.pixelProgram == LINEAR_TO_GAMMA_PROGRAM)
+			gammaPixels += row.pixels;
+	}
+	EXPECT_EQ(skyDraws, 13u * 3u);
+	// Counted in whole 2 x 2 groups: a little more along the rectangles' edges.
+	EXPECT_GE(gammaPixels, texels);
+	EXPECT_LE(gammaPixels, texels + texels / 20);
 }
 
 TEST_F(ArenaBakeOverGl, ABakeWithoutLightsReadsBackBlack)

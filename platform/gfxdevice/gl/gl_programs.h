@@ -23,8 +23,9 @@ constexpr uint32_t GL_PIXEL_SHADER_VERSION = 0xFFFF0200u;
 // Vertex-shader constant registers the programs read.
 constexpr uint32_t VS_TRANSFORM_REGISTER = 10;
 constexpr uint32_t VS_TRANSFORM_END = 14;
-// Where written pixel programs find their constants, and how many they see.
-constexpr uint32_t PS_CONSTANT_COUNT = 12;
+// Where written pixel programs find their constants, and how many they see
+// (the lightmap baker's sky program reads the most).
+constexpr uint32_t PS_CONSTANT_COUNT = 39;
 
 struct SGlVertexProgram
 {

@@ -138,26 +138,44 @@ const char TRANSPARENT_PARTICLES_SOURCE[] = "vec4 PixelProgram()\n{\n"
 // the page (world position in t0, normal in t1) and add their light to the
 // sum so far, read from stage 1 at the very texel being written.
 
-// 37: sky light of three directions: c0-c5 the height maps' lookup rows,
-// c6 the height row, c7-c9 the directions towards the sky, c10 the light's
-// colour, c11 the colour of light from behind (rgb) and the shadow bias (w).
-// Direction i is shadowed where channel i of the height map (stage 0) lies
-// above the receiver's height by the bias or more.
-const char LM_SKY_SOURCE[] = "vec4 PixelProgram()\n{\n"
-							 "\tvec4 p = vec4(vTexCoord[0].xyz, 1.0);\n"
-							 "\tvec3 n = normalize(vTexCoord[1].xyz);\n"
-							 "\tfloat h = dot(uPc[6], p);\n"
-							 "\tvec3 sum = vec3(0.0);\n"
-							 "\tfor (int i = 0; i < 3; ++i)\n\t{\n"
-							 "\t\tvec2 place = vec2(dot(uPc[2 * i], p), dot(uPc[2 * i + 1], p));\n"
-							 "\t\tfloat stored = texture(uTexture0, place)[i];\n"
-							 "\t\tfloat open = 1.0 - step(uPc[11].w, stored - h);\n"
-							 "\t\tfloat facing = dot(n, uPc[7 + i].xyz);\n"
-							 "\t\tsum += open * (vec3(max(facing, 0.0)) + max(-facing, 0.0) * uPc[11].rgb);\n"
-							 "\t}\n"
-							 "\tvec4 previous = texelFetch(uTexture1, ivec2(gl_FragCoord.xy), 0);\n"
-							 "\treturn vec4(previous.rgb + sum * uPc[10].rgb, 1.0);\n"
-							 "}\n";
+// 37: sky light of LM_SKY_GROUPS groups of three directions, group g under
+// its height map (stage 0 for the first, g + 1 after it: stage 1 is the sum
+// so far). c6 the height row, c10 the light's colour, c11 the colour of
+// light from behind (rgb) and the shadow bias (w); the first group's lookup
+// rows in c0-c5 and directions towards the sky in c7-c9, group g's after it
+// from c(12 + 9 (g - 1)): six rows, then three directions. Direction i of a
+// group is shadowed where channel i of its map lies above the receiver's
+// height by the bias or more. Each group's light is added and clamped as a
+// pass of its own would write it: the sums are those of one pass per group.
+constexpr int LM_SKY_GROUPS = 4;
+
+std::string LightmapSkySource()
+{
+	std::string s = "vec3 SkyGroup(sampler2D heights, int rows, int directions, vec4 p, vec3 n, float h)\n{\n"
+					"\tvec3 sum = vec3(0.0);\n"
+					"\tfor (int i = 0; i < 3; ++i)\n\t{\n"
+					"\t\tvec2 place = vec2(dot(uPc[rows + 2 * i], p), dot(uPc[rows + 2 * i + 1], p));\n"
+					"\t\tfloat stored = texture(heights, place)[i];\n"
+					"\t\tfloat open = 1.0 - step(uPc[11].w, stored - h);\n"
+					"\t\tfloat facing = dot(n, uPc[directions + i].xyz);\n"
+					"\t\tsum += open * (vec3(max(facing, 0.0)) + max(-facing, 0.0) * uPc[11].rgb);\n"
+					"\t}\n"
+					"\treturn sum;\n"
+					"}\n"
+					"vec4 PixelProgram()\n{\n"
+					"\tvec4 p = vec4(vTexCoord[0].xyz, 1.0);\n"
+					"\tvec3 n = normalize(vTexCoord[1].xyz);\n"
+					"\tfloat h = dot(uPc[6], p);\n"
+					"\tvec3 light = texelFetch(uTexture1, ivec2(gl_FragCoord.xy), 0).rgb;\n"
+					"\tlight = clamp(light + SkyGroup(uTexture0, 0, 7, p, n, h) * uPc[10].rgb, 0.0, 1.0);\n";
+	for (int g = 1; g < LM_SKY_GROUPS; ++g)
+	{
+		const std::string rows = std::to_string(12 + 9 * (g - 1));
+		const std::string directions = std::to_string(12 + 9 * (g - 1) + 6);
+		s += "\tlight = clamp(light + SkyGroup(uTexture" + std::to_string(g + 1) + ", " + rows + ", " + directions + ", p, n, h) * uPc[10].rgb, 0.0, 1.0);\n";
+	}
+	return s + "\treturn vec4(light, 1.0);\n}\n";
+}
 
 // 38: a point light: c0 its position and 1 / radius, c1 its colour, c2 the
 // pass colour (rgb) and the distance bias (w). The distance cube (stage 0)
@@ -179,6 +197,7 @@ const char LM_POINT_SOURCE[] = "vec4 PixelProgram()\n{\n"
 
 const std::string THREE_LIGHTS = std::string(THREE_LIGHTS_COMMON) + THREE_LIGHTS_SOURCE;
 const std::string THREE_LIGHTS_BOTH_SIDES = std::string(THREE_LIGHTS_COMMON) + THREE_LIGHTS_BOTH_SIDES_SOURCE;
+const std::string LM_SKY = LightmapSkySource();
 
 constexpr SGlPixelProgram Generated(uint32_t number, const SGlStageOps *stages, uint32_t count)
 {
@@ -207,7 +226,7 @@ const SGlPixelProgram PIXEL_PROGRAMS[] = {
 	{32, PS20, nullptr, 0, LINEAR_TO_GAMMA_SOURCE, 1, 1},
 	{33, PS20, nullptr, 0, LIGHT_DISTANCE_SOURCE, 0, 1},
 	{34, PS20, nullptr, 0, POINT_SHADOW_SOURCE, 3, 3, (1u << 0) | (1u << 2)},
-	{37, PS20, nullptr, 0, LM_SKY_SOURCE, 2, 2},
+	{37, PS20, nullptr, 0, LM_SKY.c_str(), LM_SKY_GROUPS + 1, 2},
 	{38, PS20, nullptr, 0, LM_POINT_SOURCE, 2, 2, 1u << 0},
 };
 } // namespace
