@@ -47,6 +47,20 @@ void CutDamagedCells(CVolumeNode *cell, std::unordered_set<const CVolumeNode *> 
 	}
 }
 
+// The rectangles cut to the bound; those left empty go.
+void KeepInside(std::vector<CTRect<float>> *rectangles, const CTRect<int32_t> &bound)
+{
+	std::vector<CTRect<float>> kept;
+	for (const CTRect<float> &r : *rectangles)
+	{
+		const CTRect<float> cut(std::max(r.left, float(bound.left)), std::max(r.top, float(bound.top)), std::min(r.right, float(bound.right)),
+			std::min(r.bottom, float(bound.bottom)));
+		if (cut.left < cut.right && cut.top < cut.bottom)
+			kept.push_back(cut);
+	}
+	rectangles->swap(kept);
+}
+
 template <class TVisit> void WalkLiveCells(CVolumeNode *cell, TVisit &visit)
 {
 	if (!IsValid(cell))
@@ -545,6 +559,9 @@ void CGameView::Draw(const SDrawRequest &request)
 		const CTRect<int32_t> shown = GetUncoveredBound(whole.right, whole.bottom, coveredPixels);
 		if (shown != whole)
 			context.SetScissor(shown);
+		// Only what lies inside it needs the masked depth: no draw reaches
+		// beyond, where the clear's far depth stays as the mask would leave it.
+		KeepInside(&coveredPixels, shown);
 	}
 	draw.skyTexture = RefreshSkyTexture();
 	DropReadyPrecacheGroups();

@@ -110,6 +110,23 @@ protected:
 			NGfxTest::CloseHeadlessGlDevice();
 	}
 
+	// The draws and clears of the view's second frame with these covered
+	// rectangles (the first makes what the view keeps between frames).
+	NGfxDevice::SGlDrawCounts CountFrame(const std::vector<CTRect<float>> &covered)
+	{
+		SDrawRequest request = Request(CVec2(WIDTH, HEIGHT));
+		request.covered = covered;
+		view->Draw(request);
+		NGfx::EndFrame();
+		NGfxDevice::ResetGlDrawCounts();
+		NGfxDevice::SetGlDrawCounting(true);
+		view->Draw(request);
+		const NGfxDevice::SGlDrawCounts counts = NGfxDevice::GetGlDrawCounts();
+		NGfxDevice::SetGlDrawCounting(false);
+		NGfx::EndFrame();
+		return counts;
+	}
+
 	TGfxPtr<IGfxSystem> system;
 	bool open = false;
 	CObj<CGameView> view;
@@ -251,6 +268,35 @@ TEST_F(CoveredPixelsOverGl, TheShadowMapIsDrawnOnlyWhereTheShownPartReadsIt)
 	EXPECT_LT(half, whole * 3 / 4);
 	EXPECT_GT(half, 0u);
 	EXPECT_EQ(casterPixels({{0, 0, float(WIDTH), float(HEIGHT)}}), 0u);
+}
+
+// The depth of a covered rectangle is masked (and made far again after the
+// view) only where the scene's draws can reach: the part of it that a bar
+// along a side cuts off the screen gets no clears beyond the frame's own.
+TEST_F(CoveredPixelsOverGl, OnlyRectanglesTheSceneReachesHaveTheirDepthMasked)
+{
+	const NGfxDevice::SGlDrawCounts plain = CountFrame({});
+	struct SCase
+	{
+		const char *name;
+		std::vector<CTRect<float>> covered;
+		// Pixels the mask and the far depth after the view each clear.
+		uint64_t masked;
+	};
+	const SCase cases[] = {
+		{"a panel along the right edge", {{240, 0, 320, 240}}, 0},
+		{"a bar along the bottom, then one along the left above it", {{0, 0, 80, 180}, {0, 180, 320, 240}}, 0},
+		{"a box in the middle", {{100, 80, 180, 150}}, 80 * 70},
+		// The box reaches into the panel: only its part left of it is masked.
+		{"a panel and a box across its edge", {{240, 0, 320, 240}, {200, 100, 260, 140}}, 40 * 40},
+	};
+	for (const SCase &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const NGfxDevice::SGlDrawCounts counts = CountFrame(c.covered);
+		EXPECT_EQ(counts.clears, plain.clears + (c.masked != 0 ? 2u : 0u));
+		EXPECT_EQ(counts.clearedPixels, plain.clearedPixels + 2 * c.masked);
+	}
 }
 
 TEST_F(CoveredPixelsOverGl, AViewWithNothingInSightDrawsAndClearsNothing)
