@@ -320,8 +320,8 @@ TEST(ScriptInterpreter, AStepBudgetEndsEveryKindOfEndlessLoop)
 		// Recursion that branches: no backward jump and a shallow stack.
 		"function f(n) if n < 2 then return n end return f(n - 1) + f(n - 2) end f(90)",
 		// The same through method calls of a local with a local argument.
-		"o = {} function o:f(n) if n < 2 then return n end local m = n - 1 "
-		"return self:f(m) + self:f(m) end o:f(90)",
+		("o = {} function o:f(n) if n < 2 then return n end local m = n - 1 "
+		"return self:f(m) + self:f(m) end o:f(90)"),
 	};
 	for (const char *program : endless)
 	{
