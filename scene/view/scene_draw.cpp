@@ -311,7 +311,10 @@ void CGScene::Draw(const SSceneDraw &draw)
 				input.cloudTexture = cloud->GetValue();
 				light->GetCloudMatrix(&input.cloudMatrix);
 			}
-			if (IsValid(particleLight))
+			// Only the particles' quads (and the target's cache display) read
+			// the particle light target: a frame without a particle system
+			// would clear and light it for nothing.
+			if (IsValid(particleLight) && (transparentRenderer->GetParticleSystemCount() != 0 || GetSceneFlags().showCacheTranspLM))
 			{
 				input.particleLight = particleLight;
 				input.particleLightWidth = input.particleLightHeight = PARTICLE_LIGHT_SIDE;

@@ -6,7 +6,8 @@
 // The shadow map is drawn only where what is shown reads it. A view with
 // nothing in sight (the models over a screen's windows when there are none)
 // leaves the frame as it was and draws and clears nothing,
-// not even its shadow map. Skips where no EGL context can be made.
+// not even its shadow map; a view without particles leaves the particle
+// light target alone. Skips where no EGL context can be made.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,8 +15,11 @@
 #include <vector>
 
 #include "console/console_buffer.h"
+#include "console/console_registry.h"
 #include "gfx/frame.h"
 #include "gfx/gfx_device.h"
+#include "gfx/render_target_sets.h"
+#include "gfx/texture.h"
 #include "gfx/tests/gl/headless_gl_device.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
 #include "scene/view/game_view.h"
@@ -297,6 +301,27 @@ TEST_F(CoveredPixelsOverGl, OnlyRectanglesTheSceneReachesHaveTheirDepthMasked)
 		EXPECT_EQ(counts.clears, plain.clears + (c.masked != 0 ? 2u : 0u));
 		EXPECT_EQ(counts.clearedPixels, plain.clearedPixels + 2 * c.masked);
 	}
+}
+
+// Only the particles' quads read the particle light target (and its cache
+// display shows it): the field of shapes, with no particle system, clears
+// the frame and the shadow map and leaves the target alone until the
+// display asks for it.
+TEST_F(CoveredPixelsOverGl, AFrameWithoutParticlesLeavesTheParticleLightTargetAlone)
+{
+	NGfx::CTexture *target = NGfx::FindNamedTexture("ParticleLight");
+	ASSERT_NE(target, nullptr);
+	const uint64_t frame = uint64_t(WIDTH) * HEIGHT, map = uint64_t(NGfx::GetDepthTextureSize()) * NGfx::GetDepthTextureSize();
+	const uint64_t particleLight = uint64_t(target->GetWidth()) * target->GetHeight();
+	const NGfxDevice::SGlDrawCounts plain = CountFrame({});
+	EXPECT_EQ(plain.clears, 2u);
+	EXPECT_EQ(plain.clearedPixels, frame + map);
+
+	NGlobal::SetVar("gfx_showcache_transplm", NGlobal::CValue(1), NGlobal::STORE_KEEP);
+	const NGfxDevice::SGlDrawCounts shown = CountFrame({});
+	NGlobal::SetVar("gfx_showcache_transplm", NGlobal::CValue(0), NGlobal::STORE_KEEP);
+	EXPECT_EQ(shown.clears, 3u);
+	EXPECT_EQ(shown.clearedPixels, frame + map + particleLight);
 }
 
 TEST_F(CoveredPixelsOverGl, AViewWithNothingInSightDrawsAndClearsNothing)
