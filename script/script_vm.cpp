@@ -1004,7 +1004,7 @@ void Execute(lua_State *L, size_t stopDepth)
 
 	// Indexed by the handler number of a run-code word: the opcodes, then the
 	// handlers of instruction groups (ERunHandler).
-	static const void *const handlers[RUN_HANDLER_COUNT] = {&&H_OP_END, &&H_OP_RETURN, &&H_OP_CALL, &&H_OP_TAILCALL, &&H_OP_PUSHNIL,
+	static const void *const handlers[] = {&&H_OP_END, &&H_OP_RETURN, &&H_OP_CALL, &&H_OP_TAILCALL, &&H_OP_PUSHNIL,
 		&&H_OP_POP, &&H_OP_PUSHINT, &&H_OP_PUSHSTRING, &&H_OP_PUSHNUM, &&H_OP_PUSHNEGNUM, &&H_OP_PUSHUPVALUE,
 		&&H_OP_GETLOCAL, &&H_OP_GETGLOBAL, &&H_OP_GETTABLE, &&H_OP_GETDOTTED, &&H_OP_GETINDEXED, &&H_OP_PUSHSELF,
 		&&H_OP_CREATETABLE, &&H_OP_SETLOCAL, &&H_OP_SETGLOBAL, &&H_OP_SETTABLE, &&H_OP_SETLIST, &&H_OP_SETMAP,
@@ -1029,7 +1029,7 @@ void Execute(lua_State *L, size_t stopDepth)
 		&&H_RUN_MULT_RETURN, &&H_RUN_DIV_RETURN, &&H_RUN_LOCAL_SELF_CALL, &&H_RUN_ELEMENT_JMPNE, &&H_RUN_ELEMENT_JMPEQ,
 		&&H_RUN_ELEMENT_JMPLT, &&H_RUN_ELEMENT_JMPLE, &&H_RUN_ELEMENT_JMPGT, &&H_RUN_ELEMENT_JMPGE,
 		&&H_RUN_LOCAL_STEP_JMP};
-	static_assert(sizeof(handlers) / sizeof(handlers[0]) >= RUN_HANDLER_COUNT, "every handler has its entry");
+	static_assert(sizeof(handlers) / sizeof(handlers[0]) == RUN_HANDLER_COUNT, "every handler number has exactly one entry");
 
 	// The running frame, kept in locals.
 	size_t frameIndex = 0;
