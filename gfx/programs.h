@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "misc/vectors.h"
+#include "platform/gfxdevice/lightmap_sky_layout.h"
 
 namespace NGfx
 {
@@ -57,18 +58,16 @@ constexpr int32_t VERTEX_PROGRAM_COUNT = 38;
 // maps and distance cubes are drawn by the scene's effects 10 and 15.
 constexpr int32_t PROGRAM_LM_SKY = 37;
 constexpr int32_t PROGRAM_LM_POINT = 38;
-// Program 37 adds LM_SKY_GROUPS groups of three sky directions a pass, group
-// g under the height map at stage LMSkyHeightStage(g) (stage 1 is the sum so
-// far), its six lookup rows from LMSkyRowRegister(g) and its three
-// directions towards the sky from LMSkyDirectionRegister(g); c6 the height
-// row, c10 the light's colour, c11 the colour of light from behind and the
-// shadow bias. A missing direction's registers are zero.
-constexpr int32_t LM_SKY_GROUPS = 4;
+// Program 37 adds LM_SKY_GROUPS groups of three sky directions a pass (the
+// stages and registers of each group: platform/gfxdevice/lightmap_sky_layout.h);
+// c6 the height row, c10 the light's colour, c11 the colour of light from
+// behind and the shadow bias. A missing direction's registers are zero.
+using NGfxDevice::LM_SKY_GROUPS;
+using NGfxDevice::LMSkyDirectionRegister;
+using NGfxDevice::LMSkyHeightStage;
+using NGfxDevice::LMSkyRowRegister;
 // The groups' height maps: the particle light target, then the baker's own.
 inline constexpr const char *LM_SKY_HEIGHT_TARGETS[LM_SKY_GROUPS] = {"ParticleLight", "LMSkyHeights1", "LMSkyHeights2", "LMSkyHeights3"};
-constexpr uint32_t LMSkyHeightStage(int32_t group) { return group == 0 ? 0u : uint32_t(group) + 1; }
-constexpr uint32_t LMSkyRowRegister(int32_t group) { return group == 0 ? 0u : 12u + 9u * uint32_t(group - 1); }
-constexpr uint32_t LMSkyDirectionRegister(int32_t group) { return group == 0 ? 7u : LMSkyRowRegister(group) + 6; }
 constexpr int32_t VERTEX_PROGRAM_LM_TEXEL = 38;
 constexpr int32_t VERTEX_FORMAT_COUNT = 6;
 // The program every render context starts with.

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "platform/gfxdevice/gfx_resources.h"
+#include "platform/gfxdevice/lightmap_sky_layout.h"
 
 namespace NGfxDevice::NGl
 {
@@ -25,7 +26,7 @@ constexpr uint32_t VS_TRANSFORM_REGISTER = 10;
 constexpr uint32_t VS_TRANSFORM_END = 14;
 // Where written pixel programs find their constants, and how many they see
 // (the lightmap baker's sky program reads the most).
-constexpr uint32_t PS_CONSTANT_COUNT = 39;
+constexpr uint32_t PS_CONSTANT_COUNT = LMSkyDirectionRegister(LM_SKY_GROUPS - 1) + 3;
 
 struct SGlVertexProgram
 {

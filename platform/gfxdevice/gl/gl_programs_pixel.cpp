@@ -138,17 +138,14 @@ const char TRANSPARENT_PARTICLES_SOURCE[] = "vec4 PixelProgram()\n{\n"
 // the page (world position in t0, normal in t1) and add their light to the
 // sum so far, read from stage 1 at the very texel being written.
 
-// 37: sky light of LM_SKY_GROUPS groups of three directions, group g under
-// its height map (stage 0 for the first, g + 1 after it: stage 1 is the sum
-// so far). c6 the height row, c10 the light's colour, c11 the colour of
-// light from behind (rgb) and the shadow bias (w); the first group's lookup
-// rows in c0-c5 and directions towards the sky in c7-c9, group g's after it
-// from c(12 + 9 (g - 1)): six rows, then three directions. Direction i of a
-// group is shadowed where channel i of its map lies above the receiver's
-// height by the bias or more. Each group's light is added and clamped as a
-// pass of its own would write it: the sums are those of one pass per group.
-constexpr int LM_SKY_GROUPS = 4;
-
+// 37: sky light of LM_SKY_GROUPS groups of three directions, each group
+// under its own height map, at the stages and with the rows and directions
+// of lightmap_sky_layout.h; c6 the height row, c10 the light's colour, c11
+// the colour of light from behind (rgb) and the shadow bias (w). Direction i
+// of a group is shadowed where channel i of its map lies above the
+// receiver's height by the bias or more. Each group's light is added and
+// clamped as a pass of its own would write it: the sums are those of one
+// pass per group.
 std::string LightmapSkySource()
 {
 	std::string s = "vec3 SkyGroup(sampler2D heights, int rows, int directions, vec4 p, vec3 n, float h)\n{\n"
@@ -166,14 +163,10 @@ std::string LightmapSkySource()
 					"\tvec4 p = vec4(vTexCoord[0].xyz, 1.0);\n"
 					"\tvec3 n = normalize(vTexCoord[1].xyz);\n"
 					"\tfloat h = dot(uPc[6], p);\n"
-					"\tvec3 light = texelFetch(uTexture1, ivec2(gl_FragCoord.xy), 0).rgb;\n"
-					"\tlight = clamp(light + SkyGroup(uTexture0, 0, 7, p, n, h) * uPc[10].rgb, 0.0, 1.0);\n";
-	for (int g = 1; g < LM_SKY_GROUPS; ++g)
-	{
-		const std::string rows = std::to_string(12 + 9 * (g - 1));
-		const std::string directions = std::to_string(12 + 9 * (g - 1) + 6);
-		s += "\tlight = clamp(light + SkyGroup(uTexture" + std::to_string(g + 1) + ", " + rows + ", " + directions + ", p, n, h) * uPc[10].rgb, 0.0, 1.0);\n";
-	}
+					"\tvec3 light = texelFetch(uTexture1, ivec2(gl_FragCoord.xy), 0).rgb;\n";
+	for (int32_t g = 0; g < LM_SKY_GROUPS; ++g)
+		s += "\tlight = clamp(light + SkyGroup(uTexture" + std::to_string(LMSkyHeightStage(g)) + ", " + std::to_string(LMSkyRowRegister(g)) + ", " +
+			std::to_string(LMSkyDirectionRegister(g)) + ", p, n, h) * uPc[10].rgb, 0.0, 1.0);\n";
 	return s + "\treturn vec4(light, 1.0);\n}\n";
 }
 
