@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <utility>
 
 #include "misc/nstl/vector.h"
@@ -183,9 +184,13 @@ private:
 	// bucket. The key itself decides, as for a string's hint.
 	const SNode *GuessedNumberNode(double n) const
 	{
-		if (!(n >= 1 && n <= nodeCount))
+		// The processor's truncation (its "no value" for NaN and out of
+		// range) puts every n outside [1, nodeCount] past the end; a key that
+		// is not whole fails the comparison with the node's key.
+		const uint64_t at = static_cast<uint64_t>(_mm_cvttsd_si64(_mm_set_sd(n))) - 1;
+		if (at >= nodeCount)
 			return nullptr;
-		const SNode &node = nodes[static_cast<uint32_t>(n) - 1];
+		const SNode &node = nodes[at];
 		if (node.key.tt != LUA_TNUMBER || node.key.value.n != n || IsErased(node))
 			return nullptr;
 		return &node;
@@ -249,6 +254,12 @@ public:
 	// slot from GetOrInsert (or a live one from Get).
 	void Write(TObject *slot, const TObject &value)
 	{
+		// A number over a number changes nothing the collector keeps.
+		if (value.tt == LUA_TNUMBER && slot->tt == LUA_TNUMBER)
+		{
+			slot->value.n = value.value.n;
+			return;
+		}
 		SNode *node = reinterpret_cast<SNode *>(reinterpret_cast<char *>(slot) - offsetof(SNode, value));
 		collectableEntries += static_cast<uint32_t>(IsCollectable(node->key) || IsCollectable(value)) -
 			static_cast<uint32_t>(IsCollectable(node->key) || IsCollectable(*slot));

@@ -441,6 +441,11 @@ enum ERunHandler : uint32_t
 	RUN_ELEMENT_JMPGT,
 	RUN_ELEMENT_JMPGE,
 	RUN_LOCAL_STEP_JMP,    // GETLOCAL, ADDI, SETLOCAL, JMP (a local stepped at the end of a loop)
+	RUN_FIELD_LOCAL_ADD,   // GETLOCAL t, PUSHSTRING k, GETLOCAL t, GETDOTTED k, GETLOCAL v, op, SETTABLE 3 3: t.k = t.k op v
+	RUN_FIELD_LOCAL_SUB,
+	RUN_FIELD_LOCAL_MULT,
+	RUN_FIELD_LOCAL_DIV,
+	RUN_FIELD_ADDI,        // GETLOCAL t, PUSHSTRING k, GETLOCAL t, GETDOTTED k, ADDI, SETTABLE 3 3: t.k = t.k + S
 	RUN_HANDLER_COUNT
 };
 static_assert(RUN_HANDLER_COUNT <= 256, "the handler table has 256 entries");
@@ -461,6 +466,30 @@ inline int ArithIndex(EOpCode op)
 	default:
 		return -1;
 	}
+}
+
+// SETTABLE that stores into the table and key pushed first of three and pops
+// all three: the store of "t.k = expression".
+inline bool IsFieldStore(Instruction i)
+{
+	return GetOpCode(i) == OP_SETTABLE && GetArgA(i) == 3 && GetArgB(i) == 3;
+}
+
+// A field of a local table set from itself and a local or a whole number
+// (GETLOCAL t, PUSHSTRING k, GETLOCAL t, GETDOTTED k, then GETLOCAL v and
+// an arithmetic opcode, or ADDI, then the field store at pc): its handler,
+// or 0 when the instructions at pc are not that.
+uint32_t FieldUpdateAt(const nstl::vector<uint32_t> &code, size_t pc)
+{
+	if (pc + 5 >= code.size() || GetOpCode(code[pc + 2]) != OP_GETLOCAL || GetArgU(code[pc + 2]) != GetArgU(code[pc]) ||
+		GetOpCode(code[pc + 3]) != OP_GETDOTTED || GetArgU(code[pc + 3]) != GetArgU(code[pc + 1]))
+		return 0;
+	if (GetOpCode(code[pc + 4]) == OP_ADDI && IsFieldStore(code[pc + 5]))
+		return RUN_FIELD_ADDI;
+	if (pc + 6 < code.size() && GetOpCode(code[pc + 4]) == OP_GETLOCAL && IsFieldStore(code[pc + 6]))
+		if (const int arith = ArithIndex(GetOpCode(code[pc + 5])); arith >= 0)
+			return RUN_FIELD_LOCAL_ADD + arith;
+	return 0;
 }
 
 // The handler of the instruction at pc, given the ones after it.
@@ -512,10 +541,14 @@ uint32_t RunHandlerAt(const nstl::vector<uint32_t> &code, size_t pc)
 				? RUN_LOCAL_SELF_CALL
 				: RUN_LOCAL_SELF;
 		if (next == OP_PUSHSTRING)
+		{
+			if (const uint32_t update = FieldUpdateAt(code, pc); update != 0)
+				return update;
 			return pc + 3 < code.size() && GetOpCode(code[pc + 2]) == OP_GETLOCAL &&
 					GetOpCode(code[pc + 3]) == OP_GETDOTTED
 				? RUN_LOCAL_STRING_DOTTED
 				: RUN_LOCAL_STRING;
+		}
 		if (next == OP_GETDOTTED)
 			return RUN_LOCAL_DOTTED;
 		if (next == OP_GETINDEXED)
@@ -1028,7 +1061,8 @@ void Execute(lua_State *L, size_t stopDepth)
 		&&H_RUN_LOCAL_ADDI_CALL, &&H_RUN_LOCAL_STRING_DOTTED, &&H_RUN_ADD_RETURN, &&H_RUN_SUB_RETURN,
 		&&H_RUN_MULT_RETURN, &&H_RUN_DIV_RETURN, &&H_RUN_LOCAL_SELF_CALL, &&H_RUN_ELEMENT_JMPNE, &&H_RUN_ELEMENT_JMPEQ,
 		&&H_RUN_ELEMENT_JMPLT, &&H_RUN_ELEMENT_JMPLE, &&H_RUN_ELEMENT_JMPGT, &&H_RUN_ELEMENT_JMPGE,
-		&&H_RUN_LOCAL_STEP_JMP};
+		&&H_RUN_LOCAL_STEP_JMP, &&H_RUN_FIELD_LOCAL_ADD, &&H_RUN_FIELD_LOCAL_SUB, &&H_RUN_FIELD_LOCAL_MULT,
+		&&H_RUN_FIELD_LOCAL_DIV, &&H_RUN_FIELD_ADDI};
 	static_assert(sizeof(handlers) / sizeof(handlers[0]) == RUN_HANDLER_COUNT, "every handler number has exactly one entry");
 
 	// The running frame, kept in locals.
@@ -1143,12 +1177,12 @@ void Execute(lua_State *L, size_t stopDepth)
 			// variable arguments: the general call serves it.
 			if (calleeCode == nullptr && callee->calledProto == nullptr && !callee->isNative)
 				calleeCode = FirstScriptCall(L, callee);
-			if (calleeCode != nullptr && frameIndex + 1 < static_cast<size_t>(MAX_CALL_FRAMES))
+			if (calleeCode != nullptr && frameIndex + 1 < static_cast<size_t>(MAX_CALL_FRAMES)) [[likely]]
 			{
 				const Proto *calleeProto = callee->calledProto;
 				const int32_t calleeProtoIndex = callee->protoIndex;
 				TObject *calleeTop = func + 1 + callee->calledParams;
-				if (top + callee->calledRoom < thread->stack.end())
+				if (top + callee->calledRoom < thread->stack.end()) [[likely]]
 				{
 					// Nothing here calls out: the caller's place is all the
 					// frame needs, and the thread's top is written by the
@@ -1674,6 +1708,40 @@ void Execute(lua_State *L, size_t stopDepth)
 				goto H_OP_CALL;
 			goto H_OP_RETURN;
 		}
+// A number field of a local table of the table tag updated from itself:
+// the field is read and written through one look-up, nothing is pushed.
+// Otherwise the instructions run one by one from RUN_LOCAL_STRING_DOTTED.
+// PUSHSTRING is at pc, the rest follow it; the field's new value is expr of
+// x (the field) and y (the local, or ADDI's number).
+#define FIELD_UPDATE(label, y_number, y_value, length, expr)                                      \
+	label:                                                                                        \
+	{                                                                                             \
+		const TObject *table_ = base + GetArgU(i);                                                \
+		if (table_->tt == LUA_TTABLE && (y_number))                                               \
+		{                                                                                         \
+			Hash *hash_ = tableView[table_->value.index];                                         \
+			const TObject *field_ = hash_->map.GetString(strings[GetArgU(static_cast<Instruction>(pc[2]))]); \
+			if (hash_->tag == LUA_TTABLE && field_->tt == LUA_TNUMBER)                            \
+			{                                                                                     \
+				const double x = field_->value.n;                                                 \
+				const double y = (y_value);                                                       \
+				const_cast<TObject *>(field_)->value.n = (expr);                                  \
+				pc += (length);                                                                   \
+				NEXT();                                                                           \
+			}                                                                                     \
+		}                                                                                         \
+		goto H_RUN_LOCAL_STRING_DOTTED;                                                           \
+	}
+#define FIELD_LOCAL(label, expr)                                                                  \
+	FIELD_UPDATE(label, base[GetArgU(static_cast<Instruction>(pc[3]))].tt == LUA_TNUMBER,         \
+		base[GetArgU(static_cast<Instruction>(pc[3]))].value.n, 6, expr)
+		FIELD_LOCAL(H_RUN_FIELD_LOCAL_ADD, x + y)
+		FIELD_LOCAL(H_RUN_FIELD_LOCAL_SUB, x - y)
+		FIELD_LOCAL(H_RUN_FIELD_LOCAL_MULT, x * y)
+		FIELD_LOCAL(H_RUN_FIELD_LOCAL_DIV, x / y)
+		FIELD_UPDATE(H_RUN_FIELD_ADDI, true, GetArgS(static_cast<Instruction>(pc[3])), 5, x + y)
+#undef FIELD_LOCAL
+#undef FIELD_UPDATE
 	H_RUN_LOCAL_STRING_DOTTED:
 		{
 			// The table and key a field is set at, then the field's value read
@@ -2101,7 +2169,7 @@ void Execute(lua_State *L, size_t stopDepth)
 			if (doneResults >= 0 && frameIndex > stopDepth && L->gcBlockCount <= 0 &&
 				L->gcStepCounter < COLLECTOR_CHECKS_PER_RUN &&
 				L->tableBytesSinceCollection < L->tableBytesPerCollection &&
-				base + doneResults < thread->stack.end())
+				(doneResults <= 1 || base + doneResults < thread->stack.end())) [[likely]]
 			{
 				// A fixed count of results to a script caller in this loop,
 				// with no collection due: delivered and the caller resumed
@@ -2109,10 +2177,10 @@ void Execute(lua_State *L, size_t stopDepth)
 				TObject *func = stack + doneBase - 1;
 				const TObject *first = stack + returnFirst;
 				const int32_t record = func->tt == LUA_TMARK ? func->value.index : -1;
-				if (doneResults == 1)
+				if (doneResults == 1) [[likely]]
 				{
 					// The usual counts: one result (a copy or a nil) or none.
-					if (first < top)
+					if (first < top) [[likely]]
 						*func = *first;
 					else
 						SetNil(func);
@@ -2131,10 +2199,10 @@ void Execute(lua_State *L, size_t stopDepth)
 						SetNil(to++);
 				}
 				++L->gcStepCounter;
-				if (record >= 0 && L->callInfos.Find(record) != nullptr)
+				if (record >= 0 && L->callInfos.Find(record) != nullptr) [[likely]]
 					L->callInfos.Free(record);
 				thread->frames.pop_back();
-				if (L->syncRunDepth <= 0 && thread->sleepCount > 0)
+				if (L->syncRunDepth <= 0 && thread->sleepCount > 0) [[unlikely]]
 				{
 					thread->top = static_cast<int32_t>(top - stack);
 					L->stepBudget = budget;
@@ -2142,7 +2210,7 @@ void Execute(lua_State *L, size_t stopDepth)
 				}
 				--frameIndex;
 				const size_t callerSlot = frameIndex % CALLER_SLOTS;
-				if (callers[callerSlot].tag == frameIndex)
+				if (callers[callerSlot].tag == frameIndex) [[likely]]
 				{
 					SCaller &caller = callers[callerSlot];
 					caller.tag = SIZE_MAX;

@@ -506,6 +506,44 @@ TEST(ScriptInterpreter, GroupedElementComparisonsAndStepsKeepTheirTagMethods)
 	EXPECT_EQ(Output(), "<=<=>=\t101\t2\n");
 }
 
+// A field of a local set from itself and a local or a whole number, run as
+// when each instruction runs alone: a table with its own tag through its
+// "gettable" and "settable" methods, an absent or erased field through the
+// "index" method of tables, a field that is a numeric string, a local that
+// is one, and a field that is a table with an "add" method.
+TEST(ScriptInterpreter, FieldsSetFromThemselvesKeepTheirTagMethods)
+{
+	CScriptState s;
+	lua_State *L = s.L;
+	ASSERT_EQ(s.Run("function absent(t, k) return 40 end function getter(t, k) return 7 end "
+					"settings = '' function setter(t, k, v) settings = settings .. k .. '=' .. v .. ' ' end "
+					"function plus(a, b) return 100 end g = {x = 1, y = 2}"),
+		0);
+	lua_getglobal(L, "absent");
+	lua_settagmethod(L, LUA_TTABLE, "index");
+	const int32_t tag = lua_newtag(L);
+	lua_getglobal(L, "getter");
+	lua_settagmethod(L, tag, "gettable");
+	lua_getglobal(L, "setter");
+	lua_settagmethod(L, tag, "settable");
+	lua_getglobal(L, "plus");
+	lua_settagmethod(L, tag, "add");
+	// Its fields are there, stored before it took the tag.
+	lua_getglobal(L, "g");
+	lua_settag(L, tag);
+	lua_setglobal(L, "g");
+	ASSERT_EQ(s.Run("local t = {n = 1, s = '10'} local g2 = g local v = 2 local w = '3' "
+					"t.n = t.n + v t.n = t.n * w t.n = t.n - 1 t.n = t.n / v t.n = t.n + 5 local kept = t.n "
+					"t.s = t.s + v t.m = t.m + v t.m = t.m + 1 "
+					"t.n = nil t.n = t.n + 1 "
+					"g2.x = g2.x + v g2.y = g2.y + 1 "
+					"local u = {n = g2} u.n = u.n + v "
+					"print(kept, t.n, t.s, t.m, settings, u.n)"),
+		0);
+	EXPECT_TRUE(Errors().empty()) << Errors()[0];
+	EXPECT_EQ(Output(), "9\t41\t12\t43\tx=9 y=8 \t100\n");
+}
+
 TEST(ScriptInterpreter, CollectionsDuringARunKeepEverythingInUse)
 {
 	CScriptState s;

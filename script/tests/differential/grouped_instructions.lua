@@ -172,3 +172,27 @@ out("stepped numeric string: ", text2, " ", laps)
 local down = 10
 while down > 0 do down = down - 3 end
 out("stepped down: ", down)
+
+-- Fields set from themselves while their table grows and loses entries, and
+-- elements read at number keys that are not whole, out of range or NaN.
+local grow = {n = 0, f = 0.5}
+for i = 1, 200 do
+	grow["k" .. i] = i
+	grow.n = grow.n + 1
+	grow.f = grow.f * 2
+	if i == 100 then grow.f = nil grow.f = 1 end
+end
+out("grown: ", grow.n, " ", grow.f, " ", grow.k150)
+local arr = {10, 20, 30}
+local keys = {0.5, 1, 1.5, 2, 3, 3.5, 4, 0, -1, 1e300, -1e300, 0 / 0, 2.0000001}
+local seen = ""
+for i = 1, 13 do
+	local v = arr[keys[i]]
+	if v == nil then seen = seen .. "n " else seen = seen .. v .. " " end
+end
+out("number keys: ", seen)
+arr[2] = arr[2] + 0.25
+arr[3] = "x"
+arr[3] = arr[1] + 1
+arr[1] = "y"
+out("stored: ", arr[1], " ", arr[2], " ", arr[3])
