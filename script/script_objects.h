@@ -165,12 +165,15 @@ public:
 // a record is made and freed for every call.
 class CallInfoPool
 {
+	// 32 bytes, so that a slot's place is its index shifted.
 	struct SSlot
 	{
 		int32_t link;
 		int32_t present;
 		CallInfo info;
+		int32_t padding;
 	};
+	static_assert(sizeof(SSlot) == 32, "call-record slots are 32 bytes");
 	nstl::vector<SSlot> slots;
 	int32_t freeHead = -1;
 
@@ -195,7 +198,7 @@ public:
 			slots[index].info = CallInfo();
 			return index;
 		}
-		slots.push_back(SSlot{0, 1, CallInfo()});
+		slots.push_back(SSlot{0, 1, CallInfo(), 0});
 		return static_cast<int32_t>(slots.size() - 1);
 	}
 	// Allocate with the closure and prototype filled in.
@@ -249,7 +252,7 @@ public:
 	void SetFreeHead(int32_t head) { freeHead = head; }
 	int32_t GetLink(int32_t index) const { return slots[index].link; }
 	void SetLink(int32_t index, int32_t link) { slots[index].link = link; }
-	void SetSlotCount(int32_t count) { slots.resize(static_cast<size_t>(count), SSlot{0, 0, CallInfo()}); }
+	void SetSlotCount(int32_t count) { slots.resize(static_cast<size_t>(count), SSlot{0, 0, CallInfo(), 0}); }
 	CallInfo *Emplace(int32_t index)
 	{
 		slots[index].present = 1;

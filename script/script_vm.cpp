@@ -446,6 +446,8 @@ enum ERunHandler : uint32_t
 	RUN_FIELD_LOCAL_MULT,
 	RUN_FIELD_LOCAL_DIV,
 	RUN_FIELD_ADDI,        // GETLOCAL t, PUSHSTRING k, GETLOCAL t, GETDOTTED k, ADDI, SETTABLE 3 3: t.k = t.k + S
+	RUN_ELEMENT_SET_LOCAL, // GETLOCAL t, GETLOCAL k, GETLOCAL v, SETTABLE 3 3: t[k] = v
+	RUN_ELEMENT_SET_ELEMENT, // GETLOCAL t, GETLOCAL k, GETLOCAL u, GETINDEXED m, SETTABLE 3 3: t[k] = u[m]
 	RUN_HANDLER_COUNT
 };
 static_assert(RUN_HANDLER_COUNT <= 256, "the handler table has 256 entries");
@@ -515,6 +517,13 @@ uint32_t RunHandlerAt(const nstl::vector<uint32_t> &code, size_t pc)
 			if (pc + 2 < code.size())
 				if (const int third = ArithIndex(GetOpCode(code[pc + 2])); third >= 0)
 					return RUN_LOCALS_ADD + third;
+			if (pc + 3 < code.size() && GetOpCode(code[pc + 2]) == OP_GETLOCAL)
+			{
+				if (IsFieldStore(code[pc + 3]))
+					return RUN_ELEMENT_SET_LOCAL;
+				if (pc + 4 < code.size() && GetOpCode(code[pc + 3]) == OP_GETINDEXED && IsFieldStore(code[pc + 4]))
+					return RUN_ELEMENT_SET_ELEMENT;
+			}
 			return RUN_LOCAL_LOCAL;
 		}
 		if (next == OP_PUSHINT && pc + 2 < code.size())
@@ -1062,7 +1071,7 @@ void Execute(lua_State *L, size_t stopDepth)
 		&&H_RUN_MULT_RETURN, &&H_RUN_DIV_RETURN, &&H_RUN_LOCAL_SELF_CALL, &&H_RUN_ELEMENT_JMPNE, &&H_RUN_ELEMENT_JMPEQ,
 		&&H_RUN_ELEMENT_JMPLT, &&H_RUN_ELEMENT_JMPLE, &&H_RUN_ELEMENT_JMPGT, &&H_RUN_ELEMENT_JMPGE,
 		&&H_RUN_LOCAL_STEP_JMP, &&H_RUN_FIELD_LOCAL_ADD, &&H_RUN_FIELD_LOCAL_SUB, &&H_RUN_FIELD_LOCAL_MULT,
-		&&H_RUN_FIELD_LOCAL_DIV, &&H_RUN_FIELD_ADDI};
+		&&H_RUN_FIELD_LOCAL_DIV, &&H_RUN_FIELD_ADDI, &&H_RUN_ELEMENT_SET_LOCAL, &&H_RUN_ELEMENT_SET_ELEMENT};
 	static_assert(sizeof(handlers) / sizeof(handlers[0]) == RUN_HANDLER_COUNT, "every handler number has exactly one entry");
 
 	// The running frame, kept in locals.
@@ -1529,6 +1538,43 @@ void Execute(lua_State *L, size_t stopDepth)
 	}
 		COMPARISON_HANDLERS(ELEMENT_JUMP, H_RUN_ELEMENT_)
 #undef ELEMENT_JUMP
+// An element of a local table at a local number key set from a local, or
+// from an element of a local table at a local number key: stored as SETTABLE
+// stores into a table of the table tag, nothing pushed. Otherwise the
+// instructions run one by one. GETLOCAL k is at pc.
+	H_RUN_ELEMENT_SET_LOCAL:
+	H_RUN_ELEMENT_SET_ELEMENT:
+		{
+			const TObject *table = base + GetArgU(i);
+			const TObject *key = base + GetArgU(static_cast<Instruction>(pc[0]));
+			if (table->tt == LUA_TTABLE && key->tt == LUA_TNUMBER)
+			{
+				Hash *hash = tableView[table->value.index];
+				const TObject *value = base + GetArgU(static_cast<Instruction>(pc[1]));
+				int32_t length = 3;
+				if (GetOpCode(static_cast<Instruction>(pc[2])) == OP_GETINDEXED)
+				{
+					// The element read as RUN_LOCAL_INDEXED reads it.
+					const TObject *index = base + GetArgU(static_cast<Instruction>(pc[2]));
+					if (value->tt != LUA_TTABLE || index->tt != LUA_TNUMBER)
+						goto H_RUN_LOCAL_LOCAL;
+					const Hash *source = tableView[value->value.index];
+					value = source->map.GetNumber(index->value.n);
+					if (source->tag != LUA_TTABLE || (value->tt == LUA_TNIL && MethodOf(L, LUA_TTABLE, TM_INDEX) >= 0))
+						goto H_RUN_LOCAL_LOCAL;
+					length = 4;
+				}
+				if (hash->tag == LUA_TTABLE)
+				{
+					// A copy: the insertion of the key may move the nodes it is in.
+					const TObject stored = *value;
+					hash->map.Write(hash->map.GetOrInsertNumber(key->value.n), stored);
+					pc += length;
+					NEXT();
+				}
+			}
+			goto H_RUN_LOCAL_LOCAL;
+		}
 	H_RUN_LOCAL_LOCAL:
 		{
 			const Instruction second = static_cast<Instruction>(*pc++);

@@ -544,6 +544,39 @@ TEST(ScriptInterpreter, FieldsSetFromThemselvesKeepTheirTagMethods)
 	EXPECT_EQ(Output(), "9\t41\t12\t43\tx=9 y=8 \t100\n");
 }
 
+// An element of a local set from a local or from an element of another
+// local, run as when each instruction runs alone: a table with its own tag
+// through its "settable" and "gettable" methods, an absent element through
+// the "index" method of tables, a key that is not a number, and elements
+// copied within one table to new keys while it grows.
+TEST(ScriptInterpreter, ElementsSetFromLocalsAndElementsKeepTheirTagMethods)
+{
+	CScriptState s;
+	lua_State *L = s.L;
+	ASSERT_EQ(s.Run("function absent(t, k) return k * 10 end function getter(t, k) return 7 end "
+					"stores = '' function setter(t, k, v) stores = stores .. k .. '=' .. v .. ' ' end h = {1, 2}"),
+		0);
+	lua_getglobal(L, "absent");
+	lua_settagmethod(L, LUA_TTABLE, "index");
+	const int32_t tag = lua_newtag(L);
+	lua_getglobal(L, "getter");
+	lua_settagmethod(L, tag, "gettable");
+	lua_getglobal(L, "setter");
+	lua_settagmethod(L, tag, "settable");
+	// Its elements are there, stored before it took the tag.
+	lua_getglobal(L, "h");
+	lua_settag(L, tag);
+	lua_setglobal(L, "h");
+	ASSERT_EQ(s.Run("local t = {5, 6} local h2 = h local one = 1 local two = 2 local three = 3 local five = 5 "
+					"local v = 9 local key = 'a' "
+					"t[one] = v h2[one] = v t[two] = h2[one] t[three] = t[five] t[key] = v h2[two] = t[one] "
+					"local big = {1} for i = 2, 100 do local j = i - 1 big[i] = big[j] end "
+					"print(t[1], t[2], t[3], t.a, stores, big[100])"),
+		0);
+	EXPECT_TRUE(Errors().empty()) << Errors()[0];
+	EXPECT_EQ(Output(), "9\t7\t50\t9\t1=9 2=9 \t1\n");
+}
+
 TEST(ScriptInterpreter, CollectionsDuringARunKeepEverythingInUse)
 {
 	CScriptState s;

@@ -196,3 +196,15 @@ arr[3] = "x"
 arr[3] = arr[1] + 1
 arr[1] = "y"
 out("stored: ", arr[1], " ", arr[2], " ", arr[3])
+local src = {4, 5, 6}
+local dst = {}
+for i = 1, 3 do local j = 4 - i dst[i] = src[j] end
+local half = 1.5
+dst[half] = src[half]
+local absentValue = dst[half]
+dst[half] = half
+local name = "w"
+dst[name] = name
+local again = dst
+for i = 1, 3 do local j = i + 3 again[j] = dst[i] end
+out("copied: ", dst[1], dst[2], dst[3], dst[4], dst[5], dst[6], " ", absentValue, " ", dst[1.5], " ", dst.w)
