@@ -2212,9 +2212,10 @@ void Execute(lua_State *L, size_t stopDepth)
 		{
 			doneResults = thread->frames.back().nResults;
 			const int32_t doneBase = frameBase;
-			if (doneResults >= 0 && frameIndex > stopDepth && L->gcBlockCount <= 0 &&
-				L->gcStepCounter < COLLECTOR_CHECKS_PER_RUN &&
-				L->tableBytesSinceCollection < L->tableBytesPerCollection &&
+			// Tested as one: the collector's check would only count.
+			const bool noCollection = (L->gcBlockCount <= 0) & (L->gcStepCounter < COLLECTOR_CHECKS_PER_RUN) &
+				(L->tableBytesSinceCollection < L->tableBytesPerCollection);
+			if (doneResults >= 0 && frameIndex > stopDepth && noCollection &&
 				(doneResults <= 1 || base + doneResults < thread->stack.end())) [[likely]]
 			{
 				// A fixed count of results to a script caller in this loop,
@@ -2222,7 +2223,9 @@ void Execute(lua_State *L, size_t stopDepth)
 				// from the locals.
 				TObject *func = stack + doneBase - 1;
 				const TObject *first = stack + returnFirst;
-				const int32_t record = func->tt == LUA_TMARK ? func->value.index : -1;
+				// Read before the results take the slot.
+				const bool marked = func->tt == LUA_TMARK;
+				const int32_t record = func->value.index;
 				if (doneResults == 1) [[likely]]
 				{
 					// The usual counts: one result (a copy or a nil) or none.
@@ -2245,10 +2248,10 @@ void Execute(lua_State *L, size_t stopDepth)
 						SetNil(to++);
 				}
 				++L->gcStepCounter;
-				if (record >= 0 && L->callInfos.Find(record) != nullptr) [[likely]]
+				if (marked && L->callInfos.Find(record) != nullptr) [[likely]]
 					L->callInfos.Free(record);
 				thread->frames.pop_back();
-				if (L->syncRunDepth <= 0 && thread->sleepCount > 0) [[unlikely]]
+				if (thread->sleepCount > 0 && L->syncRunDepth <= 0) [[unlikely]]
 				{
 					thread->top = static_cast<int32_t>(top - stack);
 					L->stepBudget = budget;
