@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "console/console_buffer.h"
 #include "script/instruction_format.h"
@@ -476,105 +477,92 @@ TEST(ScriptInterpreter, MethodFromAnIndexMethodCalledWithALocal)
 	EXPECT_EQ(Output(), "8\t10\n");
 }
 
-// An element compared with a local, and a local stepped before a jump back,
-// run as when each instruction runs alone: an absent element through the
-// "index" method of tables, an element of a table with its own tag through
-// its "gettable" method, and a stepped local through the "add" method.
-TEST(ScriptInterpreter, GroupedElementComparisonsAndStepsKeepTheirTagMethods)
+struct SMethod
 {
-	CScriptState s;
-	lua_State *L = s.L;
-	ASSERT_EQ(s.Run("function absent(t, k) return k * 10 end function getter(t, k) return 7 end "
-					"function plus(a, b) return 100 end"),
-		0);
-	lua_getglobal(L, "absent");
-	lua_settagmethod(L, LUA_TTABLE, "index");
-	const int32_t tag = lua_newtag(L);
-	lua_getglobal(L, "getter");
-	lua_settagmethod(L, tag, "gettable");
-	lua_getglobal(L, "plus");
-	lua_settagmethod(L, tag, "add");
-	lua_newtable(L);
-	lua_settag(L, tag);
-	lua_setglobal(L, "g");
-	ASSERT_EQ(s.Run("local t = {1, 2} local g2 = g g2[1] = 3 g2[2] = 3 g2[3] = 3 local v = 15 local w = 7 local r = '' "
-					"for i = 1, 3 do if t[i] < v then r = r .. '<' else r = r .. '>' end if g2[i] == w then r = r .. '=' end end "
-					"local n = 0 local x = g while n < 2 do n = n + 1 x = x + 1 end "
-					"print(r, x, n)"),
-		0);
-	EXPECT_TRUE(Errors().empty()) << Errors()[0];
-	EXPECT_EQ(Output(), "<=<=>=\t101\t2\n");
-}
+	const char *event;
+	const char *function;
+};
 
-// A field of a local set from itself and a local or a whole number, run as
-// when each instruction runs alone: a table with its own tag through its
-// "gettable" and "settable" methods, an absent or erased field through the
-// "index" method of tables, a field that is a numeric string, a local that
-// is one, and a field that is a table with an "add" method.
-TEST(ScriptInterpreter, FieldsSetFromThemselvesKeepTheirTagMethods)
+// A program whose grouped instructions meet tag methods: its set-up script
+// defines the methods and a table g, the table tag's "index" method is the
+// function absent, and g takes a new tag with the methods listed (g's
+// entries are stored before it takes the tag).
+struct STagMethodCase
 {
-	CScriptState s;
-	lua_State *L = s.L;
-	ASSERT_EQ(s.Run("function absent(t, k) return 40 end function getter(t, k) return 7 end "
-					"settings = '' function setter(t, k, v) settings = settings .. k .. '=' .. v .. ' ' end "
-					"function plus(a, b) return 100 end g = {x = 1, y = 2}"),
-		0);
-	lua_getglobal(L, "absent");
-	lua_settagmethod(L, LUA_TTABLE, "index");
-	const int32_t tag = lua_newtag(L);
-	lua_getglobal(L, "getter");
-	lua_settagmethod(L, tag, "gettable");
-	lua_getglobal(L, "setter");
-	lua_settagmethod(L, tag, "settable");
-	lua_getglobal(L, "plus");
-	lua_settagmethod(L, tag, "add");
-	// Its fields are there, stored before it took the tag.
-	lua_getglobal(L, "g");
-	lua_settag(L, tag);
-	lua_setglobal(L, "g");
-	ASSERT_EQ(s.Run("local t = {n = 1, s = '10'} local g2 = g local v = 2 local w = '3' "
-					"t.n = t.n + v t.n = t.n * w t.n = t.n - 1 t.n = t.n / v t.n = t.n + 5 local kept = t.n "
-					"t.s = t.s + v t.m = t.m + v t.m = t.m + 1 "
-					"t.n = nil t.n = t.n + 1 "
-					"g2.x = g2.x + v g2.y = g2.y + 1 "
-					"local u = {n = g2} u.n = u.n + v "
-					"print(kept, t.n, t.s, t.m, settings, u.n)"),
-		0);
-	EXPECT_TRUE(Errors().empty()) << Errors()[0];
-	EXPECT_EQ(Output(), "9\t41\t12\t43\tx=9 y=8 \t100\n");
-}
+	const char *setup;
+	std::vector<SMethod> methodsOfG;
+	const char *program;
+	const char *output;
+};
 
-// An element of a local set from a local or from an element of another
-// local, run as when each instruction runs alone: a table with its own tag
-// through its "settable" and "gettable" methods, an absent element through
-// the "index" method of tables, a key that is not a number, and elements
-// copied within one table to new keys while it grows.
-TEST(ScriptInterpreter, ElementsSetFromLocalsAndElementsKeepTheirTagMethods)
+// Each group runs as when each of its instructions runs alone.
+const STagMethodCase GROUPED_TAG_METHOD_CASES[] = {
+	// An element compared with a local, and a local stepped before a jump
+	// back: an absent element through the "index" method of tables, an
+	// element of g through its "gettable" method, a stepped local through
+	// the "add" method.
+	{"function absent(t, k) return k * 10 end function getter(t, k) return 7 end function plus(a, b) return 100 end "
+	 "g = {}",
+		{{"gettable", "getter"}, {"add", "plus"}},
+		"local t = {1, 2} local g2 = g g2[1] = 3 g2[2] = 3 g2[3] = 3 local v = 15 local w = 7 local r = '' "
+		"for i = 1, 3 do if t[i] < v then r = r .. '<' else r = r .. '>' end if g2[i] == w then r = r .. '=' end end "
+		"local n = 0 local x = g while n < 2 do n = n + 1 x = x + 1 end "
+		"print(r, x, n)",
+		"<=<=>=\t101\t2\n"},
+	// A field of a local set from itself and a local or a whole number: g's
+	// fields through its "gettable" and "settable" methods, an absent or
+	// erased field through the "index" method, a field and a local that are
+	// numeric strings, a field that is g, with its "add" method.
+	{"function absent(t, k) return 40 end function getter(t, k) return 7 end "
+	 "settings = '' function setter(t, k, v) settings = settings .. k .. '=' .. v .. ' ' end "
+	 "function plus(a, b) return 100 end g = {x = 1, y = 2}",
+		{{"gettable", "getter"}, {"settable", "setter"}, {"add", "plus"}},
+		"local t = {n = 1, s = '10'} local g2 = g local v = 2 local w = '3' "
+		"t.n = t.n + v t.n = t.n * w t.n = t.n - 1 t.n = t.n / v t.n = t.n + 5 local kept = t.n "
+		"t.s = t.s + v t.m = t.m + v t.m = t.m + 1 "
+		"t.n = nil t.n = t.n + 1 "
+		"g2.x = g2.x + v g2.y = g2.y + 1 "
+		"local u = {n = g2} u.n = u.n + v "
+		"print(kept, t.n, t.s, t.m, settings, u.n)",
+		"9\t41\t12\t43\tx=9 y=8 \t100\n"},
+	// An element of a local set from a local or from an element of another
+	// local: g's elements through its "settable" and "gettable" methods, an
+	// absent element through the "index" method, a key that is not a number,
+	// and elements copied within one table to new keys while it grows.
+	{"function absent(t, k) return k * 10 end function getter(t, k) return 7 end "
+	 "stores = '' function setter(t, k, v) stores = stores .. k .. '=' .. v .. ' ' end g = {1, 2}",
+		{{"gettable", "getter"}, {"settable", "setter"}},
+		"local t = {5, 6} local h2 = g local one = 1 local two = 2 local three = 3 local five = 5 "
+		"local v = 9 local key = 'a' "
+		"t[one] = v h2[one] = v t[two] = h2[one] t[three] = t[five] t[key] = v h2[two] = t[one] "
+		"local big = {1} for i = 2, 100 do local j = i - 1 big[i] = big[j] end "
+		"print(t[1], t[2], t[3], t.a, stores, big[100])",
+		"9\t7\t50\t9\t1=9 2=9 \t1\n"},
+};
+
+TEST(ScriptInterpreter, GroupedInstructionsKeepTheirTagMethods)
 {
-	CScriptState s;
-	lua_State *L = s.L;
-	ASSERT_EQ(s.Run("function absent(t, k) return k * 10 end function getter(t, k) return 7 end "
-					"stores = '' function setter(t, k, v) stores = stores .. k .. '=' .. v .. ' ' end h = {1, 2}"),
-		0);
-	lua_getglobal(L, "absent");
-	lua_settagmethod(L, LUA_TTABLE, "index");
-	const int32_t tag = lua_newtag(L);
-	lua_getglobal(L, "getter");
-	lua_settagmethod(L, tag, "gettable");
-	lua_getglobal(L, "setter");
-	lua_settagmethod(L, tag, "settable");
-	// Its elements are there, stored before it took the tag.
-	lua_getglobal(L, "h");
-	lua_settag(L, tag);
-	lua_setglobal(L, "h");
-	ASSERT_EQ(s.Run("local t = {5, 6} local h2 = h local one = 1 local two = 2 local three = 3 local five = 5 "
-					"local v = 9 local key = 'a' "
-					"t[one] = v h2[one] = v t[two] = h2[one] t[three] = t[five] t[key] = v h2[two] = t[one] "
-					"local big = {1} for i = 2, 100 do local j = i - 1 big[i] = big[j] end "
-					"print(t[1], t[2], t[3], t.a, stores, big[100])"),
-		0);
-	EXPECT_TRUE(Errors().empty()) << Errors()[0];
-	EXPECT_EQ(Output(), "9\t7\t50\t9\t1=9 2=9 \t1\n");
+	for (const STagMethodCase &test : GROUPED_TAG_METHOD_CASES)
+	{
+		SCOPED_TRACE(test.program);
+		CScriptState s;
+		lua_State *L = s.L;
+		ASSERT_EQ(s.Run(test.setup), 0);
+		lua_getglobal(L, "absent");
+		lua_settagmethod(L, LUA_TTABLE, "index");
+		const int32_t tag = lua_newtag(L);
+		for (const SMethod &method : test.methodsOfG)
+		{
+			lua_getglobal(L, method.function);
+			lua_settagmethod(L, tag, method.event);
+		}
+		lua_getglobal(L, "g");
+		lua_settag(L, tag);
+		lua_setglobal(L, "g");
+		ASSERT_EQ(s.Run(test.program), 0);
+		EXPECT_TRUE(Errors().empty()) << Errors()[0];
+		EXPECT_EQ(Output(), test.output);
+	}
 }
 
 TEST(ScriptInterpreter, CollectionsDuringARunKeepEverythingInUse)
