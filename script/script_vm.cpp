@@ -448,6 +448,12 @@ enum ERunHandler : uint32_t
 	RUN_FIELD_ADDI,        // GETLOCAL t, PUSHSTRING k, GETLOCAL t, GETDOTTED k, ADDI, SETTABLE 3 3: t.k = t.k + S
 	RUN_ELEMENT_SET_LOCAL, // GETLOCAL t, GETLOCAL k, GETLOCAL v, SETTABLE 3 3: t[k] = v
 	RUN_ELEMENT_SET_ELEMENT, // GETLOCAL t, GETLOCAL k, GETLOCAL u, GETINDEXED m, SETTABLE 3 3: t[k] = u[m]
+	RUN_ELEMENT_SCAN_JMPNE, // RUN_ELEMENT_JMPxx, then GETLOCAL k, ADDI, SETLOCAL k, JMP back: while t[k] op v do k = k + S end
+	RUN_ELEMENT_SCAN_JMPEQ,
+	RUN_ELEMENT_SCAN_JMPLT,
+	RUN_ELEMENT_SCAN_JMPLE,
+	RUN_ELEMENT_SCAN_JMPGT,
+	RUN_ELEMENT_SCAN_JMPGE,
 	RUN_HANDLER_COUNT
 };
 static_assert(RUN_HANDLER_COUNT <= 256, "the handler table has 256 entries");
@@ -492,6 +498,17 @@ uint32_t FieldUpdateAt(const nstl::vector<uint32_t> &code, size_t pc)
 		if (const int arith = ArithIndex(GetOpCode(code[pc + 5])); arith >= 0)
 			return RUN_FIELD_LOCAL_ADD + arith;
 	return 0;
+}
+
+// Whether the element comparison at pc (GETLOCAL t, GETINDEXED k, GETLOCAL v,
+// a comparison jump) is followed by the step of its key and the jump back to
+// it: the loop "while t[k] op v do k = k + S end".
+bool IsElementScan(const nstl::vector<uint32_t> &code, size_t pc)
+{
+	const int key = GetArgU(code[pc + 1]);
+	return pc + 7 < code.size() && GetOpCode(code[pc + 4]) == OP_GETLOCAL && GetArgU(code[pc + 4]) == key &&
+		GetOpCode(code[pc + 5]) == OP_ADDI && GetOpCode(code[pc + 6]) == OP_SETLOCAL && GetArgU(code[pc + 6]) == key &&
+		GetOpCode(code[pc + 7]) == OP_JMP && GetArgS(code[pc + 7]) == -8;
 }
 
 // The handler of the instruction at pc, given the ones after it.
@@ -564,7 +581,7 @@ uint32_t RunHandlerAt(const nstl::vector<uint32_t> &code, size_t pc)
 		{
 			if (pc + 3 < code.size() && GetOpCode(code[pc + 2]) == OP_GETLOCAL)
 				if (const EOpCode fourth = GetOpCode(code[pc + 3]); IsComparisonJump(fourth))
-					return RUN_ELEMENT_JMPNE + (fourth - OP_JMPNE);
+					return (IsElementScan(code, pc) ? RUN_ELEMENT_SCAN_JMPNE : RUN_ELEMENT_JMPNE) + (fourth - OP_JMPNE);
 			return RUN_LOCAL_INDEXED;
 		}
 	}
@@ -1071,7 +1088,9 @@ void Execute(lua_State *L, size_t stopDepth)
 		&&H_RUN_MULT_RETURN, &&H_RUN_DIV_RETURN, &&H_RUN_LOCAL_SELF_CALL, &&H_RUN_ELEMENT_JMPNE, &&H_RUN_ELEMENT_JMPEQ,
 		&&H_RUN_ELEMENT_JMPLT, &&H_RUN_ELEMENT_JMPLE, &&H_RUN_ELEMENT_JMPGT, &&H_RUN_ELEMENT_JMPGE,
 		&&H_RUN_LOCAL_STEP_JMP, &&H_RUN_FIELD_LOCAL_ADD, &&H_RUN_FIELD_LOCAL_SUB, &&H_RUN_FIELD_LOCAL_MULT,
-		&&H_RUN_FIELD_LOCAL_DIV, &&H_RUN_FIELD_ADDI, &&H_RUN_ELEMENT_SET_LOCAL, &&H_RUN_ELEMENT_SET_ELEMENT};
+		&&H_RUN_FIELD_LOCAL_DIV, &&H_RUN_FIELD_ADDI, &&H_RUN_ELEMENT_SET_LOCAL, &&H_RUN_ELEMENT_SET_ELEMENT,
+		&&H_RUN_ELEMENT_SCAN_JMPNE, &&H_RUN_ELEMENT_SCAN_JMPEQ, &&H_RUN_ELEMENT_SCAN_JMPLT, &&H_RUN_ELEMENT_SCAN_JMPLE,
+		&&H_RUN_ELEMENT_SCAN_JMPGT, &&H_RUN_ELEMENT_SCAN_JMPGE};
 	static_assert(sizeof(handlers) / sizeof(handlers[0]) == RUN_HANDLER_COUNT, "every handler number has exactly one entry");
 
 	// The running frame, kept in locals.
@@ -1088,10 +1107,9 @@ void Execute(lua_State *L, size_t stopDepth)
 	ObjectPool<Hash>::CView tableView = L->tables.View();
 	int32_t returnFirst = 0;
 	int32_t doneResults = 0;
-	// A call on its way: results wanted, function slot, closure.
+	// A call on its way: results wanted, function slot.
 	int32_t callResults = 0;
 	int32_t callSlot = 0;
-	int32_t callClosure = 0;
 	// The state's step budget, kept here while the loop runs and written
 	// back (SAVE) before anything that may run other code or leave.
 	int64_t budget = L->stepBudget;
@@ -1169,49 +1187,43 @@ void Execute(lua_State *L, size_t stopDepth)
 			callSlot = frameBase + GetArgA(i);
 			if (stack[callSlot].tt != LUA_TFUNCTION)
 				goto call_general;
-			callClosure = stack[callSlot].value.index;
 		}
 	call_function:
-		// The call of the function value with closure callClosure at callSlot:
-		// a script function without variable arguments whose stack room is
-		// there already is entered right here from the locals.
+		// The call of the function value at callSlot: a script function
+		// without variable arguments whose stack room is there already is
+		// entered right here from the locals. Each value is used as soon as
+		// it is read, so that few live on across the path.
 		{
-			const int32_t b = callResults;
-			const int32_t funcSlot = callSlot;
-			TObject *func = stack + funcSlot;
-			const int32_t closureIndex = callClosure;
+			TObject *func = stack + callSlot;
+			const int32_t closureIndex = func->value.index;
 			const Closure *callee = L->closures[closureIndex];
 			const uint64_t *calleeCode = callee->calledCode;
 			// A closure looked at before and still without run code here takes
 			// variable arguments: the general call serves it.
 			if (calleeCode == nullptr && callee->calledProto == nullptr && !callee->isNative)
 				calleeCode = FirstScriptCall(L, callee);
-			if (calleeCode != nullptr && frameIndex + 1 < static_cast<size_t>(MAX_CALL_FRAMES)) [[likely]]
+			if (calleeCode != nullptr && frameIndex + 1 < static_cast<size_t>(MAX_CALL_FRAMES) &&
+				top + callee->calledRoom < thread->stack.end()) [[likely]]
 			{
-				const Proto *calleeProto = callee->calledProto;
+				// Nothing here calls out: the caller's place is all the frame
+				// needs, and the thread's top is written by the SAVE before
+				// anything that reads it (see SAVE).
+				thread->frames.back().pc = static_cast<int32_t>(pc - proto->runCode.data());
+				callers[frameIndex % CALLER_SLOTS] = SCaller{proto, pc, frameIndex, frameBase};
+				++frameIndex;
 				const int32_t calleeProtoIndex = callee->protoIndex;
-				TObject *calleeTop = func + 1 + callee->calledParams;
-				if (top + callee->calledRoom < thread->stack.end()) [[likely]]
-				{
-					// Nothing here calls out: the caller's place is all the
-					// frame needs, and the thread's top is written by the
-					// SAVE before anything that reads it (see SAVE).
-					thread->frames.back().pc = static_cast<int32_t>(pc - proto->runCode.data());
-					const int32_t record = L->callInfos.Allocate(closureIndex, calleeProtoIndex);
-					SetIndexed(func, LUA_TMARK, record);
-					while (top < calleeTop)
-						SetNil(top++);
-					top = calleeTop;
-					PushFrame(thread, calleeProtoIndex, closureIndex, funcSlot + 1, b == MULT_RET ? -1 : b);
-					callers[frameIndex % CALLER_SLOTS] = SCaller{proto, pc, frameIndex, frameBase};
-					++frameIndex;
-					frameBase = funcSlot + 1;
-					proto = calleeProto;
-					pc = calleeCode;
-					strings = proto->stringConstants.data();
-					base = func + 1;
-					NEXT();
-				}
+				PushFrame(thread, calleeProtoIndex, closureIndex, callSlot + 1, callResults == MULT_RET ? -1 : callResults);
+				SetIndexed(func, LUA_TMARK, L->callInfos.Allocate(closureIndex, calleeProtoIndex));
+				frameBase = callSlot + 1;
+				base = func + 1;
+				TObject *calleeTop = base + callee->calledParams;
+				while (top < calleeTop)
+					SetNil(top++);
+				top = calleeTop;
+				proto = callee->calledProto;
+				strings = proto->stringConstants.data();
+				pc = calleeCode;
+				NEXT();
 			}
 		}
 	call_general:
@@ -1538,6 +1550,51 @@ void Execute(lua_State *L, size_t stopDepth)
 	}
 		COMPARISON_HANDLERS(ELEMENT_JUMP, H_RUN_ELEMENT_)
 #undef ELEMENT_JUMP
+// The scan of a local table by a local number key, the element compared with
+// a local: each round runs ELEMENT_JUMP and then RUN_LOCAL_STEP_JMP, here
+// without dispatches (the table cannot change within the loop). The jump
+// out leaves; an element that is not a number leaves the rest to the
+// instructions one by one, from the comparison.
+#define ELEMENT_SCAN(label, test)                                                                 \
+	label:                                                                                        \
+	{                                                                                             \
+		const TObject *table_ = base + GetArgU(i);                                                \
+		TObject *key_ = base + GetArgU(static_cast<Instruction>(pc[0]));                          \
+		const TObject *other_ = base + GetArgU(static_cast<Instruction>(pc[1]));                  \
+		if (table_->tt == LUA_TTABLE && key_->tt == LUA_TNUMBER && other_->tt == LUA_TNUMBER)     \
+		{                                                                                         \
+			const Hash *hash_ = tableView[table_->value.index];                                   \
+			const int32_t step_ = GetArgS(static_cast<Instruction>(pc[4]));                       \
+			while (hash_->tag == LUA_TTABLE)                                                      \
+			{                                                                                     \
+				const TObject *element_ = hash_->map.GetNumber(key_->value.n);                    \
+				if (element_->tt != LUA_TNUMBER)                                                  \
+					break;                                                                        \
+				const double x = element_->value.n;                                               \
+				const double y = other_->value.n;                                                 \
+				if (test)                                                                         \
+				{                                                                                 \
+					const Instruction jump_ = static_cast<Instruction>(pc[2]);                    \
+					pc += 3;                                                                      \
+					JUMP(GetArgS(jump_));                                                         \
+					NEXT();                                                                       \
+				}                                                                                 \
+				SetNumber(key_, key_->value.n + step_);                                           \
+				if (--budget <= 0)                                                                \
+				{                                                                                 \
+					/* At the jump back's target, as JUMP leaves it. */                           \
+					--pc;                                                                         \
+					SAVE();                                                                       \
+					lua_error(L, STEP_BUDGET_MESSAGE);                                            \
+					RELOAD_OR_STOP();                                                             \
+					NEXT();                                                                       \
+				}                                                                                 \
+			}                                                                                     \
+		}                                                                                         \
+		goto H_RUN_LOCAL_INDEXED;                                                                 \
+	}
+		COMPARISON_HANDLERS(ELEMENT_SCAN, H_RUN_ELEMENT_SCAN_)
+#undef ELEMENT_SCAN
 // An element of a local table at a local number key set from a local, or
 // from an element of a local table at a local number key: stored as SETTABLE
 // stores into a table of the table tag, nothing pushed. Otherwise the
@@ -1723,7 +1780,6 @@ void Execute(lua_State *L, size_t stopDepth)
 				--budget;
 				callResults = GetArgB(i);
 				callSlot = frameBase + GetArgA(i);
-				callClosure = method->value.index;
 				goto call_function;
 			}
 			goto H_OP_GETLOCAL;

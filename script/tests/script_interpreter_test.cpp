@@ -316,6 +316,8 @@ TEST(ScriptInterpreter, AStepBudgetEndsEveryKindOfEndlessLoop)
 		"local i = 0 while i < 1 do i = i - 1 end",
 		"for i = 1, 2 do i = 0 end",
 		"while 1 do for k, v in {1, 2} do end end",
+		// A scan of a table whose key does not move.
+		"local t = {1, 2} local k = 1 local v = 5 while t[k] < v do k = k + 0 end",
 		"function f() return f() end f()",
 		"function a() return b() end function b() return a() end a()",
 		// Recursion that branches: no backward jump and a shallow stack.
@@ -360,6 +362,11 @@ TEST(ScriptInterpreter, AStepBudgetIsSpentOncePerBackwardJumpAndCall)
 		{"function g(n) if n > 0 then return g(n - 1) end end g(50)", 51},     // a call, 50 tail calls
 		{"function h(n) if n > 0 then return h(n - 1) + 1 end return 0 end h(30)", 31},
 		{"local t = {} for i = 1, 5 do t[i] = i end for k, v in t do end", 4 + 4},
+		// Scans of a table stepping their key, out at a comparison and at an
+		// element that is not a number.
+		{"local t = {} for i = 1, 50 do t[i] = i end local k = 1 local v = 30 while t[k] < v do k = k + 1 end "
+		 "local j = 50 while t[j] >= v do j = j - 2 end t[10] = 'x' local m = 1 while t[m] ~= v do m = m + 1 end",
+			49 + 29 + 11 + 29},
 	};
 	for (const auto &c : cases)
 	{

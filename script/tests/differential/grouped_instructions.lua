@@ -208,3 +208,21 @@ dst[name] = name
 local again = dst
 for i = 1, 3 do local j = i + 3 again[j] = dst[i] end
 out("copied: ", dst[1], dst[2], dst[3], dst[4], dst[5], dst[6], " ", absentValue, " ", dst[1.5], " ", dst.w)
+
+-- Scans of a table by a stepped key, with every comparison, an element that
+-- is a string passed by one, elements compared with a local that is not a
+-- number, a key that is also the bound, and steps up and down.
+local row = {3, 8, 1, 9, 4, 4, 7, "5", 2, 6}
+local bound = 7
+local scans = ""
+local at = 1 while row[at] ~= bound do at = at + 1 end scans = scans .. at .. " "
+at = 1 while row[at] == 3 do at = at + 1 end scans = scans .. at .. " "
+at = 1 while row[at] < bound do at = at + 1 end scans = scans .. at .. " "
+at = 7 while row[at] > 1 do at = at - 1 end scans = scans .. at .. " "
+at = 5 while row[at] <= 4 do at = at + 1 end scans = scans .. at .. " "
+at = 9 while row[at] >= 2 do at = at - 2 end scans = scans .. at .. " "
+local two = 2 at = 1 while row[at] ~= two do at = at + 1 end scans = scans .. at .. " "
+local none = nil at = 1 while row[at] ~= none do at = at + 1 end scans = scans .. at .. " "
+local self = 1 local ones = {1, 2, 3, 4, 9} while ones[self] <= self do self = self + 1 end scans = scans .. self .. " "
+local words = {"a", "b", "c"} local w = 1 local c = "c" while words[w] < c do w = w + 1 end scans = scans .. w
+out("scans: ", scans)
