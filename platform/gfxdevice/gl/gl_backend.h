@@ -38,6 +38,9 @@ struct SGlDrawCounts
 	uint64_t blendedPixels = 0;
 	uint64_t clears = 0;
 	uint64_t clearedPixels = 0;
+	// Draws whose mipmapped stage 0 was magnified on every pixel and so
+	// sampled without its mipmaps.
+	uint64_t unmippedDraws = 0;
 };
 void SetGlDrawCounting(bool on);
 SGlDrawCounts GetGlDrawCounts();

@@ -185,6 +185,10 @@ private:
 	// Sets up targets, states, vertex input, textures and the program for a
 	// draw; `override` replaces stream 0 (the UP draws).
 	bool PrepareDraw(const SVertexSource *override);
+	// The minification filter without mipmaps that samples stage 0 of the
+	// draw as its mipmapped one does, when the texture is magnified on
+	// every pixel (0 when it may not be).
+	GLint UnmippedMinFilter(uint32_t count, GLenum indexType, size_t indexOffset, int32_t baseVertex, uint32_t firstVertex);
 	// While draws are counted: the shaded pixels of the draw between the two.
 	void BeginCountedDraw();
 	void TimeDraw(const std::function<void()> &issue);

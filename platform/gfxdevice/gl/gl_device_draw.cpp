@@ -12,6 +12,7 @@
 #include "platform/gfxdevice/gfx_formats.h"
 #include "platform/gfxdevice/gl/gl_device.h"
 #include "platform/gfxdevice/gl/gl_backend.h"
+#include "platform/gfxdevice/gl/gl_magnified.h"
 
 namespace NGfxDevice
 {
@@ -894,6 +895,19 @@ void CGlDevice::ApplyRenderStates()
 	statesDirty = false;
 }
 
+namespace
+{
+GLenum MinFilterOf(const uint32_t *ss)
+{
+	const bool minLinear = ss[SAMP_MINFILTER] >= TEXF_LINEAR;
+	if (ss[SAMP_MIPFILTER] == TEXF_POINT)
+		return minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+	if (ss[SAMP_MIPFILTER] >= TEXF_LINEAR)
+		return minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+	return minLinear ? GL_LINEAR : GL_NEAREST;
+}
+} // namespace
+
 void CGlDevice::ApplySamplers()
 {
 	for (uint32_t stage = 0; stage < TEXTURE_STAGE_COUNT; ++stage)
@@ -903,13 +917,7 @@ void CGlDevice::ApplySamplers()
 		glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(AddressOf(ss[SAMP_ADDRESSU])));
 		glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(AddressOf(ss[SAMP_ADDRESSV])));
 		glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, GLint(AddressOf(ss[SAMP_ADDRESSW])));
-		const bool minLinear = ss[SAMP_MINFILTER] >= TEXF_LINEAR;
-		GLenum minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
-		if (ss[SAMP_MIPFILTER] == TEXF_POINT)
-			minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-		else if (ss[SAMP_MIPFILTER] >= TEXF_LINEAR)
-			minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-		glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
+		glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(MinFilterOf(ss)));
 		glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, ss[SAMP_MAGFILTER] >= TEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
 		glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, FloatOf(ss[SAMP_MIPMAPLODBIAS]));
 		glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(ss[SAMP_MAXMIPLEVEL]));
@@ -1297,6 +1305,71 @@ void CGlDevice::EndCountedDraw()
 	}
 }
 
+GLint CGlDevice::UnmippedMinFilter(uint32_t count, GLenum indexType, size_t indexOffset, int32_t baseVertex, uint32_t firstVertex)
+{
+	const SGlVertexProgram *program = vertexShader ? &vertexShader->GetProgram() : nullptr;
+	const uint32_t *ss = samplerStates[0];
+	const GLenum minFilter = MinFilterOf(ss);
+	// Mipmaps in use from the base level, no bias, no anisotropy.
+	if (program == nullptr || program->generated || program->texCoord0ScaleRegister < 0 || minFilter == GL_LINEAR || minFilter == GL_NEAREST ||
+		ss[SAMP_MAXMIPLEVEL] != 0 || ss[SAMP_MIPMAPLODBIAS] != 0 || ss[SAMP_MINFILTER] > TEXF_LINEAR || ss[SAMP_MAGFILTER] > TEXF_LINEAR)
+		return 0;
+	const auto *texture = dynamic_cast<CGlTexture *>(textures[0].Get());
+	if (texture == nullptr || texture->GetStore()->GetOwner() != this || texture->GetStore()->GetLevels() < 2)
+		return 0;
+	const size_t scale = 4 * size_t(program->texCoord0ScaleRegister);
+	if (vertexConstants.size() < 4 * 14 || scale >= vertexConstants.size())
+		return 0;
+	SMagnifiedTriangles draw;
+	bool position = false, texCoord = false;
+	for (const SVertexElement &element : GetVertexElements())
+	{
+		const bool isPosition = element.usage == DECLUSAGE_POSITION && element.usageIndex == 0 && (element.type == DECLTYPE_FLOAT3 || element.type == DECLTYPE_FLOAT4);
+		const bool shortTexCoords = element.type == DECLTYPE_SHORT2 || element.type == DECLTYPE_SHORT4;
+		const bool isTexCoord = element.usage == DECLUSAGE_TEXCOORD && element.usageIndex == 0 &&
+			((element.type >= DECLTYPE_FLOAT2 && element.type <= DECLTYPE_FLOAT4) || shortTexCoords);
+		if (!isPosition && !isTexCoord)
+			continue;
+		const SStream &stream = streams[element.stream];
+		if (!stream.buffer || stream.buffer->GetStore()->GetOwner() != this || stream.buffer->GetStore()->ReadBytes() == nullptr)
+			return 0;
+		const uint8_t *bytes = stream.buffer->GetStore()->ReadBytes() + stream.offset;
+		// Both from one stream.
+		if ((draw.vertices != nullptr && draw.vertices != bytes) || stream.offset > stream.buffer->GetStore()->GetDesc().size)
+			return 0;
+		draw.vertices = bytes;
+		draw.vertexBytes = stream.buffer->GetStore()->GetDesc().size - stream.offset;
+		draw.stride = stream.stride;
+		(isPosition ? draw.positionOffset : draw.texCoordOffset) = element.offset;
+		(isPosition ? position : texCoord) = true;
+		draw.shortTexCoords = draw.shortTexCoords || (isTexCoord && shortTexCoords);
+	}
+	if (!position || !texCoord)
+		return 0;
+	if (indexType != 0)
+	{
+		if (!indices || indices->GetStore()->GetOwner() != this || indices->GetStore()->ReadBytes() == nullptr)
+			return 0;
+		draw.indices = indices->GetStore()->ReadBytes();
+		draw.indexBytes = indices->GetStore()->GetDesc().size;
+		draw.wideIndices = indexType == GL_UNSIGNED_INT;
+		draw.firstIndex = uint32_t(indexOffset / (draw.wideIndices ? 4 : 2));
+		draw.baseVertex = baseVertex;
+	}
+	else
+		draw.firstIndex = firstVertex;
+	draw.indexCount = count;
+	draw.transform = &vertexConstants[4 * 10];
+	draw.texCoordScale = vertexConstants[scale];
+	draw.viewportWidth = float(viewport.width);
+	draw.viewportHeight = float(viewport.height);
+	draw.textureWidth = float(texture->GetStore()->GetLevelWidth(0));
+	draw.textureHeight = float(texture->GetStore()->GetLevelHeight(0));
+	if (MaxTexelsPerPixel(draw, MAGNIFIED_TEXELS_PER_PIXEL) > MAGNIFIED_TEXELS_PER_PIXEL)
+		return 0;
+	return ss[SAMP_MAGFILTER] >= TEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+}
+
 TGfxResult CGlDevice::Draw(uint32_t type, uint32_t primitiveCount, uint32_t firstVertex, GLenum indexType, size_t indexOffset, int32_t baseVertex,
 	const SVertexSource *override)
 {
@@ -1310,6 +1383,9 @@ TGfxResult CGlDevice::Draw(uint32_t type, uint32_t primitiveCount, uint32_t firs
 		return GFXERR_DEVICELOST;
 	if (!PrepareDraw(override))
 		return GFXERR_INVALIDCALL;
+	const GLint unmipped = override == nullptr && mode == GL_TRIANGLES ? UnmippedMinFilter(count, indexType, indexOffset, baseVertex, firstVertex) : 0;
+	if (unmipped != 0)
+		glSamplerParameteri(samplers[0], GL_TEXTURE_MIN_FILTER, unmipped);
 	if (drawCounting)
 		BeginCountedDraw();
 	const auto issue = [&] {
@@ -1323,7 +1399,12 @@ TGfxResult CGlDevice::Draw(uint32_t type, uint32_t primitiveCount, uint32_t firs
 	else
 		issue();
 	if (drawCounting)
+	{
 		EndCountedDraw();
+		drawCounts.unmippedDraws += unmipped != 0 ? 1 : 0;
+	}
+	if (unmipped != 0)
+		glSamplerParameteri(samplers[0], GL_TEXTURE_MIN_FILTER, GLint(MinFilterOf(samplerStates[0])));
 	return GFX_OK;
 }
 

@@ -43,6 +43,9 @@ struct SGlVertexProgram
 	// Registers c0.. it reads, and texture coordinates it writes.
 	uint32_t constantCount;
 	uint32_t texCoordCount;
+	// The register whose x scales the first coordinate set into oT0, which
+	// the pixel program samples stage 0 with as it is (-1: another mapping).
+	int32_t texCoord0ScaleRegister = -1;
 };
 
 // One texture stage of a generated pixel program.

@@ -350,6 +350,9 @@ struct STables
 			const uint32_t number = VERTEX_BODIES[i].number;
 			vertex[i] = SGlVertexProgram{number, false, 0, 0, 0, vertexSources[i].c_str(), VERTEX_BODIES[i].count,
 				IsUnfoggedVertex(number) ? MATERIAL_TEXCOORDS : FOGGED_TEXCOORDS};
+			// The layers' texture: the first set x c6.x, read as it is by programs 8 to 10.
+			if (IsTerrainLayerVertex(number))
+				vertex[i].texCoord0ScaleRegister = 6;
 		}
 		for (size_t i = 0; i < std::size(PIXEL_BODIES); ++i)
 		{

@@ -243,6 +243,8 @@ public:
 	bool IsLocked() const { return lockCount > 0; }
 	// Whether locks write straight into the mapped OpenGL storage.
 	bool IsMapped() const { return mapped != nullptr; }
+	// The buffer's bytes as the card draws them (null when it keeps none).
+	const uint8_t *ReadBytes() const { return mapped != nullptr ? mapped : bytes.size() == desc.size ? bytes.data() : nullptr; }
 
 protected:
 	void DeleteGlObjects() override;

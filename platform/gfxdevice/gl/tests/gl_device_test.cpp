@@ -911,3 +911,107 @@ TEST_F(GlDeviceTest, VertexBlendingMixesWorldMatricesByTheVertexWeights)
 	device->SetRenderState(RS_VERTEXBLEND, 0);
 	device->SetVertexDeclaration(nullptr);
 }
+
+// A terrain layer (programs 8 and 19) whose mipmapped texture is magnified
+// on every pixel is sampled without its mipmaps, which shows its base
+// level as the mipmapped sampling does; minified, it keeps them. Level 0
+// of the texture is green, the smaller levels blue.
+TEST_F(GlDeviceTest, ATerrainLayerMagnifiedEverywhereIsSampledWithoutItsMipmaps)
+{
+	struct SLayerVertex
+	{
+		float x, y, z;
+		uint32_t normal; // the weight in its alpha
+		float u, v;
+		uint32_t lit, shadowed;
+	};
+	const SVertexElement elements[] = {{0, 0, DECLTYPE_FLOAT3, DECLMETHOD_DEFAULT, DECLUSAGE_POSITION, 0},
+		{0, 12, DECLTYPE_D3DCOLOR, DECLMETHOD_DEFAULT, DECLUSAGE_NORMAL, 0}, {0, 16, DECLTYPE_FLOAT2, DECLMETHOD_DEFAULT, DECLUSAGE_TEXCOORD, 0},
+		{0, 24, DECLTYPE_D3DCOLOR, DECLMETHOD_DEFAULT, DECLUSAGE_TANGENT, 0}, {0, 28, DECLTYPE_D3DCOLOR, DECLMETHOD_DEFAULT, DECLUSAGE_TANGENT, 1},
+		DeclEnd()};
+	TGfxPtr<IGfxVertexDeclaration> declaration;
+	ASSERT_EQ(GFX_OK, device->CreateVertexDeclaration(elements, declaration.GetAddressForWrite()));
+	TGfxPtr<IGfxVertexShader> vertexShader;
+	TGfxPtr<IGfxPixelShader> pixelShader;
+	ASSERT_EQ(GFX_OK, device->CreateVertexShader(19, VertexShaderVersion(1, 1), vertexShader.GetAddressForWrite()));
+	ASSERT_EQ(GFX_OK, device->CreatePixelShader(8, PixelShaderVersion(1, 1), pixelShader.GetAddressForWrite()));
+	constexpr uint32_t SIZE = 64;
+	TGfxPtr<IGfxTexture> texture;
+	ASSERT_EQ(GFX_OK, device->CreateTexture(SIZE, SIZE, 3, 0, FMT_A8R8G8B8, POOL_MANAGED, texture.GetAddressForWrite()));
+	for (uint32_t level = 0; level < 3; ++level)
+	{
+		SLockedRect locked;
+		ASSERT_EQ(GFX_OK, texture->LockRect(level, &locked, nullptr, 0));
+		for (uint32_t y = 0; y < SIZE >> level; ++y)
+			for (uint32_t x = 0; x < SIZE >> level; ++x)
+				reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(locked.bits) + y * locked.pitch)[x] = level == 0 ? 0xff00ff00u : 0xff0000ffu;
+		ASSERT_EQ(GFX_OK, texture->UnlockRect(level));
+	}
+	// Clip space straight from the position (c10-c13); white light from
+	// both vertex colours; the fog of war off; the weight's offset in c3.w.
+	const float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0.5f, 0, 0, 0, 1};
+	const float one[4] = {1, 0, 0, 0};
+	const float white[4] = {1, 1, 1, 1};
+	const float shade[4] = {0, 1, 0, 0};
+	const float offset[4] = {0, 0, 0, -0.375f};
+	const float bias[4] = {0, 0, 0, 0.484375f};
+	device->SetVertexShaderConstantF(10, transform, 4);
+	device->SetVertexShaderConstantF(1, one, 1);
+	device->SetVertexShaderConstantF(29, white, 1);
+	device->SetVertexShaderConstantF(30, shade, 1);
+	device->SetPixelShaderConstantF(3, offset, 1);
+	device->SetPixelShaderConstantF(4, bias, 1);
+	device->SetRenderState(RS_ZENABLE, 0);
+	device->SetRenderState(RS_ALPHABLENDENABLE, 0);
+	device->SetTexture(0, texture.Get());
+	device->SetSamplerState(0, SAMP_MINFILTER, TEXF_LINEAR);
+	device->SetSamplerState(0, SAMP_MAGFILTER, TEXF_LINEAR);
+	device->SetSamplerState(0, SAMP_MIPFILTER, TEXF_LINEAR);
+	device->SetSamplerState(0, SAMP_ADDRESSU, TADDRESS_WRAP);
+	device->SetSamplerState(0, SAMP_ADDRESSV, TADDRESS_WRAP);
+	TGfxPtr<IGfxVertexBuffer> vb;
+	ASSERT_EQ(GFX_OK, device->CreateVertexBuffer(6 * sizeof(SLayerVertex), USAGE_WRITEONLY, 0, POOL_MANAGED, vb.GetAddressForWrite()));
+	const struct
+	{
+		const char *name;
+		float texelsPerPixel; // across the frame, at c6.x 1
+		uint64_t unmipped;
+		uint32_t shown;
+	} cases[] = {{"half a texel a pixel", 0.5f, 1, 0x00ff00u}, {"nine tenths", 0.9f, 1, 0x00ff00u}, {"four texels a pixel", 4.0f, 0, 0x0000ffu}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		// The frame's width in texture repeats.
+		const float u = c.texelsPerPixel * WIDTH / SIZE, v = c.texelsPerPixel * HEIGHT / SIZE;
+		const uint32_t full = 0xffffffffu;
+		const SLayerVertex quad[6] = {{-1, 1, 0.5f, full, 0, 0, full, full}, {1, 1, 0.5f, full, u, 0, full, full}, {-1, -1, 0.5f, full, 0, v, full, full},
+			{1, 1, 0.5f, full, u, 0, full, full}, {1, -1, 0.5f, full, u, v, full, full}, {-1, -1, 0.5f, full, 0, v, full, full}};
+		void *data = nullptr;
+		ASSERT_EQ(GFX_OK, vb->Lock(0, 0, &data, 0));
+		std::memcpy(data, quad, sizeof(quad));
+		ASSERT_EQ(GFX_OK, vb->Unlock());
+		const float scale[4] = {1, 0, 0, 0};
+		device->SetVertexShaderConstantF(6, scale, 1);
+		ASSERT_EQ(GFX_OK, device->Clear(0, nullptr, CLEAR_TARGET, 0xff000000u, 1.0f, 0));
+		ASSERT_EQ(GFX_OK, device->BeginScene());
+		ASSERT_EQ(GFX_OK, device->SetVertexDeclaration(declaration.Get()));
+		ASSERT_EQ(GFX_OK, device->SetVertexShader(vertexShader.Get()));
+		ASSERT_EQ(GFX_OK, device->SetPixelShader(pixelShader.Get()));
+		ASSERT_EQ(GFX_OK, device->SetStreamSource(0, vb.Get(), 0, sizeof(SLayerVertex)));
+		ResetGlDrawCounts();
+		SetGlDrawCounting(true);
+		ASSERT_EQ(GFX_OK, device->DrawPrimitive(PT_TRIANGLELIST, 0, 2));
+		SetGlDrawCounting(false);
+		ASSERT_EQ(GFX_OK, device->EndScene());
+		EXPECT_EQ(1u, GetGlDrawCounts().draws);
+		EXPECT_EQ(c.unmipped, GetGlDrawCounts().unmippedDraws);
+		const std::vector<uint32_t> pixels = ReadBackBuffer();
+		for (uint32_t at : {0u, HEIGHT / 2 * WIDTH + WIDTH / 2, WIDTH * HEIGHT - 1})
+			EXPECT_EQ(Hex(0xff000000u | c.shown), Hex(pixels[at] | 0xff000000u)) << at;
+	}
+	device->SetStreamSource(0, nullptr, 0, 0);
+	device->SetVertexShader(nullptr);
+	device->SetPixelShader(nullptr);
+	device->SetVertexDeclaration(nullptr);
+	device->SetTexture(0, nullptr);
+}
