@@ -324,6 +324,45 @@ CTRect<int32_t> GetUncoveredBound(int32_t width, int32_t height, const std::vect
 	return CTRect<int32_t>(int32_t(std::floor(bound.left)), int32_t(std::floor(bound.top)), int32_t(std::ceil(bound.right)), int32_t(std::ceil(bound.bottom)));
 }
 
+int32_t LeaveOutGroupsBeyond(SRenderLists &lists, const SHMatrix &viewProjection, const CTRect<float> &shown)
+{
+	// Four pixels of a 1024-pixel target: the groups' boxes are not pixel-exact.
+	constexpr float MARGIN = 0.008f;
+	const int32_t count = lists.GetGroupCount();
+	int32_t leftOut = 0;
+	for (int32_t g = 0; g < count; ++g)
+	{
+		const SBound &bound = lists.GetGroup(g).bound;
+		CVec3 half = bound.halfSize;
+		if (half.x <= 0 && half.y <= 0 && half.z <= 0)
+			half = CVec3(bound.radius, bound.radius, bound.radius);
+		float left = 1e38f, right = -1e38f, bottom = 1e38f, top = -1e38f;
+		bool beside = false;
+		for (int corner = 0; corner < 8 && !beside; ++corner)
+		{
+			const CVec3 p = bound.centre + CVec3(corner & 1 ? half.x : -half.x, corner & 2 ? half.y : -half.y, corner & 4 ? half.z : -half.z);
+			const auto row = [&](int r) {
+				return viewProjection.m[r][0] * p.x + viewProjection.m[r][1] * p.y + viewProjection.m[r][2] * p.z + viewProjection.m[r][3];
+			};
+			const float w = row(3);
+			// A corner at or behind the eye: the box's picture has no bound.
+			beside = !(w > 1e-6f);
+			const float x = row(0) / w, y = row(1) / w;
+			left = std::min(left, x);
+			right = std::max(right, x);
+			bottom = std::min(bottom, y);
+			top = std::max(top, y);
+		}
+		if (beside || (right + MARGIN >= shown.left && left - MARGIN <= shown.right && top + MARGIN >= shown.bottom && bottom - MARGIN <= shown.top))
+			continue;
+		if (lists.groupStates.size() < size_t(count))
+			lists.groupStates.resize(count, 0);
+		lists.groupStates[g] = 1;
+		++leftOut;
+	}
+	return leftOut;
+}
+
 SLightPassResult DrawLightPass(NGfx::SRenderContext &context, const SLightPassInput &input)
 {
 	SLightPassResult result;
@@ -368,7 +407,13 @@ SLightPassResult DrawLightPass(NGfx::SRenderContext &context, const SLightPassIn
 		std::vector<SEffectBatch> batches;
 		AddMaterialBatches(&batches, *input.lists, lighting, input.fogOfWarGrid);
 		result.materialBatches = static_cast<int32_t>(batches.size());
+		// The groups the scissor rectangle would cut whole (those under the
+		// interface panel) are not drawn; the lists keep them for what follows.
+		const std::vector<uint8_t> states = input.lists->groupStates;
+		if (context.hasScissor)
+			LeaveOutGroupsBeyond(*input.lists, input.camera.forward, GetShownClipRect(context));
 		DrawRenderLists(input.camera, context, batches, *input.lists, light, nullptr);
+		input.lists->groupStates = states;
 	}
 	currentShadowMap = nullptr;
 	return result;

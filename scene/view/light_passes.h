@@ -104,6 +104,12 @@ CTRect<int32_t> GetShadowTexelsRead(SRenderLists &lists, const CTransformStack &
 // The sun's shadow projection over the lists' box, the receivers' height
 // kept by the sun (its shadow extent) when there is one.
 void FitSunShadow(const SLightPassInput &input, SShadowProjection *projection, CTransformStack *shadowCamera);
+// Marks (state 1) the groups of the lists whose box the camera
+// (view-projection, Direct3D clip space) shows wholly outside the shown part
+// of the target (clip space, y up; see GetShownClipRect), within a margin of
+// a few pixels, so that no pixel of theirs could be drawn; a box reaching
+// behind the eye is kept. Answers how many it marked.
+int32_t LeaveOutGroupsBeyond(SRenderLists &lists, const SHMatrix &viewProjection, const CTRect<float> &shown);
 SLightPassResult DrawLightPass(NGfx::SRenderContext &context, const SLightPassInput &input);
 // The material buckets (from 1) with the fixed-function lighting.
 int32_t DrawFixedFunctionPass(NGfx::SRenderContext &context, const SFBTransform &camera, SRenderLists &lists, int32_t drawOption);

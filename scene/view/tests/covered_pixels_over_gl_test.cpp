@@ -3,7 +3,8 @@
 // them. Headless on EGL (llvmpipe), a 320 x 240 frame of a lit field of
 // shapes under the sun's shadow map; each case draws the same view with its
 // covered rectangles and compares pixel by pixel with the uncovered frame.
-// The shadow map is drawn only where what is shown reads it. A view with
+// The shadow map is drawn only where what is shown reads it, and parts
+// wholly under a cover along a side are not drawn. A view with
 // nothing in sight (the models over a screen's windows when there are none)
 // leaves the frame as it was and draws and clears nothing,
 // not even its shadow map; a view without particles leaves the particle
@@ -16,6 +17,7 @@
 
 #include "console/console_buffer.h"
 #include "console/console_registry.h"
+#include "gfx/device_objects.h"
 #include "gfx/frame.h"
 #include "gfx/gfx_device.h"
 #include "gfx/render_target_sets.h"
@@ -272,6 +274,30 @@ TEST_F(CoveredPixelsOverGl, TheShadowMapIsDrawnOnlyWhereTheShownPartReadsIt)
 	EXPECT_LT(half, whole * 3 / 4);
 	EXPECT_GT(half, 0u);
 	EXPECT_EQ(casterPixels({{0, 0, float(WIDTH), float(HEIGHT)}}), 0u);
+}
+
+// The parts a cover along a side hides whole are not drawn at all (the
+// frames stay as they were: the first test): a panel along the right edge
+// takes the shapes under it off the triangles the view draws, a wider one
+// more, a box in the middle none.
+TEST_F(CoveredPixelsOverGl, PartsWhollyUnderACutSideAreNotDrawn)
+{
+	const auto triangles = [&](const std::vector<CTRect<float>> &covered) {
+		SDrawRequest request = Request(CVec2(WIDTH, HEIGHT));
+		request.covered = covered;
+		view->Draw(request);
+		NGfx::EndFrame();
+		view->Draw(request);
+		const int32_t drawn = NGfx::GetDrawnTriangleCount();
+		NGfx::EndFrame();
+		return drawn;
+	};
+	const int32_t plain = triangles({});
+	ASSERT_GT(plain, 0);
+	const int32_t quarter = triangles({{240, 0, 320, 240}});
+	EXPECT_LT(quarter, plain);
+	EXPECT_LT(triangles({{160, 0, 320, 240}}), quarter);
+	EXPECT_EQ(triangles({{100, 80, 180, 150}}), plain);
 }
 
 // The depth of a covered rectangle is masked (and made far again after the

@@ -466,6 +466,65 @@ TEST(SceneUncoveredBound, RectanglesAcrossTheRestCutItsSides)
 	}
 }
 
+// The groups a scissor rectangle would cut whole are marked to be left out
+// of the pass: an orthographic camera showing x and y from -100 to 100, the
+// shown part the screen less its right quarter (clip x 0.5 on), within a
+// margin of 0.008; a box reaching behind a perspective camera's eye is kept.
+TEST(SceneGroupsLeftOut, BoxesWhollyBeyondTheShownPartAreMarked)
+{
+	struct SCase
+	{
+		const char *name;
+		SBound bound;
+		bool perspective;
+		bool leftOut;
+	};
+	const auto box = [](float x, float half) {
+		SBound b;
+		b.centre = CVec3(x, 0, 10);
+		b.halfSize = CVec3(half, half, half);
+		b.radius = half * 1.75f;
+		return b;
+	};
+	const auto sphere = [](float x, float radius) {
+		SBound b;
+		b.centre = CVec3(x, 0, 10);
+		b.radius = radius;
+		return b;
+	};
+	const SCase CASES[] = {
+		{"inside", box(-50, 10), false, false},
+		{"across the edge", box(55, 10), false, false},
+		{"under the cut quarter", box(90, 5), false, true},
+		{"beyond the screen's side", box(150, 5), false, true},
+		{"beyond the edge by less than the margin", box(51, 0.5f), false, false},
+		{"beyond the edge by more than the margin", box(52, 0.5f), false, true},
+		{"a sphere alone under the cut quarter", sphere(90, 5), false, true},
+		{"a sphere alone reaching over the edge", sphere(90, 50), false, false},
+		{"around a perspective eye", box(90, 20), true, false},
+	};
+	for (const SCase &c : CASES)
+	{
+		SCOPED_TRACE(c.name);
+		SRenderLists lists;
+		// A group before it keeps the state it had.
+		lists.AddGroup(nullptr, nullptr, box(-50, 1));
+		lists.AddGroup(nullptr, nullptr, c.bound);
+		lists.groupStates = {2};
+		SHMatrix camera = SHMatrix::Identity();
+		camera.m[0][0] = camera.m[1][1] = 0.01f;
+		if (c.perspective)
+		{
+			// w is the depth in front of the eye.
+			camera.m[3][2] = 0.1f;
+			camera.m[3][3] = 0;
+		}
+		EXPECT_EQ(LeaveOutGroupsBeyond(lists, camera, CTRect<float>(-1, 1, 0.5f, -1)), c.leftOut ? 1 : 0);
+		ASSERT_EQ(lists.groupStates.empty() ? 0u : lists.groupStates[0], 2u);
+		EXPECT_EQ(lists.groupStates.size() > 1 && lists.groupStates[1] == 1, c.leftOut);
+	}
+}
+
 TEST(SceneShadowBatchMatrix, ScaleAndOffsetBecomeClipSpace)
 {
 	const float t[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0.25f, 0.5f, 0.75f, 0.125f};
