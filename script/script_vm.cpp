@@ -1773,8 +1773,8 @@ void Execute(lua_State *L, size_t stopDepth)
 				top += 3;
 				i = static_cast<Instruction>(pc[2]);
 				pc += 3;
-				// A function goes straight to the call with the closure read
-				// from the table (CALL spends the budget and fails on it).
+				// A function goes straight to the call (CALL spends the
+				// budget and fails on it).
 				if (method->tt != LUA_TFUNCTION || budget <= 1)
 					goto H_OP_CALL;
 				--budget;

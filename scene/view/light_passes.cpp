@@ -22,6 +22,11 @@ const CVec4 OVERDRAW_COLOUR(0, 0, 0, 0);
 // Every particle lighting batch points at these: lit, then unlit colour.
 float particleLightColours[6] = {};
 
+// Corner 0-7 of the box of these half sizes about the centre (bit 0 x, bit 1 y, bit 2 z).
+CVec3 BoxCorner(const CVec3 &centre, const CVec3 &half, int corner)
+{
+	return centre + CVec3(corner & 1 ? half.x : -half.x, corner & 2 ? half.y : -half.y, corner & 4 ? half.z : -half.z);
+}
 } // namespace
 
 void FitSunShadow(const SLightPassInput &input, SShadowProjection *projection, CTransformStack *shadowCamera)
@@ -75,8 +80,7 @@ CTRect<int32_t> GetShadowTexelsRead(SRenderLists &lists, const CTransformStack &
 	{
 		const SBound &bound = lists.GetGroup(item.group).bound;
 		for (int corner = 0; corner < 8; ++corner)
-			points.push_back(bound.centre + CVec3(corner & 1 ? bound.halfSize.x : -bound.halfSize.x,
-											 corner & 2 ? bound.halfSize.y : -bound.halfSize.y, corner & 4 ? bound.halfSize.z : -bound.halfSize.z));
+			points.push_back(BoxCorner(bound.centre, bound.halfSize, corner));
 	}
 	if (points.empty())
 		return none;
@@ -340,7 +344,7 @@ int32_t LeaveOutGroupsBeyond(SRenderLists &lists, const SHMatrix &viewProjection
 		bool beside = false;
 		for (int corner = 0; corner < 8 && !beside; ++corner)
 		{
-			const CVec3 p = bound.centre + CVec3(corner & 1 ? half.x : -half.x, corner & 2 ? half.y : -half.y, corner & 4 ? half.z : -half.z);
+			const CVec3 p = BoxCorner(bound.centre, half, corner);
 			const auto row = [&](int r) {
 				return viewProjection.m[r][0] * p.x + viewProjection.m[r][1] * p.y + viewProjection.m[r][2] * p.z + viewProjection.m[r][3];
 			};
