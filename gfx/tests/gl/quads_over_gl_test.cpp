@@ -40,8 +40,8 @@ bool IsNear(uint32_t a, uint32_t b)
 	return true;
 }
 
-// A 4 x 4 texture: the left two columns red, the right two blue.
-CObj<NGfx::CTexture> MakeTwoColourTexture()
+// A 4 x 4 texture of the texels texel(x, y).
+CObj<NGfx::CTexture> MakeTexture4x4(uint32_t (*texel)(int x, int y))
 {
 	CObj<NGfx::CTexture> texture = NGfx::MakeTexture(4, 4, 1, NGfx::TFK_A8R8G8B8, NGfx::TEXTURE_MANAGED, 1);
 	std::unique_ptr<NGfx::I2DBufferLock> lock(texture->Lock(0, NGfx::LOCK_WRITE));
@@ -51,30 +51,21 @@ CObj<NGfx::CTexture> MakeTwoColourTexture()
 	{
 		uint32_t *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(lock->GetData()) + y * lock->GetPitch());
 		for (int x = 0; x < 4; ++x)
-			row[x] = x < 2 ? RED : BLUE;
+			row[x] = texel(x, y);
 	}
 	return texture;
 }
 
-// A 4 x 4 texture of sixteen different colours.
+// The left two columns red, the right two blue.
+uint32_t TwoColourTexel(int x, int)
+{
+	return x < 2 ? RED : BLUE;
+}
+
+// Sixteen different colours.
 uint32_t DistinctTexel(int x, int y)
 {
 	return 0xFF000000u | uint32_t(30 + 60 * x) << 16 | uint32_t(30 + 60 * y) << 8 | uint32_t(20 * (x + 4 * y));
-}
-
-CObj<NGfx::CTexture> MakeDistinctTexture()
-{
-	CObj<NGfx::CTexture> texture = NGfx::MakeTexture(4, 4, 1, NGfx::TFK_A8R8G8B8, NGfx::TEXTURE_MANAGED, 1);
-	std::unique_ptr<NGfx::I2DBufferLock> lock(texture->Lock(0, NGfx::LOCK_WRITE));
-	if (lock == nullptr || lock->GetData() == nullptr)
-		return nullptr;
-	for (int y = 0; y < 4; ++y)
-	{
-		uint32_t *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(lock->GetData()) + y * lock->GetPitch());
-		for (int x = 0; x < 4; ++x)
-			row[x] = DistinctTexel(x, y);
-	}
-	return texture;
 }
 
 uint32_t MagFilterOfStage0()
@@ -101,7 +92,7 @@ TEST(QuadsOverGl, RectanglesLandOnTheirPixels)
 	NGfx::ReapplyRenderStates();
 	ASSERT_TRUE(NGfx::IsFixedFunctionOnly());
 
-	CObj<NGfx::CTexture> texture = MakeTwoColourTexture();
+	CObj<NGfx::CTexture> texture = MakeTexture4x4(TwoColourTexel);
 	ASSERT_TRUE(IsValid(texture));
 	const CVec2 screen(320, 240);
 	{
@@ -171,7 +162,7 @@ TEST_P(QuadsFilterOverGl, RectanglesShowingTheirTexelsOneToOneAreNotFiltered)
 		GTEST_SKIP() << NGfxTest::NO_GL_CONTEXT;
 	ASSERT_EQ(opened, NGfxTest::EDeviceOpen::OPENED);
 	ASSERT_EQ(NGfx::IsFixedFunctionOnly(), GetParam() == NGfxTest::EShaders::NO_PIXEL_SHADERS);
-	CObj<NGfx::CTexture> texture = MakeDistinctTexture();
+	CObj<NGfx::CTexture> texture = MakeTexture4x4(DistinctTexel);
 	ASSERT_TRUE(IsValid(texture));
 	const CVec2 frame(320, 240);
 	const uint32_t colours[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
