@@ -6,6 +6,7 @@
 
 #include "gfx/device_module.h"
 #include "gfx/device_state.h"
+#include "gfx/gfx_device.h"
 #include "gfx/tri_list.h"
 #include "misc/transform_stack.h"
 
@@ -116,6 +117,28 @@ bool IsPowerOfTwo(int32_t n)
 float RoundToPixel(float value)
 {
 	return std::round(value);
+}
+
+// Whether the screen spans the context's target pixel for pixel (the
+// viewport is always the whole target).
+bool IsTargetSize(const SRenderContext &context, const CVec2 &screenSize)
+{
+	float width = 0, height = 0;
+	if (context.targetKind == TARGET_BACK_BUFFER)
+		GetScreenSize(&width, &height);
+	else if (context.targetKind == TARGET_TEXTURE && IsValid(context.targetTexture))
+	{
+		width = float(std::max(context.targetTexture->GetWidth() >> context.targetLevel, 1));
+		height = float(std::max(context.targetTexture->GetHeight() >> context.targetLevel, 1));
+	}
+	return width > 0 && screenSize.x == width && screenSize.y == height;
+}
+
+// Pixels p0 to p1 showing texels t0 to t1 of a texture row or column of
+// `size` texels, one to one, both ends whole and the same way round.
+bool IsOneToOneSpan(float p0, float p1, float t0, float t1, int32_t size)
+{
+	return p1 > p0 && t1 - t0 == p1 - p0 && p0 == std::floor(p0) && t0 == std::floor(t0) && t0 >= 0 && t1 <= float(size);
 }
 
 // A magnified image samples from texel centre to texel centre: the texel
@@ -244,6 +267,7 @@ void C2DQuadsRenderer::BeginBatch(const SRenderContext &given, const CVec2 &scre
 void C2DQuadsRenderer::SetupContext(const CVec2 &screenSize)
 {
 	requestedBlend = context.blendMode;
+	screenIsTarget = IsTargetSize(context, screenSize);
 	CTransformStack stack;
 	stack.SetScreenOrthographic(screenSize.x, screenSize.y);
 	context.SetTransform(stack.GetProjection());
@@ -329,6 +353,7 @@ bool C2DQuadsRenderer::OpenBatch(CTexture *texture, bool opaque)
 			batch = std::make_unique<SRealRectInfoLock<SGeomVecFull>>();
 		batchTexture = texture;
 		batchOpaque = opaque;
+		batchOneToOne = true;
 		if (!batch->geometry)
 		{
 			batch.reset();
@@ -367,6 +392,7 @@ void C2DQuadsRenderer::AddRect(const CTRect<float> &screen, CTexture *texture, c
 		return;
 	TrimTexels(x1 - x0, &source.left, &source.right);
 	TrimTexels(y1 - y0, &source.top, &source.bottom);
+	batchOneToOne = batchOneToOne && IsOneToOne(CTRect<float>(x0, y0, x1, y1), drawn, source);
 	const CVec2 corners[4] = {CVec2(x0, y0), CVec2(x0, y1), CVec2(x1, y1), CVec2(x1, y0)};
 	const uint32_t colors[4] = {color, color, color, color};
 	const float s0 = source.left * uScale;
@@ -393,6 +419,7 @@ void C2DQuadsRenderer::AddQuad(const CVec2 *points, const uint32_t *colors, CTex
 	CTRect<float> source;
 	if (!ResolveTexture(texture, texels, &drawn, &source) || !OpenBatch(drawn, false))
 		return;
+	batchOneToOne = false;
 	CVec2 corners[4];
 	for (int corner = 0; corner < 4; ++corner)
 		corners[corner] = CVec2(RoundToPixel(points[corner].x), RoundToPixel(points[corner].y));
@@ -401,6 +428,24 @@ void C2DQuadsRenderer::AddQuad(const CVec2 *points, const uint32_t *colors, CTex
 	const CVec2 texelCorners[4] = {CVec2(source.left * su, source.top * sv), CVec2(source.left * su, source.bottom * sv),
 		CVec2(source.right * su, source.bottom * sv), CVec2(source.right * su, source.top * sv)};
 	batch->AddQuad(corners, colors, texelCorners, ToProjectedDepth(z));
+}
+
+bool C2DQuadsRenderer::IsOneToOne(const CTRect<float> &pixels, CTexture *drawn, const CTRect<float> &texels) const
+{
+	if (!screenIsTarget || drawn == nullptr)
+		return false;
+	const bool fixedFunction = IsFixedFunctionOnly();
+	// The texel of the drawn texture a coordinate reaches: the fixed-function
+	// layout carries it scaled, the shader layout in eighths of a texel that
+	// the vertex program scales.
+	const auto sampled = [fixedFunction](float texel, float scale, int32_t size) {
+		const float coordinate = fixedFunction ? texel * scale : float(ToShaderTexel(texel)) * scale;
+		return coordinate * float(size);
+	};
+	const int32_t width = drawn->GetWidth();
+	const int32_t height = drawn->GetHeight();
+	return IsOneToOneSpan(pixels.left, pixels.right, sampled(texels.left, uScale, width), sampled(texels.right, uScale, width), width) &&
+		IsOneToOneSpan(pixels.top, pixels.bottom, sampled(texels.top, vScale, height), sampled(texels.bottom, vScale, height), height);
 }
 
 void C2DQuadsRenderer::ChooseProgram()
@@ -426,7 +471,7 @@ void C2DQuadsRenderer::ChooseProgram()
 		const float scale[4] = {uScale, vScale, 0, 0};
 		SetVertexShaderConstantF(QUAD_TEXEL_SCALE_REGISTER, scale, 1);
 	}
-	SetTexture(0, batchTexture, FILTER_BILINEAR);
+	SetTexture(0, batchTexture, batchOneToOne ? FILTER_POINT : FILTER_BILINEAR);
 }
 
 void C2DQuadsRenderer::Flush()
@@ -441,6 +486,7 @@ void C2DQuadsRenderer::Flush()
 	const int32_t quads = batch->quads;
 	batch.reset();
 	batchTexture = nullptr;
+	batchOneToOne = false;
 	if (quads > 0)
 	{
 		const STriListRange range = GetQuadTriangles(quads);

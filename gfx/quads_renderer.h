@@ -123,6 +123,10 @@ private:
 	// what lies under it, so that its batch may be drawn without blending:
 	// the picture is then the same under the context's blend mode.
 	bool IsOpaqueRect(CTexture *texture, uint32_t color) const;
+	// Whether a rectangle of whole pixels shows the texel rectangle of the
+	// drawn texture one to one on whole texels, as the sampler sees the
+	// coordinates written: every pixel centre then falls on a texel centre.
+	bool IsOneToOne(const CTRect<float> &pixels, CTexture *drawn, const CTRect<float> &texels) const;
 	void ChooseProgram();
 
 	int32_t mode = 0;
@@ -131,6 +135,12 @@ private:
 	std::unique_ptr<S2DRectInfoLock> batch;
 	// The open batch holds only opaque rectangles.
 	bool batchOpaque = false;
+	// Every rectangle of the open batch shows its texels one to one: point
+	// sampling then gives what bilinear filtering gives, for a quarter of the
+	// texel reads.
+	bool batchOneToOne = false;
+	// The screen given spans the context's target pixel for pixel.
+	bool screenIsTarget = false;
 	// The blend mode of the context given; opaque batches are drawn without.
 	int32_t requestedBlend = BLEND_NONE;
 	// Texture coordinates per texel: 1 with fixed function, 1/8 with shaders
